@@ -1,0 +1,80 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace plat {
+namespace {
+
+// One converter per direction and thread: iconv descriptors are stateful.
+struct Converter {
+  iconv_t cd;
+  Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd != (iconv_t)-1) iconv_close(cd);
+  }
+};
+
+std::string Convert(iconv_t cd, std::string_view in, const char* replacement,
+                    size_t badStep) {
+  std::string out;
+  if (cd == (iconv_t)-1) return std::string(in);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.reserve(in.size() * 2 + 4);
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  char buf[1024];
+  while (left > 0) {
+    char* dst = buf;
+    size_t room = sizeof(buf);
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buf, dst - buf);
+    if (r == (size_t)-1) {
+      if (errno == E2BIG) continue;
+      if (errno == EINVAL) break;  // a truncated sequence at the end
+      // EILSEQ: skip the bad input and put the replacement in its place.
+      size_t skip = badStep;
+      if (errno == EILSEQ && badStep == 0) {
+        // UTF-8 input: skip one whole sequence.
+        unsigned char c = static_cast<unsigned char>(*src);
+        skip = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      }
+      if (skip > left) skip = left;
+      src += skip;
+      left -= skip;
+      out += replacement;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+  bool ascii = true;
+  for (unsigned char c : gbk) ascii &= c < 0x80;
+  if (ascii) return std::string(gbk);
+  thread_local Converter conv("UTF-8", "CP936");
+  return Convert(conv.cd, gbk, "\xEF\xBF\xBD", 1);
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii &= c < 0x80;
+  if (ascii) return std::string(utf8);
+  thread_local Converter conv("CP936", "UTF-8");
+  return Convert(conv.cd, utf8, "?", 0);
+}
+
+size_t GbkCutLength(std::string_view gbk, size_t max) {
+  size_t i = 0;
+  while (i < gbk.size()) {
+    size_t step = IsGbkLead(static_cast<unsigned char>(gbk[i])) ? 2 : 1;
+    if (i + step > max || i + step > gbk.size()) break;
+    i += step;
+  }
+  return i;
+}
+
+}  // namespace plat

@@ -1,0 +1,25 @@
+#pragma once
+// Text encodings at the program's edges. Inside the program all text is GBK
+// bytes; it becomes UTF-8 only where it meets fonts, the clipboard, SDL text
+// input, file names, the desktop and the logs.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// A byte that starts a two-byte GBK character (0x81-0xFE).
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// GBK (code page 936) to UTF-8. Bytes that do not convert become U+FFFD; a
+// lead byte at the very end is dropped. Never fails.
+std::string GbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK. Characters GBK cannot hold become '?'. Never fails.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Length of the longest prefix of at most max bytes that does not end inside
+// a two-byte character.
+size_t GbkCutLength(std::string_view gbk, size_t max);
+
+}  // namespace plat
