@@ -1,0 +1,61 @@
+#include "frame/player_records.h"
+
+#include "platform/text.h"
+
+void SetFieldText(char* field, size_t size, std::string_view text) {
+  if (size == 0) return;
+  size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  size_t len = plat::GbkCutLength(text, size - 1);
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), len);
+}
+
+std::string PLAYER_RECORD::DisplayName() const {
+  std::string r = Remark();
+  return r.empty() ? Nickname() : Nickname() + "[" + r + "]";
+}
+
+namespace {
+int32_t WireInt(const uint8_t* wire, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, wire + offset, 4);
+  return v;
+}
+void PutInt(uint8_t* wire, size_t offset, int32_t v) { std::memcpy(wire + offset, &v, 4); }
+
+// Wire offset -> record field, for the plain integer fields.
+struct IntField {
+  size_t wire;
+  int32_t PLAYER_RECORD::*field;
+};
+const IntField kIntFields[] = {
+    {0, &PLAYER_RECORD::userId},          {8, &PLAYER_RECORD::state},
+    {12, &PLAYER_RECORD::tableNumber},    {16, &PLAYER_RECORD::chair},
+    {20, &PLAYER_RECORD::value68},        {24, &PLAYER_RECORD::value72},
+    {28, &PLAYER_RECORD::netSpeed},       {32, &PLAYER_RECORD::characterId},
+    {84, &PLAYER_RECORD::silver},         {88, &PLAYER_RECORD::levelId},
+    {92, &PLAYER_RECORD::points},         {96, &PLAYER_RECORD::disconnections},
+    {100, &PLAYER_RECORD::wins},          {104, &PLAYER_RECORD::losses},
+    {108, &PLAYER_RECORD::draws},         {112, &PLAYER_RECORD::rounds},
+    {116, &PLAYER_RECORD::experienceTime},
+};
+}  // namespace
+
+void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
+  for (const IntField& f : kIntFields) record.*(f.field) = WireInt(wire, f.wire);
+  record.flags = static_cast<uint32_t>(WireInt(wire, 4));
+  SetFieldText(record.nickname, sizeof(record.nickname),
+               FieldText(reinterpret_cast<const char*>(wire + 36), 32));
+  SetFieldText(record.remark, sizeof(record.remark),
+               FieldText(reinterpret_cast<const char*>(wire + 68), 16));
+  record.experienceShown = record.experienceTime / 60;
+}
+
+void PlayerRecordToWireBytes(uint8_t* wire, const PLAYER_RECORD& record) {
+  std::memset(wire, 0, kWirePlayerSize);
+  for (const IntField& f : kIntFields) PutInt(wire, f.wire, record.*(f.field));
+  PutInt(wire, 4, static_cast<int32_t>(record.flags));
+  std::memcpy(wire + 36, record.nickname, 32);
+  std::memcpy(wire + 68, record.remark, 16);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The application's picture of the room and the table: the room and table
+// records, eight seats and sixty-four spectators, the level titles, the room
+// list, the score ring and the match records. The hall's start data fills
+// them, notifications change single fields, every layer reads them. Records
+// arrive as bytes from the hall or the server and are read through the
+// bounded reader: a record too short for what it announces is refused whole.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/player_records.h"
+
+// What the records tell the rest of the application when they change.
+class TableRecordsListener {
+ public:
+  virtual ~TableRecordsListener() = default;
+  virtual void RefreshUserList() {}
+  virtual void ResetUserList() {}
+  virtual void RefreshAdvertBar() {}
+  virtual void RefreshPlayerCard() {}
+  // The silver-change record of notification 211020 style updates.
+  virtual void OnSilverChanged(const uint8_t* record, size_t length) {}
+  // The first form of a wealth update, for the frame view's display.
+  virtual void OnWealthShown(const uint8_t* record, size_t length) {}
+  // The second form, for the application's hook.
+  virtual void OnWealthUpdated(const uint8_t* record, size_t length) {}
+  virtual void OnSeatNames(const uint8_t* entries, size_t length) {}
+  // A seated user's character changed and its card is shown.
+  virtual bool IsPlayerCardShown(int32_t userId) { return false; }
+};
+
+class TableRecords {
+ public:
+  static constexpr int kSeats = 8;
+  static constexpr int kSpectators = 64;
+  static constexpr int kScoreRounds = 30;
+  static constexpr size_t kHallStartFixed = 620;      // ROOM_INFO + TABLE_INFO
+  static constexpr size_t kLevelTitleText = 360;
+  static constexpr size_t kRoomListHead = 128;
+  static constexpr size_t kMatchStartSize = 2548;
+  static constexpr size_t kMatchInfoSize = 1480;
+  static constexpr size_t kRoundResultSize = 432;
+
+  TableRecords();
+  void SetListener(TableRecordsListener* l) { listener_ = l; }
+
+  // The player's own identity from the command line.
+  void SetOwnIdentity(int32_t userId, int32_t chair, int32_t tableNumber, int32_t lookOn);
+  void SetGameId(int32_t id) { gameId_ = id; }
+  void SetChairCount(int n) { chairCount_ = n < 0 ? 0 : (n > kSeats ? kSeats : n); }
+  void SetMatchMode(bool on) { matchMode_ = on; }
+  int32_t OwnUserId() const { return ownUserId_; }
+  int32_t OwnChair() const { return ownChair_; }
+  int32_t OwnTable() const { return ownTable_; }
+  bool IsMatchMode() const { return matchMode_; }
+
+  const ROOM_INFO& Room() const { return room_; }
+  const TABLE_INFO& Table() const { return table_; }
+  TABLE_INFO& MutableTable() { return table_; }
+  const PLAYER_RECORD& Seat(int chair) const { return seats_[ClampSeat(chair)]; }
+  const PLAYER_RECORD& Spectator(int i) const { return spectators_[i < 0 || i >= kSpectators ? 0 : i]; }
+  const std::vector<ROOM_LIST_ENTRY>& RoomList() const { return roomList_; }
+  int RoomListMode() const { return roomListMode_; }
+
+  // Lookups by user id: seats first, then spectators.
+  const PLAYER_RECORD* FindUserRecord(int32_t userId) const;
+  int GetUserChair(int32_t userId) const;
+  bool IsSeatedUser(int32_t userId) const;
+  bool IsSpectatorUser(int32_t userId) const;
+  bool IsMemberUser(int32_t userId) const;
+  bool IsAdminUser(int32_t userId) const;
+  int32_t GetUserExtra(int32_t userId) const;
+  bool IsSeatOccupied(int chair) const;
+  int32_t GetSeatUserId(int chair) const;
+  std::string GetSeatName(int chair) const;
+  std::string GetSeatDisplayName(int chair) const;
+  std::string GetUserDisplayName(int32_t userId) const;
+  std::string GetUserName(int32_t userId) const;
+  std::string GetLevelTitle(int32_t levelId) const;
+  const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t userId) const;
+  int32_t GetMatchPlayerValue(int chair) const;
+
+  // The hall's start data (kind 1). False when it is short for its counts or
+  // the own record is missing, looks on against the command line or sits on
+  // another chair.
+  bool LoadHallStartData(const uint8_t* data, size_t length);
+  bool LoadMatchStartData(const uint8_t* data, size_t length);
+  const RawRecord<kMatchInfoSize>& MatchInfo() const { return matchInfo_; }
+  std::string MatchTitle() const { return matchInfo_.Text(72, 128); }
+  bool SetMatchTable(const uint8_t* data, size_t length);
+
+  // A spectator joined (hall kind 4): stored in the first free slot.
+  bool AddSpectator(const PLAYER_RECORD& record);
+
+  // Server table records. Each returns false, changing nothing, when the
+  // record is shorter than its count requires.
+  bool SetSeatsFromTable(const uint8_t* data, size_t length);
+  bool UpdateSeats(const uint8_t* data, size_t length);
+  bool SetSeatsFromList(const uint8_t* data, size_t length);
+
+  bool OnRoundResult(const uint8_t* data, size_t length);
+  bool UpdatePlayerAfterRound(const uint8_t* data, size_t length);
+  bool SetPlayerSilver(const uint8_t* data, size_t length);
+  bool SetPlayerPoints(const uint8_t* data, size_t length);
+  bool UpdatePlayerWealth(const uint8_t* data, size_t length, bool hooked);
+  bool SetSeatNames(const uint8_t* data, size_t length);
+  int SetPlayerCharacter(const uint8_t* data, size_t length);
+  int SetPlayerFlagBit0(const uint8_t* data, size_t length);
+
+  void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const;
+
+  void ClearScoreRows();
+  int AddScoreRow(const int32_t* values);
+  int ScoreRoundCount() const { return scoreRounds_; }
+  int32_t Score(int round, int seat) const { return scores_[round % kScoreRounds][ClampSeat(seat)]; }
+  int32_t ScoreTotal(int seat) const { return totals_[ClampSeat(seat)]; }
+  const RawRecord<kRoundResultSize>& LastRoundResult() const { return lastResult_; }
+
+  void ResetRoomList(int mode);
+  void AddRoomListEntry(const ROOM_LIST_ENTRY& e) { roomList_.push_back(e); }
+
+ private:
+  PLAYER_RECORD* FindMutable(int32_t userId) {
+    return const_cast<PLAYER_RECORD*>(static_cast<const TableRecords*>(this)->FindUserRecord(userId));
+  }
+  static int ClampSeat(int c) { return c < 0 || c >= kSeats ? 0 : c; }
+  static bool ValidChair(int c) { return c >= 0 && c < kSeats; }
+  void ClearSeats();
+  bool ReadEntries(const uint8_t* entries, int count, bool skipOwnChair, bool byOwnChair);
+  void SetWealthValue(int chair, bool silver, int32_t value);
+  void Notify(void (TableRecordsListener::*f)()) {
+    if (listener_) (listener_->*f)();
+  }
+
+  TableRecordsListener* listener_ = nullptr;
+  int32_t ownUserId_ = 0;
+  int32_t ownChair_ = -1;
+  int32_t ownTable_ = -1;
+  int32_t ownLookOn_ = 0;
+  int32_t gameId_ = 0;
+  int chairCount_ = kSeats;
+  bool matchMode_ = false;
+
+  ROOM_INFO room_{};
+  TABLE_INFO table_{};
+  std::array<PLAYER_RECORD, kSeats> seats_{};
+  std::array<PLAYER_RECORD, kSpectators> spectators_{};
+  std::map<int32_t, std::string> levelTitles_;
+  std::vector<ROOM_LIST_ENTRY> roomList_;
+  int roomListMode_ = 0;
+
+  int32_t scores_[kScoreRounds][kSeats]{};
+  int32_t totals_[kSeats]{};
+  int scoreRounds_ = 0;
+
+  MATCH_TABLE_RECORD matchTable_{};
+  std::array<MATCH_PLAYER_RECORD, kSeats> matchPlayers_{};
+  RawRecord<kMatchInfoSize> matchInfo_{};
+  RawRecord<kRoundResultSize> lastResult_{};
+};

@@ -1,0 +1,287 @@
+#include "frame/table_records.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+PLAYER_RECORD Player(int32_t userId, int32_t chair, const char* nick = "p", int32_t state = 0) {
+  PLAYER_RECORD r;
+  std::memset(&r, 0, sizeof(r));
+  r.userId = userId;
+  r.chair = chair;
+  r.state = state;
+  SetFieldText(r.nickname, sizeof(r.nickname), nick);
+  return r;
+}
+
+// Builds hall start data: room, table, players, spectators, titles, room list.
+struct StartData {
+  ROOM_INFO room{};
+  std::vector<PLAYER_RECORD> players, spectators;
+  std::string titles;
+  int roomListCount = 0;
+  int headCount = -1;  // -1: the same as roomListCount
+  int mode = 1;
+  std::vector<uint8_t> Build() const {
+    ROOM_INFO r = room;
+    r.SetInt(320, titles.empty() ? 0 : 1);
+    r.SetInt(328, roomListCount);
+    TABLE_INFO t{};
+    std::memset(&t, 0, sizeof(t));
+    t.SetInt(8, static_cast<int32_t>(players.size()));
+    t.SetInt(12, static_cast<int32_t>(spectators.size()));
+    std::vector<uint8_t> out(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + sizeof(r));
+    out.insert(out.end(), t.bytes, t.bytes + sizeof(t.bytes));
+    for (const auto& p : players) out.insert(out.end(), reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + 320);
+    for (const auto& p : spectators) out.insert(out.end(), reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + 320);
+    std::vector<uint8_t> text(360, 0);
+    std::memcpy(text.data(), titles.data(), titles.size());
+    out.insert(out.end(), text.begin(), text.end());
+    if (roomListCount > 0) {
+      std::vector<uint8_t> head(128, 0);
+      int32_t hc = headCount < 0 ? roomListCount : headCount;
+      std::memcpy(head.data() + 8, &hc, 4);
+      std::memcpy(head.data() + 12, &mode, 4);
+      out.insert(out.end(), head.begin(), head.end());
+      for (int i = 0; i < roomListCount; ++i) {
+        ROOM_LIST_ENTRY e{};
+        e.roomId = 100 + i;
+        e.silverLow = i * 1000;
+        e.silverHigh = (i + 1) * 1000;
+        out.insert(out.end(), reinterpret_cast<const uint8_t*>(&e), reinterpret_cast<const uint8_t*>(&e) + 64);
+      }
+    }
+    return out;
+  }
+};
+
+class TableRecordsTest : public ::testing::Test {
+ protected:
+  TableRecords rec;
+  void SetUp() override {
+    std::memset(&base.room, 0, sizeof(base.room));
+    rec.SetOwnIdentity(7, 1, 3, 0);
+  }
+  bool Load(const StartData& d) {
+    auto bytes = d.Build();
+    return rec.LoadHallStartData(bytes.data(), bytes.size());
+  }
+  StartData base;
+};
+
+TEST_F(TableRecordsTest, HallStartDataChecksTheOwnRecord) {
+  struct Case {
+    const char* name;
+    std::vector<PLAYER_RECORD> players;
+    int32_t ownLookOn;
+    bool expected;
+  };
+  PLAYER_RECORD lookingOn = Player(7, 1);
+  lookingOn.lookOn = 1;
+  const Case cases[] = {
+      {"own record on its chair", {Player(5, 0), Player(7, 1)}, 0, true},
+      {"own record missing", {Player(5, 0)}, 0, false},
+      {"own record on another chair", {Player(7, 2)}, 0, false},
+      {"looks on against the command line", {lookingOn}, 0, false},
+  };
+  for (const Case& c : cases) {
+    TableRecords r;
+    r.SetOwnIdentity(7, 1, 3, c.ownLookOn);
+    StartData d = base;
+    d.players = c.players;
+    auto bytes = d.Build();
+    EXPECT_EQ(r.LoadHallStartData(bytes.data(), bytes.size()), c.expected) << c.name;
+  }
+}
+
+TEST_F(TableRecordsTest, ShortStartDataIsRefusedWhole) {
+  StartData d = base;
+  d.players = {Player(7, 1)};
+  d.roomListCount = 2;
+  auto bytes = d.Build();
+  for (size_t cut : {size_t(0), size_t(619), size_t(620 + 100), bytes.size() - 1}) {
+    TableRecords r;
+    r.SetOwnIdentity(7, 1, 3, 0);
+    EXPECT_FALSE(r.LoadHallStartData(bytes.data(), cut)) << cut;
+    EXPECT_FALSE(r.IsSeatOccupied(1));
+  }
+  // A count that would overflow the size computation.
+  auto huge = bytes;
+  int32_t big = 0x7FFFFFFF;
+  std::memcpy(huge.data() + 444 + 8, &big, 4);
+  EXPECT_FALSE(rec.LoadHallStartData(huge.data(), huge.size()));
+}
+
+TEST_F(TableRecordsTest, StartDataFiltersIdlePlayersOnlyWithTheOption) {
+  StartData d = base;
+  d.players = {Player(7, 1), Player(8, 2, "idle", 12), Player(9, 3), Player(10, 9)};
+  d.room.SetInt(292, 0x40);  // bit 6 set, bit 1 clear
+  ASSERT_TRUE(Load(d));
+  EXPECT_FALSE(rec.IsSeatOccupied(2));
+  EXPECT_EQ(rec.Table().PlayerCount(), 2);  // chair 9 is outside the table too
+  d.room.SetInt(292, 0x42);
+  ASSERT_TRUE(Load(d));
+  EXPECT_TRUE(rec.IsSeatOccupied(2));
+  EXPECT_EQ(rec.Table().PlayerCount(), 3);
+}
+
+TEST_F(TableRecordsTest, TitlesAndRoomList) {
+  StartData d = base;
+  d.players = {Player(7, 1)};
+  d.titles = "a|b||c";
+  d.roomListCount = 3;
+  ASSERT_TRUE(Load(d));
+  EXPECT_EQ(rec.GetLevelTitle(0), "a");
+  EXPECT_EQ(rec.GetLevelTitle(1), "b");
+  EXPECT_EQ(rec.GetLevelTitle(3), "");  // stops at the first empty piece
+  ASSERT_EQ(rec.RoomList().size(), 3u);
+  EXPECT_EQ(rec.RoomList()[2].roomId, 102);
+  EXPECT_EQ(rec.RoomListMode(), 1);
+  // A head whose count differs leaves the list as it was.
+  TableRecords other;
+  other.SetOwnIdentity(7, 1, 3, 0);
+  d.headCount = 2;
+  d.mode = 0;
+  auto bytes = d.Build();
+  EXPECT_TRUE(other.LoadHallStartData(bytes.data(), bytes.size()));
+  EXPECT_TRUE(other.RoomList().empty());
+  EXPECT_EQ(other.RoomListMode(), 0);
+}
+
+TEST_F(TableRecordsTest, NamesAndLookups) {
+  StartData d = base;
+  PLAYER_RECORD own = Player(7, 1, "me");
+  SetFieldText(own.remark, sizeof(own.remark), "0123456789abcdefXYZ");
+  own.flags = PLAYER_FLAG_MEMBER;
+  PLAYER_RECORD both = Player(9, 2, "both");
+  d.players = {own, both};
+  PLAYER_RECORD spectatorAdmin = Player(9, 2, "both");
+  spectatorAdmin.flags = PLAYER_FLAG_ADMIN;
+  d.spectators = {spectatorAdmin, Player(11, -1, "watcher")};
+  ASSERT_TRUE(Load(d));
+  EXPECT_EQ(rec.Seat(1).Remark(), "0123456789abcde");  // cut to 15
+  EXPECT_EQ(rec.GetSeatDisplayName(1), "me[0123456789abcde]");
+  EXPECT_EQ(rec.GetUserDisplayName(11), "watcher");
+  EXPECT_TRUE(rec.IsMemberUser(7));
+  EXPECT_TRUE(rec.IsSeatedUser(9));
+  EXPECT_FALSE(rec.IsSpectatorUser(9));  // seated and listed as a spectator
+  EXPECT_TRUE(rec.IsSpectatorUser(11));
+  EXPECT_TRUE(rec.IsAdminUser(9));  // the spectator record wins
+  EXPECT_EQ(rec.GetUserChair(42), -1);
+  EXPECT_EQ(rec.GetUserName(42), "");
+}
+
+TEST_F(TableRecordsTest, RoundResultCountsByTheRoomsCurrency) {
+  struct Case {
+    bool silverRoom;
+    int32_t third, fourth;
+    int wins, losses, draws;
+  };
+  const Case cases[] = {
+      {true, -5, 10, 1, 0, 0}, {true, 5, -10, 0, 1, 0}, {false, -5, 10, 0, 1, 0},
+      {false, 5, -10, 1, 0, 0}, {true, 5, 0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    TableRecords r;
+    r.SetOwnIdentity(7, 0, 3, 0);
+    StartData d = base;
+    d.room.SetInt(16, c.silverRoom ? 0x4 : 0);
+    d.players = {Player(7, 0)};
+    auto bytes = d.Build();
+    ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
+    RawRecord<432> res{};
+    std::memset(res.bytes, 0, sizeof(res.bytes));
+    res.SetInt(96, 100);  // first
+    res.SetInt(128, 200);  // second
+    res.SetInt(160, c.third);
+    res.SetInt(192, c.fourth);
+    ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+    const PLAYER_RECORD& s = r.Seat(0);
+    EXPECT_EQ(s.silver, 200 + c.fourth);
+    EXPECT_EQ(s.points, 100 + c.third);
+    EXPECT_EQ(s.wins, c.wins);
+    EXPECT_EQ(s.losses, c.losses);
+    EXPECT_EQ(s.draws, c.draws);
+    EXPECT_EQ(s.rounds, 1);
+    EXPECT_EQ(r.Score(0, 0), c.silverRoom ? c.fourth : c.third);
+  }
+  EXPECT_FALSE(rec.OnRoundResult(nullptr, 0));
+}
+
+TEST_F(TableRecordsTest, ScoreRingKeepsTheLastThirtyRounds) {
+  int32_t row[8] = {};
+  for (int round = 1; round <= 31; ++round) {
+    row[0] = round;
+    rec.AddScoreRow(row);
+  }
+  EXPECT_EQ(rec.ScoreRoundCount(), 31);
+  EXPECT_EQ(rec.Score(0, 0), 31);  // the first row was overwritten
+  EXPECT_EQ(rec.Score(1, 0), 2);
+  EXPECT_EQ(rec.ScoreTotal(0), 31 * 32 / 2);
+  rec.ClearScoreRows();
+  EXPECT_EQ(rec.ScoreRoundCount(), 0);
+  EXPECT_EQ(rec.ScoreTotal(0), 0);
+}
+
+TEST_F(TableRecordsTest, WireFormRoundTripsAndTablesAreBounded) {
+  PLAYER_RECORD p = Player(5, 2, "\xD5\xC5\xC8\xFD");  // a GBK nickname
+  p.silver = 1234;
+  p.experienceTime = 600;
+  p.points = -3;
+  uint8_t wire[120];
+  PlayerRecordToWireBytes(wire, p);
+  PLAYER_RECORD back;
+  std::memset(&back, 0, sizeof(back));
+  PlayerRecordFromWireBytes(back, wire);
+  EXPECT_EQ(back.userId, 5);
+  EXPECT_EQ(back.Nickname(), p.Nickname());
+  EXPECT_EQ(back.silver, 1234);
+  EXPECT_EQ(back.points, -3);
+  EXPECT_EQ(back.experienceShown, 10);
+
+  // A seat list with two entries, one of them on chair 3.
+  std::vector<uint8_t> list(68 + 2 * 136, 0);
+  auto put = [&](size_t at, int32_t v) { std::memcpy(list.data() + at, &v, 4); };
+  put(8, 4);
+  put(12, 3);
+  put(16, 2);
+  std::memcpy(list.data() + 68, wire, 120);
+  PlayerRecordToWireBytes(list.data() + 68 + 136, Player(7, 3));
+  ASSERT_TRUE(rec.SetSeatsFromList(list.data(), list.size()));
+  EXPECT_EQ(rec.OwnChair(), 3);
+  EXPECT_EQ(rec.GetSeatUserId(2), 5);
+  EXPECT_EQ(rec.GetSeatUserId(3), 7);
+  EXPECT_FALSE(rec.SetSeatsFromList(list.data(), list.size() - 1));
+  put(16, 9);  // more entries than seats
+  EXPECT_FALSE(rec.SetSeatsFromList(list.data(), list.size()));
+}
+
+TEST_F(TableRecordsTest, CharacterAndMemberUpdates) {
+  StartData d = base;
+  d.players = {Player(7, 1), Player(8, 2)};
+  ASSERT_TRUE(Load(d));
+  auto rec3 = [](int32_t a, int32_t b, int32_t c) {
+    std::vector<uint8_t> v(12);
+    std::memcpy(v.data(), &a, 4);
+    std::memcpy(v.data() + 4, &b, 4);
+    std::memcpy(v.data() + 8, &c, 4);
+    return v;
+  };
+  struct Case {
+    std::vector<uint8_t> body;
+    int expected;
+  };
+  const Case characters[] = {
+      {rec3(8, 2, 5), 1}, {rec3(8, 2, 5), 0} /* same id again */, {rec3(8, 3, 6), 0} /* wrong chair */,
+      {rec3(8, 9, 6), 0}, {rec3(8, 2, -1), 0}, {rec3(99, 2, 6), 0},
+  };
+  for (const Case& c : characters) EXPECT_EQ(rec.SetPlayerCharacter(c.body.data(), c.body.size()), c.expected);
+  const Case members[] = {{rec3(8, 2, 1), 1}, {rec3(8, 2, 1), 0}, {rec3(8, 2, 0), 1}, {rec3(8, 1, 1), 0}};
+  for (const Case& c : members) EXPECT_EQ(rec.SetPlayerFlagBit0(c.body.data(), c.body.size()), c.expected);
+  EXPECT_EQ(rec.SetPlayerFlagBit0(nullptr, 0), 0);
+}
+
+}  // namespace
