@@ -1,0 +1,89 @@
+#include "frame/hall_command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* kFull = "12|10.0.0.5|300|4242|9|777|15|2|1|0|vonu|0|4|64|131072";
+
+TEST(HallCommandLine, QuotedAndBareGiveTheSameFields) {
+  HallCommandLine bare, quoted;
+  ASSERT_TRUE(ParseHallCommandLine(kFull, 22359, bare));
+  ASSERT_TRUE(ParseHallCommandLine(std::string("\"") + kFull + "\"", 22359, quoted));
+  EXPECT_EQ(BuildRelaunchLine(bare), BuildRelaunchLine(quoted));
+  EXPECT_EQ(bare.gameId, 12);
+  EXPECT_EQ(bare.serverHost, "10.0.0.5");
+  EXPECT_EQ(bare.hallWindow, 4242);
+  EXPECT_EQ(bare.userId, 777);
+  EXPECT_EQ(bare.chair, 2);
+  EXPECT_EQ(bare.lookOn, 1);
+  EXPECT_EQ(bare.gameName, "vonu");
+  EXPECT_EQ(bare.serverPort, 22359);  // 0 means the default port
+  EXPECT_EQ(bare.roomOptions, 64);
+  EXPECT_EQ(bare.roomOptions3, 131072);
+}
+
+TEST(HallCommandLine, EveryRequiredFieldIsNeeded) {
+  std::vector<std::string> f = SplitFields("1|h|2|3|4|5|6|7|0|0", 30);
+  ASSERT_EQ(f.size(), 10u);
+  HallCommandLine c;
+  EXPECT_TRUE(ParseHallCommandLine("1|h|2|3|4|5|6|7|0|0", 22359, c));
+  EXPECT_EQ(c.serverPort, 22359);
+  EXPECT_EQ(c.gameName, "");
+  EXPECT_EQ(c.roomFlags, 0);
+  for (size_t drop = 0; drop < 10; ++drop) {
+    std::string line;
+    for (size_t i = 0; i < 10; ++i) {
+      if (i == drop) continue;
+      if (!line.empty()) line += "|";
+      line += f[i];
+    }
+    HallCommandLine d;
+    EXPECT_FALSE(ParseHallCommandLine(line, 22359, d)) << "without field " << drop;
+  }
+  HallCommandLine e;
+  EXPECT_FALSE(ParseHallCommandLine("", 22359, e));
+  EXPECT_FALSE(ParseHallCommandLine("\"", 22359, e));
+}
+
+TEST(HallCommandLine, SplittingRules) {
+  struct Case {
+    std::string text;
+    int max;
+    size_t pieces;
+    std::string last;
+  };
+  const Case cases[] = {
+      {"", 30, 1, ""}, {"a|", 30, 2, ""}, {"a|b|c", 2, 2, "b"}, {"a||b", 30, 3, "b"},
+  };
+  for (const Case& c : cases) {
+    auto f = SplitFields(c.text, c.max);
+    ASSERT_EQ(f.size(), c.pieces) << c.text;
+    EXPECT_EQ(f.back(), c.last) << c.text;
+  }
+}
+
+TEST(HallCommandLine, RelaunchReproducesTheFieldsButLookOnAndReenter) {
+  HallCommandLine c;
+  ASSERT_TRUE(ParseHallCommandLine(std::string(kFull).replace(std::string(kFull).find("|0|4|"), 5, "|8000|4|"),
+                                   22359, c));
+  HallCommandLine again;
+  ASSERT_TRUE(ParseHallCommandLine(BuildRelaunchLine(c), 22359, again));
+  EXPECT_EQ(again.lookOn, 0);
+  EXPECT_EQ(again.reenter, 1);
+  again.lookOn = c.lookOn;
+  again.reenter = c.reenter;
+  EXPECT_EQ(BuildRelaunchLine(again), BuildRelaunchLine(c));
+  EXPECT_EQ(again.serverPort, 8000);
+}
+
+TEST(HallCommandLine, LongTextsAreCut) {
+  std::string host(40, 'h'), name(200, 'n');
+  HallCommandLine c;
+  ASSERT_TRUE(ParseHallCommandLine("1|" + host + "|2|3|4|5|6|7|0|0|" + name, 1, c));
+  EXPECT_EQ(c.serverHost.size(), 31u);
+  EXPECT_EQ(c.gameName.size(), 127u);
+  EXPECT_EQ(c.serverPort, 1);
+}
+
+}  // namespace
