@@ -4,7 +4,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -35,6 +38,26 @@ void AppendLogLine(const std::string& nativePath, std::string_view utf8Line) {
 
 void RewriteLogFile(const std::string& nativePath, std::string_view utf8Line) {
   WriteLine(nativePath, utf8Line, O_TRUNC);
+}
+
+namespace {
+std::atomic<DiagnosticSink> g_diagnostics{nullptr};
+}
+
+void SetDiagnosticSink(DiagnosticSink sink) { g_diagnostics.store(sink); }
+
+void Diagnostic(const char* format, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof(buf), format, args);
+  va_end(args);
+  DiagnosticSink sink = g_diagnostics.load();
+  if (sink) {
+    sink(buf);
+  } else {
+    std::fprintf(stderr, "%s\n", buf);
+  }
 }
 
 LocalTime Now() {

@@ -13,6 +13,13 @@ void AppendLogLine(const std::string& nativePath, std::string_view utf8Line);
 // Truncates (or creates) the file and writes the line.
 void RewriteLogFile(const std::string& nativePath, std::string_view utf8Line);
 
+// Diagnostics of the platform layer (a refused record, a failed call). The
+// engine routes them into its daily log; until then they go to standard
+// error. The text is UTF-8.
+using DiagnosticSink = void (*)(const std::string& utf8Text);
+void SetDiagnosticSink(DiagnosticSink sink);
+void Diagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Broken-down local time of now (or of a given time), for log stamps.
 struct LocalTime {
   int year, month, day, hour, minute, second, millisecond;
