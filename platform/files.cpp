@@ -138,6 +138,24 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t length) {
   return ok;
 }
 
+bool ReadSecretFile(const std::string& nativePath, size_t size, std::vector<uint8_t>& out,
+                    std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = nativePath + ": " + why;
+    return false;
+  };
+  struct stat st{};
+  if (nativePath.empty() || stat(nativePath.c_str(), &st) != 0) return fail("missing");
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) return fail("open to other users (chmod 600)");
+  if (static_cast<uint64_t>(st.st_size) != size)
+    return fail("must be exactly " + std::to_string(size) + " bytes");
+  auto bytes = ReadFileBytes(nativePath, size);
+  if (!bytes || bytes->size() != size) return fail("cannot be read");
+  out = std::move(*bytes);
+  return true;
+}
+
 bool FileExists(std::string_view path) {
   struct stat st{};
   return stat(std::string(path).c_str(), &st) == 0;
