@@ -103,26 +103,6 @@ bool ParsePlayerQuit(const uint8_t* data, size_t n, PlayerQuit& out) {
   return r.Ok();
 }
 
-bool ParseWebSignReply(const uint8_t* data, size_t n, WebSignReply& out) {
-  if (!data || n < kWebSignReplySize) return false;
-  plat::ByteReader r(data, n);
-  out.userId = r.I32();
-  r.Skip(4);
-  std::string sign = r.FixedText(256);
-  out.sign = sign.substr(0, plat::GbkCutLength(sign, 255));
-  r.Skip(4);
-  out.token = r.U32();
-  return r.Ok();
-}
-
-std::vector<uint8_t> BuildWebSignReply(const WebSignReply& w) {
-  std::vector<uint8_t> r(kWebSignReplySize, 0);
-  PutInt(r, 0, w.userId);
-  SetFieldText(reinterpret_cast<char*>(r.data() + 8), 256, w.sign);
-  PutInt(r, 268, static_cast<int32_t>(w.token));
-  return r;
-}
-
 int32_t FindAdjacentRoom(const TableRecords& records, int32_t commandLineRoom, bool entered, bool previous) {
   if (entered) return -1;
   const auto& list = records.RoomList();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "net/comm_thread.h"
+
 class TableRecords;
 
 // Copy-data kinds.
@@ -40,7 +42,6 @@ constexpr size_t kExitNoticeSize = 188;
 constexpr size_t kOpenUrlSize = 532;
 constexpr size_t kRoomSwitchSize = 156;
 constexpr size_t kPlayerQuitSize = 16;
-constexpr size_t kWebSignReplySize = 272;
 
 // The hall-link key, read from a settings file (exactly 128 bytes, private
 // to the user). Never logged.
@@ -103,13 +104,6 @@ struct PlayerQuit {
 };
 bool ParsePlayerQuit(const uint8_t* data, size_t n, PlayerQuit& out);
 
-struct WebSignReply {
-  int32_t userId = 0;
-  std::string sign;  // at most 255 characters
-  uint32_t token = 0;
-};
-bool ParseWebSignReply(const uint8_t* data, size_t n, WebSignReply& out);
-std::vector<uint8_t> BuildWebSignReply(const WebSignReply& r);
 
 // The room before or after the command line's room in the hall's list that
 // the player's own seat may enter, or -1 (a round is running, the room is

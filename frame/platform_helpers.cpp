@@ -11,31 +11,6 @@
 #include "platform/text.h"
 #include "net/sys_helpers.h"
 
-std::string TrimSpaces(const std::string& text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return text.substr(b, e - b + 1);
-}
-
-uint32_t ParseRgb(const std::string& text, uint32_t defaultColour) {
-  std::string t = TrimSpaces(text);
-  if (t.empty()) return defaultColour;
-  int parts[3];
-  size_t at = 0;
-  for (int i = 0; i < 3; ++i) {
-    parts[i] = std::atoi(t.c_str() + at);
-    size_t blank = t.find(' ', at);
-    if (blank != std::string::npos) {
-      at = t.find_first_not_of(' ', blank);
-      if (at == std::string::npos) at = t.size();
-    }
-    // With no further blank the same number is read again.
-  }
-  return static_cast<uint32_t>(parts[0] & 0xFF) | static_cast<uint32_t>(parts[1] & 0xFF) << 8 |
-         static_cast<uint32_t>(parts[2] & 0xFF) << 16;
-}
-
 std::string IntToText(int value) { return std::to_string(value); }
 
 std::string AppendQuery(const std::string& url, const std::string& query) {

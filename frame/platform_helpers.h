@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-// Leading and trailing blanks (only ' ') removed.
-std::string TrimSpaces(const std::string& text);
-// "r g b" as three decimal numbers separated by blanks -> r + g*256 + b*65536
-// (each modulo 256); a single number gives a grey; an empty text the default.
-uint32_t ParseRgb(const std::string& text, uint32_t defaultColour);
+#include "platform/text.h"
+
+using plat::ParseRgb;
+using plat::TrimSpaces;
 std::string IntToText(int value);
 // The URL with "?query" or "&query" appended (nothing for an empty query).
 std::string AppendQuery(const std::string& url, const std::string& query);

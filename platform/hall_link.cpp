@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/log.h"
+#include "platform/window_registry.h"
 
 namespace plat {
 namespace {
@@ -51,6 +52,22 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 }
 
 }  // namespace
+
+namespace {
+void DisposeHallCopy(const Message& m) { delete reinterpret_cast<HallMessage*>(m.lparam); }
+}  // namespace
+
+bool RouteHallMessage(HallMessage&& m) {
+  if (m.type == HallMessage::kPost)
+    return PostMessage(m.target, m.message, static_cast<intptr_t>(m.wParam), static_cast<intptr_t>(m.lParam));
+  if (m.type != HallMessage::kCopyData) return false;
+  uint32_t target = m.target;
+  auto heap = std::make_unique<HallMessage>(std::move(m));
+  if (!PostMessage(target, WM_HALL_COPYDATA, heap->sender, reinterpret_cast<intptr_t>(heap.get()), &DisposeHallCopy))
+    return false;
+  heap.release();
+  return true;
+}
 
 std::string HallSocketDir() {
   std::string dir;

@@ -33,6 +33,15 @@ struct HallMessage {
   std::vector<uint8_t> payload;
 };
 
+// A copy-data record from the hall, posted to the window it is for:
+// wparam the sender's window id, lparam a heap HallMessage the receiver owns.
+constexpr uint32_t WM_HALL_COPYDATA = 0xBFF0;
+
+// Hands a received hall message to the window it names, on that window's
+// thread: a post as the same message, a copy-data record as
+// WM_HALL_COPYDATA. False (and the message dropped) when the window is gone.
+bool RouteHallMessage(HallMessage&& m);
+
 // The folder of the link sockets: $VONU_HALL_RUNTIME_DIR when set, else
 // $XDG_RUNTIME_DIR/brellin, else /tmp/brellin-<uid>. Made with mode 0700; a
 // folder that is not ours or is open to others is refused (empty result).

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace plat {
 namespace {
@@ -75,6 +76,32 @@ size_t GbkCutLength(std::string_view gbk, size_t max) {
     i += step;
   }
   return i;
+}
+
+std::string TrimSpaces(std::string_view text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = text.find_last_not_of(' ');
+  return std::string(text.substr(b, e - b + 1));
+}
+
+uint32_t ParseRgb(std::string_view text, uint32_t defaultColour) {
+  std::string t = TrimSpaces(text);
+  if (t.empty()) return defaultColour;
+  int parts[3];
+  size_t at = 0;
+  for (int i = 0; i < 3; ++i) {
+    parts[i] = std::atoi(t.c_str() + at);
+    // The next number starts after the next run of blanks; with no further
+    // blank the same number is read again.
+    size_t blank = t.find(' ', at);
+    if (blank != std::string::npos) {
+      at = t.find_first_not_of(' ', blank);
+      if (at == std::string::npos) at = t.size();
+    }
+  }
+  return static_cast<uint32_t>(parts[0] & 0xFF) | static_cast<uint32_t>(parts[1] & 0xFF) << 8 |
+         static_cast<uint32_t>(parts[2] & 0xFF) << 16;
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 // bytes; it becomes UTF-8 only where it meets fonts, the clipboard, SDL text
 // input, file names, the desktop and the logs.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,13 @@ std::string Utf8ToGbk(std::string_view utf8);
 // Length of the longest prefix of at most max bytes that does not end inside
 // a two-byte character.
 size_t GbkCutLength(std::string_view gbk, size_t max);
+
+// Leading and trailing blanks (only ' ') removed.
+std::string TrimSpaces(std::string_view text);
+
+// A colour setting: "r g b" as three decimal numbers separated by blanks
+// gives r + g*256 + b*65536 (each modulo 256); a single number gives a grey;
+// an empty text gives the default.
+uint32_t ParseRgb(std::string_view text, uint32_t defaultColour);
 
 }  // namespace plat
