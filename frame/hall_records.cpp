@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frame/player_records.h"
+#include "net/player_records.h"
 #include "frame/table_records.h"
 #include "net/message_codec.h"
 #include "platform/byte_reader.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/player_records.h"
+#include "net/player_records.h"
 
 // What the records tell the rest of the application when they change.
 class TableRecordsListener {

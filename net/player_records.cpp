@@ -1,4 +1,4 @@
-#include "frame/player_records.h"
+#include "net/player_records.h"
 
 #include "platform/text.h"
 

@@ -1,0 +1,129 @@
+#pragma once
+// The platform's connection to the game server: one operation per request,
+// each building its body from the application's identity data, sending it
+// and, when it waits, interpreting the reply code and body into a result and
+// a text for the user. Response times of waiting requests are gathered for
+// the statistics the main window reports every 60 seconds.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/app_services.h"
+#include "net/proxy_connector.h"
+#include "net/request_channel.h"
+
+// Result codes.
+enum : int32_t {
+  RESULT_SUCCESS = 10,
+  RESULT_FAILURE = 10100,
+  RESULT_ERROR_TEXT = 60031,
+  RESULT_TIMEOUT = 1030,
+  RESULT_NOT_CONNECTED = 1031,
+};
+
+// The four words the notification sink keeps about the last notification.
+struct LastNotificationRecord {
+  int32_t code = 0;
+  int32_t subId = 0;
+  int32_t length = 0;
+  uint32_t tick = 0;
+};
+
+class GameServerConnection : public RequestChannel {
+ public:
+  explicit GameServerConnection(AppServices* app) : app_(app) {}
+  ~GameServerConnection() override = default;
+
+  void SetApp(AppServices* app) { app_ = app; }
+  AppServices* GetApp() const { return app_; }
+  void SetLastNotification(const LastNotificationRecord* r) { lastNotification_ = r; }
+
+  // [PROXY] Need (default 0), Port (1080), Sock (3), Host, User, pwd (at
+  // most 31 characters each) of the hall's settings file (a program path).
+  void LoadProxySettings(const std::string& iniPath);
+  const ProxySettings& Proxy() const { return proxy_; }
+
+  // The general request: see the operations below for what they make of it.
+  // length is in/out (the reply body's length), code and replyBody out.
+  virtual int SendRequest(std::string& text, int32_t id, int32_t& length, const std::vector<uint8_t>& body,
+                          int32_t& code, std::vector<uint8_t>& replyBody, int wait);
+  virtual int GetRequestTimeout(int32_t id) const;
+  static void GetResultText(std::string& text, int32_t code);
+  static void GetSafeBoxResultText(std::string& text, int32_t code);
+  static void GetAccountResultText(std::string& text, int32_t code);
+
+  int QueryGameRunning();
+  int FetchTableData();
+  int CheckVersion(std::string& text, int* serverMajor, int* serverMinor);
+  int EnterMatchRoom(std::string& text);
+  int EnterGameRoom(std::string& text);
+  int Request201165();
+  int ClaimSilverReward(std::string& text, int32_t amount);
+  int SendRoundReady(std::string& text);
+  int Request201161(std::string& text);
+  int ReportPlayerQuit(int32_t userId, int32_t chair);
+  int LeaveTable(std::string& text, int32_t userId, int32_t chair);
+  int Request201210(const std::string& text);
+  int SendChat(const std::string& text);
+  int CallPlayer(int32_t userId);
+  int Request201180(int32_t value);
+  int SendResponseStats();
+  int Request201221();
+  virtual int ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length);
+  int Request201230(int32_t value);
+  int MatchSignUp();
+  int MatchWithdraw();
+  int SendExitRequest(const std::string& reason);
+  int AnswerExitRequest(int32_t a, int32_t b);
+  virtual int SetLookOnAllowed(int32_t a, int32_t b);
+  int Request214102();
+  int Request214104();
+  int Request214110(int32_t value);
+
+  int FillEnterExtra(std::vector<uint8_t>& out) const;
+  int FillEnterRequest(std::vector<uint8_t>& out) const;
+  int FillMatchEnterRequest(std::vector<uint8_t>& out) const;
+  virtual void OnEnterAsPlayer(const uint8_t* body, size_t length);
+  virtual void OnEnterAsSpectator(const uint8_t* body, size_t length);
+  void OnEnterOther(const uint8_t* body, size_t length);
+
+  int ChangeTable(std::string& text);
+  int Request201302(std::string& text);
+  int OpenSafeBox(std::string& text, uint8_t out[32]);
+  int DepositSilver(std::string& text, int32_t& amount, int32_t& code);
+  int TakeSilver(std::string& text, int32_t amount, int32_t answer);
+  int QuerySafeBoxCode(std::string& text, uint8_t out[24], int32_t& code);
+  int QueryReliefConfig(std::string& text, int32_t value, uint8_t out[124]);
+  int ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result);
+  int ClaimRelief2(std::string& text, int32_t value, int32_t kind, int32_t& result);
+
+  // Statistics since the last report.
+  uint32_t StatTotalMs() const { return statTotal_; }
+  uint32_t StatCount() const { return statCount_; }
+  uint32_t StatLargestMs() const { return statLargest_; }
+
+ protected:
+  // A body of `size` zero bytes, optionally starting with the request head.
+  std::vector<uint8_t> Body(size_t size, bool head) const;
+  static void PutInt(std::vector<uint8_t>& b, size_t offset, int32_t v);
+  static void PutText(std::vector<uint8_t>& b, size_t offset, size_t field, const std::string& text);
+  static int32_t WordAt(const std::vector<uint8_t>& b, size_t offset);
+  // Sends a request that waits; the reply's code and body come back.
+  int Ask(std::string& text, int32_t id, const std::vector<uint8_t>& body, int32_t& code,
+          std::vector<uint8_t>& reply);
+  int Tell(int32_t id, const std::vector<uint8_t>& body);
+  // Copies a reply into an application buffer, never past its capacity.
+  static void CopyInto(ReplyBuffer buffer, const uint8_t* data, size_t length, const char* what);
+  std::string Nickname() const;
+  // 201120 and 201125: the player who goes, and the own place.
+  std::vector<uint8_t> QuitBody(int32_t userId, int32_t chair) const;
+  // 200042 (direction 1, into the safe box) and 200041 (direction 2, out).
+  std::vector<uint8_t> TransferBody(int32_t amount, int32_t answer, int32_t direction) const;
+
+  AppServices* app_;
+  ProxySettings proxy_;
+  const LastNotificationRecord* lastNotification_ = nullptr;
+  uint32_t statTotal_ = 0;
+  uint32_t statCount_ = 0;
+  uint32_t statLargest_ = 0;
+};
