@@ -61,12 +61,20 @@ class TableRecords {
   const TABLE_INFO& Table() const { return table_; }
   TABLE_INFO& MutableTable() { return table_; }
   const PLAYER_RECORD& Seat(int chair) const { return seats_[ClampSeat(chair)]; }
+  // The seat of a chair 0-7 for changing in place; nullptr outside.
+  PLAYER_RECORD* MutableSeat(int chair) { return ValidChair(chair) ? &seats_[chair] : nullptr; }
   const PLAYER_RECORD& Spectator(int i) const { return spectators_[i < 0 || i >= kSpectators ? 0 : i]; }
   const std::vector<ROOM_LIST_ENTRY>& RoomList() const { return roomList_; }
   int RoomListMode() const { return roomListMode_; }
 
   // Lookups by user id: seats first, then spectators.
   const PLAYER_RECORD* FindUserRecord(int32_t userId) const;
+  PLAYER_RECORD* FindMutable(int32_t userId) {
+    return const_cast<PLAYER_RECORD*>(static_cast<const TableRecords*>(this)->FindUserRecord(userId));
+  }
+  MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t userId) {
+    return const_cast<MATCH_PLAYER_RECORD*>(static_cast<const TableRecords*>(this)->FindMatchPlayer(userId));
+  }
   int GetUserChair(int32_t userId) const;
   bool IsSeatedUser(int32_t userId) const;
   bool IsSpectatorUser(int32_t userId) const;
@@ -123,9 +131,6 @@ class TableRecords {
   void AddRoomListEntry(const ROOM_LIST_ENTRY& e) { roomList_.push_back(e); }
 
  private:
-  PLAYER_RECORD* FindMutable(int32_t userId) {
-    return const_cast<PLAYER_RECORD*>(static_cast<const TableRecords*>(this)->FindUserRecord(userId));
-  }
   static int ClampSeat(int c) { return c < 0 || c >= kSeats ? 0 : c; }
   static bool ValidChair(int c) { return c >= 0 && c < kSeats; }
   void ClearSeats();

@@ -9,6 +9,32 @@
 
 #include "net/player_records.h"
 
+// The root view's operations that notifications drive.
+class FrameViewOps {
+ public:
+  virtual ~FrameViewOps() = default;
+  virtual void PlaySound(const std::string& name) {}
+  virtual void OnLeaveRequest(const uint8_t* body, size_t length) {}
+  virtual void OnPlayerUpdated(const PLAYER_RECORD& record) {}
+  virtual void OnTableData() {}
+  virtual void ShowEliminationRound() {}
+  virtual void OnMatchBegin(const uint8_t* body, size_t length) {}
+  virtual void ShowTablesPlaying(const uint8_t* body, size_t length) {}
+  virtual void ShowPlayer(const uint8_t* body, size_t length) {}
+  virtual void QueueMatchEnd(const uint8_t* body, size_t length) {}
+  virtual void QueueMatchResult(const uint8_t* body, size_t length) {}
+  virtual void ShowSystemCancel() {}
+  virtual void OnSignUpSucceeded() {}
+  virtual void OnWithdrawn() {}
+  virtual void ShowSystemBoard(const std::string& text, uint32_t colour, int size) {}
+  virtual void OnPlayerSeated(const PLAYER_RECORD& record) {}
+  virtual void OnPlayerLeft(const PLAYER_RECORD& record) {}
+  virtual void RelayEvent20() {}
+};
+
+// The views that notifications are relayed to as engine events.
+enum class AppView { kSide, kTable, kRoot };
+
 // A fixed buffer of the application that a reply is copied into.
 struct ReplyBuffer {
   uint8_t* data = nullptr;
@@ -79,6 +105,59 @@ class AppServices {
 
   // A line of rich-text markup for the chat pane.
   virtual void AppendChatLine(const std::string& markup) {}
+  // Seats and records, for the notification sink.
+  virtual bool IsEntered() const { return false; }
+  virtual void SetEntered() {}
+  virtual int GetChairCount() const { return 8; }
+  virtual bool IsSeatOccupied(int chair) const { return false; }
+  // The seat record of a chair 0-7 (nullptr outside).
+  virtual PLAYER_RECORD* SeatRecord(int chair) { return nullptr; }
+  virtual PLAYER_RECORD* FindUserRecordMutable(int32_t userId) { return nullptr; }
+  virtual MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t userId) { return nullptr; }
+  virtual int GetPlayerCount() const { return 0; }
+  virtual void SetPlayerCount(int n) {}
+  virtual std::string GetUserDisplayName(int32_t userId) const { return {}; }
+  virtual std::string GetSeatDisplayName(int chair) const { return {}; }
+  virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const {}
+  virtual bool SetSeatsFromTable(const uint8_t* body, size_t length) { return false; }
+  virtual bool SetSeatsFromList(const uint8_t* body, size_t length) { return false; }
+  virtual bool SetSeatNames(const uint8_t* body, size_t length) { return false; }
+  virtual bool SetMatchTable(const uint8_t* body, size_t length) { return false; }
+  virtual bool UpdatePlayerAfterRound(const uint8_t* body, size_t length) { return false; }
+  virtual bool SetPlayerSilver(const uint8_t* body, size_t length) { return false; }
+  virtual bool SetPlayerPoints(const uint8_t* body, size_t length) { return false; }
+  virtual bool UpdatePlayerWealth(const uint8_t* body, size_t length) { return false; }
+  virtual bool UpdatePlayerWealthHooked(const uint8_t* body, size_t length) { return false; }
+  virtual int SetPlayerCharacter(const uint8_t* body, size_t length) { return 0; }
+  virtual int SetPlayerFlagBit0(const uint8_t* body, size_t length) { return 0; }
+  // The ranking area of match rooms and its sort.
+  virtual void StoreRanking(const uint8_t* bytes, size_t length) {}
+  virtual void SortRanking() {}
+  virtual void SetMatchState(int32_t state) {}
+  virtual void SetAdvertText(const std::string& text) {}
+  // The game-information object's exit-request time.
+  virtual void ResetExitRequestTime() {}
+
+  // Boards, windows and the connection.
+  virtual bool HasMainWindow() const { return false; }
+  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) {}
+  virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                                  uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                  const std::string& cancelPicture) {}
+  virtual void ShowSystemMessageBox(const std::string& text) {}
+  virtual void ShowWaitText(const std::string* text, int on) {}
+  virtual void ClearAutoClose() {}
+  virtual void CloseConnection() {}
+  virtual void DisconnectServer() {}
+  virtual uint32_t GetHallWindow() const { return 0; }
+  virtual uint32_t GetMainWindow() const { return 0; }
+  virtual bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) { return false; }
+
+  // Views: an engine event {id, param1, param2} handed at once to the
+  // view's event handler; false when the view does not exist.
+  virtual bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) { return false; }
+  virtual FrameViewOps* GetFrameView() { return nullptr; }
+
   // Shows the wait cursor while a request runs (nested calls count).
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}

@@ -1,0 +1,537 @@
+#include "net/server_notify_sink.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/engine_log.h"
+#include "engine/widgets/markup_escape.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(buf, sizeof(buf), format, args);
+  va_end(args);
+  return buf;
+}
+
+constexpr size_t kWirePlayer = 120;
+
+}  // namespace
+
+int32_t ServerNotifySink::Word(const uint8_t* b, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, b + offset, 4);
+  return v;
+}
+
+std::string ServerNotifySink::TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes) {
+  if (!b || offset >= n) return {};
+  std::string t = FieldText(reinterpret_cast<const char*>(b + offset), n - offset);
+  if (t.size() > maxBytes) t.resize(plat::GbkCutLength(t, maxBytes));
+  return t;
+}
+
+bool ServerNotifySink::Need(int32_t code, size_t length, size_t needed) const {
+  if (length >= needed) return true;
+  WriteDailyLog("ServerNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, length, needed);
+  return false;
+}
+
+void ServerNotifySink::Board(const std::string& text, int seconds, uint32_t flags, const std::string& picture) {
+  if (app_->HasMainWindow()) app_->ShowMessageBoard(text, seconds, flags, picture);
+}
+
+void ServerNotifySink::Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n) {
+  // Parameter 2 carries the body's length so the view can check what it reads.
+  app_->SendViewEvent(view, eventId, reinterpret_cast<intptr_t>(b), static_cast<intptr_t>(n));
+}
+
+void ServerNotifySink::RelayBoth(int32_t eventId, const uint8_t* b, size_t n) {
+  Relay(AppView::kTable, eventId, b, n);
+  Relay(AppView::kSide, eventId, b, n);
+}
+
+bool ServerNotifySink::SeatChangesApply() const {
+  return !app_->IsEntered() || (app_->GetRoomOptions() & 0x1000);
+}
+
+std::string ServerNotifySink::Name(int32_t userId) const { return app_->GetUserName(userId); }
+
+void ServerNotifySink::RecordLast(int32_t code, const uint8_t* body, size_t length) {
+  last_.code = code;
+  last_.subId = 0;
+  last_.length = static_cast<int32_t>(length);
+  last_.tick = plat::TickCount();
+}
+
+int ServerNotifySink::Dispatch(int32_t code, const uint8_t* b, size_t n) {
+  if (!b) n = 0;
+  switch (code) {
+    case 201200: return OnPlayerCall(b, n);
+    case 211400: return OnAdvertText(b, n);
+    case 201210: return OnChatMessage(b, n);
+    case 211030: return OnPlayerValues(b, n);
+    case 211000: return OnSessionEnd(b, n);
+    case 201212: return OnExitRequestAsk(b, n);
+    case 201213: return OnExitRequestAnswer(b, n);
+    case 211025: return OnHallRelay(b, n);
+    case 211020: return OnPlayerUpdate(b, n);
+    case 211120: return OnPlayerNotSeated(b, n);
+    case 211110: return OnSilverShort(b, n);
+    case 211130: return OnPointsShort(b, n);
+    case 211132: return OnPointsOverLimit(b, n);
+    case 211134: return OnPlayerRoundsOverLimit(b, n);
+    case 211136: return OnTableRoundsOverLimit(b, n);
+    case 211137: return OnOutsideOpenHours(b, n);
+    case 211138: return OnServerMessage(b, n);
+    case 211200: return OnChatMessage2(b, n);
+    case 211410: return OnMatchFinished(b, n);
+    case 211800: return OnIdleRounds(b, n);
+    case 211900: return Relay211900(b, n);
+    case 211910: return OnHook211910(b, n);
+    case 211920: return Relay211920(b, n);
+    case 211011: return OnPlayerSeated(b, n);
+    case 211010: return OnPlayerLeft(b, n);
+    case 211028: return OnTableData(b, n);
+    case 211150: return OnEliminationRound(b, n);
+    case 211170: return OnTableScores(b, n);
+    case 210530: return OnServerMessageBox(b, n);
+    case 211199: return OnMatchBegin(b, n);
+    case 211220: return OnMatchTablesPlaying(b, n);
+    case 211241: return OnMatch211241(b, n);
+    case 211190: return OnMatchState600(b, n);
+    case 211191: return OnMatch211191(b, n);
+    case 211210: return OnEliminationFull(b, n);
+    case 211230: return OnGameTimeout();
+    case 211201: return OnMatchCancelled(b, n);
+    case 211202: return OnMatch211202(b, n);
+    case 211203: return OnSignUpDone(b, n);
+    case 211204: return OnWithdrawDone(b, n);
+    case 211205: return OnSignUpFailed(b, n);
+    case 211206: return OnWithdrawFailed(b, n);
+    case 211242: return Relay211242(b, n);
+    case 211243: return OnSystemBoardText(b, n);
+    case 211510: return OnHook211510(b, n);
+    case 211600: return OnHook211600(b, n);
+    case 211601: return OnHook211601(b, n);
+    case 211930: return OnHook211930(b, n);
+    case 211931: return OnHook211931(b, n);
+    case 211700: return OnHook211700(b, n);
+    case 211430: return Relay211430(b, n);
+    case 211440: return Relay211440(b, n);
+    case 214100: return Relay214100(b, n);
+    case 214101: return Relay214101(b, n);
+    case 214102: return Relay214102(b, n);
+    case 214103: return Relay214103(b, n);
+    case 60031: return RelayErrorText(b, n);
+    case 214110: return Relay214110(b, n);
+    default: return 0;
+  }
+}
+
+int ServerNotifySink::OnPlayerCall(const uint8_t* b, size_t n) {
+  if (!Need(201200, n, 20)) return 0;
+  int32_t caller = Word(b, 0), called = Word(b, 16);
+  app_->AppendChatLine(Format(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(caller)).c_str(), 32768,
+                              EscapeMarkup(app_->GetUserDisplayName(called)).c_str()));
+  if (called == app_->GetUserId())
+    if (FrameViewOps* root = app_->GetFrameView()) root->PlaySound("SndAhoo");
+  return 1;
+}
+
+int ServerNotifySink::OnAdvertText(const uint8_t* b, size_t n) {
+  if (!Need(211400, n, 32)) return 0;
+  std::string text = TextAt(b, n, 32, 255);
+  app_->SetAdvertText(text);
+  char* copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  // The side view takes the copy over; without a side view it is ours to free.
+  if (!app_->SendViewEvent(AppView::kSide, EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(copy), 0)) delete[] copy;
+  return 1;
+}
+
+int ServerNotifySink::OnChatMessage(const uint8_t* b, size_t n) {
+  Relay(AppView::kSide, EV_SIDE_CHAT_201210, b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
+  if (!Need(211030, n, 4)) return 0;
+  int32_t count = Word(b, 0);
+  if (count < 0 || 20 + 52ull * static_cast<uint32_t>(count) > n) {
+    WriteDailyLog("ServerNotifySink: notification 211030 names %d entries in %zu bytes; dropped", count, n);
+    return 0;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* e = b + 20 + 52 * static_cast<size_t>(i);
+    PLAYER_RECORD* r = app_->FindUserRecordMutable(Word(e, 0));
+    if (!r) continue;
+    r->points = Word(e, 8);
+    r->silver = Word(e, 12);
+    r->levelId = Word(e, 16);
+    SetFieldText(r->levelTitle, sizeof(r->levelTitle), FieldText(reinterpret_cast<const char*>(e + 20), 32));
+  }
+  return 1;
+}
+
+int ServerNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
+  app_->ClearAutoClose();
+  app_->ShowWaitText(nullptr, 0);
+  app_->CloseConnection();
+  return 1;
+}
+
+int ServerNotifySink::OnExitRequestAsk(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnLeaveRequest(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnExitRequestAnswer(const uint8_t* b, size_t n) {
+  if (!Need(201213, n, 24)) return 0;
+  bool agreed = Word(b, 20) != 0;
+  app_->AppendChatLine(Format(" <c=%d>%s%s%s的退出请求 \r\n", 2906200, EscapeMarkup(Name(Word(b, 0))).c_str(),
+                              agreed ? "答应" : "拒绝", EscapeMarkup(Name(Word(b, 16))).c_str()));
+  if (!agreed) app_->ResetExitRequestTime();
+  return 1;
+}
+
+int ServerNotifySink::OnHallRelay(const uint8_t* b, size_t n) {
+  if (!Need(211025, n, 4)) return 0;
+  app_->PostToHall(0x9107, app_->GetMainWindow(), Word(b, 0));
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerUpdate(const uint8_t* b, size_t n) {
+  if (!Need(211020, n, 4)) return 0;
+  const PLAYER_RECORD* r = app_->FindUserRecord(Word(b, 0));
+  if (r)
+    if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerUpdated(*r);
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerNotSeated(const uint8_t* b, size_t n) {
+  Board("有玩家未入座，游戏结束。", 5);
+  return 1;
+}
+
+int ServerNotifySink::OnSilverShort(const uint8_t* b, size_t n) {
+  if (!Need(211110, n, 4)) return 0;
+  Board(Format("%s的银子不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  return 1;
+}
+
+int ServerNotifySink::OnPointsShort(const uint8_t* b, size_t n) {
+  if (!Need(211130, n, 4)) return 0;
+  Board(Format("%s的积分不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  return 1;
+}
+
+int ServerNotifySink::OnPointsOverLimit(const uint8_t* b, size_t n) {
+  if (!Need(211132, n, 4)) return 0;
+  Board(Format("%s的积分超出限制，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerRoundsOverLimit(const uint8_t* b, size_t n) {
+  if (!Need(211134, n, 16)) return 0;
+  Board(Format("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(Word(b, 0)).c_str(), Word(b, 12)), 30);
+  return 1;
+}
+
+int ServerNotifySink::OnTableRoundsOverLimit(const uint8_t* b, size_t n) {
+  if (!Need(211136, n, 12)) return 0;
+  Board(Format("这一桌的局数超出限制(%d局)，游戏结束。", Word(b, 8)), 30);
+  return 1;
+}
+
+int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
+  if (!Need(211137, n, 12)) return 0;
+  std::string text = "已超出限定时间，不能继续游戏。";
+  int32_t count = Word(b, 8);
+  if (count > 8) count = 8;
+  if (count > 0) {
+    if (!Need(211137, n, 60 + 4 * static_cast<size_t>(count))) return 0;
+    text += "下列时间段开放：\r\n\r\n";
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t start = Word(b, 28 + 4 * i), end = Word(b, 60 + 4 * i);
+      text += Format("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100, end % 100);
+    }
+  }
+  Board(text, 60);
+  return 1;
+}
+
+int ServerNotifySink::OnServerMessage(const uint8_t* b, size_t n) {
+  if (!Need(211138, n, 8)) return 0;
+  Board(TextAt(b, n, 8), 60);
+  return 1;
+}
+
+int ServerNotifySink::OnChatMessage2(const uint8_t* b, size_t n) {
+  Relay(AppView::kSide, EV_SIDE_CHAT_211200, b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
+  if (!Need(211410, n, 32)) return 0;
+  app_->DisconnectServer();
+  std::string text = TextAt(b, n, 32);
+  size_t bar = text.find('|');
+  std::string shown = bar == std::string::npos ? text : text.substr(0, bar);
+  std::string link = bar == std::string::npos ? std::string() : text.substr(bar + 1);
+  if (app_->HasMainWindow()) app_->ShowMessageBoardEx(shown, link, 1, 60, 1, "", "查看成绩", "退出");
+  return 1;
+}
+
+int ServerNotifySink::OnIdleRounds(const uint8_t* b, size_t n) {
+  if (!Need(211800, n, 12)) return 0;
+  if (!app_->IsLookOn() && Word(b, 0) == app_->GetUserId() && Word(b, 4) == app_->GetChairNo())
+    Board(Format("您已经连续%d局未参与本桌游戏了，请您换张桌子！", Word(b, 8)), 5);
+  return 1;
+}
+
+int ServerNotifySink::Relay211900(const uint8_t* b, size_t n) {
+  Relay(AppView::kSide, EV_RELAY_211900, b, n);
+  Relay(AppView::kTable, EV_RELAY_211900, b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211910(const uint8_t* b, size_t n) { return app_->SetSeatNames(b, n); }
+
+int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
+  Relay(AppView::kTable, EV_TABLE_211920, b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
+  if (!SeatChangesApply()) return 0;
+  if (!Need(211011, n, kWirePlayer)) return 0;
+  if (Word(b, 0) <= 0) return 0;
+  int32_t chair = Word(b, 16);
+  PLAYER_RECORD* seat = app_->SeatRecord(chair);
+  if (chair < 0 || chair > 7 || !seat) {
+    WriteDailyLog("ServerNotifySink: notification 211011 for chair %d dropped", chair);
+    return 0;
+  }
+  if (!app_->IsSeatOccupied(chair) && app_->GetPlayerCount() < app_->GetChairCount())
+    app_->SetPlayerCount(app_->GetPlayerCount() + 1);
+  std::memset(seat, 0, sizeof(*seat));
+  app_->PlayerRecordFromWire(*seat, b);
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerSeated(*seat);
+  return 1;
+}
+
+int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
+  if (!SeatChangesApply()) return 0;
+  if (!Need(211010, n, 36)) return 0;
+  int32_t userId = Word(b, 0), chair = Word(b, 4), table = Word(b, 28);
+  if (chair < 0 || chair > 7) {
+    WriteDailyLog("ServerNotifySink: notification 211010 for chair %d dropped", chair);
+    return 0;
+  }
+  PLAYER_RECORD* found = app_->FindUserRecordMutable(userId);
+  if (!found || found->tableNumber != table || found->chair != chair || found->lookOn != 0) return 0;
+  std::string name = app_->GetSeatDisplayName(chair);
+  if (chair == app_->GetChairNo()) {
+    if (app_->IsLookOn()) {
+      Board(Format("%s 已经离开，旁观结束。", name.c_str()), 10, 48, "cvf抱歉");
+    } else if (Word(b, 32) != 0) {
+      Board("其他玩家同意您退出游戏！", 10, 48, "cvf胜利");
+    }
+  }
+  PLAYER_RECORD* seat = app_->SeatRecord(chair);
+  if (seat && app_->IsSeatOccupied(chair))
+    if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerLeft(*seat);
+  if (seat) std::memset(seat, 0, sizeof(*seat));
+  if (app_->GetPlayerCount() > 0) app_->SetPlayerCount(app_->GetPlayerCount() - 1);
+  std::memset(found, 0, sizeof(*found));
+  return 1;
+}
+
+int ServerNotifySink::OnTableData(const uint8_t* b, size_t n) {
+  if (!Need(211028, n, 12)) return 0;
+  if (!app_->SetSeatsFromTable(b, n)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnTableData();
+  int32_t count = Word(b, 8);
+  uint64_t extra = 64 + 136ull * static_cast<uint32_t>(count);
+  if (count < 0 || extra > n) return 1;
+  OnTableDataExtra(b + extra, n - static_cast<size_t>(extra));
+  return 1;
+}
+
+int ServerNotifySink::OnEliminationRound(const uint8_t* b, size_t n) {
+  if (!app_->SetMatchTable(b, n)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowEliminationRound();
+  app_->SetEntered();
+  return 1;
+}
+
+int ServerNotifySink::OnTableScores(const uint8_t* b, size_t n) {
+  if (!Need(211170, n, 24)) return 0;
+  int32_t count = Word(b, 4);
+  if (count < 0 || count > 100 || 24 + 64ull * static_cast<uint32_t>(count) > n) {
+    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries in %zu bytes; dropped", count, n);
+    return 0;
+  }
+  app_->StoreRanking(b, 24 + 64 * static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* e = b + 24 + 64 * static_cast<size_t>(i);
+    MATCH_PLAYER_RECORD* p = app_->FindMatchPlayerMutable(Word(e, 0));
+    if (!p) continue;
+    p->SetInt(188, Word(e, 4));
+    p->SetInt(192, Word(e, 8));
+    p->SetInt(184, Word(e, 12));
+  }
+  app_->SortRanking();
+  return 1;
+}
+
+int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
+  app_->ShowSystemMessageBox(TextAt(b, n, 0));
+  return 1;
+}
+
+int ServerNotifySink::OnMatchBegin(const uint8_t* b, size_t n) {
+  app_->SetMatchState(500);
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnMatchBegin(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnMatchTablesPlaying(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowTablesPlaying(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowPlayer(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnMatchState600(const uint8_t* b, size_t n) {
+  app_->SetMatchState(600);
+  app_->SendViewEvent(AppView::kSide, EV_SIDE_MATCH_REFRESH, 0, 0);
+  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnMatch211191(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchResult(b, n);
+  return 1;
+}
+
+int ServerNotifySink::OnEliminationFull(const uint8_t* b, size_t n) {
+  if (!Need(211210, n, 12)) return 0;
+  app_->AppendChatLine(Format(
+      " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", Word(b, 8)));
+  return 1;
+}
+
+int ServerNotifySink::OnGameTimeout() {
+  app_->AppendChatLine(" <z=qz系统通知>#r 游戏超时，本局结束!\r\n");
+  return 1;
+}
+
+int ServerNotifySink::OnMatchCancelled(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemCancel();
+  return 1;
+}
+
+int ServerNotifySink::OnSignUpDone(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnSignUpSucceeded();
+  return 1;
+}
+
+int ServerNotifySink::OnWithdrawDone(const uint8_t* b, size_t n) {
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnWithdrawn();
+  return 1;
+}
+
+int ServerNotifySink::OnSignUpFailed(const uint8_t* b, size_t n) {
+  std::string text = TextAt(b, n, 16);
+  if (text.empty()) text = "报名失败,请重试!";
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, 0xFFFFFF, 16);
+  return 1;
+}
+
+int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
+  std::string text = TextAt(b, n, 16);
+  if (text.empty()) text = "退赛失败,请重试!";
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, 0xFFFFFF, 16);
+  return 1;
+}
+
+int ServerNotifySink::Relay211242(const uint8_t* b, size_t n) {
+  if (!Need(211242, n, 12)) return 0;
+  int32_t value = Word(b, 8);
+  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, value, 0);
+  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, value, 0);
+  return 1;
+}
+
+int ServerNotifySink::OnSystemBoardText(const uint8_t* b, size_t n) {
+  if (!Need(211243, n, 24)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(TextAt(b, n, 24), 0xFFFFFF, 16);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211510(const uint8_t* b, size_t n) { return app_->UpdatePlayerAfterRound(b, n); }
+int ServerNotifySink::OnHook211600(const uint8_t* b, size_t n) { return app_->SetPlayerSilver(b, n); }
+int ServerNotifySink::OnHook211601(const uint8_t* b, size_t n) { return app_->SetPlayerPoints(b, n); }
+int ServerNotifySink::OnHook211930(const uint8_t* b, size_t n) { return app_->UpdatePlayerWealth(b, n); }
+int ServerNotifySink::OnHook211931(const uint8_t* b, size_t n) { return app_->UpdatePlayerWealthHooked(b, n); }
+
+int ServerNotifySink::OnHook211700(const uint8_t* b, size_t n) {
+  if (!app_->SetSeatsFromList(b, n)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->RelayEvent20();
+  return 1;
+}
+
+int ServerNotifySink::Relay211430(const uint8_t* b, size_t n) {
+  if (!app_->SetPlayerCharacter(b, n)) return 0;
+  RelayBoth(EV_RELAY_CHARACTER, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay211440(const uint8_t* b, size_t n) {
+  if (!app_->SetPlayerFlagBit0(b, n)) return 0;
+  RelayBoth(EV_RELAY_MEMBER, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_214100, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_214101, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_214102, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_214103, b, n);
+  return 1;
+}
+
+int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_ERROR_TEXT, b, n);
+  return 1;
+}
+
+int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) {
+  RelayBoth(EV_RELAY_214110, b, n);
+  return 1;
+}
+

@@ -1,0 +1,124 @@
+#pragma once
+// Every notification the server sends on its own ends as one call of
+// Dispatch on the UI thread; the sink maps the code to one handler. The
+// handlers here are the platform's defaults: they update the seat tables and
+// player records, show boards, write chat lines, relay engine events to the
+// views and hand bodies to application hooks. The layers above derive from
+// it, treat their own codes first and pass every other code on.
+//
+// Bodies are borrowed for the call. Every handler checks the length it reads
+// and drops a short body, or one whose chair or count is out of range, with a
+// log line.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/app_services.h"
+#include "net/game_server_connection.h"
+
+// Events the sink sends to the views.
+enum : int32_t {
+  EV_SIDE_MATCH_REFRESH = 80000026,
+  EV_MATCH_STATE_VALUE = 80000028,
+  EV_SIDE_CHAT_201210 = 80000058,
+  EV_SIDE_CHAT_211200 = 80000059,
+  EV_SIDE_ADVERT_TEXT = 80000060,  // param1: new char[] text the view frees
+  EV_RELAY_211900 = 80000061,
+  EV_TABLE_211920 = 80000063,
+  EV_RELAY_CHARACTER = 80000064,
+  EV_RELAY_MEMBER = 80000065,
+  EV_RELAY_214100 = 80000066,
+  EV_RELAY_214101 = 80000067,
+  EV_RELAY_214102 = 80000068,
+  EV_RELAY_214103 = 80000069,
+  EV_RELAY_ERROR_TEXT = 80000070,
+  EV_RELAY_214110 = 80000071,
+};
+
+class ServerNotifySink {
+ public:
+  explicit ServerNotifySink(AppServices* app) : app_(app) {}
+  virtual ~ServerNotifySink() = default;
+  void SetApp(AppServices* app) { app_ = app; }
+  const LastNotificationRecord& Last() const { return last_; }
+
+  virtual int Dispatch(int32_t code, const uint8_t* body, size_t length);
+  virtual void RecordLast(int32_t code, const uint8_t* body, size_t length);
+
+  virtual int OnPlayerCall(const uint8_t* b, size_t n);
+  virtual int OnAdvertText(const uint8_t* b, size_t n);
+  virtual int OnChatMessage(const uint8_t* b, size_t n);
+  virtual int OnPlayerValues(const uint8_t* b, size_t n);
+  virtual int OnSessionEnd(const uint8_t* b, size_t n);
+  virtual int OnExitRequestAsk(const uint8_t* b, size_t n);
+  virtual int OnExitRequestAnswer(const uint8_t* b, size_t n);
+  virtual int OnHallRelay(const uint8_t* b, size_t n);
+  virtual int OnPlayerUpdate(const uint8_t* b, size_t n);
+  virtual int OnPlayerNotSeated(const uint8_t* b, size_t n);
+  virtual int OnSilverShort(const uint8_t* b, size_t n);
+  virtual int OnPointsShort(const uint8_t* b, size_t n);
+  virtual int OnPointsOverLimit(const uint8_t* b, size_t n);
+  virtual int OnPlayerRoundsOverLimit(const uint8_t* b, size_t n);
+  virtual int OnTableRoundsOverLimit(const uint8_t* b, size_t n);
+  virtual int OnOutsideOpenHours(const uint8_t* b, size_t n);
+  virtual int OnServerMessage(const uint8_t* b, size_t n);
+  virtual int OnChatMessage2(const uint8_t* b, size_t n);
+  virtual int OnMatchFinished(const uint8_t* b, size_t n);
+  virtual int OnIdleRounds(const uint8_t* b, size_t n);
+  virtual int Relay211900(const uint8_t* b, size_t n);
+  virtual int OnHook211910(const uint8_t* b, size_t n);
+  virtual int Relay211920(const uint8_t* b, size_t n);
+  virtual int OnPlayerSeated(const uint8_t* b, size_t n);
+  virtual int OnPlayerLeft(const uint8_t* b, size_t n);
+  virtual int OnTableData(const uint8_t* b, size_t n);
+  virtual int OnTableDataExtra(const uint8_t* extra, size_t n) { return 0; }
+  virtual int OnEliminationRound(const uint8_t* b, size_t n);
+  virtual int OnTableScores(const uint8_t* b, size_t n);
+  virtual int OnServerMessageBox(const uint8_t* b, size_t n);
+  virtual int OnMatchBegin(const uint8_t* b, size_t n);
+  virtual int OnMatchTablesPlaying(const uint8_t* b, size_t n);
+  virtual int OnMatch211241(const uint8_t* b, size_t n);
+  virtual int OnMatchState600(const uint8_t* b, size_t n);
+  virtual int OnMatch211191(const uint8_t* b, size_t n);
+  virtual int OnEliminationFull(const uint8_t* b, size_t n);
+  virtual int OnGameTimeout();
+  virtual int OnMatchCancelled(const uint8_t* b, size_t n);
+  virtual int OnMatch211202(const uint8_t* b, size_t n) { return 0; }
+  virtual int OnSignUpDone(const uint8_t* b, size_t n);
+  virtual int OnWithdrawDone(const uint8_t* b, size_t n);
+  virtual int OnSignUpFailed(const uint8_t* b, size_t n);
+  virtual int OnWithdrawFailed(const uint8_t* b, size_t n);
+  virtual int Relay211242(const uint8_t* b, size_t n);
+  virtual int OnSystemBoardText(const uint8_t* b, size_t n);
+  virtual int OnHook211510(const uint8_t* b, size_t n);
+  virtual int OnHook211600(const uint8_t* b, size_t n);
+  virtual int OnHook211601(const uint8_t* b, size_t n);
+  virtual int OnHook211930(const uint8_t* b, size_t n);
+  virtual int OnHook211931(const uint8_t* b, size_t n);
+  virtual int OnHook211700(const uint8_t* b, size_t n);
+  virtual int Relay211430(const uint8_t* b, size_t n);
+  virtual int Relay211440(const uint8_t* b, size_t n);
+  virtual int Relay214100(const uint8_t* b, size_t n);
+  virtual int Relay214101(const uint8_t* b, size_t n);
+  virtual int Relay214102(const uint8_t* b, size_t n);
+  virtual int Relay214103(const uint8_t* b, size_t n);
+  virtual int RelayErrorText(const uint8_t* b, size_t n);
+  virtual int Relay214110(const uint8_t* b, size_t n);
+
+ protected:
+  // False (and a log line) when the body is shorter than needed.
+  bool Need(int32_t code, size_t length, size_t needed) const;
+  static int32_t Word(const uint8_t* b, size_t offset);
+  // The zero-terminated text at an offset, never past the body.
+  static std::string TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes = SIZE_MAX);
+  void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");
+  // The event to the table view, then to the side view.
+  void RelayBoth(int32_t eventId, const uint8_t* b, size_t n);
+  void Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n);
+  // Whether a seat change applies now (not yet entered, or room option bit 12).
+  bool SeatChangesApply() const;
+  std::string Name(int32_t userId) const;
+
+  AppServices* app_;
+  LastNotificationRecord last_;
+};
