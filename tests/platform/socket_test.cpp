@@ -1,0 +1,196 @@
+// The socket layer on loopback: connects that stand, fail at once or time
+// out, one owner per handle, no SIGPIPE, and a wait that another thread can
+// interrupt.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/socket.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+plat::Socket Listen(int backlog = 8) {
+  int err = 0;
+  plat::Socket s = plat::ListenTcp(plat::SocketAddress::Loopback4(0), backlog, &err);
+  EXPECT_TRUE(s.Valid()) << plat::ErrorText(err);
+  return s;
+}
+
+plat::Socket AcceptWithin(const plat::Socket& listener, int ms) {
+  plat::WaitResult r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, ms);
+  EXPECT_TRUE(r.readable);
+  int err = 0;
+  return plat::AcceptConnection(listener, nullptr, &err);
+}
+
+TEST(Socket, ConnectsToALoopbackListenerAndCarriesBytesBothWays) {
+  plat::Socket listener = Listen();
+  uint16_t port = listener.LocalAddress().Port();
+  std::string error;
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", port, 2000, &error);
+  ASSERT_TRUE(client.Valid()) << error;
+  plat::Socket server = AcceptWithin(listener, 2000);
+  ASSERT_TRUE(server.Valid());
+  EXPECT_TRUE(client.IsConnected());
+  EXPECT_EQ(client.PeerAddress().Port(), port);
+
+  int err = 0;
+  EXPECT_EQ(client.Send("ping", 4, &err), 4);
+  ASSERT_TRUE(plat::WaitSocket(server.Handle(), plat::kWaitReadable, 2000).readable);
+  char buffer[16];
+  EXPECT_EQ(server.Peek(buffer, sizeof(buffer), &err), 4);  // still there after a peek
+  EXPECT_EQ(server.Receive(buffer, sizeof(buffer), &err), 4);
+  EXPECT_EQ(std::string(buffer, 4), "ping");
+  EXPECT_EQ(server.Send("pong", 4, &err), 4);
+  ASSERT_TRUE(plat::WaitSocket(client.Handle(), plat::kWaitReadable, 2000).readable);
+  EXPECT_EQ(client.Receive(buffer, sizeof(buffer), &err), 4);
+  EXPECT_EQ(std::string(buffer, 4), "pong");
+
+  // Nothing more: a receive says "try again" instead of blocking.
+  EXPECT_EQ(client.Receive(buffer, sizeof(buffer), &err), -1);
+  EXPECT_EQ(err, EAGAIN);
+  // The peer closes: readable with 0 bytes.
+  server.Close();
+  plat::WaitResult r = plat::WaitSocket(client.Handle(), plat::kWaitReadable, 2000);
+  EXPECT_TRUE(r.readable);
+  EXPECT_TRUE(r.hangup);
+  EXPECT_EQ(client.Receive(buffer, sizeof(buffer), &err), 0);
+}
+
+TEST(Socket, HandlesAreNonBlockingAndCloseOnExec) {
+  int err = 0;
+  plat::Socket s = plat::Socket::CreateTcp(AF_INET, &err);
+  ASSERT_TRUE(s.Valid());
+  EXPECT_TRUE(fcntl(s.Handle(), F_GETFL) & O_NONBLOCK);
+  EXPECT_TRUE(fcntl(s.Handle(), F_GETFD) & FD_CLOEXEC);
+  plat::Socket listener = Listen();
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), 2000, nullptr);
+  plat::Socket accepted = AcceptWithin(listener, 2000);
+  EXPECT_TRUE(fcntl(accepted.Handle(), F_GETFL) & O_NONBLOCK);
+  EXPECT_TRUE(fcntl(accepted.Handle(), F_GETFD) & FD_CLOEXEC);
+}
+
+TEST(Socket, RefusedConnectFailsAtOnce) {
+  uint16_t port;
+  {
+    plat::Socket probe = Listen();
+    port = probe.LocalAddress().Port();
+  }  // closed: nothing listens there now
+  auto start = Clock::now();
+  std::string error;
+  plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 5000, &error);
+  EXPECT_FALSE(s.Valid());
+  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_NE(error.find("refused"), std::string::npos) << error;
+}
+
+TEST(Socket, ConnectTimesOutWhenTheListenerNeverAccepts) {
+  // A listener whose accept queue is full drops new connection requests, so
+  // a further connect hangs until its time-out.
+  plat::Socket listener = Listen(0);
+  uint16_t port = listener.LocalAddress().Port();
+  std::vector<plat::Socket> fillers;
+  for (int i = 0; i < 8; ++i) {
+    int err = 0;
+    plat::Socket f = plat::Socket::CreateTcp(AF_INET, &err);
+    f.StartConnect(plat::SocketAddress::Loopback4(port), &err);
+    fillers.push_back(std::move(f));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto start = Clock::now();
+  std::string error;
+  plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 300, &error);
+  long long took = MsSince(start);
+  EXPECT_FALSE(s.Valid());
+  EXPECT_GE(took, 250);
+  EXPECT_LT(took, 2000);
+  EXPECT_NE(error.find("timed out"), std::string::npos) << error;
+}
+
+TEST(Socket, ReleasedHandleIsNotClosedByItsFormerOwner) {
+  int err = 0;
+  int fd;
+  {
+    plat::Socket s = plat::Socket::CreateTcp(AF_INET, &err);
+    fd = s.Release();
+    EXPECT_FALSE(s.Valid());
+  }
+  EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  plat::Socket owner(fd);
+  plat::Socket moved = std::move(owner);
+  EXPECT_FALSE(owner.Valid());
+  moved.Close();
+  moved.Close();  // the second close does nothing
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+TEST(Socket, SendToAClosedPeerFailsWithoutASignal) {
+  plat::Socket listener = Listen();
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), 2000, nullptr);
+  ASSERT_TRUE(client.Valid());
+  AcceptWithin(listener, 2000).Close();
+  int err = 0;
+  ssize_t n = 0;
+  for (int i = 0; i < 50 && n >= 0; ++i) {
+    n = client.Send("x", 1, &err);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(n, -1);
+  EXPECT_TRUE(err == EPIPE || err == ECONNRESET) << plat::ErrorText(err);
+}
+
+TEST(Socket, WakeUpInterruptsAWait) {
+  plat::Socket listener = Listen();
+  plat::WakeupFd wake;
+  ASSERT_TRUE(wake.Valid());
+  auto start = Clock::now();
+  std::thread waker([&wake] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wake.Wake();
+  });
+  plat::WaitResult r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, 5000, &wake);
+  waker.join();
+  EXPECT_TRUE(r.woken);
+  EXPECT_FALSE(r.readable);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_LT(MsSince(start), 2000);
+  // The wake-up was drained: the next wait runs into its time-out.
+  r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, 20, &wake);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_FALSE(r.woken);
+}
+
+TEST(Socket, ResolvesNumericFormsAndLoopbackNames) {
+  std::string error;
+  auto v4 = plat::ResolveHost("127.0.0.1", 80, AF_UNSPEC, &error);
+  ASSERT_EQ(v4.size(), 1u);
+  EXPECT_EQ(v4[0].ToText(), "127.0.0.1:80");
+  auto v6 = plat::ResolveHost("::1", 81, AF_UNSPEC, &error);
+  ASSERT_EQ(v6.size(), 1u);
+  EXPECT_EQ(v6[0].ToText(), "[::1]:81");
+  EXPECT_EQ(v6[0].AddressBytes().size(), 16u);
+  EXPECT_TRUE(plat::ResolveHost("::1", 81, AF_INET, &error).empty());
+  auto local = plat::ResolveHost("localhost", 82, AF_INET, &error);
+  ASSERT_FALSE(local.empty()) << error;
+  EXPECT_EQ(local[0].HostText(), "127.0.0.1");
+  error.clear();
+  EXPECT_TRUE(plat::ResolveHost("", 80, AF_UNSPEC, &error).empty());
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(Socket, ErrorTextNamesTheError) {
+  EXPECT_EQ(plat::ErrorText(ECONNREFUSED), "Connection refused (111)");
+}
+
+}  // namespace
