@@ -97,6 +97,32 @@ std::string GetHallRoot() {
   return exe.substr(0, sep + 1);
 }
 
+std::string GetExeDir() { return plat::Utf8ToGbk(plat::ProgramDir()); }
+
+std::string GetGameIniPath(const std::string& gameCode) { return GetExeDir() + gameCode + ".ini"; }
+
+std::string GetSkinIniPath(const std::string& gameCode) {
+  std::string path = plat::GetPrivateProfileString("SKIN", "Path", "", GetGameIniPath(gameCode));
+  path = path.substr(0, plat::GbkCutLength(path, 259));
+  if (!path.empty() && plat::FileExists(plat::ResolveProgramPath(path))) return path;
+  std::string fallback = GetExeDir() + "skins\\skin.ini";
+  return plat::FileExists(plat::ResolveProgramPath(fallback)) ? fallback : std::string();
+}
+
+std::string GetTempDir() {
+  std::string dir = GetExeDir() + "temp\\";
+  plat::MakeDirectories(plat::ResolveProgramPath(dir));
+  return dir;
+}
+
+std::string GetUserSettingsPath(int32_t userId) { return GetHallRoot() + "users\\" + std::to_string(userId) + ".dat"; }
+
+std::string GetPortraitDir() { return GetHallRoot() + "Share\\Image\\portrait\\"; }
+
+std::string GetCharacterDir(int kind) {
+  return GetHallRoot() + "Share\\Image\\Character\\" + std::to_string(kind) + "\\";
+}
+
 std::string GetAdvertDomainFile() { return GetHallRoot() + "Share\\advert\\domain.dat"; }
 
 std::string GetHallIniPath() { return GetHallRoot() + "GameHall.ini"; }

@@ -36,6 +36,17 @@ std::string GetHallRoot();
 std::string GetAdvertDomainFile();
 std::string GetHallIniPath();  // "GameHall.ini" under the hall root
 
+// The game's own files (GBK program paths).
+std::string GetExeDir();                                     // the program folder
+std::string GetGameIniPath(const std::string& gameCode);     // "<program>/<code>.ini"
+// The game ini's [SKIN] "Path" when that file exists, else "skins\skin.ini"
+// in the program folder when it exists, else empty.
+std::string GetSkinIniPath(const std::string& gameCode);
+std::string GetTempDir();                                    // "<program>/temp\", made when missing
+std::string GetUserSettingsPath(int32_t userId);             // "<hall root>users\<id>.dat"
+std::string GetPortraitDir();                                // "<hall root>Share\Image\portrait\"
+std::string GetCharacterDir(int kind);                       // "<hall root>Share\Image\Character\<kind>\"
+
 // The machine's id (at most 31 characters): the adapters' addresses in hex,
 // else the stored [SYSTEM] "UniqueID", else a new random id that is stored.
 std::string GetMachineId(const std::string& sysClassNet = "/sys/class/net");

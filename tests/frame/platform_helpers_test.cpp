@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/text.h"
 #include "tests/support/test_env.h"
@@ -89,6 +90,23 @@ TEST_F(MachineIdTest, HallRootFollowsTheHallProgram) {
   EXPECT_EQ(GetHallExePath(), "/opt/hall/GameHall");
   EXPECT_EQ(GetHallRoot(), "/opt/hall/");
   EXPECT_EQ(GetHallIniPath(), "/opt/hall/GameHall.ini");
+}
+
+TEST_F(MachineIdTest, GameFilesLieInTheProgramAndHallFolders) {
+  std::string exe = GetExeDir();
+  EXPECT_EQ(GetGameIniPath("vonu"), exe + "vonu.ini");
+  EXPECT_EQ(GetSkinIniPath("vonu"), "");  // neither file exists
+  plat::MakeDirectories(plat::ResolveProgramPath("skins"));
+  plat::WritePrivateProfileString("CommColors", "AdvText", "1 2 3", "skins\\skin.ini");
+  EXPECT_EQ(GetSkinIniPath("vonu"), exe + "skins\\skin.ini");
+  std::string own = root + "/own.ini";
+  plat::WritePrivateProfileString("X", "y", "1", own);
+  plat::WritePrivateProfileString("SKIN", "Path", own, GetGameIniPath("vonu"));
+  EXPECT_EQ(GetSkinIniPath("vonu"), own);
+  std::string temp = GetTempDir();
+  EXPECT_TRUE(plat::IsDirectory(plat::ResolveProgramPath(temp)));
+  EXPECT_EQ(GetUserSettingsPath(42), GetHallRoot() + "users\\42.dat");
+  EXPECT_EQ(GetCharacterDir(3), GetHallRoot() + "Share\\Image\\Character\\3\\");
 }
 
 }  // namespace
