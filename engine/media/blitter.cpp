@@ -1,0 +1,800 @@
+#include "engine/media/blitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/engine_log.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Degrees to radians as the engine has always converted them (pi taken as
+// 3.14159), kept so that rotated pixels land where they always did.
+constexpr double kDegreesToRadians = 0.01745327777777778;
+
+// Largest number of pixels one resampled window may hold. A window is never
+// larger than the visible part of a draw (or, rotated, its bounding box in
+// the image), so only absurd draws meet the limit; they draw nothing.
+constexpr int64_t kMaxResampledPixels = int64_t{1} << 24;
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// Blue, green and red of (s * c + t * (255 - c)) >> 8, two channels at a
+// time (every lane stays below 65536); alpha 0.
+inline uint32_t Mix(uint32_t s, uint32_t t, uint32_t c) {
+  const uint32_t ic = 255 - c;
+  const uint32_t rb = (((s & 0xff00ffu) * c + (t & 0xff00ffu) * ic) >> 8) & 0xff00ffu;
+  const uint32_t g = (((s & 0xff00u) * c + (t & 0xff00u) * ic) >> 8) & 0xff00u;
+  return rb | g;
+}
+
+// Bilinear weights 256 - fx - fy + q, fx - q, fy - q, q (q = fx * fy >> 8)
+// on the pixels (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1); every byte is
+// the weighted sum >> 8.
+inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                         uint32_t fy) {
+  const uint32_t q = (fx * fy) >> 8;
+  const uint32_t w00 = 256 - fx - fy + q, w10 = fx - q, w01 = fy - q, w11 = q;
+  const uint32_t rb = ((p00 & 0xff00ffu) * w00 + (p10 & 0xff00ffu) * w10 +
+                       (p01 & 0xff00ffu) * w01 + (p11 & 0xff00ffu) * w11) >>
+                      8;
+  const uint32_t ga = ((p00 >> 8) & 0xff00ffu) * w00 + ((p10 >> 8) & 0xff00ffu) * w10 +
+                      ((p01 >> 8) & 0xff00ffu) * w01 + ((p11 >> 8) & 0xff00ffu) * w11;
+  return (rb & 0xff00ffu) | (ga & 0xff00ff00u);
+}
+
+// ---- Sources: how one pixel of the source grid becomes a BGRA word. ----
+
+// Four bytes a pixel: blue, green, red, alpha.
+struct TrueSource {
+  static constexpr bool kPaletted = false;
+  const uint8_t* base;
+  size_t stride;
+  const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(y) * stride; }
+  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
+    px = Load32(row + static_cast<size_t>(x) * 4);
+    return true;
+  }
+  uint32_t Sample(const uint8_t* row, int64_t x) const {
+    return Load32(row + static_cast<size_t>(x) * 4);
+  }
+};
+
+// One palette index a pixel, or index and alpha pairs; the transparent
+// index is never drawn (Fetch), but sampled (Sample) by the smooth kernels.
+template <bool WithAlpha>
+struct PaletteSource {
+  static constexpr bool kPaletted = true;
+  static constexpr size_t kBytes = WithAlpha ? 2 : 1;
+  const uint8_t* base;
+  size_t stride;
+  const uint32_t* lut;
+  uint32_t transparent;
+  const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(y) * stride; }
+  uint32_t Colour(const uint8_t* p) const {
+    if constexpr (WithAlpha) return (lut[p[0]] & 0xffffffu) | static_cast<uint32_t>(p[1]) << 24;
+    return lut[p[0]];
+  }
+  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
+    const uint8_t* p = row + static_cast<size_t>(x) * kBytes;
+    if (p[0] == transparent) return false;
+    px = Colour(p);
+    return true;
+  }
+  uint32_t Sample(const uint8_t* row, int64_t x) const {
+    return Colour(row + static_cast<size_t>(x) * kBytes);
+  }
+};
+
+// ---- Pixel operations. ----
+
+struct OpParams {
+  uint32_t k = 0;  // opacity byte of partial draws
+  uint32_t m = 0;  // matte channels as a BGRA word (alpha 0)
+  uint32_t t = 0;  // matte threshold (its top byte)
+};
+
+// The alpha kernels. True-colour sources with a matte draw when a > T,
+// paletted ones when a >= T; without a matte alpha 0 is skipped.
+template <bool Pal, bool Matte, bool Partial, bool OverOpaque>
+struct AlphaOp {
+  OpParams p;
+  void operator()(uint32_t& d, uint32_t s) const {
+    const uint32_t a = s >> 24;
+    if constexpr (Matte) {
+      if (Pal ? a < p.t : a <= p.t) return;
+    } else {
+      if (a == 0) return;
+    }
+    const uint32_t da = d >> 24;
+    if constexpr (OverOpaque) {
+      if (da != 255) return;
+    }
+    const uint32_t c = Partial ? (a * p.k) >> 8 : a;
+    if constexpr (Matte) {
+      d = Mix(s, p.m, c) | (OverOpaque ? (d & 0xff000000u) : 0xff000000u);
+    } else if constexpr (OverOpaque) {
+      d = Mix(s, d, c) | (d & 0xff000000u);
+    } else if (da != 0) {
+      d = Mix(s, d, c) | std::max(da, c) << 24;
+    } else {
+      d = Partial ? (s & 0xffffffu) | c << 24 : s;
+    }
+  }
+};
+
+// The keyed and paletted-opaque kernels: a full draw copies the pixel, a
+// partial one blends with a constant weight and writes alpha 255.
+template <bool Pal, bool Matte, bool Partial>
+struct KeyedOp {
+  OpParams p;
+  void operator()(uint32_t& d, uint32_t s) const {
+    if constexpr (!Pal) {
+      const uint32_t a = s >> 24;
+      if (Matte ? a <= p.t : a == 0) return;
+    }
+    if constexpr (Partial) {
+      d = Mix(s, Matte ? p.m : d, p.k) | 0xff000000u;
+    } else {
+      d = s;
+    }
+  }
+};
+
+struct InvertOp {
+  void operator()(uint32_t& d, uint32_t s) const {
+    if ((s >> 24) == 0) return;
+    d = ~d | 0xff000000u;
+  }
+};
+
+#if defined(__SSE2__)
+// The commonest kernels without matte over a run of n true-colour pixels,
+// four at a time, with exactly the arithmetic of AlphaOp and KeyedOp: every
+// product of two bytes and every weighted sum stays below 65536, so 16-bit
+// lanes hold them. Returns how many pixels it did (a multiple of 4).
+enum class RunKind { kAlpha, kAlphaPartial, kKeyedPartial };
+
+template <RunKind Kind>
+int64_t BlendRunSse2(const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
+  constexpr bool Partial = Kind == RunKind::kAlphaPartial;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(k));
+  const __m128i rgb = _mm_set1_epi32(0x00ffffff);
+  auto select = [](__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  };
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i sa = _mm_srli_epi32(s, 24);
+    const __m128i ta = _mm_srli_epi32(t, 24);
+    __m128i c = sa;
+    if constexpr (Partial) c = _mm_srli_epi32(_mm_mullo_epi16(sa, kk), 8);
+    if constexpr (Kind == RunKind::kKeyedPartial) c = _mm_set1_epi32(static_cast<int>(k));
+    const __m128i c2 = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+    const __m128i clo = _mm_unpacklo_epi32(c2, c2), chi = _mm_unpackhi_epi32(c2, c2);
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), clo),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), _mm_sub_epi16(full, clo))),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), chi),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), _mm_sub_epi16(full, chi))),
+        8);
+    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+    __m128i r;
+    if constexpr (Kind == RunKind::kKeyedPartial) {
+      r = _mm_or_si128(mixed, _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    } else {
+      const __m128i blended = _mm_or_si128(mixed, _mm_slli_epi32(_mm_max_epi16(ta, c), 24));
+      const __m128i copied = Partial ? _mm_or_si128(_mm_and_si128(s, rgb), _mm_slli_epi32(c, 24)) : s;
+      r = select(_mm_cmpeq_epi32(ta, zero), copied, blended);
+    }
+    r = select(_mm_cmpeq_epi32(sa, zero), t, r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
+  }
+  return i;
+}
+#endif
+
+// ---- Geometry. ----
+
+struct Placement {
+  int64_t left, top, right, bottom;  // the visible part, surface pixels
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+
+Placement Intersect(int64_t x, int64_t y, int64_t w, int64_t h, const BlitRect& clip) {
+  return {std::max<int64_t>(x, clip.left), std::max<int64_t>(y, clip.top),
+          std::min<int64_t>(x + w, clip.right), std::min<int64_t>(y + h, clip.bottom)};
+}
+
+// Axis-aligned: the source rectangle (sx, sy, w, h) placed with its top-left
+// corner at (x0, y0).
+//
+// The kernels take their source and operation by value: as locals the
+// compiler knows that writing a destination pixel cannot change them.
+template <class Src, class Op>
+void DrawAxis(const BlitSurface& surface, const BlitRect& clip, int64_t x0, int64_t y0,
+              const Src src, int64_t sx, int64_t sy, int64_t w, int64_t h, const Op op) {
+  const Placement v = Intersect(x0, y0, w, h, clip);
+  if (v.Empty()) return;
+  const int64_t n = v.right - v.left;
+  for (int64_t y = v.top; y < v.bottom; ++y) {
+    const uint8_t* row = src.Row(sy + y - y0);
+    const int64_t first = sx + v.left - x0;
+    uint32_t* dst = surface.pixels + static_cast<size_t>(y) * surface.width + v.left;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<Src, TrueSource>) {
+      const uint8_t* run = row + static_cast<size_t>(first) * 4;
+      if constexpr (std::is_same_v<Op, AlphaOp<false, false, false, false>>) {
+        i = BlendRunSse2<RunKind::kAlpha>(run, dst, n, 0);
+      } else if constexpr (std::is_same_v<Op, AlphaOp<false, false, true, false>>) {
+        i = BlendRunSse2<RunKind::kAlphaPartial>(run, dst, n, op.p.k);
+      } else if constexpr (std::is_same_v<Op, KeyedOp<false, false, true>>) {
+        i = BlendRunSse2<RunKind::kKeyedPartial>(run, dst, n, op.p.k);
+      }
+    }
+#endif
+    for (; i < n; ++i) {
+      uint32_t s;
+      if (src.Fetch(row, first + i, s)) op(dst[i], s);
+    }
+  }
+}
+
+void CopyRows(const BlitSurface& surface, const BlitRect& clip, int64_t x0, int64_t y0,
+              const TrueSource& src, int64_t sx, int64_t sy, int64_t w, int64_t h) {
+  const Placement v = Intersect(x0, y0, w, h, clip);
+  if (v.Empty()) return;
+  const size_t bytes = static_cast<size_t>(v.right - v.left) * 4;
+  for (int64_t y = v.top; y < v.bottom; ++y) {
+    const uint8_t* row = src.Row(sy + y - y0) + static_cast<size_t>(sx + v.left - x0) * 4;
+    std::memcpy(surface.pixels + static_cast<size_t>(y) * surface.width + v.left, row, bytes);
+  }
+}
+
+// The square of side 2R around the centre that every rotated kernel walks,
+// cut to the clip rectangle; cosine and sine in fixed point.
+struct Rotation {
+  int64_t c = 0, s = 0;  // cosine and sine times the scale
+  int64_t r = 0;         // radius
+  int64_t x0 = 0, y0 = 0;  // the square's corner on the surface
+  int64_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;  // visible columns and rows of the square
+  bool Empty() const { return i0 >= i1 || j0 >= j1; }
+};
+
+Rotation SetupRotation(double angle, int64_t scale, int64_t cx, int64_t cy, int64_t radius,
+                       const BlitRect& clip) {
+  Rotation rot;
+  if (angle == 0.0) {
+    rot.c = scale;
+  } else if (angle == 90.0) {
+    rot.s = scale;
+  } else if (angle == 180.0) {
+    rot.c = -scale;
+  } else if (angle == 270.0) {
+    rot.s = -scale;
+  } else {
+    const double theta = angle * kDegreesToRadians;
+    rot.c = static_cast<int64_t>(std::trunc(std::cos(theta) * static_cast<double>(scale)));
+    rot.s = static_cast<int64_t>(std::trunc(std::sin(theta) * static_cast<double>(scale)));
+  }
+  rot.r = std::max<int64_t>(radius, 0);
+  rot.x0 = cx - rot.r;
+  rot.y0 = cy - rot.r;
+  rot.i0 = std::max<int64_t>(0, clip.left - rot.x0);
+  rot.i1 = std::min<int64_t>(2 * rot.r, clip.right - rot.x0);
+  rot.j0 = std::max<int64_t>(0, clip.top - rot.y0);
+  rot.j1 = std::min<int64_t>(2 * rot.r, clip.bottom - rot.y0);
+  return rot;
+}
+
+// The range [lo, hi] that a linear form a * dx + b * dy takes over the
+// visible square (dx = i - R, dy = j - R).
+void LinearRange(const Rotation& rot, int64_t a, int64_t b, int64_t& lo, int64_t& hi) {
+  const int64_t dx0 = rot.i0 - rot.r, dx1 = rot.i1 - 1 - rot.r;
+  const int64_t dy0 = rot.j0 - rot.r, dy1 = rot.j1 - 1 - rot.r;
+  const int64_t v[4] = {a * dx0 + b * dy0, a * dx1 + b * dy0, a * dx0 + b * dy1, a * dx1 + b * dy1};
+  lo = *std::min_element(v, v + 4);
+  hi = *std::max_element(v, v + 4);
+}
+
+// Source columns and rows [u0, u1) x [v0, v1) that a rotated kernel may read
+// (for the smooth kernels the bilinear neighbours included), cut to w x h.
+struct Window {
+  int64_t u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  bool Empty() const { return u0 >= u1 || v0 >= v1; }
+};
+
+Window RotatedWindow(const Rotation& rot, bool smooth, int64_t w, int64_t h) {
+  int64_t lo, hi;
+  Window win;
+  if (smooth) {
+    LinearRange(rot, rot.c, -rot.s, lo, hi);
+    const int64_t bx = (w + 1) << 15;
+    win.u0 = (bx + lo) >> 16;
+    win.u1 = ((bx + hi) >> 16) + 2;
+    LinearRange(rot, rot.s, rot.c, lo, hi);
+    const int64_t by = (h + 1) << 15;
+    win.v0 = (by + lo) >> 16;
+    win.v1 = ((by + hi) >> 16) + 2;
+  } else {
+    LinearRange(rot, rot.c, -rot.s, lo, hi);
+    win.u0 = (w + 1) / 2 + (lo >> 10);
+    win.u1 = (w + 1) / 2 + (hi >> 10) + 1;
+    LinearRange(rot, -rot.s, -rot.c, lo, hi);  // row offset L; v = (h + 1) / 2 - L
+    win.v0 = (h + 1) / 2 - (hi >> 10);
+    win.v1 = (h + 1) / 2 - (lo >> 10) + 1;
+  }
+  win.u0 = std::max<int64_t>(win.u0, 0);
+  win.v0 = std::max<int64_t>(win.v0, 0);
+  win.u1 = std::min(win.u1, w);
+  win.v1 = std::min(win.v1, h);
+  return win;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The columns [i0, i1) of a row within [from, to) where lo <= f0 + step *
+// (i - from) <= hi: the row's pixels that can land inside the image.
+void Span(int64_t f0, int64_t step, int64_t lo, int64_t hi, int64_t from, int64_t to, int64_t& i0,
+          int64_t& i1) {
+  int64_t t0, t1;
+  if (step == 0) {
+    t0 = 0;
+    t1 = (f0 < lo || f0 > hi) ? 0 : to - from;
+  } else if (step > 0) {
+    t0 = -FloorDiv(f0 - lo, step);  // ceil((lo - f0) / step)
+    t1 = FloorDiv(hi - f0, step) + 1;
+  } else {
+    t0 = -FloorDiv(hi - f0, -step);  // ceil((f0 - hi) / -step)
+    t1 = FloorDiv(f0 - lo, -step) + 1;
+  }
+  i0 = std::max(i0, from + std::max<int64_t>(t0, 0));
+  i1 = std::min(i1, from + std::min(t1, to - from));
+}
+
+// Nearest rotation, 10-bit: column u = (w + 1) / 2 + ((C dx - S dy) >> 10),
+// row offset L = (-S dx - C dy) >> 10, row v = (h + 1) / 2 - L.
+template <class Src, class Op>
+void DrawRotated(const BlitSurface& surface, const Rotation rot, const Src src, int64_t sx,
+                 int64_t sy, int64_t w, int64_t h, const Op op) {
+  const int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  for (int64_t j = rot.j0; j < rot.j1; ++j) {
+    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
+    const int64_t a0 = rot.c * dx - rot.s * dy;
+    const int64_t b0 = -rot.s * dx - rot.c * dy;
+    int64_t first = rot.i0, last = rot.i1;
+    Span(a0, rot.c, -cw * 1024, (w - cw) * 1024 - 1, rot.i0, rot.i1, first, last);
+    Span(b0, -rot.s, (ch - h + 1) * 1024, ch * 1024 + 1023, rot.i0, rot.i1, first, last);
+    int64_t a = a0 + rot.c * (first - rot.i0), b = b0 - rot.s * (first - rot.i0);
+    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0;
+    for (int64_t i = first; i < last; ++i, a += rot.c, b -= rot.s) {
+      const int64_t u = cw + (a >> 10);
+      const int64_t v = ch - (b >> 10);
+      if (u < 0 || u >= w || v < 0 || v >= h) continue;
+      uint32_t s;
+      if (src.Fetch(src.Row(sy + v), sx + u, s)) op(dst[i], s);
+    }
+  }
+}
+
+// Smooth rotation, 16.16: X = ((w + 1) << 15) + C dx - S dy, Y = ((h + 1) <<
+// 15) + S dx + C dy; bilinear inside, nearest along the edges; BlendPixel.
+template <class Src>
+void DrawRotatedSmooth(const BlitSurface& surface, const Rotation rot, const Src src, int64_t sx,
+                       int64_t sy, int64_t w, int64_t h, uint8_t k) {
+  const int64_t bx = (w + 1) << 15, by = (h + 1) << 15;
+  for (int64_t j = rot.j0; j < rot.j1; ++j) {
+    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
+    const int64_t x0 = bx + rot.c * dx - rot.s * dy;
+    const int64_t y0 = by + rot.s * dx + rot.c * dy;
+    int64_t first = rot.i0, last = rot.i1;
+    Span(x0, rot.c, 0, (w << 16) - 1, rot.i0, rot.i1, first, last);
+    Span(y0, rot.s, 0, (h << 16) - 1, rot.i0, rot.i1, first, last);
+    int64_t x = x0 + rot.c * (first - rot.i0), y = y0 + rot.s * (first - rot.i0);
+    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0;
+    for (int64_t i = first; i < last; ++i, x += rot.c, y += rot.s) {
+      if (x < 0 || y < 0) continue;
+      const int64_t xi = x >> 16, yi = y >> 16;
+      if (xi >= w || yi >= h) continue;
+      uint32_t s;
+      const uint8_t* r0 = src.Row(sy + yi);
+      if (xi == 0 || yi == 0 || xi == w - 1 || yi == h - 1) {
+        s = src.Sample(r0, sx + xi);
+      } else {
+        const uint8_t* r1 = src.Row(sy + yi + 1);
+        s = Bilinear(src.Sample(r0, sx + xi), src.Sample(r0, sx + xi + 1), src.Sample(r1, sx + xi),
+                     src.Sample(r1, sx + xi + 1), static_cast<uint32_t>(x >> 8) & 0xff,
+                     static_cast<uint32_t>(y >> 8) & 0xff);
+      }
+      dst[i] = BlendPixel(dst[i], s, k);
+    }
+  }
+}
+
+// ---- Resampling. ----
+
+enum class Resampling { kSmooth, kNearest, kPaletted };
+
+// Columns [u0, u1) and rows [v0, v1) of the source rectangle (sx, sy, sw, sh)
+// of a grid of `bytes`-byte pixels resampled to w x h, into a new block.
+std::vector<uint8_t> Resample(const uint8_t* base, size_t stride, int bytes, int64_t sx, int64_t sy,
+                              int64_t sw, int64_t sh, int64_t w, int64_t h, const Window& win,
+                              Resampling mode) {
+  const int64_t ww = win.u1 - win.u0, wh = win.v1 - win.v0;
+  std::vector<uint8_t> out(static_cast<size_t>(ww * wh * bytes));
+  if (mode == Resampling::kSmooth) {
+    // Positions advance by the step from 0; per column and per row: the
+    // index, the fraction byte and whether it is an edge (sampled nearest).
+    const int64_t stepX = (sw <= 1 || w <= 1) ? 0 : ((sw << 16) - 0x10000) / (w - 1);
+    const int64_t stepY = (sh <= 1 || h <= 1) ? 0 : ((sh << 16) - 0x10000) / (h - 1);
+    struct Axis {
+      int64_t index;
+      uint32_t fraction;
+      bool edge;
+    };
+    auto axis = [](int64_t pos, int64_t size) {
+      const int64_t index = std::clamp<int64_t>(pos >> 16, 0, size - 1);
+      return Axis{index, static_cast<uint32_t>(pos >> 8) & 0xff, index == 0 || index == size - 1};
+    };
+    std::vector<Axis> cols(static_cast<size_t>(ww));
+    for (int64_t i = 0; i < ww; ++i) cols[i] = axis((win.u0 + i) * stepX, sw);
+    uint8_t* o = out.data();
+    for (int64_t j = win.v0; j < win.v1; ++j) {
+      const Axis ry = axis(j * stepY, sh);
+      const uint8_t* r0 = base + static_cast<size_t>(sy + ry.index) * stride + static_cast<size_t>(sx) * 4;
+      const uint8_t* r1 = ry.edge ? r0 : r0 + stride;
+      for (const Axis& cx : cols) {
+        const uint8_t* p0 = r0 + static_cast<size_t>(cx.index) * 4;
+        uint32_t px;
+        if (ry.edge || cx.edge) {
+          px = Load32(p0);
+        } else {
+          const uint8_t* p1 = r1 + static_cast<size_t>(cx.index) * 4;
+          px = Bilinear(Load32(p0), Load32(p0 + 4), Load32(p1), Load32(p1 + 4), cx.fraction, ry.fraction);
+        }
+        std::memcpy(o, &px, 4);
+        o += 4;
+      }
+    }
+    return out;
+  }
+  // Nearest: a column and a row table, then plain copies.
+  std::vector<int64_t> cols(static_cast<size_t>(ww));
+  std::vector<int64_t> rows(static_cast<size_t>(wh));
+  if (mode == Resampling::kNearest) {
+    const int64_t stepX = (sw <= 1 || w <= 1) ? 0 : ((sw << 10) - 0x400) / (w - 1);
+    const int64_t stepY = (sh <= 1 || h <= 1) ? 0 : ((sh << 10) - 0x400) / (h - 1);
+    for (int64_t i = 0; i < ww; ++i) cols[i] = sx + std::min((0x200 + (win.u0 + i) * stepX) >> 10, sw - 1);
+    for (int64_t j = 0; j < wh; ++j) rows[j] = sy + std::min((0x200 + (win.v0 + j) * stepY) >> 10, sh - 1);
+  } else {
+    const int64_t stepX = sw * 1024 / w, stepY = sh * 1024 / h;
+    for (int64_t i = 0; i < ww; ++i) cols[i] = sx + std::min(((win.u0 + i) * stepX) >> 10, sw - 1);
+    for (int64_t j = 0; j < wh; ++j) rows[j] = sy + std::min(((win.v0 + j) * stepY) >> 10, sh - 1);
+  }
+  auto copy = [&](auto size) {
+    constexpr size_t n = decltype(size)::value;
+    uint8_t* o = out.data();
+    for (int64_t j = 0; j < wh; ++j) {
+      const uint8_t* row = base + static_cast<size_t>(rows[j]) * stride;
+      for (int64_t i = 0; i < ww; ++i, o += n) std::memcpy(o, row + static_cast<size_t>(cols[i]) * n, n);
+    }
+  };
+  if (bytes == 4) {
+    copy(std::integral_constant<size_t, 4>{});
+  } else if (bytes == 2) {
+    copy(std::integral_constant<size_t, 2>{});
+  } else {
+    copy(std::integral_constant<size_t, 1>{});
+  }
+  return out;
+}
+
+// ---- Kernel choice. ----
+
+enum class Kernel {
+  kInvert,
+  kAlphaOverOpaque,
+  kAlpha,
+  kSmoothRotation,
+  kAlphaRotated,
+  kKeyed,
+  kCopy,
+  kKeyedRotated,
+};
+
+enum class Geometry { kAxis, kRotated, kSmooth };
+
+Kernel ChooseKernel(bool paletted, uint32_t frameFlags, uint32_t flags, bool angleZero,
+                    double opacity) {
+  const bool alpha = frameFlags & IMAGE_ALPHA;
+  const bool smooth = flags & BLIT_SMOOTH_ROTATE;
+  if ((flags & BLIT_INVERT) && (frameFlags & IMAGE_TRANSPARENT)) return Kernel::kInvert;
+  if (alpha) {
+    if (angleZero) return (flags & BLIT_OVER_OPAQUE) ? Kernel::kAlphaOverOpaque : Kernel::kAlpha;
+    return smooth ? Kernel::kSmoothRotation : Kernel::kAlphaRotated;
+  }
+  if (paletted) {
+    if (angleZero) return Kernel::kKeyed;  // paletted opaque
+  } else if (angleZero) {
+    return ((frameFlags & IMAGE_TRANSPARENT) || opacity < 1.0) ? Kernel::kKeyed : Kernel::kCopy;
+  }
+  return smooth ? Kernel::kSmoothRotation : Kernel::kKeyedRotated;
+}
+
+Geometry KernelGeometry(Kernel k) {
+  switch (k) {
+    case Kernel::kInvert:
+    case Kernel::kAlphaRotated:
+    case Kernel::kKeyedRotated:
+      return Geometry::kRotated;
+    case Kernel::kSmoothRotation:
+      return Geometry::kSmooth;
+    default:
+      return Geometry::kAxis;
+  }
+}
+
+// Calls f(std::bool_constant<a>, std::bool_constant<b>, std::bool_constant<c>).
+template <class F>
+void WithFlags(bool a, bool b, bool c, F&& f) {
+  using T = std::true_type;
+  using N = std::false_type;
+  if (a) {
+    if (b) {
+      c ? f(T{}, T{}, T{}) : f(T{}, T{}, N{});
+    } else {
+      c ? f(T{}, N{}, T{}) : f(T{}, N{}, N{});
+    }
+  } else if (b) {
+    c ? f(N{}, T{}, T{}) : f(N{}, T{}, N{});
+  } else {
+    c ? f(N{}, N{}, T{}) : f(N{}, N{}, N{});
+  }
+}
+
+// Everything a kernel needs once the source is settled.
+struct Job {
+  const BlitSurface* surface;
+  BlitRect clip;
+  Kernel kernel;
+  int64_t x0, y0;  // top-left corner of axis-aligned draws
+  Rotation rot;    // rotated draws
+  int64_t sx, sy, w, h;  // source rectangle in the source grid, image size
+  double opacity;
+  bool matte;
+  OpParams params;
+};
+
+template <class Src>
+void RunKernel(const Job& job, const Src& src) {
+  constexpr bool kPal = Src::kPaletted;
+  const BlitSurface& surface = *job.surface;
+  const double op = job.opacity;
+  auto axis = [&](const auto& fn) {
+    DrawAxis(surface, job.clip, job.x0, job.y0, src, job.sx, job.sy, job.w, job.h, fn);
+  };
+  auto rotated = [&](const auto& fn) {
+    DrawRotated(surface, job.rot, src, job.sx, job.sy, job.w, job.h, fn);
+  };
+  switch (job.kernel) {
+    case Kernel::kInvert:
+      if (!kPal && op == 0.0) return;  // paletted inversion ignores opacity
+      rotated(InvertOp{});
+      return;
+    case Kernel::kAlpha:
+    case Kernel::kAlphaOverOpaque: {
+      const bool partial = op > 0.0 && op < 1.0;
+      if (!partial && !job.matte && op == 0.0) return;
+      WithFlags(job.matte, partial, job.kernel == Kernel::kAlphaOverOpaque, [&](auto m, auto p, auto o) {
+        axis(AlphaOp<kPal, decltype(m)::value, decltype(p)::value, decltype(o)::value>{job.params});
+      });
+      return;
+    }
+    case Kernel::kAlphaRotated: {
+      const bool partial = op >= 0.0 && op < 1.0;
+      WithFlags(job.matte, partial, false, [&](auto m, auto p, auto) {
+        rotated(AlphaOp<kPal, decltype(m)::value, decltype(p)::value, false>{job.params});
+      });
+      return;
+    }
+    case Kernel::kKeyed:
+    case Kernel::kKeyedRotated: {
+      if (op <= 0.0) return;
+      const bool partial = op < 1.0;
+      WithFlags(job.matte, partial, job.kernel == Kernel::kKeyedRotated, [&](auto m, auto p, auto r) {
+        const KeyedOp<kPal, decltype(m)::value, decltype(p)::value> fn{job.params};
+        if constexpr (decltype(r)::value) {
+          rotated(fn);
+        } else {
+          axis(fn);
+        }
+      });
+      return;
+    }
+    case Kernel::kSmoothRotation:
+      DrawRotatedSmooth(surface, job.rot, src, job.sx, job.sy, job.w, job.h,
+                        static_cast<uint8_t>(job.params.k));
+      return;
+    case Kernel::kCopy:
+      if constexpr (!kPal) CopyRows(surface, job.clip, job.x0, job.y0, src, job.sx, job.sy, job.w, job.h);
+      return;
+  }
+}
+
+// trunc(opacity * 255) as a byte, as the smooth kernels take it.
+uint8_t OpacityByte(double opacity) {
+  const double v = std::trunc(opacity * 255.0);
+  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+  return static_cast<uint8_t>(static_cast<int32_t>(v));
+}
+
+}  // namespace
+
+int32_t DrawRadius(int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0) return 0;
+  const double hw = width / 2.0, hh = height / 2.0;
+  return Clamp32(static_cast<int64_t>(std::trunc(std::sqrt(hw * hw + hh * hh))));
+}
+
+BlitRect DrawBounds(DrawDescriptor& d) {
+  if (d.angle != 0.0) {
+    if (d.radius <= 0) d.radius = DrawRadius(d.width, d.height);
+    const int64_t r = d.radius;
+    return {Clamp32(int64_t{d.centreX} - r), Clamp32(int64_t{d.centreY} - r),
+            Clamp32(int64_t{d.centreX} + r), Clamp32(int64_t{d.centreY} + r)};
+  }
+  const int64_t left = int64_t{d.centreX} - (int64_t{d.width} + 1) / 2;
+  const int64_t top = int64_t{d.centreY} - (int64_t{d.height} + 1) / 2;
+  return {Clamp32(left), Clamp32(top), Clamp32(left + d.width), Clamp32(top + d.height)};
+}
+
+BlitRect DrawClipRect(const BlitSurface& surface, const DrawDescriptor& d) {
+  const int64_t mx = int64_t{d.worldX} - d.centreX, my = int64_t{d.worldY} - d.centreY;
+  BlitRect r;
+  r.left = Clamp32(std::max<int64_t>(d.clip.left + mx, 0));
+  r.top = Clamp32(std::max<int64_t>(d.clip.top + my, 0));
+  r.right = Clamp32(std::min<int64_t>(d.clip.right + mx, surface.width));
+  r.bottom = Clamp32(std::min<int64_t>(d.clip.bottom + my, surface.height));
+  return r;
+}
+
+uint32_t BlendPixel(uint32_t d, uint32_t s, uint8_t k) {
+  const uint32_t c = ((s >> 24) * k) >> 8;
+  const uint32_t da = d >> 24;
+  if (da != 0) return Mix(s, d, c) | std::max(c, da) << 24;
+  return (s & 0xffffffu) | c << 24;
+}
+
+void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& frame,
+               int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+               double opacity, uint32_t matteColour) {
+  if (!surface.pixels || surface.width <= 0 || surface.height <= 0) return;
+  if (!frame.pixels || frame.width == 0 || frame.height == 0) return;
+  const bool paletted = frame.flags & (IMAGE_COLOUR_BLOCK | IMAGE_PALETTED);
+  const int bytes = paletted ? ((frame.flags & IMAGE_ALPHA) ? 2 : 1) : 4;
+
+  // The source grid: all frames stacked, cut to the rows the block holds.
+  const int64_t gridW = frame.width;
+  int64_t gridH = frame.frameCount > 1 ? int64_t{frame.height} * frame.frameCount : frame.height;
+  gridH = std::min<int64_t>(gridH, frame.pixelBytes / (gridW * bytes));
+  if (sourceX < 0 || sourceY < 0) return;
+  const int64_t sw = std::min<int64_t>(sourceWidth, gridW - sourceX);
+  const int64_t sh = std::min<int64_t>(sourceHeight, gridH - sourceY);
+  if (sw <= 0 || sh <= 0) return;
+
+  uint32_t lut[256];
+  if (paletted) {
+    if (!frame.palette) {
+      WriteDailyLog("256color pic without rgbquad!");
+      return;
+    }
+    // A colour block holds ten entries; indices past the palette are black.
+    size_t entries = std::min<size_t>(frame.paletteCount, 256);
+    if (frame.flags & IMAGE_COLOUR_BLOCK) entries = std::min<size_t>(entries, 32 / 3);
+    for (size_t i = 0; i < 256; ++i) {
+      lut[i] = 0xff000000u;
+      if (i < entries) {
+        const uint8_t* e = frame.palette + i * 3;
+        lut[i] |= uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | e[2];
+      }
+    }
+  }
+
+  const bool angleZero = d.angle == 0.0;
+  const Kernel kernel = ChooseKernel(paletted, frame.flags, d.flags, angleZero, opacity);
+  const Geometry geometry = KernelGeometry(kernel);
+  // Rotated kernels walk the radius square; inversion does so at angle 0 too.
+  if (geometry != Geometry::kAxis && d.radius <= 0) d.radius = DrawRadius(d.width, d.height);
+
+  const bool resample = d.width != sw || d.height != sh;
+  if (resample && (d.width <= 0 || d.height <= 0)) return;
+  const int64_t w = resample ? d.width : sw;
+  const int64_t h = resample ? d.height : sh;
+
+  BlitRect clip{0, 0, surface.width, surface.height};
+  if (d.flags & BLIT_CLIP) clip = DrawClipRect(surface, d);
+  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+
+  Job job;
+  job.surface = &surface;
+  job.clip = clip;
+  job.kernel = kernel;
+  job.x0 = int64_t{d.centreX} - (w + 1) / 2;
+  job.y0 = int64_t{d.centreY} - (h + 1) / 2;
+  job.sx = sourceX;
+  job.sy = sourceY;
+  job.w = w;
+  job.h = h;
+  job.opacity = opacity;
+  job.matte = matteColour != kNoColour;
+  job.params.m = (matteColour & 0xff) << 16 | (matteColour & 0xff00) | ((matteColour >> 16) & 0xff);
+  job.params.t = matteColour >> 24;
+  job.params.k = kernel == Kernel::kSmoothRotation ? OpacityByte(opacity)
+                 : (opacity > 0.0 && opacity < 1.0) ? static_cast<uint32_t>(opacity * 255.0)
+                                                    : 0;
+
+  // The part of the (resampled) image this draw can read.
+  Window win{0, w, 0, h};
+  if (geometry == Geometry::kAxis) {
+    const Placement v = Intersect(job.x0, job.y0, w, h, clip);
+    if (v.Empty()) return;
+    win = {v.left - job.x0, v.right - job.x0, v.top - job.y0, v.bottom - job.y0};
+  } else {
+    job.rot = SetupRotation(d.angle, geometry == Geometry::kSmooth ? 65536 : 1024, d.centreX,
+                            d.centreY, d.radius, clip);
+    if (job.rot.Empty()) return;
+    if (resample) {
+      win = RotatedWindow(job.rot, geometry == Geometry::kSmooth, w, h);
+      if (win.Empty()) return;
+    }
+  }
+
+  const uint8_t* base = frame.pixels;
+  size_t stride = static_cast<size_t>(gridW) * bytes;
+  std::vector<uint8_t> resampled;
+  if (resample) {
+    if ((win.u1 - win.u0) * (win.v1 - win.v0) > kMaxResampledPixels) return;
+    const Resampling mode = paletted ? Resampling::kPaletted
+                            : (d.flags & BLIT_SMOOTH_SCALE) ? Resampling::kSmooth
+                                                            : Resampling::kNearest;
+    resampled = Resample(base, stride, bytes, sourceX, sourceY, sw, sh, w, h, win, mode);
+    base = resampled.data();
+    stride = static_cast<size_t>(win.u1 - win.u0) * bytes;
+    job.sx = -win.u0;
+    job.sy = -win.v0;
+  }
+
+  const uint32_t transparent = frame.transparent;
+  if (!paletted) {
+    RunKernel(job, TrueSource{base, stride});
+  } else if (bytes == 2) {
+    RunKernel(job, PaletteSource<true>{base, stride, lut, transparent});
+  } else {
+    RunKernel(job, PaletteSource<false>{base, stride, lut, transparent});
+  }
+}

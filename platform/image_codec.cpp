@@ -1,0 +1,633 @@
+#include "platform/image_codec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/byte_reader.h"
+
+namespace plat {
+namespace {
+
+// ---- Header probes: the size a file announces, read before decoding. ----
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+bool ProbePng(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  static const uint8_t kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n < 24 || std::memcmp(p, kSig, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) return false;
+  w = Be32(p + 16);
+  h = Be32(p + 20);
+  return true;
+}
+
+bool ProbeBmpHeader(ByteReader& r, uint32_t& w, uint32_t& h) {
+  const uint32_t headerSize = r.U32();
+  if (headerSize == 12) {
+    w = r.U16();
+    h = r.U16();
+  } else {
+    const int64_t sw = r.I32(), sh = r.I32();
+    w = static_cast<uint32_t>(std::min<int64_t>(sw < 0 ? -sw : sw, UINT32_MAX));
+    h = static_cast<uint32_t>(std::min<int64_t>(sh < 0 ? -sh : sh, UINT32_MAX));
+  }
+  return r.Ok();
+}
+
+bool ProbeBmp(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 26 || p[0] != 'B' || p[1] != 'M') return false;
+  ByteReader r(p + 14, n - 14);
+  return ProbeBmpHeader(r, w, h);
+}
+
+// Icons: the largest image any directory entry holds (its own header).
+bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  ByteReader r(p, n);
+  const uint16_t reserved = r.U16(), type = r.U16(), count = r.U16();
+  if (!r.Ok() || reserved != 0 || (type != 1 && type != 2) || count == 0) return false;
+  w = h = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t ew = r.U8(), eh = r.U8();
+    r.Skip(6);
+    r.U32();  // bytes
+    const uint32_t offset = r.U32();
+    if (!r.Ok()) return false;
+    uint32_t iw = ew ? ew : 256, ih = eh ? eh : 256;
+    if (offset < n) {
+      uint32_t bw = 0, bh = 0;
+      if (ProbePng(p + offset, n - offset, bw, bh)) {
+        iw = std::max(iw, bw);
+        ih = std::max(ih, bh);
+      } else {
+        ByteReader b(p + offset, n - offset);
+        if (ProbeBmpHeader(b, bw, bh)) {
+          iw = std::max(iw, bw);
+          ih = std::max(ih, bh / 2);  // colour rows and mask rows
+        }
+      }
+    }
+    w = std::max(w, iw);
+    h = std::max(h, ih);
+  }
+  return true;
+}
+
+// GIF: the logical screen (or the largest image placed on it), the number
+// of images and the delay each one's control block gives (hundredths of a
+// second, 0 when it has none), walked block by block without decoding.
+bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& frames,
+             std::vector<uint32_t>* delaysCs) {
+  if (n < 13 || (std::memcmp(p, "GIF87a", 6) != 0 && std::memcmp(p, "GIF89a", 6) != 0)) return false;
+  ByteReader r(p + 6, n - 6);
+  w = r.U16();
+  h = r.U16();
+  const uint8_t packed = r.U8();
+  r.Skip(2);
+  if (packed & 0x80) r.Skip(3u << ((packed & 7) + 1));
+  frames = 0;
+  uint32_t delay = 0;
+  auto skipBlocks = [&r] {
+    for (;;) {
+      const uint8_t len = r.U8();
+      if (!r.Ok() || len == 0) return;
+      r.Skip(len);
+    }
+  };
+  while (r.Ok()) {
+    const uint8_t kind = r.U8();
+    if (!r.Ok() || kind == 0x3b) break;
+    if (kind == 0x21) {
+      const uint8_t label = r.U8();
+      if (label == 0xf9 && r.Has(5)) {
+        ByteReader g = r;
+        if (g.U8() >= 4) {
+          g.U8();
+          delay = g.U16();
+        }
+      }
+      skipBlocks();
+    } else if (kind == 0x2c) {
+      const uint32_t left = r.U16(), top = r.U16(), iw = r.U16(), ih = r.U16();
+      const uint8_t flags = r.U8();
+      if (!r.Ok()) break;
+      if (flags & 0x80) r.Skip(3u << ((flags & 7) + 1));
+      r.U8();  // code size
+      skipBlocks();
+      ++frames;
+      if (delaysCs) delaysCs->push_back(delay);
+      delay = 0;
+      w = std::max(w, left + iw);
+      h = std::max(h, top + ih);
+    } else {
+      break;
+    }
+  }
+  frames = std::max<uint32_t>(frames, 1);
+  return true;
+}
+
+bool ProbeJpeg(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 4 || p[0] != 0xff || p[1] != 0xd8) return false;
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (p[i] != 0xff) return false;
+    const uint8_t marker = p[i + 1];
+    if (marker == 0xff) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7) || marker == 0x01) {
+      i += 2;
+      continue;
+    }
+    const size_t len = Be16(p + i + 2);
+    if (len < 2) return false;
+    const bool sof = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                     marker != 0xcc;
+    if (sof) {
+      if (i + 9 > n) return false;
+      h = Be16(p + i + 5);
+      w = Be16(p + i + 7);
+      return true;
+    }
+    if (marker == 0xda || marker == 0xd9) return false;
+    i += 2 + len;
+  }
+  return false;
+}
+
+bool ProbeTiff(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 8) return false;
+  const bool le = p[0] == 'I' && p[1] == 'I';
+  if (!le && !(p[0] == 'M' && p[1] == 'M')) return false;
+  auto u16 = [&](size_t o) -> uint32_t { return le ? uint32_t{p[o]} | uint32_t{p[o + 1]} << 8 : Be16(p + o); };
+  auto u32 = [&](size_t o) -> uint32_t {
+    return le ? uint32_t{p[o]} | uint32_t{p[o + 1]} << 8 | uint32_t{p[o + 2]} << 16 | uint32_t{p[o + 3]} << 24
+              : Be32(p + o);
+  };
+  if (u16(2) != 42) return false;
+  const size_t ifd = u32(4);
+  if (ifd > n || n - ifd < 2) return false;
+  const size_t count = u16(ifd);
+  bool haveW = false, haveH = false;
+  for (size_t e = 0; e < count; ++e) {
+    const size_t o = ifd + 2 + e * 12;
+    if (o + 12 > n) break;
+    const uint32_t tag = u16(o), type = u16(o + 2);
+    const uint32_t value = type == 3 ? u16(o + 8) : u32(o + 8);
+    if (type != 3 && type != 4) continue;
+    if (tag == 256) {
+      w = value;
+      haveW = true;
+    } else if (tag == 257) {
+      h = value;
+      haveH = true;
+    }
+  }
+  return haveW && haveH;
+}
+
+bool ProbeTga(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 18) return false;
+  w = uint32_t{p[12]} | uint32_t{p[13]} << 8;
+  h = uint32_t{p[14]} | uint32_t{p[15]} << 8;
+  return true;
+}
+
+bool ProbePcx(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
+  if (n < 128 || p[0] != 0x0a) return false;
+  ByteReader r(p + 4, 8);
+  const int32_t x0 = r.U16(), y0 = r.U16(), x1 = r.U16(), y1 = r.U16();
+  w = static_cast<uint32_t>(std::max(x1 - x0 + 1, 0));
+  h = static_cast<uint32_t>(std::max(y1 - y0 + 1, 0));
+  return true;
+}
+
+// ---- Surfaces to frames. ----
+
+struct SurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct RwClose {
+  void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+};
+using RwPtr = std::unique_ptr<SDL_RWops, RwClose>;
+
+struct AnimationFree {
+  void operator()(IMG_Animation* a) const { IMG_FreeAnimation(a); }
+};
+using AnimationPtr = std::unique_ptr<IMG_Animation, AnimationFree>;
+
+uint32_t RgbToColourRef(uint8_t r, uint8_t g, uint8_t b) {
+  return uint32_t{b} << 16 | uint32_t{g} << 8 | r;
+}
+
+bool IsPalettedSurface(const SDL_Surface* s) {
+  return s->format->palette && s->format->BitsPerPixel <= 8 && s->format->palette->ncolors >= 1 &&
+         s->format->palette->ncolors <= 256;
+}
+
+// The palette index of pixel x in a row of an indexed surface.
+uint8_t IndexAt(const uint8_t* row, int x, int bits, bool msbFirst) {
+  if (bits == 8) return row[x];
+  const int perByte = 8 / bits;
+  const uint8_t byte = row[x / perByte];
+  const int slot = x % perByte;
+  const int shift = msbFirst ? 8 - bits * (slot + 1) : bits * slot;
+  return static_cast<uint8_t>((byte >> shift) & ((1 << bits) - 1));
+}
+
+// Appends the pixels of an indexed surface as indices and as BGRA.
+void AppendPaletted(SDL_Surface* s, DecodedImage& out) {
+  const SDL_Palette* pal = s->format->palette;
+  const int bits = s->format->BitsPerPixel;
+  const bool msb = SDL_PIXELORDER(s->format->format) != SDL_BITMAPORDER_4321;
+  const int ncolors = pal->ncolors;
+  Uint32 key = 0;
+  const bool keyed = SDL_GetColorKey(s, &key) == 0 && key < static_cast<Uint32>(ncolors);
+  if (out.palette.empty()) {
+    for (int i = 0; i < ncolors; ++i) {
+      out.palette.push_back(pal->colors[i].r);
+      out.palette.push_back(pal->colors[i].g);
+      out.palette.push_back(pal->colors[i].b);
+      if (pal->colors[i].a != 255 && !(keyed && static_cast<Uint32>(i) == key)) out.hasAlpha = true;
+    }
+    out.transparentIndex = keyed ? static_cast<int>(key) : -1;
+  }
+  SDL_LockSurface(s);
+  for (int y = 0; y < s->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      const uint8_t i = IndexAt(row, x, bits, msb);
+      out.indices.push_back(i);
+      SDL_Color c{0, 0, 0, 255};
+      if (i < ncolors) c = pal->colors[i];
+      const uint8_t a = (keyed && i == key) ? 0 : (out.hasAlpha ? c.a : 255);
+      const uint8_t px[4] = {c.b, c.g, c.r, a};
+      out.bgra.insert(out.bgra.end(), px, px + 4);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+// Appends the pixels of any surface as BGRA; false when it cannot be converted.
+bool AppendTrueColour(SDL_Surface* s, DecodedImage& out, std::string& error) {
+  SDL_SetColorKey(s, SDL_FALSE, 0);
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) {
+    error = std::string("cannot convert the pixels: ") + SDL_GetError();
+    return false;
+  }
+  SDL_LockSurface(argb.get());
+  const size_t rowBytes = static_cast<size_t>(argb->w) * 4;
+  for (int y = 0; y < argb->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
+    out.bgra.insert(out.bgra.end(), row, row + rowBytes);  // ARGB8888 words are B, G, R, A in memory
+  }
+  SDL_UnlockSurface(argb.get());
+  return true;
+}
+
+// A still image: paletted surfaces keep their indices.
+bool FromSurface(SDL_Surface* s, DecodedImage& out, std::string& error) {
+  if (s->w <= 0 || s->h <= 0) {
+    error = "the image is empty";
+    return false;
+  }
+  if (!ImageSizeAllowed(static_cast<uint32_t>(s->w), static_cast<uint32_t>(s->h), 1)) {
+    error = "the image is too large";
+    return false;
+  }
+  out.width = static_cast<uint32_t>(s->w);
+  out.height = static_cast<uint32_t>(s->h);
+  out.frameCount = 1;
+  if (IsPalettedSurface(s)) {
+    AppendPaletted(s, out);
+    return true;
+  }
+  out.hasAlpha = s->format->Amask != 0;
+  Uint32 key = 0;
+  if (SDL_GetColorKey(s, &key) == 0) {
+    Uint8 r, g, b;
+    SDL_GetRGB(key, s->format, &r, &g, &b);
+    out.hasColourKey = true;
+    out.colourKey = RgbToColourRef(r, g, b);
+  }
+  if (!AppendTrueColour(s, out, error)) return false;
+  if (!out.hasAlpha) {
+    // Colour-key pixels get alpha 0, all others 255.
+    for (size_t i = 0; i < out.bgra.size(); i += 4) {
+      const uint8_t* p = &out.bgra[i];
+      const bool isKey = out.hasColourKey && RgbToColourRef(p[2], p[1], p[0]) == out.colourKey;
+      out.bgra[i + 3] = isKey ? 0 : 255;
+    }
+  }
+  return true;
+}
+
+// Animation frames arrive composed as 32-bit pixels; when every pixel is a
+// colour of the file's first palette (or transparent, and the file has a
+// transparent index) the frames are kept as indices of that palette.
+void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
+  if (!still || !IsPalettedSurface(still)) return;
+  const SDL_Palette* pal = still->format->palette;
+  Uint32 key = 0;
+  const bool keyed = SDL_GetColorKey(still, &key) == 0 && key < static_cast<Uint32>(pal->ncolors);
+  std::unordered_map<uint32_t, uint8_t> index;
+  for (int i = pal->ncolors - 1; i >= 0; --i) {
+    if (keyed && static_cast<Uint32>(i) == key) continue;
+    const SDL_Color& c = pal->colors[i];
+    index[uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b] = static_cast<uint8_t>(i);
+  }
+  std::vector<uint8_t> indices(out.bgra.size() / 4);
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const uint8_t* p = &out.bgra[i * 4];
+    if (p[3] == 0) {
+      if (!keyed) return;
+      indices[i] = static_cast<uint8_t>(key);
+      continue;
+    }
+    if (p[3] != 255) return;
+    auto it = index.find(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+    if (it == index.end()) return;
+    indices[i] = it->second;
+  }
+  for (int i = 0; i < pal->ncolors; ++i) {
+    out.palette.push_back(pal->colors[i].r);
+    out.palette.push_back(pal->colors[i].g);
+    out.palette.push_back(pal->colors[i].b);
+  }
+  out.indices = std::move(indices);
+  out.transparentIndex = keyed ? static_cast<int>(key) : -1;
+}
+
+bool DecodeGif(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+  RwPtr rw(SDL_RWFromConstMem(data, static_cast<int>(size)));
+  if (!rw) {
+    error = SDL_GetError();
+    return false;
+  }
+  AnimationPtr anim(IMG_LoadGIFAnimation_RW(rw.get()));
+  if (!anim || anim->count <= 0 || anim->w <= 0 || anim->h <= 0) {
+    error = std::string("not a readable GIF: ") + IMG_GetError();
+    return false;
+  }
+  SDL_RWseek(rw.get(), 0, RW_SEEK_SET);
+  SurfacePtr still(IMG_LoadGIF_RW(rw.get()));
+  if (anim->count == 1 && still) return FromSurface(still.get(), out, error);
+
+  const uint32_t w = static_cast<uint32_t>(anim->w), h = static_cast<uint32_t>(anim->h);
+  const uint32_t count = static_cast<uint32_t>(anim->count);
+  if (!ImageSizeAllowed(w, h, count)) {
+    error = "the animation is too large";
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.frameCount = count;
+  out.bgra.reserve(static_cast<size_t>(DecodedImageBytes(w, h, count)));
+  // The decoder shows frames without a delay for 100 ms; the delays are
+  // taken from the file as they stand.
+  std::vector<uint32_t> delaysCs;
+  uint32_t sw, sh, sf;
+  ScanGif(data, size, sw, sh, sf, &delaysCs);
+  for (uint32_t f = 0; f < count; ++f) {
+    SDL_Surface* s = anim->frames[f];
+    if (!s || static_cast<uint32_t>(s->w) != w || static_cast<uint32_t>(s->h) != h) {
+      out = DecodedImage{};
+      error = "an animation frame has another size";
+      return false;
+    }
+    if (!AppendTrueColour(s, out, error)) {
+      out = DecodedImage{};
+      return false;
+    }
+    out.delaysMs.push_back(delaysCs.size() == count ? delaysCs[f] * 10
+                                                     : static_cast<uint32_t>(std::max(anim->delays[f], 0)));
+  }
+  MapFramesToPalette(still.get(), out);
+  if (!out.Paletted()) {
+    // True colour after all: transparent pixels carry alpha 0.
+    const bool anyClear = [&] {
+      for (size_t i = 3; i < out.bgra.size(); i += 4)
+        if (out.bgra[i] == 0) return true;
+      return false;
+    }();
+    Uint32 key = 0;
+    if (still && IsPalettedSurface(still.get()) && SDL_GetColorKey(still.get(), &key) == 0 &&
+        key < static_cast<Uint32>(still->format->palette->ncolors)) {
+      const SDL_Color& c = still->format->palette->colors[key];
+      out.hasColourKey = true;
+      out.colourKey = RgbToColourRef(c.r, c.g, c.b);
+    } else if (anyClear) {
+      out.hasColourKey = true;
+      out.colourKey = 0xff00ff;
+    }
+    for (size_t i = 3; i < out.bgra.size(); i += 4) out.bgra[i] = out.bgra[i] == 0 ? 0 : 255;
+  }
+  return true;
+}
+
+// Icons show their first image. A 32-bit image keeps its alpha bytes (or,
+// when they are all 0, takes transparency from its mask) and one stored as
+// PNG is decoded as PNG; other icons go to the library's icon reader, which
+// gives 32-bit images opaque. Returns false with an empty error when the
+// icon is left to the library.
+bool DecodeIcoFirstImage(const uint8_t* p, size_t n, DecodedImage& out, std::string& error) {
+  ByteReader dir(p, n);
+  const uint16_t reserved = dir.U16(), type = dir.U16();
+  const uint16_t count = dir.U16();
+  dir.Skip(8);
+  const uint32_t bytes = dir.U32(), offset = dir.U32();
+  if (!dir.Ok() || reserved != 0 || (type != 1 && type != 2) || count == 0 || offset >= n) return false;
+  const uint8_t* img = p + offset;
+  const size_t avail = std::min<size_t>(n - offset, bytes ? bytes : n - offset);
+  uint32_t pw, ph;
+  if (ProbePng(img, avail, pw, ph)) {
+    RwPtr rw(SDL_RWFromConstMem(img, static_cast<int>(avail)));
+    SurfacePtr s(rw ? IMG_LoadPNG_RW(rw.get()) : nullptr);
+    if (!s) {
+      error = std::string("not a readable icon: ") + IMG_GetError();
+      return false;
+    }
+    return FromSurface(s.get(), out, error);
+  }
+  ByteReader r(img, avail);
+  const uint32_t headerSize = r.U32();
+  const int32_t w = r.I32(), h2 = r.I32();
+  r.U16();
+  const uint16_t bits = r.U16();
+  const uint32_t compression = r.U32();
+  if (!r.Ok() || headerSize < 40 || bits != 32 || compression != 0) return false;
+  const int32_t h = h2 / 2;
+  if (w <= 0 || h <= 0 || !ImageSizeAllowed(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1)) {
+    error = "the icon's size is not usable";
+    return false;
+  }
+  const size_t rowBytes = static_cast<size_t>(w) * 4, maskRow = (static_cast<size_t>(w) + 31) / 32 * 4;
+  const size_t colourBytes = rowBytes * h, maskBytes = maskRow * h;
+  if (headerSize > avail || avail - headerSize < colourBytes) {
+    error = "the icon is cut off";
+    return false;
+  }
+  const uint8_t* colour = img + headerSize;
+  const uint8_t* mask = avail - headerSize - colourBytes >= maskBytes ? colour + colourBytes : nullptr;
+  out.width = static_cast<uint32_t>(w);
+  out.height = static_cast<uint32_t>(h);
+  out.frameCount = 1;
+  out.hasAlpha = true;
+  out.bgra.resize(colourBytes);
+  bool anyAlpha = false;
+  for (int32_t y = 0; y < h; ++y) {  // rows are stored bottom-up
+    const uint8_t* row = colour + rowBytes * static_cast<size_t>(h - 1 - y);
+    std::memcpy(&out.bgra[rowBytes * y], row, rowBytes);
+    for (size_t x = 3; x < rowBytes && !anyAlpha; x += 4) anyAlpha = row[x] != 0;
+  }
+  if (!anyAlpha) {
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* m = mask ? mask + maskRow * static_cast<size_t>(h - 1 - y) : nullptr;
+      for (int32_t x = 0; x < w; ++x) {
+        const bool clear = m && (m[x / 8] & (0x80 >> (x % 8)));
+        out.bgra[rowBytes * y + x * 4 + 3] = clear ? 0 : 255;
+      }
+    }
+  }
+  return true;
+}
+
+SDL_Surface* LoadStill(SDL_RWops* rw, ImageFormat format) {
+  switch (format) {
+    case ImageFormat::kBmp: return IMG_LoadBMP_RW(rw);
+    case ImageFormat::kJpeg: return IMG_LoadJPG_RW(rw);
+    case ImageFormat::kPng: return IMG_LoadPNG_RW(rw);
+    case ImageFormat::kIco: return IMG_LoadICO_RW(rw);
+    case ImageFormat::kTiff: return IMG_LoadTIF_RW(rw);
+    case ImageFormat::kTga: return IMG_LoadTGA_RW(rw);
+    case ImageFormat::kPcx: return IMG_LoadPCX_RW(rw);
+    case ImageFormat::kGif: return IMG_LoadGIF_RW(rw);
+  }
+  return nullptr;
+}
+
+// A PCX header whose row size cannot hold its width is refused before the
+// loader sees it.
+bool PcxRowsFit(const uint8_t* p, size_t n, std::string& error) {
+  if (n < 128) {
+    error = "the PCX header is cut off";
+    return false;
+  }
+  const uint32_t bytesPerLine = uint32_t{p[66]} | uint32_t{p[67]} << 8;
+  const uint32_t planes = p[65];
+  const uint32_t bits = p[3];
+  uint32_t w = 0, h = 0;
+  ProbePcx(p, n, w, h);
+  if (planes == 0 || bits == 0 || bytesPerLine == 0 ||
+      uint64_t{bytesPerLine} * 8 < uint64_t{w} * bits) {
+    error = "the PCX header is inconsistent";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ImageSizeAllowed(uint64_t width, uint64_t height, uint64_t frames) {
+  return width >= 1 && height >= 1 && frames >= 1 && width <= kMaxImageSide &&
+         height <= kMaxImageSide && frames <= kMaxImageFrames &&
+         DecodedImageBytes(width, height, frames) <= kMaxDecodedImageBytes;
+}
+
+bool ProbeImageSize(const void* data, size_t size, ImageFormat format, uint32_t& width,
+                    uint32_t& height, uint32_t& frames) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  width = height = 0;
+  frames = 1;
+  if (!p) return false;
+  switch (format) {
+    case ImageFormat::kBmp: return ProbeBmp(p, size, width, height);
+    case ImageFormat::kGif: return ScanGif(p, size, width, height, frames, nullptr);
+    case ImageFormat::kJpeg: return ProbeJpeg(p, size, width, height);
+    case ImageFormat::kPng: return ProbePng(p, size, width, height);
+    case ImageFormat::kIco: return ProbeIco(p, size, width, height);
+    case ImageFormat::kTiff: return ProbeTiff(p, size, width, height);
+    case ImageFormat::kTga: return ProbeTga(p, size, width, height);
+    case ImageFormat::kPcx: return ProbePcx(p, size, width, height);
+  }
+  return false;
+}
+
+bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, DecodedImage& out,
+                      std::string& error) {
+  out = DecodedImage{};
+  error.clear();
+  if (!data || size == 0) {
+    error = "no image data";
+    return false;
+  }
+  if (size > static_cast<size_t>(INT_MAX)) {
+    error = "the image file is too large";
+    return false;
+  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  uint32_t w = 0, h = 0, frames = 1;
+  if (ProbeImageSize(bytes, size, format, w, h, frames) &&
+      !ImageSizeAllowed(std::max<uint32_t>(w, 1), std::max<uint32_t>(h, 1), frames)) {
+    error = "the image is too large: " + std::to_string(w) + " x " + std::to_string(h) + " x " +
+            std::to_string(frames);
+    return false;
+  }
+  if (format == ImageFormat::kPcx && !PcxRowsFit(bytes, size, error)) return false;
+  bool ok;
+  if (format == ImageFormat::kGif) {
+    ok = DecodeGif(bytes, size, out, error);
+  } else if (format == ImageFormat::kIco && (DecodeIcoFirstImage(bytes, size, out, error) || !error.empty())) {
+    ok = error.empty();
+  } else {
+    out = DecodedImage{};
+    RwPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
+    SurfacePtr s(rw ? LoadStill(rw.get(), format) : nullptr);
+    if (!s) {
+      error = std::string("not a readable image: ") + IMG_GetError();
+      ok = false;
+    } else {
+      ok = FromSurface(s.get(), out, error);
+    }
+  }
+  if (!ok) out = DecodedImage{};
+  return ok;
+}
+
+bool SavePng(std::string_view path, const uint32_t* pixels, int width, int height, bool withAlpha,
+             std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!pixels || width <= 0 || height <= 0 || width > 65535 || height > 65535)
+    return fail("nothing to write");
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                  width * 4, SDL_PIXELFORMAT_ARGB8888));
+  if (!s) return fail(SDL_GetError());
+  SurfacePtr opaque;
+  SDL_Surface* out = s.get();
+  if (!withAlpha) {
+    opaque.reset(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGB24, 0));
+    if (!opaque) return fail(SDL_GetError());
+    out = opaque.get();
+  }
+  const std::string file(path);
+  if (IMG_SavePNG(out, file.c_str()) != 0) return fail(IMG_GetError());
+  return true;
+}
+
+}  // namespace plat

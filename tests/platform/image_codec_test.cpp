@@ -1,0 +1,457 @@
+// The image codec: each format decoded from small files made here, GIF
+// frames and delays, truncated, damaged and oversized input refused, PNG
+// written and read back.
+#include "platform/image_codec.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/byte_reader.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// BGRA bytes of pixel i.
+std::vector<uint8_t> PixelAt(const plat::DecodedImage& img, size_t i) {
+  return {img.bgra.begin() + i * 4, img.bgra.begin() + i * 4 + 4};
+}
+
+// A 3 x 2 ARGB surface: red, green, blue / white, black, half-transparent grey.
+SDL_Surface* MakeArgbSurface() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+  const uint32_t px[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0x80808080};
+  for (int y = 0; y < 2; ++y)
+    std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, px + y * 3, 12);
+  return s;
+}
+
+// A 4 x 2 paletted surface with the indices 0..3 twice over.
+SDL_Surface* MakeIndexedSurface() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 2, 8, SDL_PIXELFORMAT_INDEX8);
+  SDL_Color colours[4] = {{10, 20, 30, 255}, {40, 50, 60, 255}, {70, 80, 90, 255}, {255, 0, 255, 255}};
+  SDL_SetPaletteColors(s->format->palette, colours, 0, 4);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) static_cast<uint8_t*>(s->pixels)[y * s->pitch + x] = static_cast<uint8_t>(x);
+  return s;
+}
+
+// What an SDL save function writes, read back from memory.
+template <class Save>
+Bytes SaveToMemory(Save save) {
+  Bytes buf(1 << 16);
+  SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+  EXPECT_EQ(save(rw), 0) << SDL_GetError();
+  buf.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  return buf;
+}
+
+// GIF: every pixel a literal 9-bit LZW code, with a clear code often enough
+// that the code width never grows.
+struct GifFrame {
+  std::vector<uint8_t> indices;
+  uint16_t delayCs;
+  int transparent;  // -1 none
+};
+
+Bytes MakeGif(int w, int h, const std::vector<std::array<uint8_t, 3>>& palette,
+              const std::vector<GifFrame>& frames) {
+  plat::ByteWriter out;
+  out.Bytes("GIF89a", 6);
+  out.U16(static_cast<uint16_t>(w));
+  out.U16(static_cast<uint16_t>(h));
+  out.U8(0xF7);  // global table of 256 entries
+  out.U8(0);
+  out.U8(0);
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) out.U8(i < static_cast<int>(palette.size()) ? palette[i][c] : 0);
+  }
+  for (const GifFrame& f : frames) {
+    out.Bytes("\x21\xF9\x04", 3);
+    out.U8(static_cast<uint8_t>((1 << 2) | (f.transparent >= 0 ? 1 : 0)));  // keep the frame
+    out.U16(f.delayCs);
+    out.U8(static_cast<uint8_t>(f.transparent >= 0 ? f.transparent : 0));
+    out.U8(0);
+    out.U8(0x2C);
+    out.U16(0);
+    out.U16(0);
+    out.U16(static_cast<uint16_t>(w));
+    out.U16(static_cast<uint16_t>(h));
+    out.U8(0);
+    out.U8(8);  // minimum code size
+    Bytes packed;
+    uint32_t acc = 0;
+    int bits = 0;
+    auto emit = [&](uint32_t code) {
+      acc |= code << bits;
+      bits += 9;
+      while (bits >= 8) {
+        packed.push_back(static_cast<uint8_t>(acc));
+        acc >>= 8;
+        bits -= 8;
+      }
+    };
+    for (size_t i = 0; i < f.indices.size(); ++i) {
+      if (i % 200 == 0) emit(256);
+      emit(f.indices[i]);
+    }
+    emit(257);
+    if (bits) packed.push_back(static_cast<uint8_t>(acc));
+    for (size_t i = 0; i < packed.size(); i += 255) {
+      const size_t n = std::min<size_t>(255, packed.size() - i);
+      out.U8(static_cast<uint8_t>(n));
+      out.Bytes(packed.data() + i, n);
+    }
+    out.U8(0);
+  }
+  out.U8(0x3B);
+  return out.Take();
+}
+
+const std::vector<std::array<uint8_t, 3>> kGifPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {1, 2, 3}};
+
+bool Decode(const Bytes& b, plat::ImageFormat f, plat::DecodedImage& img) {
+  std::string error;
+  const bool ok = plat::DecodeImageBytes(b.data(), b.size(), f, img, error);
+  if (!ok) {
+    EXPECT_FALSE(error.empty());
+  }
+  return ok;
+}
+
+TEST(ImageCodec, PngWithAlphaKeepsItsAlpha) {
+  SDL_Surface* s = MakeArgbSurface();
+  const Bytes png = SaveToMemory([&](SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 0); });
+  SDL_FreeSurface(s);
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(png, plat::ImageFormat::kPng, img));
+  EXPECT_EQ(img.width, 3u);
+  EXPECT_EQ(img.height, 2u);
+  EXPECT_EQ(img.frameCount, 1u);
+  EXPECT_TRUE(img.hasAlpha);
+  EXPECT_FALSE(img.Paletted());
+  EXPECT_EQ(PixelAt(img, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(PixelAt(img, 2), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(PixelAt(img, 5), (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x80}));
+  EXPECT_TRUE(img.delaysMs.empty());
+}
+
+TEST(ImageCodec, PalettedBmpKeepsIndicesAndPalette) {
+  SDL_Surface* s = MakeIndexedSurface();
+  const Bytes bmp = SaveToMemory([&](SDL_RWops* rw) { return SDL_SaveBMP_RW(s, rw, 0); });
+  SDL_FreeSurface(s);
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(bmp, plat::ImageFormat::kBmp, img));
+  ASSERT_TRUE(img.Paletted());
+  EXPECT_GE(img.palette.size(), 12u);
+  EXPECT_EQ(std::vector<uint8_t>(img.palette.begin(), img.palette.begin() + 6),
+            (std::vector<uint8_t>{10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(img.indices, (std::vector<uint8_t>{0, 1, 2, 3, 0, 1, 2, 3}));
+  EXPECT_EQ(PixelAt(img, 6), (std::vector<uint8_t>{90, 80, 70, 255}));
+  EXPECT_EQ(img.transparentIndex, -1);
+  EXPECT_FALSE(img.hasAlpha);
+}
+
+TEST(ImageCodec, TrueColourBmpAndJpeg) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 200, 100, 50));
+  const Bytes bmp = SaveToMemory([&](SDL_RWops* rw) { return SDL_SaveBMP_RW(s, rw, 0); });
+  const Bytes jpg = SaveToMemory([&](SDL_RWops* rw) { return IMG_SaveJPG_RW(s, rw, 0, 95); });
+  SDL_FreeSurface(s);
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(bmp, plat::ImageFormat::kBmp, img));
+  EXPECT_FALSE(img.hasAlpha);
+  EXPECT_FALSE(img.Paletted());
+  EXPECT_EQ(PixelAt(img, 63), (std::vector<uint8_t>{50, 100, 200, 255}));
+  ASSERT_TRUE(Decode(jpg, plat::ImageFormat::kJpeg, img));
+  EXPECT_EQ(img.width, 8u);
+  EXPECT_FALSE(img.hasAlpha);
+  const auto p = PixelAt(img, 27);
+  EXPECT_NEAR(p[0], 50, 4);
+  EXPECT_NEAR(p[1], 100, 4);
+  EXPECT_NEAR(p[2], 200, 4);
+  EXPECT_EQ(p[3], 255);
+}
+
+TEST(ImageCodec, TgaPcxIcoTiffFromHandWrittenBytes) {
+  // TGA: 2 x 1, 32 bits, top-left origin.
+  plat::ByteWriter tga;
+  tga.Bytes("\0\0\2\0\0\0\0\0\0\0\0\0", 12);
+  tga.U16(2);
+  tga.U16(1);
+  tga.U8(32);
+  tga.U8(0x28);
+  tga.Bytes("\x01\x02\x03\xFF\x04\x05\x06\x40", 8);
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(tga.Data(), plat::ImageFormat::kTga, img));
+  EXPECT_EQ(img.width, 2u);
+  EXPECT_TRUE(img.hasAlpha);
+  EXPECT_EQ(PixelAt(img, 0), (std::vector<uint8_t>{1, 2, 3, 255}));
+  EXPECT_EQ(PixelAt(img, 1), (std::vector<uint8_t>{4, 5, 6, 0x40}));
+
+  // PCX: 2 x 2, 8 bits, one plane, run-length rows, palette at the end.
+  plat::ByteWriter pcx;
+  pcx.U8(10);
+  pcx.U8(5);
+  pcx.U8(1);
+  pcx.U8(8);
+  pcx.U16(0);
+  pcx.U16(0);
+  pcx.U16(1);
+  pcx.U16(1);
+  pcx.U16(72);
+  pcx.U16(72);
+  pcx.Zeros(48);
+  pcx.U8(0);
+  pcx.U8(1);   // planes
+  pcx.U16(2);  // bytes per line
+  pcx.U16(1);
+  pcx.Zeros(58);
+  pcx.Bytes("\xC2\x01\x02\x03", 4);  // row 0: 1 1; row 1: 2 3
+  pcx.U8(12);
+  for (int i = 0; i < 256; ++i) {
+    pcx.U8(static_cast<uint8_t>(i));
+    pcx.U8(static_cast<uint8_t>(i * 2));
+    pcx.U8(static_cast<uint8_t>(255 - i));
+  }
+  ASSERT_TRUE(Decode(pcx.Data(), plat::ImageFormat::kPcx, img));
+  EXPECT_EQ(img.width, 2u);
+  EXPECT_EQ(img.height, 2u);
+  ASSERT_TRUE(img.Paletted());
+  EXPECT_EQ(img.indices, (std::vector<uint8_t>{1, 1, 2, 3}));
+  EXPECT_EQ(PixelAt(img, 3), (std::vector<uint8_t>{252, 6, 3, 255}));
+
+  // ICO: one 2 x 2 image of 32 bits with its mask, rows bottom-up; its own
+  // alpha bytes count, or, when they are all 0, the mask.
+  auto icon = [](const char* bottomRow, const char* topRow, uint8_t topMask) {
+    plat::ByteWriter ico;
+    ico.U16(0);
+    ico.U16(1);
+    ico.U16(1);
+    ico.U8(2);
+    ico.U8(2);
+    ico.U16(0);
+    ico.U16(1);
+    ico.U16(32);
+    ico.U32(40 + 16 + 8);
+    ico.U32(22);
+    ico.U32(40);
+    ico.I32(2);
+    ico.I32(4);
+    ico.U16(1);
+    ico.U16(32);
+    ico.U32(0);
+    ico.U32(16 + 8);
+    ico.Zeros(16);
+    ico.Bytes(bottomRow, 8);
+    ico.Bytes(topRow, 8);
+    ico.Zeros(4);  // bottom mask row
+    ico.U8(topMask);
+    ico.Zeros(3);
+    return ico.Take();
+  };
+  ASSERT_TRUE(Decode(icon("\x10\x20\x30\xFF\x11\x21\x31\x00", "\x12\x22\x32\x80\x13\x23\x33\xFF", 0x40),
+                     plat::ImageFormat::kIco, img));
+  EXPECT_EQ(img.width, 2u);
+  EXPECT_EQ(img.height, 2u);
+  EXPECT_TRUE(img.hasAlpha);
+  EXPECT_EQ(PixelAt(img, 0), (std::vector<uint8_t>{0x12, 0x22, 0x32, 0x80}));
+  EXPECT_EQ(PixelAt(img, 1), (std::vector<uint8_t>{0x13, 0x23, 0x33, 0xFF}));  // alpha wins over the mask
+  EXPECT_EQ(PixelAt(img, 2), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+  EXPECT_EQ(PixelAt(img, 3)[3], 0);
+  ASSERT_TRUE(Decode(icon("\x10\x20\x30\x00\x11\x21\x31\x00", "\x12\x22\x32\x00\x13\x23\x33\x00", 0x40),
+                     plat::ImageFormat::kIco, img));
+  EXPECT_EQ(PixelAt(img, 0)[3], 0xFF);
+  EXPECT_EQ(PixelAt(img, 1)[3], 0);  // masked
+  EXPECT_EQ(PixelAt(img, 3)[3], 0xFF);
+  const char* zeros = "\0\0\0\0\0\0\0\0";
+  Bytes cut = icon(zeros, zeros, 0);
+  cut.resize(22 + 40 + 10);
+  EXPECT_FALSE(Decode(cut, plat::ImageFormat::kIco, img));
+
+  // TIFF: 2 x 1 RGB, uncompressed, one strip.
+  plat::ByteWriter tif;
+  tif.Bytes("II*\0", 4);
+  tif.U32(8);
+  const uint16_t entries = 9;
+  tif.U16(entries);
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    tif.U16(tag);
+    tif.U16(type);
+    tif.U32(count);
+    tif.U32(value);
+  };
+  const uint32_t bpsAt = 8 + 2 + entries * 12 + 4, dataAt = bpsAt + 6;
+  entry(256, 3, 1, 2);
+  entry(257, 3, 1, 1);
+  entry(258, 3, 3, bpsAt);
+  entry(259, 3, 1, 1);
+  entry(262, 3, 1, 2);
+  entry(273, 4, 1, dataAt);
+  entry(277, 3, 1, 3);
+  entry(278, 3, 1, 1);
+  entry(279, 4, 1, 6);
+  tif.U32(0);
+  tif.U16(8);
+  tif.U16(8);
+  tif.U16(8);
+  tif.Bytes("\xC8\x64\x32\x0A\x14\x1E", 6);
+  ASSERT_TRUE(Decode(tif.Data(), plat::ImageFormat::kTiff, img));
+  EXPECT_EQ(img.width, 2u);
+  EXPECT_EQ(img.height, 1u);
+  EXPECT_EQ(PixelAt(img, 0), (std::vector<uint8_t>{0x32, 0x64, 0xC8, 255}));
+  EXPECT_EQ(PixelAt(img, 1), (std::vector<uint8_t>{0x1E, 0x14, 0x0A, 255}));
+}
+
+TEST(ImageCodec, GifFramesAndDelays) {
+  const Bytes gif = MakeGif(3, 2, kGifPalette,
+                            {{{0, 1, 2, 3, 3, 0}, 7, 3}, {{2, 2, 2, 1, 1, 1}, 0, 3}, {{1, 0, 1, 0, 1, 0}, 25, 3}});
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(gif, plat::ImageFormat::kGif, img));
+  EXPECT_EQ(img.width, 3u);
+  EXPECT_EQ(img.height, 2u);
+  ASSERT_EQ(img.frameCount, 3u);
+  EXPECT_EQ(img.delaysMs, (std::vector<uint32_t>{70, 0, 250}));
+  ASSERT_EQ(img.bgra.size(), 3u * 2 * 3 * 4);
+  // Kept as indices of the file's palette, transparent index 3.
+  ASSERT_TRUE(img.Paletted());
+  EXPECT_EQ(img.transparentIndex, 3);
+  EXPECT_EQ(img.indices, (std::vector<uint8_t>{0, 1, 2, 3, 3, 0, 2, 2, 2, 1, 1, 1, 1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(PixelAt(img, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
+  EXPECT_EQ(PixelAt(img, 3)[3], 0);
+  EXPECT_EQ(PixelAt(img, 6), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+  // One frame: a still image with its transparent index.
+  const Bytes still = MakeGif(2, 1, kGifPalette, {{{3, 1}, 0, 3}});
+  ASSERT_TRUE(Decode(still, plat::ImageFormat::kGif, img));
+  EXPECT_EQ(img.frameCount, 1u);
+  ASSERT_TRUE(img.Paletted());
+  EXPECT_EQ(img.transparentIndex, 3);
+  EXPECT_EQ(img.indices, (std::vector<uint8_t>{3, 1}));
+  EXPECT_EQ(PixelAt(img, 0)[3], 0);
+}
+
+TEST(ImageCodec, RefusesDamagedAndTruncatedInput) {
+  SDL_Surface* s = MakeArgbSurface();
+  const Bytes png = SaveToMemory([&](SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 0); });
+  const Bytes bmp = SaveToMemory([&](SDL_RWops* rw) { return SDL_SaveBMP_RW(s, rw, 0); });
+  SDL_FreeSurface(s);
+  const Bytes gif = MakeGif(3, 2, kGifPalette, {{{0, 1, 2, 3, 3, 0}, 7, -1}, {{2, 2, 2, 1, 1, 1}, 0, -1}});
+  const Bytes garbage(100, 0x5A);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    plat::ImageFormat format;
+  } cases[] = {
+      {"png cut in half", Bytes(png.begin(), png.begin() + png.size() / 2), plat::ImageFormat::kPng},
+      {"png header only", Bytes(png.begin(), png.begin() + 30), plat::ImageFormat::kPng},
+      {"bmp cut", Bytes(bmp.begin(), bmp.begin() + 40), plat::ImageFormat::kBmp},
+      {"gif cut", Bytes(gif.begin(), gif.begin() + 20), plat::ImageFormat::kGif},
+      {"png as gif", png, plat::ImageFormat::kGif},
+      {"garbage png", garbage, plat::ImageFormat::kPng},
+      {"garbage jpeg", garbage, plat::ImageFormat::kJpeg},
+      {"garbage ico", garbage, plat::ImageFormat::kIco},
+      {"garbage tiff", garbage, plat::ImageFormat::kTiff},
+      {"garbage pcx", garbage, plat::ImageFormat::kPcx},
+      {"empty", Bytes(), plat::ImageFormat::kBmp},
+  };
+  for (const Case& c : cases) {
+    plat::DecodedImage img;
+    img.width = 99;
+    std::string error;
+    EXPECT_FALSE(plat::DecodeImageBytes(c.bytes.data(), c.bytes.size(), c.format, img, error)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(img.width, 0u) << c.name;
+    EXPECT_TRUE(img.bgra.empty()) << c.name;
+  }
+}
+
+TEST(ImageCodec, SizeLimitIsComputedIn64Bits) {
+  // 65535 x 65535 x 65535 x 4 wraps to a small number in 32 bits.
+  EXPECT_FALSE(plat::ImageSizeAllowed(65535, 65535, 65535));
+  EXPECT_FALSE(plat::ImageSizeAllowed(65536, 1, 1));
+  EXPECT_FALSE(plat::ImageSizeAllowed(0, 1, 1));
+  EXPECT_TRUE(plat::ImageSizeAllowed(8192, 8192, 1));  // exactly the limit
+  EXPECT_FALSE(plat::ImageSizeAllowed(8192, 8193, 1));
+  EXPECT_FALSE(plat::ImageSizeAllowed(4096, 4096, 5));
+  EXPECT_EQ(plat::DecodedImageBytes(65535, 65535, 65535), 65535ull * 65535 * 65535 * 4);
+}
+
+TEST(ImageCodec, RefusesOversizedHeadersBeforeDecoding) {
+  SDL_Surface* s = MakeArgbSurface();
+  Bytes png = SaveToMemory([&](SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 0); });
+  Bytes bmp = SaveToMemory([&](SDL_RWops* rw) { return SDL_SaveBMP_RW(s, rw, 0); });
+  SDL_FreeSurface(s);
+  // PNG claiming 40000 x 40000.
+  png[16] = 0, png[17] = 0, png[18] = 0x9C, png[19] = 0x40;
+  png[20] = 0, png[21] = 0, png[22] = 0x9C, png[23] = 0x40;
+  // BMP claiming 30000 x -30000 (top-down).
+  plat::ByteWriter dims;
+  dims.I32(30000);
+  dims.I32(-30000);
+  std::memcpy(&bmp[18], dims.Data().data(), 8);
+  // GIF of 3000 x 3000 with 10 frames (each tiny, the screen is what counts).
+  std::vector<GifFrame> frames(10, GifFrame{{0}, 1, -1});
+  Bytes gif = MakeGif(1, 1, kGifPalette, frames);
+  gif[6] = 0xB8, gif[7] = 0x0B, gif[8] = 0xB8, gif[9] = 0x0B;
+  // TGA of 65535 x 65535.
+  Bytes tga(18 + 16, 0);
+  tga[2] = 2, tga[12] = 0xFF, tga[13] = 0xFF, tga[14] = 0xFF, tga[15] = 0xFF, tga[16] = 32;
+  struct Case {
+    const char* name;
+    Bytes* bytes;
+    plat::ImageFormat format;
+    uint32_t w, h, frames;
+  } cases[] = {
+      {"png", &png, plat::ImageFormat::kPng, 40000, 40000, 1},
+      {"bmp", &bmp, plat::ImageFormat::kBmp, 30000, 30000, 1},
+      {"gif", &gif, plat::ImageFormat::kGif, 3000, 3000, 10},
+      {"tga", &tga, plat::ImageFormat::kTga, 65535, 65535, 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t w = 0, h = 0, f = 0;
+    ASSERT_TRUE(plat::ProbeImageSize(c.bytes->data(), c.bytes->size(), c.format, w, h, f)) << c.name;
+    EXPECT_EQ(w, c.w) << c.name;
+    EXPECT_EQ(h, c.h) << c.name;
+    EXPECT_EQ(f, c.frames) << c.name;
+    plat::DecodedImage img;
+    std::string error;
+    EXPECT_FALSE(plat::DecodeImageBytes(c.bytes->data(), c.bytes->size(), c.format, img, error)) << c.name;
+    EXPECT_NE(error.find("too large"), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(ImageCodec, SavePngRoundTrip) {
+  const uint32_t px[6] = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF, 0x01020304, 0xFEFDFCFB};
+  const std::string dir = testenv::MakeTempDir("png");
+  const std::string withAlpha = dir + "/a.png", opaque = dir + "/b.png";
+  ASSERT_TRUE(plat::SavePng(withAlpha, px, 3, 2));
+  ASSERT_TRUE(plat::SavePng(opaque, px, 3, 2, false));
+  EXPECT_FALSE(plat::SavePng(dir + "/missing/c.png", px, 3, 2));
+  EXPECT_FALSE(plat::SavePng(dir + "/d.png", nullptr, 3, 2));
+
+  for (const std::string& path : {withAlpha, opaque}) {
+    const std::string file = testenv::ReadFile(path);
+    plat::DecodedImage img;
+    std::string error;
+    ASSERT_TRUE(plat::DecodeImageBytes(file.data(), file.size(), plat::ImageFormat::kPng, img, error)) << error;
+    ASSERT_EQ(img.width, 3u);
+    ASSERT_EQ(img.height, 2u);
+    for (size_t i = 0; i < 6; ++i) {
+      uint32_t v;
+      std::memcpy(&v, &img.bgra[i * 4], 4);
+      const uint32_t want = path == withAlpha ? px[i] : (px[i] | 0xFF000000u);
+      EXPECT_EQ(v, want) << path << " pixel " << i;
+    }
+  }
+}
+
+}  // namespace
