@@ -1,0 +1,24 @@
+#pragma once
+// The standard CRC-32 (IEEE 802.3, zlib: reflected polynomial 0x04C11DB7,
+// initial value and final XOR all ones) that guards every wire frame.
+#include <cstddef>
+#include <cstdint>
+
+class Crc32Table {
+ public:
+  // Builds the byte table and the wider tables used to take eight bytes a step.
+  Crc32Table();
+  // CRC-32 of the bytes; 0 for no data or length 0.
+  uint32_t Crc32Compute(const void* data, size_t length) const;
+  // Continues a CRC over more bytes (crc = the result over the bytes before).
+  uint32_t Update(uint32_t crc, const void* data, size_t length) const;
+  uint32_t Entry(int index) const { return table_[0][index & 0xFF]; }
+
+ private:
+  uint32_t table_[8][256];
+};
+
+// The process-wide table.
+const Crc32Table& Crc32();
+// CRC-32 of the bytes through the process-wide table.
+inline uint32_t Crc32Of(const void* data, size_t length) { return Crc32().Crc32Compute(data, length); }

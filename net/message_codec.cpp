@@ -1,0 +1,370 @@
+#include "net/message_codec.h"
+
+#include <cstring>
+
+#include "net/transport_log.h"
+
+namespace {
+
+constexpr size_t kDeflatePiece = 32768;  // input per deflate call
+constexpr size_t kDeflateWindow = 4096;  // output window of deflate
+constexpr size_t kInflatePiece = 4096;
+constexpr size_t kInflateWindow = 32768;
+
+
+void WriteStageHeader(uint8_t* out, uint32_t flags, uint32_t input, uint32_t stored) {
+  std::memset(out, 0, sizeof(StageHeader));
+  PutLe32(out + 0, flags);
+  PutLe32(out + 4, input);
+  PutLe32(out + 16, stored);
+}
+
+// Reads and removes the stage header; false when the buffer is too short.
+bool TakeStageHeader(PacketBuffer& buffer, StageHeader& h) {
+  if (buffer.Size() < sizeof(StageHeader)) return false;
+  h.flags = buffer.U32At(0);
+  h.inputLength = buffer.U32At(4);
+  h.reserved8 = buffer.U32At(8);
+  h.reserved12 = buffer.U32At(12);
+  h.storedLength = buffer.U32At(16);
+  buffer.Consume(sizeof(StageHeader));
+  return true;
+}
+
+// A stage's kind without direction bits: the direction is the caller's.
+uint32_t StageKind(uint32_t flags) { return flags & ~(kStageEncode | kStageDecode); }
+
+// Puts the stored-stage header {0, n, 0, 0, n} in front of the data.
+void PrependStored(PacketBuffer& buffer) {
+  uint8_t h[sizeof(StageHeader)];
+  uint32_t n = static_cast<uint32_t>(buffer.Size());
+  WriteStageHeader(h, kStageStored, n, n);
+  buffer.Prepend(h, sizeof(h));
+}
+
+}  // namespace
+
+// ---- zlib ----------------------------------------------------------------
+
+ZlibCompressor::~ZlibCompressor() {
+  if (deflateReady_) deflateEnd(&deflate_);
+  if (inflateReady_) inflateEnd(&inflate_);
+}
+
+bool ZlibCompressor::Transform(const uint8_t* input, size_t length, PacketBuffer& out,
+                               uint32_t flags) {
+  if (!(flags & kStageZlib)) return false;
+  size_t before = out.Size();
+  bool ok = false;
+  if (flags & kStageEncode) ok = Compress(input, length, out);
+  else if (flags & kStageDecode) ok = Decompress(input, length, out);
+  if (ok && out.Size() == before) ok = false;  // an empty output is a failure
+  if (!ok) out.DropBack(out.Size() - before);
+  return ok;
+}
+
+bool ZlibCompressor::Compress(const uint8_t* input, size_t length, PacketBuffer& out) {
+  if (!deflateReady_) {
+    if (deflateInit(&deflate_, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+    deflateReady_ = true;
+  } else if (deflateReset(&deflate_) != Z_OK) {
+    return false;
+  }
+  z_stream& z = deflate_;
+  size_t done = 0;
+  do {
+    size_t piece = length - done < kDeflatePiece ? length - done : kDeflatePiece;
+    z.next_in = const_cast<Bytef*>(input + done);
+    z.avail_in = static_cast<uInt>(piece);
+    int rc;
+    do {
+      uint8_t* window = out.Extend(kDeflateWindow);
+      z.next_out = window;
+      z.avail_out = kDeflateWindow;
+      rc = deflate(&z, Z_SYNC_FLUSH);
+      out.DropBack(z.avail_out);
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
+    } while (z.avail_out == 0 && rc == Z_OK);
+    done += piece;
+  } while (done < length);
+  return true;
+}
+
+bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out) {
+  if (!inflateReady_) {
+    if (inflateInit(&inflate_) != Z_OK) return false;
+    inflateReady_ = true;
+  } else if (inflateReset(&inflate_) != Z_OK) {
+    return false;
+  }
+  z_stream& z = inflate_;
+  size_t start = out.Size();
+  size_t done = 0;
+  bool ended = false;
+  while (done < length) {
+    if (ended) return false;  // bytes after the end of the stream
+    size_t piece = length - done < kInflatePiece ? length - done : kInflatePiece;
+    z.next_in = const_cast<Bytef*>(input + done);
+    z.avail_in = static_cast<uInt>(piece);
+    int rc;
+    do {
+      uint8_t* window = out.Extend(kInflateWindow);
+      z.next_out = window;
+      z.avail_out = kInflateWindow;
+      rc = inflate(&z, Z_SYNC_FLUSH);
+      out.DropBack(z.avail_out);
+      if (rc == Z_STREAM_END) ended = true;
+      else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data, dictionary...
+      if (out.Size() - start > kMaxMessageBytes) return false;
+    } while (z.avail_out == 0 && rc == Z_OK);
+    if (ended && z.avail_in != 0) return false;
+    done += piece;
+  }
+  // Without a stream end the data must stop between two blocks, as a sync
+  // flush leaves it; anything else is a cut or corrupt stream.
+  return ended || (z.data_type & 128) != 0;
+}
+
+// ---- AES -----------------------------------------------------------------
+
+AesEcbCipher::AesEcbCipher() : encrypt_(EVP_CIPHER_CTX_new()), decrypt_(EVP_CIPHER_CTX_new()) {}
+
+AesEcbCipher::~AesEcbCipher() {
+  EVP_CIPHER_CTX_free(encrypt_);
+  EVP_CIPHER_CTX_free(decrypt_);
+  OPENSSL_cleanse(encryptKey_, sizeof(encryptKey_));
+  OPENSSL_cleanse(decryptKey_, sizeof(decryptKey_));
+}
+
+bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
+  if (!key || keyBits != 128) return false;
+  EVP_CIPHER_CTX* ctx = encrypt ? encrypt_ : decrypt_;
+  uint8_t* kept = encrypt ? encryptKey_ : decryptKey_;
+  bool& keyed = encrypt ? encryptKeyed_ : decryptKeyed_;
+  if (!ctx) return false;
+  if (keyed && std::memcmp(kept, key, 16) == 0) return true;
+  keyed = false;
+  if (EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
+    return false;
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  std::memcpy(kept, key, 16);
+  keyed = true;
+  return true;
+}
+
+// Runs `blocks` blocks: the full blocks of the input, then (when the input
+// ends inside the last block) that block zero-padded.
+bool AesEcbCipher::Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
+                       size_t blocks) {
+  int n = 0;
+  if (blocks * 16 <= 256) {
+    // Short messages: one cipher call over a zero-padded copy.
+    uint8_t padded[256] = {};
+    if (length) std::memcpy(padded, input, length < blocks * 16 ? length : blocks * 16);
+    return blocks == 0 ||
+           EVP_CipherUpdate(ctx, output, &n, padded, static_cast<int>(blocks * 16)) == 1;
+  }
+  size_t full = length / 16 < blocks ? length / 16 : blocks;
+  if (full && EVP_CipherUpdate(ctx, output, &n, input, static_cast<int>(full * 16)) != 1)
+    return false;
+  for (size_t b = full; b < blocks; ++b) {
+    uint8_t block[16] = {};
+    size_t offset = b * 16;
+    if (offset < length) std::memcpy(block, input + offset, length - offset < 16 ? length - offset : 16);
+    if (EVP_CipherUpdate(ctx, output + offset, &n, block, 16) != 1) return false;
+  }
+  return true;
+}
+
+bool AesEcbCipher::Transform(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
+                             uint8_t* output, size_t* outLength, uint32_t flags) {
+  if (!(flags & kStageAes)) return false;
+  size_t m = OutputLength(length);
+  if (outLength) *outLength = m;
+  bool encrypt = flags & kStageEncode;
+  if (!encrypt && !(flags & kStageDecode)) return false;
+  if (!output) return true;
+  if (!Key(key, keyBits, encrypt)) return false;
+  return Run(encrypt ? encrypt_ : decrypt_, input, length, output, m / 16);
+}
+
+bool AesEcbCipher::Decrypt(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
+                           uint8_t* output, size_t wanted) {
+  if (wanted > length || !Key(key, keyBits, false)) return false;
+  size_t blocks = (wanted + 15) / 16;
+  if (blocks * 16 == wanted) {
+    return Run(decrypt_, input, length, output, blocks);
+  }
+  // The last block is decrypted aside so that only `wanted` bytes are written.
+  if (!Run(decrypt_, input, length, output, blocks - 1)) return false;
+  uint8_t tail[16];
+  size_t offset = (blocks - 1) * 16;
+  if (!Run(decrypt_, input + offset, length - offset, tail, 1)) return false;
+  std::memcpy(output + offset, tail, wanted - offset);
+  return true;
+}
+
+// ---- codec ---------------------------------------------------------------
+
+MessageCodec::MessageCodec(const uint8_t* key, int keyBits, uint32_t cipherFlags,
+                           uint32_t compressFlags)
+    : key_(key), keyBits_(keyBits), cipherFlags_(cipherFlags), compressFlags_(compressFlags) {}
+
+bool MessageCodec::SetParams(const uint8_t* key, int keyBits, uint32_t cipherFlags,
+                             uint32_t compressFlags) {
+  key_ = key;
+  keyBits_ = keyBits;
+  cipherFlags_ = cipherFlags;
+  compressFlags_ = compressFlags;
+  return true;
+}
+
+bool MessageCodec::Run(PacketBuffer& buffer, int direction) {
+  if (direction == kEncode) return CompressStage(buffer, kEncode) && CipherStage(buffer, kEncode);
+  if (direction == kDecode) return CipherStage(buffer, kDecode) && CompressStage(buffer, kDecode);
+  return false;
+}
+
+bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
+  if (direction == kEncode) {
+    if (compressFlags_ == 0) {
+      PrependStored(buffer);
+      return true;
+    }
+    size_t n = buffer.Size();
+    scratch_.Clear();
+    scratch_.Extend(sizeof(StageHeader));
+    if (zlib_.Transform(buffer.Data(), n, scratch_, StageKind(compressFlags_) | kStageEncode)) {
+      WriteStageHeader(scratch_.At(0), compressFlags_, static_cast<uint32_t>(n),
+                       static_cast<uint32_t>(scratch_.Size() - sizeof(StageHeader)));
+      buffer.Swap(scratch_);
+    } else {
+      PrependStored(buffer);  // the message goes out uncompressed
+    }
+    return true;
+  }
+  if (direction != kDecode) return false;
+  StageHeader h;
+  if (!TakeStageHeader(buffer, h)) return false;
+  if (h.flags == kStageStored) return true;
+  if (buffer.Size() != h.storedLength) return false;
+  scratch_.Clear();
+  if (!zlib_.Transform(buffer.Data(), buffer.Size(), scratch_, StageKind(h.flags) | kStageDecode)) return false;
+  buffer.Swap(scratch_);
+  return true;
+}
+
+bool MessageCodec::CipherStage(PacketBuffer& buffer, int direction) {
+  if (direction == kEncode) {
+    if (cipherFlags_ == 0) {
+      PrependStored(buffer);
+      return true;
+    }
+    size_t n = buffer.Size();
+    size_t m = AesEcbCipher::OutputLength(n);
+    scratch_.Clear();
+    uint8_t* out = scratch_.Extend(sizeof(StageHeader) + m);
+    WriteStageHeader(out, cipherFlags_, static_cast<uint32_t>(n), static_cast<uint32_t>(m));
+    size_t got = 0;
+    if (!aes_.Transform(key_, keyBits_, buffer.Data(), n, out + sizeof(StageHeader), &got,
+                        StageKind(cipherFlags_) | kStageEncode))
+      return false;
+    buffer.Swap(scratch_);
+    return true;
+  }
+  if (direction != kDecode) return false;
+  StageHeader h;
+  if (!TakeStageHeader(buffer, h)) return false;
+  if (h.flags == kStageStored) return true;
+  if (buffer.Size() != h.storedLength || h.inputLength > h.storedLength) return false;
+  if (!(h.flags & kStageAes) || h.storedLength == 0) return false;
+  scratch_.Clear();
+  uint8_t* out = scratch_.Extend(h.inputLength);
+  if (!aes_.Decrypt(key_, keyBits_, buffer.Data(), buffer.Size(), out, h.inputLength)) return false;
+  buffer.Swap(scratch_);
+  return true;
+}
+
+void LayOutMessage(const MessageRecord& record, PacketBuffer& out) {
+  uint8_t head[kMessageHeadSize];
+  const AppHeader& h = record.header;
+  const int32_t words[7] = {h.word0,    h.id,       h.words[0],          h.words[1],
+                            h.words[2], h.words[3], record.BodyLength()};
+  for (int i = 0; i < 7; ++i) PutLe32(head + 4 * i, static_cast<uint32_t>(words[i]));
+  out.Append(head, sizeof(head));
+  out.Append(record.body.data(), record.body.size());
+}
+
+int SplitParts(PacketBuffer& message, PacketBuffer& parts, size_t maxPart) {
+  parts.Clear();
+  if (maxPart == 0) return 0;
+  int count = 0;
+  while (message.Size() > 0) {
+    size_t n = message.Size() < maxPart ? message.Size() : maxPart;
+    parts.AppendU32(static_cast<uint32_t>(n));
+    parts.Append(message.At(0), n);
+    message.Consume(n);
+    ++count;
+  }
+  message.Clear();
+  return count;
+}
+
+int JoinParts(const uint8_t* parts, size_t length, PacketBuffer& message, size_t maxPart) {
+  message.Clear();
+  int count = 0;
+  while (length > 4) {
+    int32_t n = static_cast<int32_t>(GetLe32(parts));
+    if (n > 0 && static_cast<size_t>(n) > maxPart) {
+      LogPrintf("packet length error! len = %ld", static_cast<long>(n));
+      return 0;
+    }
+    if (n < 0 || static_cast<size_t>(n) > length - 4) {
+      LogPrintf("packet decompose error! len = %ld", static_cast<long>(n));
+      return 0;
+    }
+    message.Append(parts + 4, static_cast<size_t>(n));
+    parts += 4 + n;
+    length -= 4 + static_cast<size_t>(n);
+    ++count;
+  }
+  return count;
+}
+
+bool MessageCodec::EncodeMessage(const MessageRecord& record, PacketBuffer& parts, size_t maxPart) {
+  if (record.body.size() > kMaxMessageBytes - kMessageHeadSize) return false;
+  PacketBuffer& message = message_;
+  message.Clear();
+  LayOutMessage(record, message);
+  if (!Run(message, kEncode)) return false;
+  return SplitParts(message, parts, maxPart) > 0;
+}
+
+bool MessageCodec::DecodeMessage(const uint8_t* data, size_t length, size_t maxPart,
+                                 ReceivePrefix* prefix, MessageRecord* record) {
+  if (!data || length < sizeof(ReceivePrefix)) return false;
+  PacketBuffer& message = message_;
+  if (JoinParts(data + sizeof(ReceivePrefix), length - sizeof(ReceivePrefix), message, maxPart) == 0)
+    return false;
+  if (!Run(message, kDecode)) return false;
+  if (message.Size() < kMessageHeadSize) return false;
+  int32_t bodyLength = static_cast<int32_t>(message.U32At(24));
+  // A body longer than the bytes that came is as corrupt as a negative one.
+  if (bodyLength < 0 || static_cast<size_t>(bodyLength) > message.Size() - kMessageHeadSize)
+    return false;
+  MessageRecord r;
+  r.header.word0 = static_cast<int32_t>(message.U32At(0));
+  r.header.id = static_cast<int32_t>(message.U32At(4));
+  for (int i = 0; i < 4; ++i) r.header.words[i] = static_cast<int32_t>(message.U32At(8 + 4 * i));
+  r.body.assign(message.At(kMessageHeadSize), message.At(kMessageHeadSize) + bodyLength);
+  ReceivePrefix p;
+  p.socket = static_cast<int32_t>(GetLe32(data + 0));
+  p.messageId = static_cast<int32_t>(GetLe32(data + 4));
+  p.replyWanted = static_cast<int32_t>(GetLe32(data + 8));
+  p.instanceId = static_cast<int32_t>(GetLe32(data + 12));
+  p.reserved[0] = static_cast<int32_t>(GetLe32(data + 16));
+  p.reserved[1] = static_cast<int32_t>(GetLe32(data + 20));
+  if (prefix) *prefix = p;
+  if (record) *record = std::move(r);
+  return true;
+}
