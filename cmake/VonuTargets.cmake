@@ -4,7 +4,13 @@
 # superset, which writes every GBK character with the same two bytes and can
 # also encode the few characters of the standard headers (the "µs" of
 # <chrono>) that GBK lacks.
-set(VONU_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang writes literals only as UTF-8; it builds the fuzz targets, where
+  # the bytes of the program's texts do not matter.
+  set(VONU_GBK_FLAGS "")
+else()
+  set(VONU_GBK_FLAGS -finput-charset=UTF-8 -fexec-charset=GB18030)
+endif()
 
 function(vonu_library name)
   cmake_parse_arguments(A "" "EXCLUDE" "DEPS;PRIVATE_DEPS" ${ARGN})
