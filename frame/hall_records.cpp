@@ -12,12 +12,10 @@
 #include "platform/text.h"
 
 bool HallLinkKey::Load(const std::string& nativePath, std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!plat::ReadSecretFile(nativePath, kHallKeyBlockSize, bytes, error)) return false;
-  std::memcpy(block_.data(), bytes.data(), kHallKeyBlockSize);
-  OPENSSL_cleanse(bytes.data(), bytes.size());
-  loaded_ = true;
-  return true;
+  std::string why;
+  loaded_ = plat::ReadSecretFile(nativePath, block_.data(), block_.size(), &why);
+  if (!loaded_ && error) *error = "hall link key file " + nativePath + ": " + why;
+  return loaded_;
 }
 
 void HallLinkKey::Set(const std::array<uint8_t, kHallKeyBlockSize>& block) {

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace plat {
@@ -138,21 +139,41 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t length) {
   return ok;
 }
 
-bool ReadSecretFile(const std::string& nativePath, size_t size, std::vector<uint8_t>& out,
-                    std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = nativePath + ": " + why;
+bool ReadSecretFile(const std::string& nativePath, uint8_t* out, size_t size, std::string* error) {
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = why;
+    std::memset(out, 0, size);
     return false;
   };
+  if (nativePath.empty()) return refuse("no path is set");
+  int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return refuse(std::string("cannot be opened (") + std::strerror(errno) + ")");
   struct stat st{};
-  if (nativePath.empty() || stat(nativePath.c_str(), &st) != 0) return fail("missing");
-  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) return fail("open to other users (chmod 600)");
-  if (static_cast<uint64_t>(st.st_size) != size)
-    return fail("must be exactly " + std::to_string(size) + " bytes");
-  auto bytes = ReadFileBytes(nativePath, size);
-  if (!bytes || bytes->size() != size) return fail("cannot be read");
-  out = std::move(*bytes);
+  std::string why;
+  if (fstat(fd, &st) != 0) {
+    why = "cannot be examined";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+  } else if (st.st_mode & (S_IRGRP | S_IROTH)) {
+    why = "is readable by other users (allow the owner only, mode 0600)";
+  } else if (static_cast<uint64_t>(st.st_size) != size) {
+    why = "holds " + std::to_string(st.st_size) + " bytes, not " + std::to_string(size);
+  }
+  if (!why.empty()) {
+    ::close(fd);
+    return refuse(why);
+  }
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  uint8_t extra;
+  bool longer = got == size && ::read(fd, &extra, 1) > 0;
+  ::close(fd);
+  if (got != size || longer) return refuse("changed size while being read");
   return true;
 }
 

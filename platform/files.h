@@ -35,11 +35,11 @@ bool WriteFileBytes(std::string_view path, const void* data, size_t length);
 // see either the old or the new file whole.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t length);
 
-// Reads a file of secret configuration (a key): it must be a regular file
-// of exactly `size` bytes that neither group nor others may read. On failure
-// *error says why (naming the path, never the bytes) and out is untouched.
-bool ReadSecretFile(const std::string& nativePath, size_t size, std::vector<uint8_t>& out,
-                    std::string* error);
+// Reads a file of secret configuration (a key) into out: it must be a
+// regular file (not a link) of exactly `size` bytes that neither group nor
+// others may read, checked on the opened file itself. On failure *error says
+// why (never the bytes) and out is zeroed.
+bool ReadSecretFile(const std::string& nativePath, uint8_t* out, size_t size, std::string* error);
 
 bool FileExists(std::string_view path);  // a file or a folder
 bool IsDirectory(std::string_view path);
