@@ -21,9 +21,12 @@ uint64_t EngineClock::NowMs() {
 GameCore::GameCore(plat::Clock* clock) : clock_(std::make_unique<EngineClock>(clock)) {}
 
 GameCore::~GameCore() {
-  UnloadAll();
-  // Posted messages that never found their module are dropped.
+  // Messages still posted are handed back to their modules, which free what
+  // they carry; those for modules that are not loaded are dropped.
+  for (const ModuleMessage& m : posted_)
+    if (EngineModule* target = FindModule(m.target)) target->DiscardMessage(m);
   posted_.clear();
+  UnloadAll();
 }
 
 void GameCore::SetDefaults() {

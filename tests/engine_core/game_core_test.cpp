@@ -248,6 +248,23 @@ TEST_F(GameCoreTest, NestedFramePassIsANoOp) {
   EXPECT_FALSE(core.InFrame());
 }
 
+TEST(GameCoreShutdown, PostedMessagesAreHandedBackToTheirModules) {
+  std::vector<int> discarded;
+  {
+    plat::FakeClock clock(0);
+    GameCore core(&clock);
+    struct Keeper : FakeModule {
+      std::vector<int>* out;
+      Keeper(std::vector<int>* o) : FakeModule(1002, nullptr), out(o) {}
+      void DiscardMessage(const ModuleMessage& m) override { out->push_back(m.message); }
+    };
+    core.LoadModule(new Keeper(&discarded), 1, 0);
+    core.PostMessage(1002, 1019, 0, 0);
+    core.PostMessage(9999, 5, 0, 0);  // no module: simply dropped
+  }
+  EXPECT_EQ(discarded, std::vector<int>{1019});
+}
+
 TEST(ModuleMessageRing, GrowsKeepingOrder) {
   ModuleMessageRing ring;
   for (int i = 0; i < 40; ++i) ring.Push({1, i, 0, 0});
