@@ -1,13 +1,21 @@
-// The program's entry point: opens the engine's host window and runs the UI
-// loop until the window is closed.
-//   --frames N   run N frame passes, then close the window and end
+// The program's entry point: opens the engine's host window with the engine
+// modules and runs the UI loop until the window is closed.
+//   --frames N          run N frame passes, then close the window and end
+//   --screenshot PATH   with --frames: save what is shown as a PNG first
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/core/engine_log.h"
+#include "engine/core/game_core.h"
 #include "engine/core/host_window.h"
+#include "engine/core/object_module.h"
+#include "engine/core/rect_scene.h"
+#include "engine/media/input_module.h"
+#include "engine/media/music_module.h"
+#include "engine/media/paint_module.h"
+#include "engine/media/resource_module.h"
 #include "platform/sdl_window.h"
 #include "platform/ui_loop.h"
 
@@ -15,15 +23,28 @@ namespace {
 
 // The main window: closing it ends the loop; with a frame limit it closes
 // itself after that many passes.
+HostModuleFactory EngineModules() {
+  HostModuleFactory f;
+  f.object = [] { return new ObjectModule(); };
+  f.paint = [] { return new GdiPaintModule(); };
+  f.music = [] { return new MusicModule(); };
+  f.input = [] { return new InputModule(); };
+  return f;
+}
+
 class MainHostWindow : public CCorvaneWnd {
  public:
-  explicit MainHostWindow(long frameLimit) : frameLimit_(frameLimit) {}
+  MainHostWindow(long frameLimit, std::string screenshot)
+      : CCorvaneWnd(EngineModules()), frameLimit_(frameLimit), screenshot_(std::move(screenshot)) {}
   long Frames() const { return frames_; }
 
   void OnFrame() override {
     CCorvaneWnd::OnFrame();
     ++frames_;
-    if (frameLimit_ > 0 && frames_ == frameLimit_) plat::PostMessage(GetSafeHwnd(), plat::WM_CLOSE, 0, 0);
+    if (frameLimit_ > 0 && frames_ == frameLimit_) {
+      if (!screenshot_.empty()) SaveScreenshot();
+      plat::PostMessage(GetSafeHwnd(), plat::WM_CLOSE, 0, 0);
+    }
   }
 
  protected:
@@ -33,12 +54,20 @@ class MainHostWindow : public CCorvaneWnd {
   }
 
  private:
+  void SaveScreenshot() {
+    auto* paint = dynamic_cast<GdiPaintModule*>(GetCore()->FindModule(MODULE_PAINT));
+    std::string error;
+    if (!paint || !paint->SaveScreenshot(screenshot_, &error))
+      std::fprintf(stderr, "vonu: no screenshot: %s\n", paint ? error.c_str() : "no paint module");
+  }
+
   long frameLimit_;
+  std::string screenshot_;
   long frames_ = 0;
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: vonu [--frames N]\n");
+  std::fprintf(stderr, "usage: vonu [--frames N [--screenshot PATH]]\n");
   return 2;
 }
 
@@ -46,11 +75,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   long frameLimit = 0;
+  std::string screenshot;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       char* end = nullptr;
       frameLimit = std::strtol(argv[++i], &end, 10);
       if (!end || *end || frameLimit <= 0) return Usage();
+    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+      screenshot = argv[++i];
     } else {
       return Usage();
     }
@@ -61,14 +93,20 @@ int main(int argc, char** argv) {
   }
   int code = 0;
   {
-    MainHostWindow window(frameLimit);
+    MainHostWindow window(frameLimit, screenshot);
     if (!window.Create("Pelvanu麻将", plat::kWindowResizable, 0, -1, -1, 1024, 738)) {
       std::fprintf(stderr, "vonu: the main window could not be created\n");
       plat::ShutdownUiThread();
       return 1;
     }
     plat::SetMainWindow(window.GetSafeHwnd());
-    window.Start(nullptr, nullptr);
+    // The object module owns the root once it is added.
+    window.Start(new RectScene(), ResourceModule::Instance());
+    // The table's green until the views draw over it.
+    if (auto* paint = dynamic_cast<GdiPaintModule*>(window.GetCore()->FindModule(MODULE_PAINT))) {
+      paint->Clear(0x00305A1E);
+      window.GetCore()->SendMessage(MODULE_OBJECT, OM_REPAINT_ALL, 0, 0);
+    }
     code = plat::RunUiLoop();
     plat::SetMainWindow(0);
     if (frameLimit > 0) std::printf("vonu: %ld frame passes\n", window.Frames());
