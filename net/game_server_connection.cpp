@@ -102,8 +102,49 @@ class WaitCursor {
 };
 
 constexpr size_t kMachineIdField = 32;
+constexpr int kConnectSeconds = 10;
 
 }  // namespace
+
+GameServerConnection::GameServerConnection(AppServices* app, const PacketKeyTable* keys, const uint8_t* key,
+                                           int keyBits, uint32_t cipherFlags, uint32_t compressFlags)
+    : GameChannelSocket(keys, key, keyBits, cipherFlags, compressFlags), app_(app) {}
+
+GameServerConnection::~GameServerConnection() {
+  connector_.Close();
+  Close();
+}
+
+bool GameServerConnection::InitPacketCodec() { return SelectPacketKey(kGameChannelKeyRow, kStageAes, 0); }
+
+void GameServerConnection::Disconnect() {
+  connector_.Close();
+  Close();
+}
+
+bool GameServerConnection::Connect(const std::string& localName, const std::string& host, int port, int* errorKind) {
+  WaitCursor cursor(app_);
+  Close();
+  bool ok = false;
+  if (proxy_.need) {
+    if (!connector_.ConnectWithTimeoutMs(host, port, proxy_, kConnectSeconds * 1000)) {
+      if (errorKind) *errorKind = 1;
+      WriteRunLog("Connect: the proxy %s:%d did not reach %s:%d", proxy_.host.c_str(), proxy_.port, host.c_str(),
+                  port);
+      return false;
+    }
+    ok = Attach(connector_.TakeSocket(), 0, ownerThread_, kGreetingText, kGreetingLength, "", 0);
+  } else {
+    ok = Open(host, port, kConnectSeconds, 0, ownerThread_, kGreetingText, kGreetingLength);
+  }
+  if (ok) {
+    // Each text in its 32-character field.
+    serverPort_ = port;
+    localName_ = localName.substr(0, plat::GbkCutLength(localName, 31));
+    serverHost_ = host.substr(0, plat::GbkCutLength(host, 31));
+  }
+  return ok;
+}
 
 void GameServerConnection::LoadProxySettings(const std::string& iniPath) {
   auto text = [&](const char* key) {

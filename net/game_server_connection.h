@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "net/app_services.h"
+#include "net/game_channel_socket.h"
 #include "net/proxy_connector.h"
-#include "net/request_channel.h"
 
 // Result codes.
 enum : int32_t {
@@ -29,10 +29,31 @@ struct LastNotificationRecord {
   uint32_t tick = 0;
 };
 
-class GameServerConnection : public RequestChannel {
+class GameServerConnection : public GameChannelSocket {
  public:
-  explicit GameServerConnection(AppServices* app) : app_(app) {}
-  ~GameServerConnection() override = default;
+  // keys: the packet key table (not owned); key and flags as for the socket
+  // (none: no key, both stages off until InitPacketCodec).
+  explicit GameServerConnection(AppServices* app, const PacketKeyTable* keys = nullptr, const uint8_t* key = nullptr,
+                                int keyBits = 0, uint32_t cipherFlags = 0, uint32_t compressFlags = 0);
+  ~GameServerConnection() override;
+
+  // Key row 2 of the table, the cipher stage on, compression off.
+  virtual bool InitPacketCodec();
+  // Closes the proxy connector's socket, then the connection.
+  virtual void Disconnect();
+  // Closes any earlier connection, then connects to host:port, directly or
+  // (with [PROXY] Need set) through the proxy, sends the greeting and starts
+  // receiving; deliveries go to the owner thread. errorKind (set to 0 by the
+  // caller) becomes 1 when the proxy could not reach the server.
+  virtual bool Connect(const std::string& localName, const std::string& host, int port, int* errorKind);
+  const std::string& GetProxyHost() const { return proxy_.host; }
+  // The thread that receives the deliveries of the next Connect.
+  void SetOwnerThread(plat::ThreadId thread) { ownerThread_ = thread; }
+  plat::ThreadId OwnerThread() const { return ownerThread_; }
+  const std::string& ServerHost() const { return serverHost_; }
+  int ServerPort() const { return serverPort_; }
+  ProxyConnector& Connector() { return connector_; }
+  void SetProxySettings(const ProxySettings& settings) { proxy_ = settings; }
 
   void SetApp(AppServices* app) { app_ = app; }
   AppServices* GetApp() const { return app_; }
@@ -122,6 +143,11 @@ class GameServerConnection : public RequestChannel {
 
   AppServices* app_;
   ProxySettings proxy_;
+  int serverPort_ = 0;
+  std::string localName_;
+  std::string serverHost_;
+  plat::ThreadId ownerThread_ = 0;
+  ProxyConnector connector_;
   const LastNotificationRecord* lastNotification_ = nullptr;
   uint32_t statTotal_ = 0;
   uint32_t statCount_ = 0;

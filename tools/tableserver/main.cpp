@@ -1,21 +1,31 @@
-// tableserver --key-file PATH --port N
-// Reads the packet key table the client uses. The loopback server itself
-// (sockets, scripted rounds) is not part of this program yet.
+// tableserver --key-file PATH --port N [SCRIPT]
+// Serves the game channel on 127.0.0.1:N with the game key row of the
+// packet key table, answering from the script file (see LoadScript), until
+// it is interrupted. Every request and every problem is printed.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_server.h"
 
 namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
 int Usage(const char* why) {
-  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N\n", why);
+  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [SCRIPT]\n", why);
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keyFile;
+  std::string keyFile, scriptFile;
   long port = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -26,6 +36,8 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       port = std::strtol(argv[++i], &end, 10);
       if (!end || *end || port < 1 || port > 65535) return Usage("the port must be 1 to 65535");
+    } else if (!a.empty() && a[0] != '-' && scriptFile.empty()) {
+      scriptFile = a;
     } else {
       return Usage(("unknown argument " + a).c_str());
     }
@@ -38,6 +50,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tableserver: %s\n", why.c_str());
     return 1;
   }
-  std::printf("tableserver: key table loaded, port %ld\n", port);
+  tsv::ServerOptions options;
+  options.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
+  tsv::TableServer server(options);
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "tableserver: cannot read %s\n", scriptFile.c_str());
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!tsv::LoadScript(text.str(), server, &why)) {
+      std::fprintf(stderr, "tableserver: %s: %s\n", scriptFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
+  if (!server.Start(static_cast<uint16_t>(port), &why)) {
+    std::fprintf(stderr, "tableserver: %s\n", why.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("tableserver: listening on 127.0.0.1:%u\n", server.Port());
+  std::fflush(stdout);
+  size_t shownRequests = 0, shownProblems = 0;
+  while (!g_stop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto requests = server.Requests();
+    for (; shownRequests < requests.size(); ++shownRequests) {
+      const tsv::Request& r = requests[shownRequests];
+      std::printf("request %d on connection %d: id %d, %zu body bytes%s\n", r.messageId, r.connection, r.id,
+                  r.body.size(), r.replyWanted ? ", reply wanted" : "");
+    }
+    auto problems = server.Problems();
+    for (; shownProblems < problems.size(); ++shownProblems) std::printf("problem: %s\n", problems[shownProblems].c_str());
+    std::fflush(stdout);
+  }
+  server.Stop();
   return 0;
 }

@@ -88,6 +88,15 @@ bool ClientStream::TakeFrame(std::string_view frame, std::vector<ClientMessage>&
   bool last = WordAt(frame, 36) != 0;
   if (kind != kKindMessage) return Broken("the client sent a frame of kind " + std::to_string(kind));
   if (id <= 0 || part <= 0) return Broken("bad message id or part index");
+  int32_t sequence = static_cast<int32_t>(WordAt(frame, 8));
+  if (sequence != lastSequence_ + 1)
+    notes_.push_back("sequence " + std::to_string(sequence) + " after " + std::to_string(lastSequence_));
+  lastSequence_ = sequence;
+  if (part == 1) {
+    if (id != lastMessageId_ + 1)
+      notes_.push_back("message id " + std::to_string(id) + " after " + std::to_string(lastMessageId_));
+    lastMessageId_ = id;
+  }
   ClientMessage& m = open_[id];
   if (part != m.parts + 1) {
     open_.erase(id);
@@ -99,6 +108,7 @@ bool ClientStream::TakeFrame(std::string_view frame, std::vector<ClientMessage>&
   }
   m.parts = part;
   m.encoded.append(frame.substr(60));
+  m.raw.append(frame);
   if (last) {
     out.push_back(std::move(m));
     open_.erase(id);

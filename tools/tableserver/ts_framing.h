@@ -45,6 +45,7 @@ struct ClientMessage {
   bool replyWanted = false;
   int parts = 0;
   Bytes encoded;
+  Bytes raw;  // the frames exactly as they arrived
 };
 
 // Reads what the client sends: the greeting first, then frames.
@@ -56,6 +57,9 @@ class ClientStream {
   bool GreetingSeen() const { return greeted_; }
   const std::string& Error() const { return error_; }
   size_t Pending() const { return buffer_.size(); }
+  // Things the client got wrong without breaking the stream: sequence
+  // numbers that do not count up from 1, message ids that do not.
+  const std::vector<std::string>& Notes() const { return notes_; }
 
  private:
   bool Broken(std::string why);
@@ -65,6 +69,9 @@ class ClientStream {
   bool greeted_ = false;
   std::string error_;
   std::map<int32_t, ClientMessage> open_;  // messages with parts still to come
+  int32_t lastSequence_ = 0;
+  int32_t lastMessageId_ = 0;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace tsv

@@ -1,0 +1,260 @@
+// The table server's own checks, seen from a bare socket client that
+// speaks the wire with the server's framing: the greeting, CRCs, lengths,
+// sequence numbers and message ids, the exact bytes it records, scripted
+// answers with their delay, the script file and the standalone command.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "platform/process.h"
+#include "platform/socket.h"
+#include "tests/support/test_env.h"
+#include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_server.h"
+
+using namespace tsv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Bytes kKey = FromHex("000102030405060708090a0b0c0d0e0f");
+
+// A client made of the server's own framing and codec.
+class RawClient {
+ public:
+  explicit RawClient(uint16_t port) {
+    std::string why;
+    socket_ = plat::ConnectTcp("127.0.0.1", port, 3000, &why);
+  }
+  bool Ok() const { return socket_.Valid(); }
+  bool Send(const Bytes& b) { return WriteAll(socket_, b); }
+  bool SendRequest(int32_t messageId, int32_t id, const Bytes& body, bool replyWanted, int32_t sequence = -1) {
+    Record r;
+    r.head[1] = id;
+    r.body = body;
+    Bytes encoded = codec_.Encode(r, kStageAes, kStageStored);
+    if (sequence >= 0) sequence_ = sequence - 1;
+    Bytes all;
+    for (const Bytes& f : MessageFrames(encoded, kKindMessage, messageId, replyWanted, true, sequence_))
+      all += f;
+    return Send(all);
+  }
+  // The next whole frame, or empty once the time is up or the stream ended.
+  Bytes ReadFrame(int timeoutMs) {
+    auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (buffer_.size() >= 4 && buffer_.size() >= WordAt(buffer_, 0) + 4) {
+        Bytes f = buffer_.substr(0, WordAt(buffer_, 0) + 4);
+        buffer_.erase(0, f.size());
+        return f;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return {};
+      plat::WaitSocket(socket_.Handle(), plat::kWaitReadable, static_cast<int>(left));
+      char chunk[4096];
+      int err = 0;
+      ssize_t n = socket_.Receive(chunk, sizeof(chunk), &err);
+      if (n == 0) {
+        ended_ = true;
+        return {};
+      }
+      if (n > 0) buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  bool Ended(int timeoutMs) {
+    ReadFrame(timeoutMs);
+    return ended_;
+  }
+  bool DecodeFrame(const Bytes& frame, Record* out) {
+    return frame.size() > 60 && codec_.Decode(std::string_view(frame).substr(60), out, nullptr);
+  }
+
+ private:
+  plat::Socket socket_;
+  Codec codec_{kKey};
+  int32_t sequence_ = 0;
+  Bytes buffer_;
+  bool ended_ = false;
+};
+
+class TableServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServerOptions o;
+    o.key16 = kKey;
+    server_ = std::make_unique<TableServer>(o);
+    std::string why;
+    ASSERT_TRUE(server_->Start(0, &why)) << why;
+  }
+  std::string ProblemText() const {
+    std::string all;
+    for (const std::string& p : server_->Problems()) all += p + "\n";
+    return all;
+  }
+  std::unique_ptr<TableServer> server_;
+};
+
+TEST_F(TableServerTest, AnswersFromTheScriptAfterItsDelayAndRecordsTheExactBytes) {
+  Answer a;
+  a.code = 10;
+  a.body = Bytes("\x01\0\0\0\x01\0\0\0", 8);
+  a.delayMs = 120;
+  a.pushes = {{222080, "after"}};
+  server_->Answer(201001, a);
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Ok());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  auto start = Clock::now();
+  ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
+  Bytes reply = c.ReadFrame(3000);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(110));
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(WordAt(reply, 4), static_cast<uint32_t>(kKindReply));
+  EXPECT_EQ(WordAt(reply, 28), 1u);  // the id it answers
+  EXPECT_EQ(WordAt(reply, 12), 1u);  // CRC flag
+  Record r;
+  ASSERT_TRUE(c.DecodeFrame(reply, &r));
+  EXPECT_EQ(r.Id(), 10);
+  EXPECT_EQ(r.body, a.body);
+  Bytes push = c.ReadFrame(3000);
+  ASSERT_TRUE(c.DecodeFrame(push, &r));
+  EXPECT_EQ(WordAt(push, 4), static_cast<uint32_t>(kKindMessage));
+  EXPECT_EQ(r.Id(), 222080);
+
+  auto requests = server_->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].id, 201001);
+  EXPECT_EQ(requests[0].messageId, 1);
+  EXPECT_TRUE(requests[0].replyWanted);
+  // The recorded bytes are the frame as sent.
+  Codec codec(kKey);
+  Record sent;
+  sent.head[1] = 201001;
+  int32_t sequence = 0;
+  EXPECT_EQ(requests[0].raw, MessageFrames(codec.Encode(sent, kStageAes, kStageStored), kKindMessage, 1, true, true,
+                                           sequence)[0]);
+  EXPECT_EQ(server_->Greetings(), 1);
+  EXPECT_EQ(ProblemText(), "");
+}
+
+TEST_F(TableServerTest, NotesSequenceNumbersAndIdsThatDoNotCountUp) {
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  ASSERT_TRUE(c.SendRequest(1, 5, "a", false));
+  ASSERT_TRUE(c.SendRequest(3, 5, "b", false, 7));
+  ASSERT_TRUE(server_->WaitRequests(2, 3000));
+  std::string p = ProblemText();
+  EXPECT_NE(p.find("sequence 7 after 1"), std::string::npos) << p;
+  EXPECT_NE(p.find("message id 3 after 1"), std::string::npos) << p;
+}
+
+TEST_F(TableServerTest, ABrokenStreamEndsTheConnection) {
+  struct Case {
+    const char* name;
+    Bytes greeting;
+    bool badCrc;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"greeting", Bytes("\x15\0\0\0Hello? Game Channel.", 25), false, "greeting"},
+      {"crc", GreetingBlock(), true, "CRC mismatch"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    RawClient c(server_->Port());
+    ASSERT_TRUE(c.Send(k.greeting));
+    if (k.badCrc) {
+      FrameFields f;
+      f.kind = kKindMessage;
+      f.messageId = 1;
+      f.sequence = 1;
+      Bytes frame = Frame(f, "part", true);
+      frame[20] ^= 1;
+      ASSERT_TRUE(c.Send(frame));
+    }
+    EXPECT_TRUE(c.Ended(3000));
+    EXPECT_NE(ProblemText().find(k.problem), std::string::npos) << ProblemText();
+  }
+}
+
+TEST(TableServerScript, ReadsRepliesAndPushesAndNamesTheBadLine) {
+  ServerOptions o;
+  o.key16 = kKey;
+  TableServer server(o);
+  std::string why;
+  EXPECT_TRUE(LoadScript("# version\n"
+                         "reply 201001 10 words=1,1 delay=5\n"
+                         "reply 500 10 fault=no-reply once   # then the standing one\n"
+                         "reply 500 12 body=6869 push=222080:6f6b\n"
+                         "connect-push 222001 words=7\n",
+                         server, &why))
+      << why;
+  ASSERT_TRUE(server.Start(0, &why)) << why;
+  RawClient c(server.Port());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  Record r;
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  EXPECT_EQ(r.Id(), 222001);
+  EXPECT_EQ(r.body, Bytes("\x07\0\0\0", 4));
+  ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  EXPECT_EQ(r.body, Bytes("\x01\0\0\0\x01\0\0\0", 8));
+  ASSERT_TRUE(c.SendRequest(2, 500, "", true));
+  EXPECT_TRUE(c.ReadFrame(200).empty());  // the one-shot silence
+  ASSERT_TRUE(c.SendRequest(3, 500, "", true));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  EXPECT_EQ(r.Id(), 12);
+  EXPECT_EQ(r.body, "hi");
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  EXPECT_EQ(r.body, "ok");
+
+  const char* bad[][2] = {
+      {"reply 1\n", "line 1"},
+      {"\nreply 1 2 fault=melt\n", "line 2: unknown fault melt"},
+      {"reply 1 2 body=abc\n", "bad body"},
+      {"reply 1 2 delay=-4\n", "bad delay"},
+      {"shout 1\n", "unknown directive shout"},
+  };
+  for (auto& b : bad) {
+    TableServer s(o);
+    EXPECT_FALSE(LoadScript(b[0], s, &why)) << b[0];
+    EXPECT_NE(why.find(b[1]), std::string::npos) << why;
+  }
+}
+
+TEST(TableServerCommand, ServesTheScriptOnTheGivenPort) {
+  std::string dir = testenv::MakeTempDir("tableserver");
+  std::string keys = dir + "/keys.bin";
+  Bytes table(kKeyFileSize, '\0');
+  for (size_t i = 0; i < 16; ++i) table[kGameKeyRow * kKeyRowBytes + i] = static_cast<char>(i);
+  std::ofstream(keys, std::ios::binary) << table;
+  chmod(keys.c_str(), 0600);
+  std::string script = dir + "/script.txt";
+  std::ofstream(script) << "reply 201001 10 words=1,1\n";
+  uint16_t port = 0;
+  {
+    plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
+    ASSERT_TRUE(probe.Valid());
+    port = probe.LocalAddress().Port();
+  }
+  int pid = plat::StartProcess(TABLESERVER_PATH, {"--key-file", keys, "--port", std::to_string(port), script});
+  ASSERT_GT(pid, 0);
+  std::unique_ptr<RawClient> c;
+  for (int i = 0; i < 100 && !(c && c->Ok()); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c = std::make_unique<RawClient>(port);
+  }
+  ASSERT_TRUE(c && c->Ok());
+  ASSERT_TRUE(c->Send(GreetingBlock()));
+  ASSERT_TRUE(c->SendRequest(1, 201001, "", true));
+  Record r;
+  EXPECT_TRUE(c->DecodeFrame(c->ReadFrame(3000), &r));
+  EXPECT_EQ(r.body, Bytes("\x01\0\0\0\x01\0\0\0", 8));
+  kill(pid, SIGTERM);
+}
+
+}  // namespace

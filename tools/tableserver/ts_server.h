@@ -1,0 +1,167 @@
+#pragma once
+// The table server on loopback: it accepts the client's connections, checks
+// the greeting and every frame (lengths, CRC-32, part order, sequence
+// numbers, message ids), records every request with its exact bytes,
+// answers from a script (reply code, body, delay) and pushes notifications
+// (single ones, bursts, several parts, between the parts of a reply). Each
+// answer may carry a fault, so that the client's handling of a broken peer
+// can be tested.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/socket.h"
+#include "tools/tableserver/ts_codec.h"
+#include "tools/tableserver/ts_framing.h"
+
+namespace tsv {
+
+enum class Fault {
+  kNone,
+  kNoReply,           // the request is recorded and never answered
+  kReplyTwice,        // the whole reply goes out twice
+  kStaleId,           // first a reply carrying the previous message id, then the right one
+  kFutureId,          // the reply carries the next message id
+  kDuplicatePart,     // the first part of the reply goes out twice
+  kMissingPart,       // the second part is left out (single-part replies lose their only part)
+  kBadCrc,            // the CRC of the first frame is wrong
+  kBadLength,         // the first frame's length word is one above the largest frame
+  kBadPartLength,     // the first frame's part length does not match its length
+  kGarbage,           // 16 bytes of noise instead of the reply
+  kCloseAfter,        // close the connection after the reply
+  kResetAfter,        // reset the connection after the reply
+  kSplitBytes,        // every byte in a write of its own
+  kCoalesce,          // the reply and its notifications in one write
+  kCorruptCompressed, // the compressed stage is damaged
+  kOversizedCompressed,  // the compressed stage expands beyond what a decoder accepts
+  kInterleave,        // the notifications' frames alternate with the reply's
+};
+const char* FaultName(Fault f);
+
+// Writes all of b to the non-blocking socket, waiting for room as needed;
+// false once the peer is gone or no room came within 2 s.
+bool WriteAll(const plat::Socket& socket, const Bytes& b);
+bool FaultFromName(const std::string& name, Fault* out);
+
+struct Notice {
+  int32_t code = 0;
+  Bytes body;
+};
+
+struct Answer {
+  int32_t code = 10;
+  Bytes body;
+  int delayMs = 0;
+  Fault fault = Fault::kNone;
+  // Stage flags of the reply; -1: the server's own.
+  int64_t cipher = -1;
+  int64_t compress = -1;
+  // Sent after the reply (or, with kInterleave, between its frames).
+  std::vector<Notice> pushes;
+};
+
+struct Request {
+  int connection = 0;  // 1 for the first connection
+  int32_t messageId = 0;
+  int32_t id = 0;      // the request id of the record
+  bool replyWanted = false;
+  int parts = 0;
+  Bytes body;
+  Bytes raw;  // every frame byte for byte
+};
+
+struct ServerOptions {
+  Bytes key16;  // the AES key (first 16 bytes of the key row); empty: none
+  uint32_t cipher = kStageAes;
+  uint32_t compress = kStageStored;
+  bool crc = true;
+  size_t maxPart = kMaxPart;
+  // Notifications pushed to every new connection once its greeting arrived.
+  std::vector<Notice> onConnect;
+};
+
+class TableServer {
+ public:
+  explicit TableServer(ServerOptions options);
+  ~TableServer();
+  TableServer(const TableServer&) = delete;
+  TableServer& operator=(const TableServer&) = delete;
+
+  // Listens on 127.0.0.1 (port 0: a free one). False with the reason.
+  bool Start(uint16_t port, std::string* why);
+  void Stop();
+  uint16_t Port() const { return port_; }
+
+  // How requests of an id are answered: the one-shot answers first, in
+  // order, then the standing one. Without either, a request that wants a
+  // reply gets code 10 and no body.
+  void Answer(int32_t requestId, const tsv::Answer& answer);
+  void AnswerOnce(int32_t requestId, const tsv::Answer& answer);
+  // A notification for every connection that greets from now on.
+  void PushOnConnect(const Notice& n);
+
+  // To the newest connection. False when there is none.
+  bool Push(const Notice& n, Fault fault = Fault::kNone);
+  // Many notifications; coalesced: all in one write.
+  bool PushBurst(const std::vector<Notice>& notices, bool coalesced);
+  bool SendBytes(const Bytes& bytes);
+  // Ends the newest connection: a plain close or a reset.
+  bool CloseClient(bool reset);
+
+  std::vector<Request> Requests() const;
+  bool WaitRequests(size_t n, int timeoutMs) const;
+  // Broken streams and notes on sequence numbers and ids, with the connection.
+  std::vector<std::string> Problems() const;
+  int Connections() const { return connections_.load(); }
+  bool WaitConnections(int n, int timeoutMs) const;
+  // Greetings seen.
+  int Greetings() const { return greetings_.load(); }
+
+ private:
+  struct Conn;
+  void AcceptLoop();
+  void Serve(std::shared_ptr<Conn> c);
+  void Reply(Conn& c, const ClientMessage& m, const Request& r);
+  tsv::Answer Lookup(int32_t requestId);
+  Bytes EncodeRecord(int32_t code, const Bytes& body, uint32_t cipher, uint32_t compress, Fault fault);
+  std::vector<Bytes> NoticeFrames(Conn& c, const Notice& n, Fault fault);
+  std::shared_ptr<Conn> Newest() const;
+  void Problem(int connection, const std::string& what);
+
+  ServerOptions options_;
+  plat::Socket listener_;
+  uint16_t port_ = 0;
+  plat::WakeupFd stopWake_;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+
+  std::mutex codecLock_;
+  Codec codec_;
+
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  std::vector<std::shared_ptr<Conn>> conns_;
+  std::vector<Request> requests_;
+  std::vector<std::string> problems_;
+  std::map<int32_t, std::deque<tsv::Answer>> once_;
+  std::map<int32_t, tsv::Answer> standing_;
+  std::atomic<int> connections_{0};
+  std::atomic<int> greetings_{0};
+};
+
+// The script of the standalone server, one directive a line ('#' starts a
+// comment):
+//   reply <request id> <code> [delay=<ms>] [body=<hex>] [words=<w>,<w>...]
+//         [fault=<name>] [once] [push=<code>:<hex>]...
+//   connect-push <code> [body=<hex>] [words=...]
+// False with the line's number and the reason.
+bool LoadScript(const std::string& text, TableServer& server, std::string* why);
+
+}  // namespace tsv
