@@ -50,7 +50,10 @@ void PacketBuffer::MakeRoom(size_t n) {
     }
     return;
   }
-  size_t capacity = (n + kStep - 1) / kStep * kStep;
+  // Grow at least twice as large, so that building a large message part by
+  // part copies it a bounded number of times rather than once per part.
+  size_t wanted = n > capacity_ * 2 ? n : capacity_ * 2;
+  size_t capacity = (wanted + kStep - 1) / kStep * kStep;
   std::unique_ptr<uint8_t[]> data(new uint8_t[capacity]);
   if (size) std::memcpy(data.get(), data_.get() + begin_, size);
   data_ = std::move(data);

@@ -171,3 +171,19 @@ TEST(SysHelpers, AddressesAndTheConnectedProbe) {
 }
 
 }  // namespace
+
+TEST(PacketBuffer, GrowsGeometricallyForLargeMessages) {
+  PacketBuffer b;
+  std::string part(4000, 'p');
+  size_t grows = 0, last = 0;
+  for (int i = 0; i < 800; ++i) {  // about 3 MB, a part at a time
+    b.Append(part.data(), part.size());
+    if (b.Capacity() != last) {
+      ++grows;
+      last = b.Capacity();
+    }
+  }
+  EXPECT_EQ(b.Size(), 800u * 4000u);
+  EXPECT_LE(grows, 16u);  // doubling: a bounded number of copies
+  EXPECT_LE(b.Capacity(), 2 * b.Size() + 1024);
+}
