@@ -1,13 +1,46 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "engine/core/canvas_object.h"
+#include "engine/core/engine_events.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/game_core.h"
 #include "engine/core/image_types.h"
+#include "engine/core/memory_pool.h"
 #include "engine/core/module_interfaces.h"
 #include "engine/core/object_module.h"
+#include "engine/core/paint_interface.h"
+#include "engine/core/sprite_object.h"
+
+namespace {
+std::atomic<PpsEncodeFunction> g_ppsEncode{nullptr};
+std::atomic<PpsSaveFunction> g_ppsSave{nullptr};
+
+// The face of the engine's own boards.
+const char kBoardFace[] = "宋体";
+constexpr uint32_t kBoardKey = 0x8000;
+constexpr uint32_t kTransparentKey = 0xff00ff;
+constexpr uint32_t kNoteRefreshMs = 1000;
+// Module messages of the resource module: scan a folder, open a pack file,
+// open a pack image in memory.
+constexpr int kResourceScanDir = 1039;
+constexpr int kResourceOpenPack = 1040;
+constexpr int kResourceOpenImage = 1041;
+}  // namespace
+
+void SetPpsWriter(PpsEncodeFunction encode, PpsSaveFunction save) {
+  g_ppsEncode.store(encode);
+  g_ppsSave.store(save);
+}
+PpsEncodeFunction GetPpsEncoder() { return g_ppsEncode.load(); }
+PpsSaveFunction GetPpsSaver() { return g_ppsSave.load(); }
 
 ObjectModule* SceneObject::GetObjectModule() const {
   return GetCore() ? static_cast<ObjectModule*>(GetCore()->FindModule(MODULE_OBJECT)) : nullptr;
@@ -18,6 +51,261 @@ EngineModule* SceneObject::GetResourceModule() const {
 }
 EngineModule* SceneObject::GetMusicModule() const { return GetCore() ? GetCore()->FindModule(MODULE_MUSIC) : nullptr; }
 EngineModule* SceneObject::GetInputModule() const { return GetCore() ? GetCore()->FindModule(MODULE_INPUT) : nullptr; }
+
+InputModuleBase* SceneObject::Input() const { return dynamic_cast<InputModuleBase*>(GetInputModule()); }
+PaintModuleBase* SceneObject::Paint() const { return dynamic_cast<PaintModuleBase*>(GetPaintModule()); }
+ResourceModuleBase* SceneObject::Resources() const {
+  return dynamic_cast<ResourceModuleBase*>(GetResourceModule());
+}
+MusicModuleBase* SceneObject::Music() const { return dynamic_cast<MusicModuleBase*>(GetMusicModule()); }
+
+// ---------------------------------------------------------------------------
+// Engine boards and system events.
+
+namespace {
+
+// The lines of a message: runs of bytes up to each newline; the bytes after
+// the last newline form a line when there are any.
+std::vector<std::string> SplitLines(const char* text) {
+  std::vector<std::string> lines;
+  if (!text) return lines;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    size_t nl = rest.find('\n');
+    if (nl == std::string_view::npos) {
+      lines.emplace_back(rest);
+      break;
+    }
+    lines.emplace_back(rest.substr(0, nl));
+    rest.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// An empty line keeps the height of a line of one space and draws nothing.
+const char* MeasuredLine(const std::string& line) { return line.empty() ? " " : line.c_str(); }
+
+int MeasureLines(CanvasObject& canvas, const std::vector<std::string>& lines, int width) {
+  int height = 0;
+  for (const std::string& line : lines) height += canvas.MeasureText(MeasuredLine(line), width);
+  return height;
+}
+
+// Statistics of the engine the overlays show.
+struct EngineStats {
+  long objects = 0;
+  long actions = 0;
+  double frameRate = 0;
+};
+
+EngineStats ReadStats(const GameObject& from) {
+  EngineStats s;
+  GameCore* core = from.GetCore();
+  if (!core) return s;
+  if (auto* om = dynamic_cast<ObjectModule*>(core->FindModule(MODULE_OBJECT))) {
+    s.objects = om->GetObjectCount();
+    s.actions = om->CountActiveActions();
+  }
+  if (auto* paint = dynamic_cast<PaintModuleBase*>(core->FindModule(MODULE_PAINT)))
+    s.frameRate = paint->GetFrameRate();
+  return s;
+}
+
+// One refresh of the statistics overlay; never finishes by itself.
+int RefreshSystemNote(GameObject* target) {
+  auto* note = dynamic_cast<CanvasObject*>(target);
+  if (!note) return 1;
+  EngineStats s = ReadStats(*note);
+  char line[64];
+  note->Clear();
+  note->BringToFront();
+  std::snprintf(line, sizeof line, "实体:%ld", s.objects);
+  note->DrawText(0, 0, line);
+  std::snprintf(line, sizeof line, "事件:%ld", s.actions);
+  note->DrawText(0, 20, line);
+  std::snprintf(line, sizeof line, "FPS :%0.1f", s.frameRate);
+  note->DrawText(0, 40, line);
+  note->Invalidate();
+  return 0;
+}
+
+// Shows a panel centred on the screen and fades it in.
+void PresentCentred(SceneObject& scene, GameObject& panel) {
+  panel.SetPosition(scene.GetScreenWidth() / 2, scene.GetScreenHeight() / 2);
+  panel.SetAlpha(0);
+  panel.Show();
+  panel.Invalidate();
+  scene.StartFadeTo(&panel, 0.1, 1.0);
+}
+
+}  // namespace
+
+GameObject* SceneObject::ShowMessage(const char* text, const EventRecord* okEvent, const EventRecord* cancelEvent,
+                                     int seconds) {
+  // The panel's own drawing; its OK and Cancel buttons (posting okEvent and
+  // cancelEvent) and its countdown of seconds come with the prompt box.
+  (void)okEvent;
+  (void)cancelEvent;
+  (void)seconds;
+  CanvasObject* canvas = CreateCanvas(10, 10, kTransparentKey);
+  if (!canvas) return nullptr;
+  canvas->SetTextColour(static_cast<uint32_t>(GetIntVar(8)), 1.0);
+  canvas->SetFont(15, 400, kBoardFace);
+  canvas->SetTextMargins(10, 10);
+  const std::vector<std::string> lines = SplitLines(text);
+  int w = 200;
+  int h = 70 + MeasureLines(*canvas, lines, w);
+  while (w < h && w < 500) {
+    w += 50;
+    h = 70 + MeasureLines(*canvas, lines, w);
+  }
+  canvas->ResizeImage(w, h);
+  canvas->SetSize(w, h);
+  canvas->SetColourKey(static_cast<uint32_t>(GetIntVar(9)));
+  canvas->Clear();
+  canvas->DrawBorder(0, 2);
+  canvas->DrawBorder(static_cast<uint32_t>(GetIntVar(10)), 1);
+  int y = 10;
+  for (const std::string& line : lines) {
+    if (!line.empty()) canvas->DrawTextWrapped(line.c_str(), y);
+    y += canvas->MeasureText(MeasuredLine(line), w);
+  }
+  canvas->SetDepth(100000.0);
+  PresentCentred(*this, *canvas);
+  return canvas;
+}
+
+GameObject* SceneObject::ShowSystemDetail() {
+  CanvasObject* canvas = CreateCanvas(300, 200, kBoardKey);
+  if (!canvas) return nullptr;
+  canvas->SetColourKey(kBoardKey);
+  canvas->Clear();
+  canvas->DrawBorder(0, 1);
+  canvas->SetTextColour(0xffffff, 1.0);
+  canvas->SetFont(15, 400, kBoardFace);
+  const EngineStats s = ReadStats(*this);
+  char line[96];
+  canvas->DrawText(100, 0, "<size=20>系统详情");
+  std::snprintf(line, sizeof line, "实体:%d", static_cast<int>(s.objects));
+  canvas->DrawText(10, 20, line);
+  std::snprintf(line, sizeof line, "事件:%d", static_cast<int>(s.actions));
+  canvas->DrawText(10, 40, line);
+  std::snprintf(line, sizeof line, "内存申请:%ld Byte", static_cast<long>(MemoryPool::AllocatedBytes()));
+  canvas->DrawText(10, 60, line);
+  std::snprintf(line, sizeof line, "内存使用:%ld Byte", static_cast<long>(MemoryPool::UsedBytes()));
+  canvas->DrawText(10, 80, line);
+  std::snprintf(line, sizeof line, "FPS:%.1f 帧", s.frameRate);
+  canvas->DrawText(10, 100, line);
+  PresentCentred(*this, *canvas);
+  return canvas;
+}
+
+void SceneObject::ToggleSystemNote(int flag) {
+  auto* note = dynamic_cast<CanvasObject*>(FindObjectByName(kSystemNoteName));
+  if (!note) {
+    note = CreateCanvas(100, 100, kTransparentKey);
+    if (!note) return;
+    note->SetTopLayer();
+    note->SetPosition(50, 50);
+    note->SetName(kSystemNoteName);
+    note->SetTextColour(255, 1.0);
+    note->SetFont(15, 400, kBoardFace);
+    note->Invalidate();
+  }
+  StopActionsOf(note->GetId());
+  if (!flag) {
+    note->Hide();
+    note->Invalidate();
+    return;
+  }
+  note->BringToFront();
+  note->Show();
+  note->Invalidate();
+  Action* a = MakeAction(ActionKind::kCustom, note, kNoteRefreshMs, nullptr);
+  if (!a) return;
+  a->tick = [](Action&, GameObject* target, uint32_t) { return RefreshSystemNote(target); };
+  Post(a);
+}
+
+int64_t SceneObject::ShowSystemBoard(const char* text, int seconds) {
+  auto* board = dynamic_cast<CanvasObject*>(FindSystemBoard());
+  if (!board) {
+    board = CreateCanvas(10, 10, kTransparentKey);
+    if (!board) return 0;
+    board->SetTopLayer();
+    board->SetName(kSystemBoardName);
+    board->SetTextColour(0, 1.0);
+    board->SetFont(15, 400, kBoardFace);
+    board->SetDraggable(1);
+  }
+  // A new showing replaces the fade and the pending hide of the last one.
+  StopActionsOf(board->GetId());
+  if (text) {
+    TextStyle style{};
+    board->GetTextStyle(style);
+    const uint64_t half = static_cast<uint64_t>(std::max(GetScreenWidth() / 2, 0));
+    uint64_t w = static_cast<uint64_t>(std::strlen(text)) * static_cast<uint32_t>(style.size) / 2;
+    if (w >= half) w = half;
+    const int width = static_cast<int>(w);
+    const int height = board->MeasureText(text, width) + 20;
+    board->ResizeImage(width + 20, height);
+    board->SetSize(width + 20, height);
+    board->SetColourKey(kBoardKey);
+    board->SetTextMargins(10, 10);
+    board->Clear();
+    board->DrawText(0, 10, text);
+    board->DrawBorder(0, 2);
+    board->DrawBorder(0xffffff, 1);
+  }
+  board->BringToFront();
+  board->Show();
+  board->SetPosition(GetScreenWidth() / 2, GetScreenHeight() / 2);
+  board->SetAlpha(0);
+  board->Invalidate();
+  int64_t last = StartFadeTo(board, 0.1, 1.0);
+  if (seconds >= 1) {
+    EventRecord hide;
+    MakeEvent(hide, board->GetId(), EV_HIDE);
+    if (Action* a = MakeAction(ActionKind::kDelay, nullptr, static_cast<uint32_t>(seconds) * 1000u, &hide)) {
+      a->params.ms = a->interval;
+      // Held by the board's id, so that hiding the board stops it.
+      a->targetId = board->GetId();
+      if (int64_t id = Post(a)) last = id;
+    }
+  }
+  return last;
+}
+
+int SceneObject::SendSystemEvent(intptr_t param1, intptr_t param2) {
+  const int target = GetIntVar(16);
+  const int message = GetIntVar(17);
+  if (target == 0 || message == 0) return 0;
+  EventRecord r;
+  return SendEvent(MakeEvent(r, target, message, param1, param2));
+}
+
+void SceneObject::HideSystemBoard() {
+  GameObject* board = FindSystemBoard();
+  if (!board) return;
+  StopActionsOf(board->GetId());
+  board->Hide();
+  board->Invalidate();
+}
+
+GameObject* SceneObject::FindSystemBoard() const { return FindObjectByName(kSystemBoardName); }
+
+// ---------------------------------------------------------------------------
+// Screen, clock and variables.
+
+int SceneObject::GetScreenWidth() const {
+  PaintModuleBase* p = Paint();
+  return p ? p->GetWidth() : 0;
+}
+
+int SceneObject::GetScreenHeight() const {
+  PaintModuleBase* p = Paint();
+  return p ? p->GetHeight() : 0;
+}
 
 uint32_t SceneObject::GetTime() const { return GetCore() ? GetCore()->GetTime() : 0; }
 
@@ -37,6 +325,102 @@ void SceneObject::GetViewRect(IntRect& out) const {
   if (ObjectModule* m = GetObjectModule()) m->GetViewRect(out); else out = IntRect{};
 }
 
+// ---------------------------------------------------------------------------
+// Resources and images.
+
+uint32_t SceneObject::AddResourceFile(const char* path, const char* alias) {
+  ResourceModuleBase* r = Resources();
+  if (!r || !path) return 0;
+  return r->AddFile(path, alias ? std::string_view(alias) : std::string_view()).rs;
+}
+
+int SceneObject::AddResourceDir(const char* directory) {
+  if (!GetCore() || !directory) return 0;
+  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceScanDir, reinterpret_cast<intptr_t>(directory), 0) ? 1 : 0;
+}
+
+int SceneObject::OpenResourcePack(const char* path) {
+  if (!GetCore() || !path) return 0;
+  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceOpenPack, reinterpret_cast<intptr_t>(path), 0) ? 1 : 0;
+}
+
+int SceneObject::OpenResourcePackById(const void* image, size_t size) {
+  if (!GetCore() || !image) return 0;
+  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceOpenImage, reinterpret_cast<intptr_t>(image),
+                                static_cast<intptr_t>(size))
+             ? 1
+             : 0;
+}
+
+ImageInfo& SceneObject::FindImage(ImageInfo& out, const char* name, int frame) {
+  const char* shown = name ? name : "";
+  ImageInfo info;
+  if (PaintModuleBase* p = Paint(); p && name) p->GetImageInfo(info, name, frame);
+  if (!info.frame) {
+    WriteRunLog("res \"%s\" does not exists!", shown);
+    out = ImageInfo{};
+    return out;
+  }
+  if (frame < 0 || frame >= static_cast<int>(info.frame->frameCount))
+    WriteRunLog("res \"%s\" invalid frame(%d)!", shown, frame);
+  out = info;
+  return out;
+}
+
+void SceneObject::UnloadImage(const char* name, int closeFile) {
+  PaintModuleBase* p = Paint();
+  if (!p || !name) return;
+  if (closeFile) {
+    ImageInfo info;
+    p->GetImageInfo(info, name, 0);
+    if (ResourceModuleBase* r = Resources(); r && info.key != ResourceKey{}) r->Remove(info.key);
+  }
+  p->UnloadImage(name);
+}
+
+int SceneObject::SaveImageAsPps(const char* name, const char* path) {
+  if (!path) return 0;
+  if (std::strlen(path) > kMaxPpsPath) {
+    WriteRunLog("pps path too long (%zu bytes): \"%.64s...\"", std::strlen(path), path);
+    return 0;
+  }
+  ImageInfo info;
+  FindImage(info, name, 0);
+  if (!info.frame) return 0;
+  PpsEncodeFunction encode = GetPpsEncoder();
+  PpsSaveFunction save = GetPpsSaver();
+  if (!encode || !save) return 0;
+  static const uint8_t kColourBlock[32] = {};
+  const std::vector<uint8_t> block = encode(*info.frame, kColourBlock, 6);
+  if (block.empty()) {
+    WriteRunLog("res \"%s\" cannot be encoded as pps", name);
+    return 0;
+  }
+  return save(block.data(), block.size(), path) ? 1 : 0;
+}
+
+const uint8_t* SceneObject::GetResourceData(const char* name) {
+  ResourceModuleBase* r = Resources();
+  if (!r || !name) return nullptr;
+  const ResourceKey key = MakeResourceKey(name);
+  return r->Exists(key) ? r->GetData(key) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Background painting.
+
+void SceneObject::PaintDrawImage(const ImageInfo& info, int x, int y, int width, int height, double angle) {
+  PaintModuleBase* p = Paint();
+  if (!p) return;
+  if (width < 1) width = p->GetWidth();
+  if (height < 1) height = p->GetHeight();
+  p->DrawToBackground(&info, x, y, width, height, angle);
+}
+
+void SceneObject::PaintClear(uint32_t colour) {
+  if (PaintModuleBase* p = Paint()) p->Clear(colour);
+}
+
 void SceneObject::RepaintAll() {
   if (ObjectModule* m = GetObjectModule()) m->RepaintAll();
 }
@@ -44,6 +428,76 @@ void SceneObject::RepaintAll() {
 GameObject* SceneObject::CreateObject() {
   ObjectModule* m = GetObjectModule();
   return m ? m->NewObject(this) : nullptr;
+}
+
+SpriteObject* SceneObject::CreateSprite(const char* imageName) {
+  ObjectModule* m = GetObjectModule();
+  if (!m) return nullptr;
+  auto* sprite = new SpriteObject();
+  ImageInfo info;
+  if (PaintModuleBase* p = Paint(); p && imageName) p->GetImageInfo(info, imageName, 0);
+  sprite->SetImage(info, 1);
+  m->AddObject(sprite, this);
+  return sprite;
+}
+
+CanvasObject* SceneObject::CreateCanvas(int width, int height, uint32_t colourKey) {
+  ObjectModule* m = GetObjectModule();
+  if (!m) return nullptr;
+  auto* canvas = new CanvasObject();
+  canvas->Create(width, height, colourKey);
+  m->AddObject(canvas, this);
+  return canvas;
+}
+
+CanvasObject* SceneObject::CreateGlow(GameObject* obj) {
+  if (!obj) return nullptr;
+  ImageHandle* image = obj->GetImage();
+  if (!image) return nullptr;
+  const int w = std::max(image->GetWidth(), 0);
+  const int h = std::max(image->GetHeight(), 0);
+  const int W = w + 2, H = h + 2;
+  CanvasObject* shadow = CreateCanvas(W, H, kTransparentKey);
+  if (!shadow) return nullptr;
+  shadow->SetPosition(obj->GetLeft() + w / 2 + 2, obj->GetTop() + h / 2 + 2);
+  shadow->SetDepth(obj->GetDepth() - 0.0000001);
+  if (obj->IsVisible()) shadow->Show();
+  obj->AddChild(shadow, 0x1bc0eb);
+  uint32_t* pixels = shadow->GetPixels();
+  if (!pixels || shadow->PixelWidth() != W || shadow->PixelHeight() != H) return shadow;  // too large
+
+  const size_t cells = static_cast<size_t>(W) * static_cast<size_t>(H);
+  std::vector<uint32_t> mask(cells, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      mask[static_cast<size_t>(y + 1) * W + (x + 1)] = static_cast<uint32_t>(image->GetPixelAlpha(x, y) & 0xff) << 24;
+  // A 3 x 3 box blur of each byte through a summed-area table.
+  std::vector<uint32_t> sums(cells);
+  std::vector<uint32_t> out(cells, 0);
+  auto at = [&](int x, int y) -> uint32_t {
+    return x < 0 || y < 0 ? 0 : sums[static_cast<size_t>(y) * W + x];
+  };
+  for (int shift = 0; shift < 32; shift += 8) {
+    for (int y = 0; y < H; ++y) {
+      uint32_t row = 0;
+      for (int x = 0; x < W; ++x) {
+        row += (mask[static_cast<size_t>(y) * W + x] >> shift) & 0xff;
+        sums[static_cast<size_t>(y) * W + x] = row + (y > 0 ? sums[static_cast<size_t>(y - 1) * W + x] : 0);
+      }
+    }
+    for (int y = 0; y < H; ++y) {
+      const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, H - 1);
+      for (int x = 0; x < W; ++x) {
+        const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, W - 1);
+        const uint32_t sum = at(x1, y1) - at(x0 - 1, y1) - at(x1, y0 - 1) + at(x0 - 1, y0 - 1);
+        const uint32_t count = static_cast<uint32_t>((y1 - y0 + 1) * (x1 - x0 + 1));
+        out[static_cast<size_t>(y) * W + x] |= (sum / count) << shift;
+      }
+    }
+  }
+  std::memcpy(pixels, out.data(), cells * sizeof(uint32_t));
+  shadow->Invalidate();
+  return shadow;
 }
 
 GameObject* SceneObject::FindObjectByName(const char* name) const {
@@ -67,7 +521,37 @@ void SceneObject::DestroyObject(GameObject* obj, int deferred) {
   if (GetCore()) GetCore()->SendMessage(MODULE_OBJECT, OM_REMOVE_OBJECT, obj->GetId(), 0);
 }
 
-InputModuleBase* SceneObject::Input() const { return dynamic_cast<InputModuleBase*>(GetInputModule()); }
+// ---------------------------------------------------------------------------
+// Sound.
+
+intptr_t SceneObject::PlaySound(const char* path, int plays, const EventRecord* completion) {
+  MusicModuleBase* m = Music();
+  return m && path ? m->PlayByName(path, plays, completion) : 0;
+}
+
+void SceneObject::StopSound(intptr_t channel) {
+  if (MusicModuleBase* m = Music()) m->Stop(channel);
+}
+
+void SceneObject::ResumeSound(intptr_t channel, int restart) {
+  if (MusicModuleBase* m = Music()) m->Resume(channel, restart != 0);
+}
+
+void SceneObject::PauseSound(intptr_t channel) {
+  if (MusicModuleBase* m = Music()) m->Pause(channel);
+}
+
+void SceneObject::UnloadSound(const char* path) {
+  if (MusicModuleBase* m = Music(); m && path) m->UnloadByName(path);
+}
+
+void SceneObject::StopAllSounds() {
+  if (MusicModuleBase* m = Music()) m->StopAll();
+}
+
+void SceneObject::SetMusicOption(int flag) {
+  if (MusicModuleBase* m = Music()) m->SetMuted(flag);
+}
 
 void SceneObject::AddListenerHandler(int32_t trigger, const EventRecord& record) {
   if (InputModuleBase* in = Input()) in->AddListenerHandler(trigger, record);
@@ -103,6 +587,14 @@ int SceneObject::SetCursorFromFile(const std::string& path) {
 void SceneObject::ShowSystemCursor(int show) {
   if (InputModuleBase* in = Input()) in->ShowSystemCursor(show);
 }
+
+void SceneObject::AddListenerHandler2(int32_t trigger, const EventRecord& record) {
+  AddListenerHandler(trigger, record);
+}
+
+void SceneObject::RemoveListenerHandlers2(int32_t trigger) { RemoveListenerHandlers(trigger); }
+
+int32_t SceneObject::SetInputListener2(int32_t objectId) { return SetInputListener(objectId); }
 
 int32_t SceneObject::SetFocus(int32_t objectId) {
   InputModuleBase* in = Input();

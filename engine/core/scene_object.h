@@ -1,8 +1,12 @@
 #pragma once
 // The object from which every panel, board, view and widget derives. It adds
 // no fields, only the scene operations through which code above the engine
-// reaches the engine's modules: module getters, the clock and the core's
-// variables, creation and lookup of objects, and the timed actions.
+// reaches the engine's modules: module getters, the engine's overlay boards,
+// screen size, the clock and the core's variables, resources and images,
+// background painting, input routing, creation and lookup of objects, sound,
+// and the timed actions. Every operation but the variable ones needs a
+// registered object; without the module it reaches it does nothing and
+// returns 0 or null.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,8 +15,19 @@
 #include "engine/core/game_object.h"
 #include "platform/cursor.h"
 
+class CanvasObject;
 class EngineModule;
 class InputModuleBase;
+class MusicModuleBase;
+class PaintModuleBase;
+class ResourceModuleBase;
+class SpriteObject;
+
+// Names of the engine's overlay canvases.
+inline constexpr const char* kSystemBoardName = "object-systemboard";
+inline constexpr const char* kSystemNoteName = "object_systemnote";
+// Longest path SaveImageAsPps takes.
+inline constexpr size_t kMaxPpsPath = 259;
 
 class SceneObject : public GameObject {
  public:
@@ -25,7 +40,31 @@ class SceneObject : public GameObject {
   virtual EngineModule* GetMusicModule() const;
   virtual EngineModule* GetInputModule() const;
 
-  // Clock and variables (the variable operations check for a core).
+  // Engine boards and system events.
+  // A message panel sized to the text, centred on the screen, fading in;
+  // returns the panel's canvas, or null. The panel is drawn here; its OK and
+  // Cancel buttons (posting okEvent and cancelEvent) and its countdown of
+  // seconds come with the prompt box widget and are not made yet.
+  virtual GameObject* ShowMessage(const char* text, const EventRecord* okEvent, const EventRecord* cancelEvent,
+                                  int seconds);
+  // A 300 x 200 panel with the engine's statistics, centred, fading in.
+  virtual GameObject* ShowSystemDetail();
+  // Shows (flag non-zero) or hides the statistics overlay, refreshed every
+  // second while shown.
+  virtual void ToggleSystemNote(int flag);
+  // Shows the system board with the text (null: as last drawn), centred,
+  // fading in; hides it after seconds when seconds >= 1. Returns the id of
+  // the last action it started.
+  virtual int64_t ShowSystemBoard(const char* text, int seconds);
+  // Sends {int var 16, int var 17, param1, param2}; 0 without sending when
+  // either variable is 0.
+  virtual int SendSystemEvent(intptr_t param1, intptr_t param2);
+  virtual void HideSystemBoard();
+  virtual GameObject* FindSystemBoard() const;
+
+  // Screen, clock and variables (the variable operations check for a core).
+  virtual int GetScreenWidth() const;
+  virtual int GetScreenHeight() const;
   virtual uint32_t GetTime() const;
   virtual void SetIntVar(int id, int value);
   // -1 for an id never set, -2 without a core.
@@ -33,10 +72,46 @@ class SceneObject : public GameObject {
   virtual void SetStringVar(int id, const char* text);
   virtual const char* GetStringVar(int id) const;
   virtual void GetViewRect(IntRect& out) const;
+
+  // Resources and images.
+  // The first hash of the new key, 0 when the file cannot be opened.
+  virtual uint32_t AddResourceFile(const char* path, const char* alias);
+  // The send results of module messages 1039-1041 to the resource module.
+  virtual int AddResourceDir(const char* directory);
+  virtual int OpenResourcePack(const char* path);
+  virtual int OpenResourcePackById(const void* image, size_t size);
+  // The reference to the image at frame (wrapped); the zero reference and a
+  // run-log line when there is no such image, a line too for a frame
+  // outside the image.
+  virtual ImageInfo& FindImage(ImageInfo& out, const char* name, int frame);
+  // closeFile: the resource entry (and a loose file's handle) goes too.
+  virtual void UnloadImage(const char* name, int closeFile);
+  // 1 when the image was written as a pps file at the program path; 0 for a
+  // missing image, a path longer than kMaxPpsPath or a failed write.
+  virtual int SaveImageAsPps(const char* name, const char* path);
+  // The bytes of the resource (name with its category extension), or null.
+  virtual const uint8_t* GetResourceData(const char* name);
+
+  // Background painting. A width or height below 1 means the screen's.
+  virtual void PaintDrawImage(const ImageInfo& info, int x, int y, int width, int height, double angle);
+  virtual void PaintClear(uint32_t colour);
   virtual void RepaintAll();
 
-  // Objects.
+  // Input routing through the input module (nothing, or 0, without one).
+  virtual void AddListenerHandler(int32_t trigger, const EventRecord& record);
+  virtual void RemoveListenerHandlers(int32_t trigger);
+  virtual int32_t SetInputListener(int32_t objectId);
+  virtual void SetInputOption(int32_t objectId);
+  virtual void RefreshHover();
+
+  // Objects, registered with this scene as creator.
   virtual GameObject* CreateObject();
+  // A sprite showing the image, sized to it.
+  virtual SpriteObject* CreateSprite(const char* imageName);
+  virtual CanvasObject* CreateCanvas(int width, int height, uint32_t colourKey);
+  // A soft shadow canvas made from obj's alpha, linked behind obj; null for
+  // an object without an image.
+  virtual CanvasObject* CreateGlow(GameObject* obj);
   virtual GameObject* FindObjectByName(const char* name) const;
   virtual GameObject* FindObject(int32_t id) const;
   // deferred: hidden now, removed at the object module's next update; else
@@ -44,19 +119,15 @@ class SceneObject : public GameObject {
   // handlers, when the module defers it).
   virtual void DestroyObject(GameObject* obj, int deferred);
 
-  // Input routing and the cursor, through the input module (nothing, or 0,
-  // without one).
-  virtual void AddListenerHandler(int32_t trigger, const EventRecord& record);
-  virtual void RemoveListenerHandlers(int32_t trigger);
-  virtual int32_t SetInputListener(int32_t objectId);
-  virtual void SetInputOption(int32_t objectId);
-  virtual void RefreshHover();
-  virtual int SetCursor(plat::CursorHandle cursor);
-  // The cursor from an image file (a program path).
-  virtual int SetCursorFromFile(const std::string& path);
-  virtual void ShowSystemCursor(int show);
-  virtual int32_t SetFocus(int32_t objectId);
-  virtual InputData& GetInputData(InputData& out) const;
+  // Sound through the music module; a channel is what PlaySound returned,
+  // 0 standing for the MIDI player.
+  virtual intptr_t PlaySound(const char* path, int plays, const EventRecord* completion);
+  virtual void StopSound(intptr_t channel);
+  virtual void ResumeSound(intptr_t channel, int restart);
+  virtual void PauseSound(intptr_t channel);
+  virtual void UnloadSound(const char* path);
+  virtual void StopAllSounds();
+  virtual void SetMusicOption(int flag);
 
   // Groups and stopping; groups are named by id.
   virtual int64_t BeginGroup();
@@ -65,6 +136,18 @@ class SceneObject : public GameObject {
   virtual void RemoveAction(int64_t groupId);
   virtual void StopActionsOf(int32_t objectId);
   virtual void StopAction(int64_t actionId);
+
+  // Cursor, focus and input state through the input module.
+  virtual int SetCursor(plat::CursorHandle cursor);
+  // The cursor from an image file (a program path).
+  virtual int SetCursorFromFile(const std::string& path);
+  virtual void ShowSystemCursor(int show);
+  // The same as AddListenerHandler, RemoveListenerHandlers, SetInputListener.
+  virtual void AddListenerHandler2(int32_t trigger, const EventRecord& record);
+  virtual void RemoveListenerHandlers2(int32_t trigger);
+  virtual int32_t SetFocus(int32_t objectId);
+  virtual int32_t SetInputListener2(int32_t objectId);
+  virtual InputData& GetInputData(InputData& out) const;
 
   // Timed actions: each returns the new action's id, 0 when it refuses. End
   // records are copied.
@@ -95,8 +178,12 @@ class SceneObject : public GameObject {
   virtual int64_t StartSignal(SignalFunction function, const void* payload, size_t length);
 
  protected:
-  // A new action of that kind (null when it must be refused); posted by Post.
+  // The modules behind the getters, as the interfaces the scene uses.
   InputModuleBase* Input() const;
+  PaintModuleBase* Paint() const;
+  ResourceModuleBase* Resources() const;
+  MusicModuleBase* Music() const;
+  // A new action of that kind (null when it must be refused); posted by Post.
   Action* MakeAction(ActionKind kind, GameObject* target, uint32_t interval, const EventRecord* end);
   int64_t Post(Action* action);
 };

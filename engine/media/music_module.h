@@ -41,7 +41,7 @@ class MusicModule : public MusicModuleBase {
   int OnMessage(int message, intptr_t param, intptr_t extra) override { return 1; }
   int GetQueueLimit() const override { return 8096; }
 
-  void SetMuted(int flag) { muted_ = flag; }
+  void SetMuted(int flag) override { muted_ = flag; }
   int IsMuted() const { return muted_; }
   // Plays the sound of a key `plays` times (0: until stopped); the
   // completion is copied. Returns the channel (0 for MIDI or failure).
@@ -49,11 +49,11 @@ class MusicModule : public MusicModuleBase {
   intptr_t PlayByName(const std::string& path, int plays, const EventRecord* completion) override;
   void SetVolume(float volume);
   float GetVolume() const;
-  void UnloadByName(const std::string& path);
-  void Pause(intptr_t channel);
-  void Stop(intptr_t channel);
-  void Resume(intptr_t channel, bool restart);
-  void StopAll();
+  void UnloadByName(const std::string& path) override;
+  void Pause(intptr_t channel) override;
+  void Stop(intptr_t channel) override;
+  void Resume(intptr_t channel, bool restart) override;
+  void StopAll() override;
   int IsPlaying(intptr_t channel) const;
   void SetChannelAttribute(intptr_t channel, int attribute, float value);
 

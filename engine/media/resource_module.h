@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/engine_module.h"
+#include "engine/core/module_interfaces.h"
 #include "engine/core/resource_key.h"
 
 // Module messages of the resource module.
@@ -47,7 +48,7 @@ struct ResourceEntry {
   uint8_t* data = nullptr;
 };
 
-class ResourceModule : public EngineModule {
+class ResourceModule : public ResourceModuleBase {
  public:
   // Largest resource the module loads or copies.
   static constexpr uint32_t kMaxResourceBytes = 0x40000000;
@@ -69,7 +70,7 @@ class ResourceModule : public EngineModule {
 
   // Registers a loose file under its name (or alias) + its category; the zero
   // key when the file cannot be opened.
-  ResourceKey AddFile(std::string_view path, std::string_view alias = {});
+  ResourceKey AddFile(std::string_view path, std::string_view alias = {}) override;
   // Registers a new[] block of length bytes under the name and extension of
   // path; the module takes the block over.
   ResourceKey AddMemory(std::string_view path, uint8_t* data, uint32_t length);
@@ -83,13 +84,13 @@ class ResourceModule : public EngineModule {
   // once; the caller keeps the image.
   int OpenPackImage(const void* image, size_t size);
 
-  bool Exists(const ResourceKey& key) const { return entries_.count(key) != 0; }
+  bool Exists(const ResourceKey& key) const override { return entries_.count(key) != 0; }
   // The resource's bytes (length + 1, the last 0), or null.
-  const uint8_t* GetData(const ResourceKey& key);
+  const uint8_t* GetData(const ResourceKey& key) override;
   // The entry with its bytes loaded, or null. Valid until the key is removed.
   ResourceEntry* LoadEntry(const ResourceKey& key);
   void RemoveFile(std::string_view path);
-  void Remove(const ResourceKey& key);
+  void Remove(const ResourceKey& key) override;
 
   // Frees an entry's cached bytes (the next load reads them again when the
   // entry has a file).

@@ -270,6 +270,12 @@ class FakeMusic : public MusicModuleBase {
     played.push_back(name + "x" + std::to_string(plays) + (completion ? "+end" : ""));
     return 1;
   }
+  void Stop(intptr_t) override {}
+  void Resume(intptr_t, bool) override {}
+  void Pause(intptr_t) override {}
+  void UnloadByName(const std::string&) override {}
+  void StopAll() override {}
+  void SetMuted(int) override {}
   std::vector<std::string> played;
 };
 
