@@ -431,6 +431,10 @@ class FluidSynthMidiOut : public MidiOutDevice, public MidiSink {
   int OpenStream(MidiStreamClient* client, std::unique_ptr<MidiStream>* stream) override {
     return OpenCoreStream(*core_, client, stream);
   }
+  void SetVolume(float volume) override {
+    MidiOutDevice::SetVolume(volume);
+    fluid_synth_set_gain(synth_, kBaseGain * volume_);
+  }
 
  private:
   void Send(uint32_t message, uint64_t) override {
@@ -456,6 +460,7 @@ class FluidSynthMidiOut : public MidiOutDevice, public MidiSink {
     for (int ch = 0; ch < 16; ++ch) fluid_synth_all_notes_off(synth_, ch);
   }
 
+  static constexpr float kBaseGain = 0.2f;  // the synthesiser's own default
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;
   fluid_audio_driver_t* driver_;

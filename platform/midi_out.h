@@ -108,6 +108,14 @@ class MidiOutDevice {
   // Opens a stream (paused, tempo kMidiDefaultTempo, division 96). The client
   // must outlive the stream's Close.
   virtual int OpenStream(MidiStreamClient* client, std::unique_ptr<MidiStream>* stream) = 0;
+  // The loudness of everything the device plays, 0..1 (1 at the start).
+  virtual void SetVolume(float volume) { volume_ = volume < 0 ? 0 : (volume > 1 ? 1 : volume); }
+  float Volume() const { return volume_; }
+
+ protected:
+  float volume_ = 1.0f;
+
+ public:
 };
 
 // A device that plays nothing aloud. Its clock moves only through Advance

@@ -113,6 +113,9 @@ class MidiPlayer : private plat::MidiStreamClient {
   bool IsPaused() const;
   int State() const;
   int ChannelVolume(int channel) const;
+  // The loudness of the player's output device, 0..1.
+  void SetVolume(float volume) { device_->SetVolume(volume); }
+  float Volume() const { return device_->Volume(); }
   int TempoPercent() const { return tempoPercent_; }
   uint32_t Format() const { return format_; }
   uint32_t TrackCount() const { return trackCount_; }

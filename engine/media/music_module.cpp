@@ -27,12 +27,11 @@ int MusicModule::Initialize() {
   if (!device_) {
     std::string why;
     device_ = plat::OpenSdlAudio(&why);
-    if (!device_) {
-      WriteDailyLog("MusicModule: no audio device (%s); the program runs silent", why.c_str());
-      return 0;
-    }
+    // Without a device the module still loads: sounds do nothing, MIDI
+    // music still plays through its own output.
+    if (!device_) WriteDailyLog("MusicModule: no audio device (%s); sounds are silent", why.c_str());
   }
-  volume_ = device_->MasterVolume();
+  if (device_) volume_ = device_->MasterVolume();
   SetInterval(100);
   return 1;
 }
@@ -47,12 +46,11 @@ void MusicModule::Shutdown() {
 }
 
 intptr_t MusicModule::PlayByName(const std::string& path, int plays, const EventRecord* completion) {
-  if (!device_ || muted_) return 0;
+  if (muted_) return 0;
   return PlayByKey(SoundKey(path), plays, completion);
 }
 
 intptr_t MusicModule::PlayByKey(const ResourceKey& key, int plays, const EventRecord* completion) {
-  if (!device_) return 0;
   auto it = sounds_.find(key);
   if (it != sounds_.end()) return PlayChannel(it->second.handle, plays, completion);
   intptr_t channel = 0;
@@ -77,7 +75,13 @@ bool MusicModule::CreateStream(const ResourceKey& key, intptr_t& channel) {
     return true;
   }
   Sound sound;
-  sound.handle = device_->LoadSound(bytes.data(), bytes.size());
+  sound.handle = device_ ? device_->LoadSound(bytes.data(), bytes.size()) : 0;
+  if (sound.handle == 0) {
+    // A refused sound is not kept: as channel 0 it would stand for the MIDI
+    // player and control the music.
+    WriteDailyLog("MusicModule: a sound of %u bytes could not be decoded", static_cast<unsigned>(bytes.size()));
+    return false;
+  }
   sound.bytes = std::move(bytes);
   channel = sound.handle;
   sounds_[key] = std::move(sound);
@@ -85,6 +89,7 @@ bool MusicModule::CreateStream(const ResourceKey& key, intptr_t& channel) {
 }
 
 intptr_t MusicModule::PlayChannel(intptr_t channel, int plays, const EventRecord* completion) {
+  if (!device_) return 0;
   device_->Play(static_cast<plat::SoundHandle>(channel), 0, false);
   plays_.push_back({channel, plays, completion ? *completion : EventRecord{}});
   return channel;
@@ -137,10 +142,10 @@ void MusicModule::SetVolume(float volume) {
 float MusicModule::GetVolume() const { return device_ ? device_->MasterVolume() : volume_; }
 
 void MusicModule::UnloadByName(const std::string& path) {
-  if (!device_ || muted_) return;
+  if (muted_) return;
   auto it = sounds_.find(SoundKey(path));
   if (it != sounds_.end()) {
-    device_->FreeSound(it->second.handle);
+    if (device_) device_->FreeSound(it->second.handle);
     sounds_.erase(it);
   } else {
     midi_.reset();
@@ -194,7 +199,11 @@ void MusicModule::StopAll() {
 }
 
 void MusicModule::SetChannelAttribute(intptr_t channel, int attribute, float value) {
-  if (attribute != kVolumeAttribute || !device_) return;
-  if (channel == 0) return;  // the MIDI player has its own channel volumes
-  device_->SetVolume(static_cast<plat::SoundHandle>(channel), value);
+  if (attribute != kVolumeAttribute) return;
+  if (channel == 0) {
+    // The music's volume goes to the MIDI player's output.
+    if (midi_) midi_->SetVolume(value);
+    return;
+  }
+  if (device_) device_->SetVolume(static_cast<plat::SoundHandle>(channel), value);
 }

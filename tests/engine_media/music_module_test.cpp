@@ -8,6 +8,9 @@
 #include "engine/core/engine_events.h"
 #include "engine/core/game_core.h"
 #include "engine/media/resource_module.h"
+#include "platform/midi_out.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +55,15 @@ class CompletionSink : public EngineModule {
   std::vector<int32_t> delivered;
 };
 
+// The fake device, refusing what is not a WAV file as a real decoder would.
+class WavOnlyAudio : public plat::FakeAudioDevice {
+ public:
+  plat::SoundHandle LoadSound(const void* data, size_t length) override {
+    if (length < 4 || std::memcmp(data, "RIFF", 4) != 0) return 0;
+    return FakeAudioDevice::LoadSound(data, length);
+  }
+};
+
 class MusicModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +71,7 @@ class MusicModuleTest : public ::testing::Test {
     core.LoadModule(res, 1, 1);
     sink = new CompletionSink;
     core.LoadModule(sink, 1, 0);
-    auto device = std::make_unique<plat::FakeAudioDevice>();
+    auto device = std::make_unique<WavOnlyAudio>();
     audio = device.get();
     music = new MusicModule(std::move(device));
     ASSERT_EQ(core.LoadModule(music, 1, 0), ENGINE_OK);
@@ -147,6 +159,43 @@ TEST_F(MusicModuleTest, MidiFilesGoToTheMidiPlayer) {
   EXPECT_EQ(music->StreamCount(), 0u);
   music->UnloadByName("Theme");  // no stream of that name: the player goes
   EXPECT_FALSE(music->HasMidiPlayer());
+}
+
+TEST_F(MusicModuleTest, RefusedSoundsAreNotTakenForTheMidiChannel) {
+  auto* res = static_cast<ResourceModule*>(core.FindModule(MODULE_RESOURCE));
+  uint8_t* junk = new uint8_t[8]{'n', 'o', 't', 'a', 's', 'o', 'u', 'n'};
+  res->AddMemory("Broken.wav", junk, 8);
+  EXPECT_EQ(music->PlayByName("Broken", 1, nullptr), 0);
+  EXPECT_EQ(music->StreamCount(), 0u);
+  EXPECT_EQ(music->PlayCount(), 0u);  // nothing plays as channel 0
+}
+
+TEST_F(MusicModuleTest, TheMusicVolumeReachesTheMidiOutput) {
+  plat::SilentMidiOut midiOut;
+  plat::FakeClock c2{0};
+  GameCore core2{&c2};
+  core2.LoadModule(new ResourceModule, 1, 1);
+  auto* m = new MusicModule(std::make_unique<plat::FakeAudioDevice>(), &midiOut);
+  ASSERT_EQ(core2.LoadModule(m, 1, 0), ENGINE_OK);
+  const uint8_t midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                          'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  uint8_t* block = new uint8_t[sizeof(midi)];
+  std::memcpy(block, midi, sizeof(midi));
+  static_cast<ResourceModule*>(core2.FindModule(MODULE_RESOURCE))->AddMemory("Bgm.mid", block, sizeof(midi));
+  m->PlayByName("Bgm", 0, nullptr);
+  m->SetChannelAttribute(0, 2, 0.25f);
+  EXPECT_FLOAT_EQ(midiOut.Volume(), 0.25f);
+}
+
+TEST(MusicModuleSilent, LoadsWithoutAnAudioDevice) {
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  plat::FakeClock clock{0};
+  GameCore core{&clock};
+  core.LoadModule(new ResourceModule, 1, 1);
+  auto* m = new MusicModule();
+  EXPECT_EQ(core.LoadModule(m, 1, 0), ENGINE_OK);  // loads, and runs silent
+  EXPECT_EQ(m->PlayByName("Anything", 1, nullptr), 0);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace
