@@ -8,7 +8,14 @@
 //            [--match] [--root DIR] [--players UID:CHAIR[:NAME],...]
 //            [--spectators UID[:NAME],...] [--rooms ID:LOW:HIGH,...]
 //            [--sign TEXT] [--sign-mode answer|other|none|late]
-//            [--vanish-after MS] [--timeout S]
+//            [--vanish-after MS] [--timeout S] [--room-options N]
+//            [--room-value-b N] [--table-server [--table-defaults K=V,...]]
+//
+// --table-server starts a table server in this process with its start-up
+// and enter defaults (--table-defaults changes them, as the server's
+// "defaults" directive), writes a new packet key table for it into the hall
+// folder (owner only) and hands the game its host, port and key file. Every
+// request the server receives is printed with its body in hex.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +26,8 @@
 
 #include "platform/process.h"
 #include "tools/hall/test_hall.h"
+#include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_server.h"
 
 namespace {
 
@@ -37,7 +46,8 @@ int Usage() {
                "                [--hall-id H] [--host NAME] [--port P] [--lookon] [--match] [--root DIR]\n"
                "                [--players UID:CHAIR[:NAME],...] [--spectators UID[:NAME],...]\n"
                "                [--rooms ID:LOW:HIGH,...] [--sign TEXT] [--sign-mode answer|other|none|late]\n"
-               "                [--vanish-after MS] [--timeout S]\n");
+               "                [--vanish-after MS] [--timeout S] [--room-options N] [--room-value-b N]\n"
+               "                [--table-server [--table-defaults K=V,...]]\n");
   return 2;
 }
 
@@ -47,6 +57,8 @@ int main(int argc, char** argv) {
   testhall::HallScript script;
   std::string client, root;
   long vanishAfterMs = -1, timeoutS = 0;
+  bool tableServer = false;
+  tsv::StartupDefaults defaults;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -72,6 +84,17 @@ int main(int argc, char** argv) {
     else if (a == "--sign") script.sign = next();
     else if (a == "--vanish-after") vanishAfterMs = number();
     else if (a == "--timeout") timeoutS = number();
+    else if (a == "--room-options") script.roomOptions = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 0));
+    else if (a == "--room-value-b") script.roomValueB = number();
+    else if (a == "--table-server") tableServer = true;
+    else if (a == "--table-defaults") {
+      std::string why;
+      for (const std::string& w : Split(next(), ','))
+        if (!tsv::ParseStartupDefault(w, &defaults, &why)) {
+          std::fprintf(stderr, "testhall: %s\n", why.c_str());
+          return Usage();
+        }
+    }
     else if (a == "--sign-mode") {
       std::string m = next();
       if (m == "answer") script.signMode = testhall::SignMode::kAnswer;
@@ -122,6 +145,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "testhall: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<tsv::TableServer> server;
+  if (tableServer) {
+    std::string keyPath = hall.Root() + "/packet.key";
+    tsv::Bytes table;
+    if (!testhall::WritePacketKeyFile(keyPath, &error) || !tsv::ReadKeyFile(keyPath, &table, &error)) {
+      std::fprintf(stderr, "testhall: %s\n", error.c_str());
+      return 1;
+    }
+    tsv::ServerOptions options;
+    options.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
+    server = std::make_unique<tsv::TableServer>(options);
+    tsv::InstallStartupDefaults(*server, defaults);
+    if (!server->Start(0, &error)) {
+      std::fprintf(stderr, "testhall: table server: %s\n", error.c_str());
+      return 1;
+    }
+    hall.Script().serverHost = "127.0.0.1";
+    hall.Script().serverPort = server->Port();
+    script.serverHost = "127.0.0.1";
+    script.serverPort = server->Port();
+    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
+    std::printf("testhall: table server on 127.0.0.1:%u\n", server->Port());
+  }
+  size_t requestsShown = 0, problemsShown = 0;
+  auto showRequests = [&] {
+    if (!server) return;
+    auto requests = server->Requests();
+    for (; requestsShown < requests.size(); ++requestsShown)
+      std::printf("testhall: table request %d, %zu bytes: %s\n", requests[requestsShown].id,
+                  requests[requestsShown].body.size(), tsv::ToHex(requests[requestsShown].body).c_str());
+    auto problems = server->Problems();
+    for (; problemsShown < problems.size(); ++problemsShown)
+      std::printf("testhall: table problem: %s\n", problems[problemsShown].c_str());
+  };
   std::printf("testhall: hall %u in %s\n", script.hallId, hall.Root().c_str());
   std::printf("testhall: command line %s\n", testhall::BuildCommandLine(script).c_str());
   if (!hall.LaunchClient(client)) {
@@ -138,6 +195,7 @@ int main(int argc, char** argv) {
   bool wasConnected = false, vanished = false;
   while (true) {
     hall.WaitUntil([] { return false; }, 100);
+    showRequests();
     auto posts = hall.Posts();
     for (; postsShown < posts.size(); ++postsShown)
       std::printf("testhall: post 0x%X to %u (%lld, %lld)\n", posts[postsShown].message, posts[postsShown].target,

@@ -1,6 +1,7 @@
 #include "tools/hall/test_hall.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,9 @@ ROOM_INFO RoomOf(const HallScript& s, int32_t roomCount) {
   std::memset(room.bytes, 0, sizeof(room.bytes));
   room.SetInt(0, s.roomId);
   room.SetInt(16, 0x4);  // a silver room
+  room.SetInt(292, static_cast<int32_t>(s.roomOptions));
+  room.SetInt(296, s.roomValueA);
+  room.SetInt(304, s.roomValueB);
   room.SetInt(320, s.levelTitles.empty() ? 0 : 1);
   room.SetInt(328, roomCount);
   return room;
@@ -91,6 +95,19 @@ bool SaveIni(const std::string& path, const std::vector<std::array<std::string, 
 }
 
 }  // namespace
+
+const char* const kPacketKeyFileVariable = "VONU_PACKET_KEY_FILE";
+
+bool WritePacketKeyFile(const std::string& path, std::string* error) {
+  std::array<uint8_t, 512> table{};
+  if (RAND_bytes(table.data(), static_cast<int>(table.size())) != 1) {
+    if (error) *error = "no random bytes for the packet key";
+    return false;
+  }
+  bool ok = WritePrivateFile(path, table.data(), table.size(), error);
+  OPENSSL_cleanse(table.data(), table.size());
+  return ok;
+}
 
 PLAYER_RECORD MakePlayer(int32_t userId, int32_t chair, const std::string& nickname, int32_t table, int32_t lookOn,
                          int32_t silver, int32_t points) {

@@ -39,6 +39,10 @@ struct HallScript {
   std::string gameName = "vonu";
   int32_t serverPort = 0;
   bool matchMode = false;
+  // Words of the room record: options (292), values A (296) and B (304).
+  uint32_t roomOptions = 0;
+  int32_t roomValueA = 0;
+  int32_t roomValueB = 0;
 
   // The table: the own record is added by the hall (as a player, or as a
   // spectator when looking on) unless the script names it.
@@ -65,6 +69,12 @@ std::vector<uint8_t> BuildHallStartData(const HallScript& s);
 std::vector<uint8_t> BuildMatchStartData(const HallScript& s);
 // The fields 0-11 as the hall passes them (enclosed in double quotes).
 std::string BuildCommandLine(const HallScript& s);
+
+// Writes a new random packet key table (512 bytes) readable by its owner
+// only. False with the reason.
+bool WritePacketKeyFile(const std::string& path, std::string* error);
+// The environment variable the game reads the packet key table's path from.
+extern const char* const kPacketKeyFileVariable;
 
 struct ExitNoticeRecord {
   uint32_t kind = 0;

@@ -1,7 +1,8 @@
-// tableserver --key-file PATH --port N [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N with the game key row of the
 // packet key table, answering from the script file (see LoadScript), until
-// it is interrupted. Every request and every problem is printed.
+// it is interrupted. --defaults first sets the start-up and enter answers
+// (the script may replace them). Every request and every problem is printed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,11 +16,13 @@
 #include "tools/tableserver/ts_server.h"
 
 namespace {
+// Bodies up to this size are printed in hex.
+constexpr size_t kShownBodyBytes = 1024;
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [SCRIPT]\n", why);
+  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [SCRIPT]\n", why);
   return 2;
 }
 }  // namespace
@@ -27,10 +30,13 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   std::string keyFile, scriptFile;
   long port = -1;
+  bool defaults = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--key-file" || a == "--port") && i + 1 >= argc) return Usage("missing value");
-    if (a == "--key-file") {
+    if (a == "--defaults") {
+      defaults = true;
+    } else if (a == "--key-file") {
       keyFile = argv[++i];
     } else if (a == "--port") {
       char* end = nullptr;
@@ -53,6 +59,7 @@ int main(int argc, char** argv) {
   tsv::ServerOptions options;
   options.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
   tsv::TableServer server(options);
+  if (defaults) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
@@ -80,8 +87,9 @@ int main(int argc, char** argv) {
     auto requests = server.Requests();
     for (; shownRequests < requests.size(); ++shownRequests) {
       const tsv::Request& r = requests[shownRequests];
-      std::printf("request %d on connection %d: id %d, %zu body bytes%s\n", r.messageId, r.connection, r.id,
-                  r.body.size(), r.replyWanted ? ", reply wanted" : "");
+      std::printf("request %d on connection %d: id %d, %zu body bytes%s: %s\n", r.messageId, r.connection, r.id,
+                  r.body.size(), r.replyWanted ? ", reply wanted" : "",
+                  r.body.size() <= kShownBodyBytes ? tsv::ToHex(r.body).c_str() : "(not shown)");
     }
     auto problems = server.Problems();
     for (; shownProblems < problems.size(); ++shownProblems) std::printf("problem: %s\n", problems[shownProblems].c_str());

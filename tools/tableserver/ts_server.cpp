@@ -1,5 +1,7 @@
 #include "tools/tableserver/ts_server.h"
 
+#include "tools/tableserver/ts_bodies.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -467,6 +469,75 @@ bool ParseBodyOption(const std::string& key, const std::string& value, Bytes* bo
 
 }  // namespace
 
+bool ParseStartupDefault(const std::string& word, StartupDefaults* d, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  size_t eq = word.find('=');
+  if (eq == std::string::npos) return fail("defaults want key=value, not " + word);
+  std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+  auto oneOf = [&](std::initializer_list<long long> codes, int32_t* out) {
+    long long v = 0;
+    if (!ParseInt(value, &v)) return false;
+    for (long long c : codes)
+      if (c == v) {
+        *out = static_cast<int32_t>(v);
+        return true;
+      }
+    return false;
+  };
+  long long v = 0;
+  if (key == "version") {
+    size_t dot = value.find('.');
+    long long major = 0, minor = 0;
+    if (dot == std::string::npos || !ParseInt(value.substr(0, dot), &major) ||
+        !ParseInt(value.substr(dot + 1), &minor) || major < 0 || minor < 0 || major > INT32_MAX || minor > INT32_MAX)
+      return fail("bad version " + value);
+    d->versionMajor = static_cast<int32_t>(major);
+    d->versionMinor = static_cast<int32_t>(minor);
+  } else if (key == "enter") {
+    if (!oneOf({210200, 210210, 210220, 210087}, &d->enterCode)) return fail("enter wants 210200, 210210, 210220 or 210087");
+  } else if (key == "enter-body") {
+    if (!ParseHex(value, &d->enterBody)) return fail("bad enter-body");
+    d->enterBodySet = true;
+  } else if (key == "running") {
+    if (!oneOf({210030, 10}, &d->runningCode)) return fail("running wants 210030 or 10");
+  } else if (key == "room-flags") {
+    if (!ParseInt(value, &v) || v < INT32_MIN || v > UINT32_MAX) return fail("bad room-flags");
+    d->roomFlags = static_cast<int32_t>(static_cast<uint32_t>(v));
+  } else if (key == "leave") {
+    if (!oneOf({10, 210085, 210086, 210087}, &d->leaveCode)) return fail("leave wants 10, 210085, 210086 or 210087");
+  } else if (key == "leave-seconds") {
+    if (!ParseInt(value, &v) || v < 0 || v > INT32_MAX) return fail("bad leave-seconds");
+    d->leaveSeconds = static_cast<int32_t>(v);
+  } else {
+    return fail("unknown default " + key);
+  }
+  return true;
+}
+
+void InstallStartupDefaults(TableServer& server, const StartupDefaults& d) {
+  tsv::Answer version;
+  version.body = BodyWriter().Int(d.versionMajor).Int(d.versionMinor).Get();
+  server.Answer(201001, version);
+
+  tsv::Answer enter;
+  enter.code = d.enterCode;
+  if (d.enterCode != 210087) enter.body = d.enterBodySet ? d.enterBody : SeatUpdateBody({});
+  server.Answer(200110, enter);
+
+  tsv::Answer running;
+  running.code = d.runningCode;
+  running.body = BodyWriter().Int(d.roomFlags).Get();
+  server.Answer(201130, running);
+
+  tsv::Answer leave;
+  leave.code = d.leaveCode;
+  if (d.leaveCode == 210085) leave.body = BodyWriter().Int(d.leaveSeconds).Get();
+  server.Answer(201125, leave);
+}
+
 bool LoadScript(const std::string& text, TableServer& server, std::string* why) {
   std::stringstream lines(text);
   std::string line;
@@ -522,6 +593,12 @@ bool LoadScript(const std::string& text, TableServer& server, std::string* why) 
         server.AnswerOnce(static_cast<int32_t>(id), a);
       else
         server.Answer(static_cast<int32_t>(id), a);
+    } else if (words[0] == "defaults") {
+      StartupDefaults d;
+      std::string reason;
+      for (size_t i = 1; i < words.size(); ++i)
+        if (!ParseStartupDefault(words[i], &d, &reason)) return fail(reason);
+      InstallStartupDefaults(server, d);
     } else if (words[0] == "connect-push") {
       long long code = 0;
       if (words.size() < 2 || !ParseInt(words[1], &code)) return fail("connect-push wants a code");

@@ -156,11 +156,34 @@ class TableServer {
   std::atomic<int> greetings_{0};
 };
 
+// The start-up and enter answers a table server gives when asked for its
+// defaults: the version check, entering the table, the running-game query
+// and leaving, each with the code chosen here.
+struct StartupDefaults {
+  int32_t versionMajor = 1, versionMinor = 1;  // 201001 -> 10 {major, minor}
+  int32_t enterCode = 210200;  // 200110 -> 210200, 210210, 210220 or 210087
+  Bytes enterBody;             // empty: a seat update without players
+  bool enterBodySet = false;   // use enterBody even when empty
+  int32_t runningCode = 210030;  // 201130 -> 210030 (a game runs) or 10
+  int32_t roomFlags = 0;         // the word of the 201130 reply
+  int32_t leaveCode = 10;        // 201125 -> 10, 210085, 210086 or 210087
+  int32_t leaveSeconds = 30;     // the 210085 body
+};
+// Reads one "key=value" word of a defaults directive (version=M.N,
+// enter=CODE, enter-body=HEX, running=CODE, room-flags=N, leave=CODE,
+// leave-seconds=N). False with the reason.
+bool ParseStartupDefault(const std::string& word, StartupDefaults* d, std::string* why);
+// Sets the standing answers of 201001, 200110, 201130 and 201125.
+void InstallStartupDefaults(TableServer& server, const StartupDefaults& d);
+
 // The script of the standalone server, one directive a line ('#' starts a
 // comment):
 //   reply <request id> <code> [delay=<ms>] [body=<hex>] [words=<w>,<w>...]
 //         [fault=<name>] [once] [push=<code>:<hex>]...
 //   connect-push <code> [body=<hex>] [words=...]
+//   defaults [version=M.N] [enter=<code>] [enter-body=<hex>] [running=<code>]
+//            [room-flags=<n>] [leave=<code>] [leave-seconds=<n>]
+// A later reply directive for the same request id replaces a default.
 // False with the line's number and the reason.
 bool LoadScript(const std::string& text, TableServer& server, std::string* why);
 
