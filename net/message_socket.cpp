@@ -315,7 +315,21 @@ bool MessageSocket::SendAndWait(const RequestOptions& options, const MessageReco
   std::unique_lock<std::mutex> r(peer->replyLock);
   auto ours = [&] { return peer->hasReply && peer->replyId == messageId; };
   auto over = [&] { return ours() || stopping_.load() || peer->closing.load() > 0; };
-  peer->replyReady.wait_for(r, std::chrono::milliseconds(waitMs), over);
+  // Wait in slices so that the waiting thread's pump keeps its window alive.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const RequestWaitPump pump = CurrentRequestWaitPump();
+  while (!over()) {
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    auto slice = deadline - now;
+    if (pump && slice > std::chrono::milliseconds(kRequestPumpSliceMs)) slice = std::chrono::milliseconds(kRequestPumpSliceMs);
+    peer->replyReady.wait_for(r, slice, over);
+    if (pump && !over()) {
+      r.unlock();
+      pump();
+      r.lock();
+    }
+  }
   if (!ours()) {
     // Give the expectation up first, so that the reply cannot complete
     // after the check below; a reply that did complete meanwhile is ours.
@@ -334,6 +348,13 @@ bool MessageSocket::SendAndWait(const RequestOptions& options, const MessageReco
   peer->hasReply = false;
   return true;
 }
+
+namespace {
+std::atomic<RequestWaitPump> g_requestPump{nullptr};
+}  // namespace
+
+void SetRequestWaitPump(RequestWaitPump pump) { g_requestPump.store(pump); }
+RequestWaitPump CurrentRequestWaitPump() { return g_requestPump.load(); }
 
 bool MessageSocket::Decode(const PacketBuffer& assembled, ReceivePrefix* prefix, MessageRecord* record) {
   if (!receiveCodec_) return false;

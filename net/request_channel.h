@@ -11,6 +11,15 @@ struct RequestOptions {
   int32_t wait = 0;  // 1: the request waits for its reply
 };
 
+// Called on the waiting thread, about every kRequestPumpSliceMs, while a
+// request waits for its reply: the UI thread uses it to keep its window alive
+// and to draw the wait dialog (it must not run frame passes or dispatch game
+// events). Null: the thread simply sleeps until the reply.
+using RequestWaitPump = void (*)();
+constexpr uint32_t kRequestPumpSliceMs = 15;
+void SetRequestWaitPump(RequestWaitPump pump);
+RequestWaitPump CurrentRequestWaitPump();
+
 class RequestChannel {
  public:
   virtual ~RequestChannel() = default;

@@ -78,8 +78,14 @@ void WaitDialogPainter::Paint(const WaitDialogSnapshot& s, std::vector<uint32_t>
     text_->Lock();
     TextStyle saved;
     text_->GetStyle(&saved);
-    text_->SetFont(12, 400, "宋体", 0, 0);
-    text_->SetColour(0);
+    TextStyle style{};
+    std::strcpy(style.face, "宋体");
+    style.size = style.wideAdvance = 12;
+    style.weight = 400;
+    style.wrap = 1;
+    style.alpha = 255;
+    style.colour = 0;  // the static field's black text
+    text_->ApplyStyle(style);
     text_->DrawText(field.data(), kTextField.w, kTextField.h, 0, 0, s.text);
     text_->ApplyStyle(saved);
     text_->Unlock();
