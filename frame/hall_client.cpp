@@ -1,6 +1,7 @@
 #include "frame/hall_client.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <thread>
@@ -219,7 +220,12 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
       if (kind == HALL_KIND_SPECTATOR) {
         if (records.AddSpectator(record)) {
           TABLE_INFO& t = records.MutableTable();
-          t.SetInt(12, t.SpectatorCount() + 1);
+          // The count comes from the hall's start data: one beyond its range
+          // is left as it is.
+          if (t.SpectatorCount() < INT32_MAX)
+            t.SetInt(12, t.SpectatorCount() + 1);
+          else
+            WriteDailyLog("HallClient: the spectator count %d cannot grow", t.SpectatorCount());
         } else {
           WriteDailyLog("HallClient: no free spectator place for user %d", record.userId);
         }

@@ -1,5 +1,6 @@
 #include "frame/table_records.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/engine_log.h"
@@ -16,6 +17,22 @@ int32_t IntAt(const uint8_t* data, size_t offset) {
 bool Fits(size_t length, size_t offset, int64_t count, size_t size) {
   if (count < 0) return false;
   return static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) * size <= length;
+}
+
+// The sum of two values of a record, held at the limits of 32 bits: a
+// server's value and its change that do not fit are logged, never wrapped.
+int32_t Sum(int32_t a, int32_t b) {
+  int64_t sum = static_cast<int64_t>(a) + b;
+  if (sum > INT32_MAX || sum < INT32_MIN) {
+    WriteDailyLog("TableRecords: the sum %d + %d is out of range and is held at the limit", a, b);
+    return sum > INT32_MAX ? INT32_MAX : INT32_MIN;
+  }
+  return static_cast<int32_t>(sum);
+}
+
+// A counter of rounds, wins or losses one up, never past its limit.
+void CountUp(int32_t& counter) {
+  if (counter < INT32_MAX) ++counter;
 }
 
 bool Refuse(const char* what, size_t length) {
@@ -327,7 +344,7 @@ int TableRecords::AddScoreRow(const int32_t* values) {
   int row = scoreRounds_ % kScoreRounds;
   for (int i = 0; i < chairCount_; ++i) {
     scores_[row][i] = values[i];
-    totals_[i] += values[i];
+    totals_[i] = Sum(totals_[i], values[i]);
   }
   return ++scoreRounds_;
 }
@@ -344,8 +361,8 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
   if (matchMode_) {
     int n = r.Int(8);
     for (int k = 0; k < n && k < kSeats; ++k) {
-      matchPlayers_[k].SetInt(188, first(k) + third(k));
-      matchPlayers_[k].SetInt(192, first(k) + fourth(k));
+      matchPlayers_[k].SetInt(188, Sum(first(k), third(k)));
+      matchPlayers_[k].SetInt(192, Sum(first(k), fourth(k)));
     }
   } else {
     uint32_t mask = static_cast<uint32_t>(r.Int(420));
@@ -354,13 +371,13 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
       if (s.userId == 0 || (mask & (1u << i))) continue;
       s.levelId = r.Int(256 + 4 * i);
       SetFieldText(s.levelTitle, sizeof(s.levelTitle), r.Text(288 + 16 * i, 16));
-      s.silver = second(i) + fourth(i);
-      s.points = first(i) + third(i);
-      s.rounds += 1;
+      s.silver = Sum(second(i), fourth(i));
+      s.points = Sum(first(i), third(i));
+      CountUp(s.rounds);
       int32_t change = silverRoom ? fourth(i) : third(i);
-      if (change > 0) s.wins += 1;
-      else if (change < 0) s.losses += 1;
-      else s.draws += 1;
+      if (change > 0) CountUp(s.wins);
+      else if (change < 0) CountUp(s.losses);
+      else CountUp(s.draws);
     }
   }
   int32_t row[kSeats];
@@ -380,10 +397,10 @@ bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
     PLAYER_RECORD& s = seats_[chair];
     s.levelId = IntAt(data, 44);
     SetFieldText(s.levelTitle, sizeof(s.levelTitle), FieldText(reinterpret_cast<const char*>(data + 48), 16));
-    s.points = IntAt(data, 32) + IntAt(data, 24);
-    s.silver = IntAt(data, 36) + IntAt(data, 28);
-    s.losses += 1;
-    s.rounds += 1;
+    s.points = Sum(IntAt(data, 32), IntAt(data, 24));
+    s.silver = Sum(IntAt(data, 36), IntAt(data, 28));
+    CountUp(s.losses);
+    CountUp(s.rounds);
   }
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);

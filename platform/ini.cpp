@@ -77,7 +77,8 @@ IniFile::Line IniFile::Classify(std::string text) {
 
 void IniFile::Parse(std::string_view text) {
   lines_.clear();
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  bom_ = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom_) text.remove_prefix(3);
   size_t firstNl = text.find('\n');
   eol_ = (firstNl != std::string_view::npos && (firstNl == 0 || text[firstNl - 1] != '\r')) ? "\n" : "\r\n";
   size_t at = 0;
@@ -95,6 +96,7 @@ bool IniFile::Load(const std::string& nativePath) {
   auto bytes = ReadFileBytes(nativePath, kMaxFileBytes);
   if (!bytes) {
     lines_.clear();
+    bom_ = false;
     return false;
   }
   Parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
@@ -102,7 +104,7 @@ bool IniFile::Load(const std::string& nativePath) {
 }
 
 std::string IniFile::Serialize() const {
-  std::string out;
+  std::string out = bom_ ? "\xEF\xBB\xBF" : "";
   for (const Line& l : lines_) {
     out += l.text;
     out += eol_;

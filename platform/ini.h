@@ -54,6 +54,7 @@ class IniFile {
 
   std::vector<Line> lines_;
   std::string eol_ = "\r\n";
+  bool bom_ = false;  // the text began with a UTF-8 byte-order mark, kept on writing
 };
 
 // The integer value of an ini text as the system reads it (see GetInt).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "frame/hall_client.h"
 #include "frame/table_records.h"
 #include "tests/support/test_env.h"
 
@@ -147,6 +148,35 @@ TEST_F(AdjacentRoomTest, RangesDecide) {
   EXPECT_EQ(FindAdjacentRoom(rec, 101, true, false), -1);   // a round is running
   EXPECT_EQ(FindAdjacentRoom(rec, 100, false, true), -1);   // nothing before the first room
   EXPECT_EQ(FindAdjacentRoom(rec, 555, false, false), -1);  // not listed
+}
+
+}  // namespace
+
+namespace {
+
+// The match start data carries the table record as the hall sent it; a
+// spectator that joins afterwards must not overflow its count.
+TEST(HallRecords, SpectatorCountAtItsLimitStaysThere) {
+  HallClient client;
+  client.Key() = TestKey();
+  client.SetMatchMode(true);
+  TableRecords records;
+  records.SetOwnIdentity(7, 0, 0, 0);
+  std::vector<uint8_t> start(TableRecords::kMatchStartSize, 0);
+  const int32_t most = INT32_MAX;
+  std::memcpy(start.data() + 572 + 12, &most, 4);  // the table's spectator count
+  auto sealed = EncipherHallData(client.Key(), start.data(), start.size());
+  ASSERT_EQ(client.HandleCopyData(HALL_KIND_START_DATA, sealed.data(), sealed.size(), records),
+            HallCopyResult::kStartLoaded);
+  ASSERT_EQ(records.Table().SpectatorCount(), INT32_MAX);
+  PLAYER_RECORD guest;
+  std::memset(&guest, 0, sizeof(guest));
+  guest.userId = 50;
+  sealed = EncipherHallData(client.Key(), &guest, sizeof(guest));
+  EXPECT_EQ(client.HandleCopyData(HALL_KIND_SPECTATOR, sealed.data(), sealed.size(), records),
+            HallCopyResult::kSpectatorJoined);
+  EXPECT_EQ(records.Table().SpectatorCount(), INT32_MAX);
+  EXPECT_TRUE(records.IsSpectatorUser(50));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -209,6 +210,48 @@ TEST_F(TableRecordsTest, RoundResultCountsByTheRoomsCurrency) {
     EXPECT_EQ(r.Score(0, 0), c.silverRoom ? c.fourth : c.third);
   }
   EXPECT_FALSE(rec.OnRoundResult(nullptr, 0));
+}
+
+// Values and changes from the server that do not fit in 32 bits are held at
+// the limit; counters stop at theirs.
+TEST_F(TableRecordsTest, SumsOutOfRangeAreHeldAtTheLimit) {
+  TableRecords r;
+  r.SetOwnIdentity(7, 0, 3, 0);
+  StartData d = base;
+  d.room.SetInt(16, 0x4);  // a silver room
+  PLAYER_RECORD own = Player(7, 0);
+  own.rounds = INT32_MAX;
+  own.wins = INT32_MAX;
+  d.players = {own};
+  auto bytes = d.Build();
+  ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
+  RawRecord<432> res{};
+  std::memset(res.bytes, 0, sizeof(res.bytes));
+  res.SetInt(96, INT32_MIN);   // first
+  res.SetInt(128, INT32_MAX);  // second
+  res.SetInt(160, -1);         // third
+  res.SetInt(192, 1);          // fourth: a win
+  ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+  EXPECT_EQ(r.Seat(0).silver, INT32_MAX);
+  EXPECT_EQ(r.Seat(0).points, INT32_MIN);
+  EXPECT_EQ(r.Seat(0).rounds, INT32_MAX);
+  EXPECT_EQ(r.Seat(0).wins, INT32_MAX);
+  ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+  EXPECT_EQ(r.ScoreTotal(0), 2);
+
+  int32_t row[8] = {INT32_MAX, INT32_MIN};
+  r.ClearScoreRows();
+  r.AddScoreRow(row);
+  r.AddScoreRow(row);
+  EXPECT_EQ(r.ScoreTotal(0), INT32_MAX);
+  EXPECT_EQ(r.ScoreTotal(1), INT32_MIN);
+
+  std::vector<uint8_t> after(64, 0);
+  const int32_t words[][2] = {{24, INT32_MAX}, {32, 1}, {28, INT32_MIN}, {36, -1}};
+  for (const auto& w : words) std::memcpy(after.data() + w[0], &w[1], 4);
+  ASSERT_TRUE(r.UpdatePlayerAfterRound(after.data(), after.size()));
+  EXPECT_EQ(r.Seat(0).points, INT32_MAX);
+  EXPECT_EQ(r.Seat(0).silver, INT32_MIN);
 }
 
 TEST_F(TableRecordsTest, ScoreRingKeepsTheLastThirtyRounds) {

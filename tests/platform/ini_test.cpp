@@ -98,11 +98,28 @@ TEST(IniTest, WritesKeyByKeyKeepingEverythingElse) {
   EXPECT_EQ(ini.KeyNames("A"), (std::vector<std::string>{"x", "z"}));
 }
 
-TEST(IniTest, KeepsTheFilesLineEnds) {
-  plat::IniFile ini;
-  ini.Parse("[A]\nx=1\n");
-  ini.SetString("A", "y", "2");
-  EXPECT_EQ(ini.Serialize(), "[A]\nx=1\ny=2\n");
+TEST(IniTest, KeepsTheFilesLineEndsAndByteOrderMark) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"[A]\nx=1\n", "[A]\nx=1\ny=2\n"},
+      {"\xEF\xBB\xBF[A]\r\nx=1\r\n", "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\n"},
+      // Only the first mark is one; a second is text of the first line,
+      // which is then no section header, and stays so when written.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF[\n[A]\nx=1\n", "\xEF\xBB\xBF\xEF\xBB\xBF[\n[A]\nx=1\ny=2\n"},
+  };
+  for (const Case& c : cases) {
+    plat::IniFile ini;
+    ini.Parse(c.text);
+    ini.SetString("A", "y", "2");
+    std::string out = ini.Serialize();
+    EXPECT_EQ(out, c.written);
+    plat::IniFile again;
+    again.Parse(out);
+    EXPECT_EQ(again.SectionNames(), ini.SectionNames());
+  }
 }
 
 TEST(IniTest, FileFunctionsTakeProgramPaths) {

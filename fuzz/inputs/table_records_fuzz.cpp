@@ -1,0 +1,125 @@
+// The room and table records on any sequence of hall and server records:
+// each step is an operation byte, a two-byte length and that many bytes of
+// record. Afterwards every reader runs over what was stored.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame/table_records.h"
+#include "fuzz/inputs/fuzz_support.h"
+
+namespace {
+
+using fuzzsupport::Touch;
+
+// Reads every record a listener is handed, whole.
+class TouchingListener : public TableRecordsListener {
+ public:
+  void OnSilverChanged(const uint8_t* r, size_t n) override { Touch(r, n); }
+  void OnWealthShown(const uint8_t* r, size_t n) override { Touch(r, n); }
+  void OnWealthUpdated(const uint8_t* r, size_t n) override { Touch(r, n); }
+  void OnSeatNames(const uint8_t* r, size_t n) override { Touch(r, n); }
+  bool IsPlayerCardShown(int32_t userId) override { return userId & 1; }
+};
+
+int32_t Word(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// What a refused record must leave as it was.
+struct Picture {
+  std::vector<uint8_t> bytes;
+  explicit Picture(const TableRecords& t) {
+    Add(&t.Room(), sizeof(ROOM_INFO));
+    Add(&t.Table(), sizeof(TABLE_INFO));
+    for (int c = 0; c < TableRecords::kSeats; ++c) {
+      Add(&t.Seat(c), sizeof(PLAYER_RECORD));
+      int32_t v = t.GetMatchPlayerValue(c);
+      Add(&v, sizeof(v));
+    }
+    int32_t own[3] = {t.OwnChair(), t.OwnTable(), t.ScoreRoundCount()};
+    Add(own, sizeof(own));
+    Add(t.MatchInfo().bytes, sizeof(t.MatchInfo().bytes));
+    Add(t.LastRoundResult().bytes, sizeof(t.LastRoundResult().bytes));
+  }
+  void Add(const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    bytes.insert(bytes.end(), b, b + n);
+  }
+};
+
+// Runs one operation; false when the record was refused (or changed
+// nothing by its own account).
+bool Run(TableRecords& t, uint8_t op, const uint8_t* b, size_t n) {
+  switch (op % 17) {
+    case 0: return t.LoadHallStartData(b, n);
+    case 1: return t.LoadMatchStartData(b, n);
+    case 2: return t.SetMatchTable(b, n);
+    case 3: return t.SetSeatsFromTable(b, n);
+    case 4: return t.UpdateSeats(b, n);
+    case 5: return t.SetSeatsFromList(b, n);
+    case 6: return t.OnRoundResult(b, n);
+    case 7: return t.UpdatePlayerAfterRound(b, n);
+    case 8: return t.SetPlayerSilver(b, n);
+    case 9: return t.SetPlayerPoints(b, n);
+    case 10: return t.UpdatePlayerWealth(b, n, false);
+    case 11: return t.UpdatePlayerWealth(b, n, true);
+    case 12: return t.SetSeatNames(b, n);
+    case 13: return t.SetPlayerCharacter(b, n) != 0;
+    case 14: return t.SetPlayerFlagBit0(b, n) != 0;
+    case 15:
+      if (n >= 16) t.SetOwnIdentity(Word(b), Word(b + 4), Word(b + 8), Word(b + 12));
+      return true;
+    default:
+      t.SetMatchMode(n & 1);
+      t.SetChairCount(static_cast<int>(n % 12) - 2);
+      return true;
+  }
+}
+
+void Apply(TableRecords& t, uint8_t op, const uint8_t* b, size_t n) {
+  Picture before(t);
+  bool taken = Run(t, op, b, n);
+  // The start data may be read and then found without the own record; every
+  // other refusal leaves the records alone.
+  if (!taken && op % 17 > 1 && Picture(t).bytes != before.bytes) std::abort();
+}
+
+void ReadAll(const TableRecords& t) {
+  volatile size_t sink = 0;
+  for (int c = -1; c <= TableRecords::kSeats; ++c) {
+    const PLAYER_RECORD& s = t.Seat(c);
+    sink = sink + t.GetSeatName(c).size() + t.GetSeatDisplayName(c).size() + t.IsSeatOccupied(c) +
+           static_cast<size_t>(t.GetSeatUserId(c)) + static_cast<size_t>(t.GetMatchPlayerValue(c));
+    sink = sink + s.Nickname().size() + s.Remark().size();
+    int32_t id = s.userId;
+    sink = sink + t.GetUserDisplayName(id).size() + t.GetUserName(id).size() + t.GetLevelTitle(id).size() +
+           static_cast<size_t>(t.GetUserChair(id)) + t.IsMemberUser(id) + t.IsAdminUser(id) +
+           static_cast<size_t>(t.GetUserExtra(id)) + (t.FindMatchPlayer(id) != nullptr);
+    sink = sink + static_cast<size_t>(t.ScoreTotal(c));
+  }
+  for (int i = 0; i < TableRecords::kSpectators; ++i) {
+    int32_t id = t.Spectator(i).userId;
+    sink = sink + t.GetUserDisplayName(id).size() + t.IsSpectatorUser(id);
+  }
+  for (int r = 0; r < t.ScoreRoundCount() && r < TableRecords::kScoreRounds; ++r)
+    for (int c = 0; c < TableRecords::kSeats; ++c) sink = sink + static_cast<size_t>(t.Score(r, c));
+  for (const ROOM_LIST_ENTRY& e : t.RoomList()) sink = sink + sizeof(e);
+  sink = sink + t.MatchTitle().size() + t.Table().SpectatorCount();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TableRecords t;
+  TouchingListener listener;
+  t.SetListener(&listener);
+  t.SetOwnIdentity(1001, 0, 3, 0);
+  fuzzsupport::ForEachRecord(data, size, 64, [&](uint8_t op, const std::vector<uint8_t>& record) {
+    Apply(t, op, record.data(), record.size());
+  });
+  ReadAll(t);
+  return 0;
+}
