@@ -85,6 +85,9 @@ class AppServices {
   virtual void OnTableHook65(const uint8_t* body, size_t length) {}
   virtual void OnTableHook66(const uint8_t* body, size_t length) {}
   virtual void OnTableHook67(const uint8_t* body, size_t length) {}
+  // The game's own handling of a spectator's enter reply (its connection
+  // hands the body over instead of copying it).
+  virtual void OnGameEnterAsSpectator(const uint8_t* body, size_t length) {}
   virtual void OnSilverBelowMinimum(const uint8_t* body, size_t length) {}
   virtual void OnSilverAboveMaximum(const uint8_t* body, size_t length) {}
   // The table view's idle-start countdown stops.

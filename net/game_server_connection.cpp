@@ -608,7 +608,7 @@ int GameServerConnection::ReportNotifyFailure(int32_t code, const uint8_t* body,
   PutInt(b, 12, app_->GetTableNo());  // the table number again
   PutInt(b, 16, app_->IsLookOn() ? 1 : 0);
   PutInt(b, 20, code);
-  PutInt(b, 24, 0);
+  PutInt(b, 24, NotifyFailureDetail(code, body, length));
   PutInt(b, 28, length);
   PutInt(b, 32, static_cast<int32_t>(plat::TickCount()));
   if (lastNotification_) {

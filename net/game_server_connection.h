@@ -91,6 +91,9 @@ class GameServerConnection : public GameChannelSocket {
   int SendResponseStats();
   int Request201221();
   virtual int ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length);
+  // The word at +24 of request 201162 for a failed notification (0 here;
+  // the mahjong layer puts a relay's sub-id there).
+  virtual int32_t NotifyFailureDetail(int32_t code, const uint8_t* body, int32_t length) const { return 0; }
   int Request201230(int32_t value);
   int MatchSignUp();
   int MatchWithdraw();
