@@ -5,7 +5,9 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -369,6 +371,98 @@ TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
   EXPECT_EQ(Word(slow.sent.back().body, 8), 60000);
   EXPECT_EQ(slow.StatCount(), 0u);
   plat::SetClock(nullptr);
+}
+
+}  // namespace
+
+// The same operations through a real connection to the table server: the
+// bodies the server records are the bytes the operations built, and the
+// reply-wanted flag on the wire is the operation's wait flag.
+#include <sys/stat.h>
+
+#include "net/key_table.h"
+#include "net_test_util.h"
+#include "platform/files.h"
+#include "tests/support/test_env.h"
+#include "tools/tableserver/ts_server.h"
+
+namespace {
+
+TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
+  std::string dir = testenv::MakeTempDir("wirekeys");
+  std::vector<uint8_t> table;
+  for (int row = 0; row < 4; ++row) {
+    std::vector<uint8_t> r = nettest::TestKeyRow();
+    for (auto& b : r) b = static_cast<uint8_t>(b ^ (row * 0x11));
+    table.insert(table.end(), r.begin(), r.end());
+  }
+  std::string keyPath = dir + "/keys.bin";
+  plat::WriteFileBytes(keyPath, table.data(), table.size());
+  chmod(keyPath.c_str(), 0600);
+  PacketKeyTable keys;
+  std::string why;
+  ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
+  tsv::ServerOptions o;
+  o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
+  tsv::TableServer server(o);
+  ASSERT_TRUE(server.Start(0, &why)) << why;
+
+  using Op = std::function<void(GameServerConnection&)>;
+  std::string text;
+  int32_t i32 = 0;
+  uint8_t out[124];
+  const std::vector<std::pair<int32_t, Op>> ops = {
+      // First, while neither connection has timed a request yet.
+      {201020, [&](GameServerConnection& c) { c.SendResponseStats(); }},
+      {201130, [&](GameServerConnection& c) { c.QueryGameRunning(); }},
+      {201140, [&](GameServerConnection& c) { c.FetchTableData(); }},
+      {201303, [&](GameServerConnection& c) { c.ClaimSilverReward(text, 500); }},
+      {201160, [&](GameServerConnection& c) { c.SendRoundReady(text); }},
+      {201120, [&](GameServerConnection& c) { c.ReportPlayerQuit(77, 3); }},
+      {201125, [&](GameServerConnection& c) { c.LeaveTable(text, 1001, 2); }},
+      {201211, [&](GameServerConnection& c) { c.SendChat("hi there"); }},
+      {201200, [&](GameServerConnection& c) { c.CallPlayer(77); }},
+      {201162, [&](GameServerConnection& c) { c.ReportNotifyFailure(222170, nullptr, 40); }},
+      {201212, [&](GameServerConnection& c) { c.SendExitRequest("why"); }},
+      {229560, [&](GameServerConnection& c) { c.SetLookOnAllowed(3, 4); }},
+      {214102, [&](GameServerConnection& c) { c.Request214102(); }},
+      {201300, [&](GameServerConnection& c) { c.ChangeTable(text); }},
+      {200040, [&](GameServerConnection& c) { c.OpenSafeBox(text, out); }},
+      {200042, [&](GameServerConnection& c) { c.DepositSilver(text, i32 = 300, i32); }},
+      {200041, [&](GameServerConnection& c) { c.TakeSilver(text, 400, 1234); }},
+      {214010, [&](GameServerConnection& c) { c.QueryReliefConfig(text, 6, out); }},
+      {214001, [&](GameServerConnection& c) { c.ClaimRelief2(text, 7, 0, i32); }},
+      {200110, [&](GameServerConnection& c) { c.EnterGameRoom(text); }},
+  };
+  for (const auto& [id, op] : ops) server.Answer(id, tsv::Answer{});
+
+  FakeApp app;
+  ScriptedConnection scripted(&app);
+  GameServerConnection real(&app, &keys);
+  ASSERT_TRUE(real.InitPacketCodec());
+  plat::EnsureThreadQueue();
+  real.SetOwnerThread(plat::CurrentThreadId());
+  int kind = 0;
+  ASSERT_TRUE(real.Connect("", "127.0.0.1", server.Port(), &kind));
+  for (const auto& [id, op] : ops) {
+    scripted.sent.clear();
+    op(scripted);
+    ASSERT_EQ(scripted.sent.size(), 1u) << id;
+    size_t before = server.Requests().size();
+    op(real);
+    // A request that does not wait may still be on its way.
+    for (int i = 0; i < 500 && server.Requests().size() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), before + 1) << id;
+    const tsv::Request& r = requests.back();
+    EXPECT_EQ(r.id, id);
+    EXPECT_EQ(r.replyWanted, scripted.sent[0].wait == 1) << id;
+    EXPECT_EQ(std::vector<uint8_t>(r.body.begin(), r.body.end()), scripted.sent[0].body) << id;
+  }
+  real.Disconnect();
+  server.Stop();
+  EXPECT_TRUE(server.Problems().empty());
 }
 
 }  // namespace
