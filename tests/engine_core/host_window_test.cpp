@@ -156,6 +156,13 @@ class HostWindowTest : public ::testing::Test {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) plat::PumpUiOnce(5);
   }
+  // Runs the UI loop until the condition holds, within a bound generous
+  // enough for a busy machine.
+  template <typename Condition>
+  static void RunUntil(Condition done, int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done() && std::chrono::steady_clock::now() < end) plat::PumpUiOnce(5);
+  }
   Trace trace;
 };
 
@@ -204,7 +211,7 @@ TEST_F(HostWindowTest, TheFrameTimerRunsFramePassesUntilDestroy) {
   auto host = Open(AllModules(&trace));
   FakeRoot root(&trace, host.get());
   StartHost(*host, &root);
-  RunFor(150);
+  RunUntil([&] { return host->frames > 3 && trace.updates > 0; });
   EXPECT_GT(host->frames, 3);
   EXPECT_GT(trace.updates, 0);
 
@@ -296,7 +303,7 @@ TEST_F(HostWindowTest, WithoutInputOrPaintModulesMessagesAreSkipped) {
   uint32_t w = host->GetSafeHwnd();
   plat::SendMessage(w, plat::WM_LBUTTONDOWN, 0, plat::MakeLParam(1, 1));
   EXPECT_EQ(plat::GetCapture(), 0u);
-  RunFor(60);
+  RunUntil([&] { return host->frames > 0 && trace.updates > 0; });
   EXPECT_GT(host->frames, 0);
   EXPECT_GT(trace.updates, 0);
 }

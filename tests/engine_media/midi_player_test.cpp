@@ -445,7 +445,8 @@ TEST_F(MidiPlayTest, StopWaitsForTheBuffersAndRewinds) {
   Notes(device);
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(player.Stop(true));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // Quicker than the stop's own time-out: nothing was waited out.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_EQ(player.State(), MidiPlayer::kStatePlaying);
   EXPECT_EQ(device.OpenStreamCount(), 1);
@@ -474,7 +475,8 @@ TEST_F(MidiPlayTest, StopWhileTheLastBuffersPlayOutDoesNotHang) {
   ASSERT_EQ(player.State(), MidiPlayer::kStateEnding);
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(player.Stop(true));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // Quicker than the stop's own time-out: nothing was waited out.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
   EXPECT_FALSE(player.IsPlaying());
   EXPECT_EQ(player.State(), MidiPlayer::kStatePlaying);
   EXPECT_EQ(device.OpenStreamCount(), 1);
@@ -540,7 +542,8 @@ TEST(MidiPlayerDeviceFailureTest, ReportsErrorsAndNeverWaitsForBuffersThatWereNo
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(player.Stop(true));
   EXPECT_TRUE(player.Stop(false));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  // Quicker than the stop's own time-out: nothing was waited out.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
   EXPECT_EQ(device.device.OpenStreamCount(), 0);
 }
 

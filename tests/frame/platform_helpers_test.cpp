@@ -61,8 +61,19 @@ class MachineIdTest : public ::testing::Test {
   void SetUp() override {
     root = testenv::MakeTempDir("hallroot");
     setenv("VONU_HALL_ROOT", root.c_str(), 1);
+    RemoveGameFiles();
   }
-  void TearDown() override { unsetenv("VONU_HALL_ROOT"); }
+  void TearDown() override {
+    RemoveGameFiles();
+    unsetenv("VONU_HALL_ROOT");
+  }
+  // The program folder lives as long as the test process: the game files a
+  // test puts there must not be seen by the next one.
+  static void RemoveGameFiles() {
+    std::error_code ec;
+    std::filesystem::remove(plat::ProgramDir() + "vonu.ini", ec);
+    std::filesystem::remove_all(plat::ProgramDir() + "skins", ec);
+  }
   std::string root;
 };
 

@@ -8,6 +8,7 @@
 #include "net/message_record.h"
 #include "platform/hall_link.h"
 #include "platform/window_registry.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ TEST(CommThread, RelaysDeliveriesInOrderAndFreesUnaddressedOnes) {
   // A status text shows the dialog on the communication thread.
   char* text = new char[3]{'h', 'i', 0};
   ASSERT_TRUE(plat::PostThreadMessage(t, WM_COMM_STATUS, reinterpret_cast<intptr_t>(text), 0, &DisposeStatusText));
-  for (int i = 0; i < 500 && !comm.Dialog().Visible(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(comm.Dialog().Visible());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return comm.Dialog().Visible(); }));
   EXPECT_EQ(comm.Dialog().Snapshot().text, "hi");
 
   // A web-sign answer routed from the hall link to the dialog's window.

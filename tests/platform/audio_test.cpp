@@ -132,17 +132,19 @@ class SdlAudioTest : public ::testing::Test {
 };
 
 TEST_F(SdlAudioTest, PlaysAGeneratedWavFromMemoryAndReportsItsEnd) {
-  auto wav = ToneWav(100);
+  // Long enough that the state read right after the start still finds it
+  // playing when the machine is busy.
+  auto wav = ToneWav(500);
   plat::SoundHandle h = dev->LoadSound(wav.data(), wav.size());
   ASSERT_NE(h, 0u);
   wav.assign(wav.size(), 0);  // the device keeps its own decoded copy
   EndLog log;
   dev->SetEndCallback(h, log.Callback());
   auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(dev->Play(h, 1, false));  // twice: about 200 ms
+  ASSERT_TRUE(dev->Play(h, 1, false));  // twice: about 1000 ms
   EXPECT_EQ(dev->State(h), ChannelState::kPlaying);
-  ASSERT_TRUE(log.WaitFor(1, 5000));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+  ASSERT_TRUE(log.WaitFor(1, 20000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   EXPECT_EQ(log.ended, std::vector<plat::SoundHandle>{h});
   EXPECT_EQ(dev->State(h), ChannelState::kStopped);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -80,7 +80,7 @@ TEST_F(HallLinkTest, PostsAndCopyDataTravelBothWays) {
 
 TEST_F(HallLinkTest, HelloNamesThePeersWindows) {
   ASSERT_TRUE(hallSide->SendHello({4242, 5000}, {"", "GameHallFrame"}));
-  for (int i = 0; i < 500 && !game->PeerHasWindow(5000); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return game->PeerHasWindow(5000); }));
   EXPECT_TRUE(game->PeerHasWindow(4242));
   EXPECT_EQ(game->PeerWindowOfClass("GameHallFrame"), 5000u);
   EXPECT_EQ(game->PeerWindowOfClass("Other"), 0u);
@@ -88,10 +88,9 @@ TEST_F(HallLinkTest, HelloNamesThePeersWindows) {
 
 TEST_F(HallLinkTest, AVanishedHallIsNoWindowAndCopyDataFails) {
   ASSERT_TRUE(hallSide->SendHello({4242}, {""}));
-  for (int i = 0; i < 500 && !game->PeerHasWindow(4242); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return game->PeerHasWindow(4242); }));
   hallSide.reset();
-  for (int i = 0; i < 500 && game->IsOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_FALSE(game->IsOpen());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return !game->IsOpen(); }));
   EXPECT_FALSE(game->PeerHasWindow(4242));
   EXPECT_FALSE(game->SendCopyData(4242, 1, 2, "x", 1, 200));
   EXPECT_FALSE(game->Post(4242, 1, 0, 0));

@@ -284,7 +284,8 @@ TEST(MidiOutTest, FluidSynthRendersNotesThroughItsFileDriver) {
   Block a({{0, 0, 0x00C0}, {0, 0, 0x7F3C90}, {96, 0, 0x003C80}});  // 100 ms of piano
   stream->Out(&a.header);
   stream->Restart();
-  for (int i = 0; i < 300; ++i) {
+  // Up to 20 s: the synthesiser shares the machine with other tests.
+  for (int i = 0; i < 2000; ++i) {
     {
       std::lock_guard<std::mutex> lk(client.m);
       if (!client.done.empty()) break;

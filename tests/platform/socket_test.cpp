@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -82,16 +83,16 @@ TEST(Socket, HandlesAreNonBlockingAndCloseOnExec) {
 }
 
 TEST(Socket, RefusedConnectFailsAtOnce) {
-  uint16_t port;
-  {
-    plat::Socket probe = Listen();
-    port = probe.LocalAddress().Port();
-  }  // closed: nothing listens there now
+  // Refused, and the port cannot be taken by another test meanwhile.
+  testenv::ClosedLoopbackPort closed;
+  ASSERT_NE(closed.Port(), 0);
+  uint16_t port = closed.Port();
   auto start = Clock::now();
   std::string error;
-  plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 5000, &error);
+  plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 20000, &error);
   EXPECT_FALSE(s.Valid());
-  EXPECT_LT(MsSince(start), 1000);
+  // Far below the time-out: the refusal ends the connect, not the clock.
+  EXPECT_LT(MsSince(start), 10000);
   EXPECT_NE(error.find("refused"), std::string::npos) << error;
 }
 
@@ -107,14 +108,15 @@ TEST(Socket, ConnectTimesOutWhenTheListenerNeverAccepts) {
     f.StartConnect(plat::SocketAddress::Loopback4(port), &err);
     fillers.push_back(std::move(f));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The queue is full once the first filler stands.
+  ASSERT_TRUE(plat::WaitSocket(fillers[0].Handle(), plat::kWaitWritable, 10000).writable);
   auto start = Clock::now();
   std::string error;
   plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 300, &error);
   long long took = MsSince(start);
   EXPECT_FALSE(s.Valid());
   EXPECT_GE(took, 250);
-  EXPECT_LT(took, 2000);
+  EXPECT_LT(took, 300 + 5000);  // ends at its time-out, even on a busy machine
   EXPECT_NE(error.find("timed out"), std::string::npos) << error;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace testenv {
@@ -8,4 +10,23 @@ const std::string& HomeDir();
 std::string MakeTempDir(const std::string& tag);
 // Reads a whole file; empty when missing.
 std::string ReadFile(const std::string& path);
+// Polls the condition until it holds or the bound passes; the bound is
+// generous because tests share a busy machine. Returns the last result.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+// A loopback port on which nothing listens, held for the object's lifetime:
+// its socket is bound but never listens, so connections to it are refused
+// and no other test can take the port meanwhile. Port() is 0 on failure.
+class ClosedLoopbackPort {
+ public:
+  ClosedLoopbackPort();
+  ~ClosedLoopbackPort();
+  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+  uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
 }  // namespace testenv

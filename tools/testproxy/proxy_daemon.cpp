@@ -33,18 +33,22 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 bool IsExecutable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-// Waits until something accepts connections on the loopback port.
-bool WaitListening(uint16_t port, int pid, int timeoutMs) {
+// How a started daemon came up.
+enum class Startup { kListening, kEnded, kSilent };
+
+// Waits until something accepts connections on the loopback port while the
+// daemon still runs. A daemon that could not bind its port ends.
+Startup WaitListening(uint16_t port, int pid, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
     std::string error;
     plat::Socket s = plat::ConnectTcp("127.0.0.1", port, 200, &error);
-    if (s.Valid()) return true;
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return false;  // it ended
+    if (waitpid(pid, &status, WNOHANG) == pid) return Startup::kEnded;
+    if (s.Valid()) return Startup::kListening;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return false;
+  return Startup::kSilent;
 }
 
 }  // namespace
@@ -65,13 +69,30 @@ ProxyDaemon::ProxyDaemon(Kind kind, const std::string& folder, const std::string
     error_ = std::string(kind == Kind::kDante ? "danted" : "tinyproxy") + " is not installed";
     return;
   }
+  // The free port is only known to be free until someone else takes it
+  // (tests run side by side): a daemon that loses the race ends, and is
+  // started again on another port.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    error_.clear();
+    if (Start(binary, folder, user, password)) return;
+    if (!error_.empty()) return;
+  }
+  error_ = binary + " kept losing its port: " + LogText();
+}
+
+bool ProxyDaemon::Start(const std::string& binary, const std::string& folder, const std::string& user,
+                        const std::string& password) {
   port_ = FreeLoopbackPort();
+  if (port_ == 0) {
+    error_ = "no free loopback port";
+    return false;
+  }
   std::string config = folder + "/proxy.conf";
   logPath_ = folder + "/proxy.log";
   std::string me = CurrentUserName();
   std::ostringstream text;
   std::vector<std::string> args;
-  if (kind == Kind::kDante) {
+  if (kind_ == Kind::kDante) {
     text << "logoutput: " << logPath_ << "\n"
          << "internal: 127.0.0.1 port = " << port_ << "\n"
          << "external: 127.0.0.1\n"
@@ -96,7 +117,7 @@ ProxyDaemon::ProxyDaemon(Kind kind, const std::string& folder, const std::string
   }
   if (!WriteText(config, text.str())) {
     error_ = "cannot write " + config;
-    return;
+    return false;
   }
   // Output of the daemon goes to a file beside its log, so that the test's
   // own output stays readable.
@@ -113,13 +134,19 @@ ProxyDaemon::ProxyDaemon(Kind kind, const std::string& folder, const std::string
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     error_ = "cannot start " + binary;
-    return;
+    return false;
   }
   pid_ = pid;
-  if (!WaitListening(port_, pid_, 5000)) {
-    error_ = binary + " did not start listening on port " + std::to_string(port_) + ": " + LogText();
-    Stop();
+  // Generous: the machine may be busy with other tests and builds.
+  Startup startup = WaitListening(port_, pid_, 30000);
+  if (startup == Startup::kListening) return true;
+  if (startup == Startup::kEnded) {
+    pid_ = 0;  // reaped
+    return false;
   }
+  error_ = binary + " did not start listening on port " + std::to_string(port_) + ": " + LogText();
+  Stop();
+  return false;
 }
 
 ProxyDaemon::~ProxyDaemon() { Stop(); }

@@ -160,6 +160,10 @@ class ProxyDaemon {
   std::string LogText() const;
 
  private:
+  // Starts the daemon once on a fresh free port: true when it listens; false
+  // with Error() set on a failure, or without when it lost the port.
+  bool Start(const std::string& binary, const std::string& folder, const std::string& user,
+             const std::string& password);
   void Stop();
   Kind kind_;
   std::string logPath_;

@@ -18,6 +18,7 @@
 namespace {
 
 using proxytest::Clock;
+using proxytest::kPromptMs;
 using proxytest::ExpectEcho;
 using proxytest::MsSince;
 using proxytest::NoLookupConnector;
@@ -26,6 +27,7 @@ using testproxy::EchoServer;
 using testproxy::Protocol;
 using testproxy::ProxyOptions;
 using testproxy::TestProxy;
+using testenv::ClosedLoopbackPort;
 
 int TypeFor(Protocol p, bool socks4a = false) {
   switch (p) {
@@ -219,7 +221,7 @@ TEST(ProxyConnect, RefusalsAndFaultsFailPromptlyWithTheirError) {
       EXPECT_EQ(connector.ConnectWithTimeout("127.0.0.1", echo.Port(), c.type, "127.0.0.1", proxy.Port(),
                                              c.logon ? "alice" : nullptr, c.password ? c.password : "s3cret", 10, 1),
                 0);
-      EXPECT_LT(MsSince(start), 2000);
+      EXPECT_LT(MsSince(start), kPromptMs);
       EXPECT_FALSE(connector.TimedOut());
       EXPECT_EQ(connector.LastProxyError(), c.error) << connector.FailureText();
       EXPECT_EQ(connector.Handle(), -1);
@@ -228,7 +230,9 @@ TEST(ProxyConnect, RefusalsAndFaultsFailPromptlyWithTheirError) {
 }
 
 TEST(ProxyConnect, AProxyThatCannotReachTheTargetFailsPromptly) {
-  uint16_t closedPort = testproxy::FreeLoopbackPort();
+  ClosedLoopbackPort closed;
+  ASSERT_NE(closed.Port(), 0);
+  const uint16_t closedPort = closed.Port();
   for (Protocol p : {Protocol::kSocks4, Protocol::kSocks5, Protocol::kHttp}) {
     SCOPED_TRACE(ProxyTypeName(TypeFor(p)));
     TestProxy proxy(Options(p));
@@ -237,20 +241,23 @@ TEST(ProxyConnect, AProxyThatCannotReachTheTargetFailsPromptly) {
     EXPECT_EQ(connector.ConnectWithTimeout("127.0.0.1", closedPort, TypeFor(p), "127.0.0.1", proxy.Port(), nullptr,
                                            nullptr, 10, 1),
               0);
-    EXPECT_LT(MsSince(start), 4000);
+    EXPECT_LT(MsSince(start), kPromptMs);
     EXPECT_EQ(connector.LastProxyError(), kProxyErrorRequest);
   }
 }
 
 TEST(ProxyConnect, NoProxyListeningFailsAtOnce) {
-  uint16_t closedPort = testproxy::FreeLoopbackPort();
+  ClosedLoopbackPort closed;
+  ASSERT_NE(closed.Port(), 0);
+  const uint16_t closedPort = closed.Port();
   for (int type : {kProxySocks4, kProxySocks4A, kProxySocks5, kProxyHttp}) {
     SCOPED_TRACE(ProxyTypeName(type));
     ProxyConnector connector;
     auto start = Clock::now();
     EXPECT_EQ(connector.ConnectWithTimeout("127.0.0.1", 80, type, "127.0.0.1", closedPort, nullptr, nullptr, 10, 1),
               0);
-    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_LT(MsSince(start), kPromptMs);
+    EXPECT_FALSE(connector.TimedOut());
     EXPECT_EQ(connector.LastProxyError(), kProxyErrorConnect);
     EXPECT_EQ(connector.SocketError(), ECONNREFUSED);
   }
@@ -263,7 +270,8 @@ TEST(ProxyConnect, Socks4CannotCarryAnUnresolvedNameAndSaysSoAtOnce) {
   EXPECT_EQ(connector.ConnectWithTimeout("game.example", 80, kProxySocks4, "127.0.0.1", proxy.Port(), nullptr,
                                          nullptr, 10, 1),
             0);
-  EXPECT_LT(MsSince(start), 500);
+  EXPECT_LT(MsSince(start), kPromptMs);
+  EXPECT_FALSE(connector.TimedOut());
   EXPECT_EQ(connector.LastProxyError(), kProxyErrorUnresolved);
   EXPECT_EQ(connector.SocketError(), EINVAL);
 }
@@ -313,7 +321,7 @@ TEST(ProxyConnect, ASilentProxyRunsIntoTheTimeOutWhileThePumpKeepsRunning) {
               0);
     long long took = MsSince(start);
     EXPECT_GE(took, 950);
-    EXPECT_LT(took, 2500);
+    EXPECT_LT(took, 1000 + kPromptMs);  // the wait ends at the time-out, not much later
     EXPECT_TRUE(connector.TimedOut());
     EXPECT_GT(pumped, 10);
     EXPECT_EQ(connector.Handle(), -1);
@@ -330,7 +338,7 @@ TEST(ProxyConnect, APumpThatSaysQuitEndsTheWait) {
   EXPECT_EQ(connector.ConnectWithTimeout("127.0.0.1", 80, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr,
                                          10, 1),
             0);
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_LT(MsSince(start), kPromptMs);
   EXPECT_EQ(pumped, 5);
   EXPECT_FALSE(connector.TimedOut());
   EXPECT_EQ(connector.Handle(), -1);

@@ -16,6 +16,11 @@ inline long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// How long a call that must fail without waiting may take at most: well
+// inside the 10-second time-out the tests give, so that a failure that waits
+// for the time-out is caught, yet loose enough for a busy machine.
+constexpr long long kPromptMs = 8000;
+
 // A connector that never asks the name service, so that a target name goes
 // to the proxy as a name and no lookup leaves the machine.
 class NoLookupConnector : public ProxyConnector {

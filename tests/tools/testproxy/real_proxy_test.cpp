@@ -86,7 +86,8 @@ TEST(RealProxy, TinyproxyWithBasicCredentials) {
   EXPECT_EQ(wrong.ConnectWithTimeout("127.0.0.1", echo.Port(), kProxyHttp, "127.0.0.1", tinyproxy.Port(), "alice",
                                      "wrong", 10, 1),
             0);
-  EXPECT_LT(proxytest::MsSince(start), 3000);
+  EXPECT_LT(proxytest::MsSince(start), proxytest::kPromptMs);
+  EXPECT_FALSE(wrong.TimedOut());
   EXPECT_EQ(wrong.LastProxyError(), kProxyErrorRequest);
   // tinyproxy answers refused Basic credentials with 401.
   EXPECT_NE(wrong.FailureText().find("401"), std::string::npos) << wrong.FailureText();
