@@ -335,8 +335,25 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
       {Fault::kResetAfter, true, 1, 0, 10, false},
   };
   int connection = 1;
+  bool first = true;
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(tsv::FaultName(c.fault));
+    // Every case on a connection of its own, so that nothing a case before
+    // left behind is counted here.
+    if (!first) {
+      ASSERT_TRUE(Open());
+      ASSERT_TRUE(server_->WaitConnections(++connection, 3000));
+    }
+    first = false;
+    // One ordinary request first, so that the connection has a past (a stale
+    // reply names it).
+    {
+      int32_t warmCode = 0;
+      std::string warmReply;
+      ASSERT_TRUE(Ask(701, "before", &warmCode, &warmReply, nullptr, 3000));
+    }
+    Collect(0, 0, 0);
+    const int32_t instance = socket_->GetInstanceId();
     tsv::Answer a;
     a.code = 10;
     a.body = Pattern(c.bodySize, static_cast<int>(c.fault));
@@ -346,14 +363,16 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     int32_t code = 0;
     std::string reply;
     bool timedOut = false;
-    bool ok = Ask(700, "", &code, &reply, &timedOut, 400);
+    bool ok = Ask(700, "", &code, &reply, &timedOut, c.answered ? 3000 : 400);
     EXPECT_EQ(ok, c.answered);
     if (ok) {
       EXPECT_EQ(reply, a.body);
     } else {
       EXPECT_TRUE(timedOut);
     }
-    auto d = Collect((c.pushes ? 2 : 0) + c.errors + c.closed, 8000, 50);
+    std::vector<Delivery> d;
+    for (Delivery& x : Collect((c.pushes ? 2 : 0) + c.errors + c.closed, 8000, 50))
+      if (x.prefix.instanceId == instance) d.push_back(std::move(x));
     EXPECT_EQ(CountEvents(d, kConnectionError), c.errors);
     EXPECT_EQ(CountEvents(d, kConnectionClosed), c.closed);
     // The notifications behind the reply arrive whole and in order, unless
@@ -364,11 +383,7 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     if (c.pushes) {
       EXPECT_EQ(codes, (std::vector<int32_t>{222001, 222002}));
     }
-    if (c.fault == Fault::kCloseAfter || c.fault == Fault::kResetAfter) {
-      ASSERT_TRUE(Open());
-      ASSERT_TRUE(server_->WaitConnections(++connection, 3000));
-      continue;
-    }
+    if (c.fault == Fault::kCloseAfter || c.fault == Fault::kResetAfter) continue;
     // The connection goes on serving.
     ASSERT_TRUE(Ask(701, "after", &code, &reply, nullptr, 3000));
     EXPECT_EQ(code, 10);
