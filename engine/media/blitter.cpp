@@ -51,12 +51,29 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
                          uint32_t fy) {
   const uint32_t q = (fx * fy) >> 8;
   const uint32_t w00 = 256 - fx - fy + q, w10 = fx - q, w01 = fy - q, w11 = q;
+#if defined(__SSE2__)
+  // The same sums in 16-bit lanes, one lane a channel: the weights add up to
+  // 256, so no sum passes 255 * 256 and every lane stays exact.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)), _mm_cvtsi32_si128(static_cast<int>(p10))), zero);
+  const __m128i bottom = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)), _mm_cvtsi32_si128(static_cast<int>(p11))), zero);
+  const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(w00)),
+                                          _mm_set1_epi16(static_cast<int16_t>(w10)));
+  const __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<int16_t>(w01)),
+                                             _mm_set1_epi16(static_cast<int16_t>(w11)));
+  __m128i sum = _mm_add_epi16(_mm_mullo_epi16(top, wTop), _mm_mullo_epi16(bottom, wBottom));
+  sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+#else
   const uint32_t rb = ((p00 & 0xff00ffu) * w00 + (p10 & 0xff00ffu) * w10 +
                        (p01 & 0xff00ffu) * w01 + (p11 & 0xff00ffu) * w11) >>
                       8;
   const uint32_t ga = ((p00 >> 8) & 0xff00ffu) * w00 + ((p10 >> 8) & 0xff00ffu) * w10 +
                       ((p01 >> 8) & 0xff00ffu) * w01 + ((p11 >> 8) & 0xff00ffu) * w11;
   return (rb & 0xff00ffu) | (ga & 0xff00ff00u);
+#endif
 }
 
 // ---- Sources: how one pixel of the source grid becomes a BGRA word. ----
