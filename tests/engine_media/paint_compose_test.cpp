@@ -36,15 +36,7 @@ DrawNode Node(ImageHandle* image, double x, double y, double w, double h, double
   return n;
 }
 
-// Equal but for the blitter's rounding (blends divide by 256): each channel
-// within 1.
-bool Close(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-    if (d < -1 || d > 1) return false;
-  }
-  return true;
-}
+bool Close(uint32_t a, uint32_t b) { return painttest::WithinOne(a, b, 4); }
 #define EXPECT_CLOSE(a, b) EXPECT_TRUE(Close((a), (b))) << std::hex << (a) << " " << (b)
 
 // What the blitter draws for the node when called by hand.

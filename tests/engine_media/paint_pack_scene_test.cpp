@@ -22,6 +22,7 @@
 #include "platform/present.h"
 #include "platform/sdl_window.h"
 #include "platform/ui_loop.h"
+#include "tests/engine_media/paint_test_support.h"
 #include "tests/engine_media/text_test_support.h"
 
 namespace {
@@ -57,14 +58,7 @@ Bounds Around(int x, int y, int w, int h) {
   return {left - 1, top - 1, left + w + 1, top + h + 1};
 }
 
-// Equal but for the blitter's rounding (its blends divide by 256).
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-    if (d < -1 || d > 1) return false;
-  }
-  return true;
-}
+bool Near(uint32_t a, uint32_t b) { return painttest::WithinOne(a, b, 3); }
 #define EXPECT_NEAR_RGB(a, b) EXPECT_TRUE(Near((a), (b))) << std::hex << (a) << " " << (b)
 
 bool Inside(const plat::PresentRect& r, const Bounds& b) {

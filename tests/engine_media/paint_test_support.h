@@ -77,4 +77,14 @@ struct MemImage {
   }
 };
 
+// Equal but for the blitter's rounding (its blends divide by 256): each of
+// the first `channels` bytes within 1.
+inline bool WithinOne(uint32_t a, uint32_t b, int channels = 4) {
+  for (int shift = 0; shift < 8 * channels; shift += 8) {
+    const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (d < -1 || d > 1) return false;
+  }
+  return true;
+}
+
 }  // namespace painttest
