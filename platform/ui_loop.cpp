@@ -61,11 +61,11 @@ bool IsUiThread() { return g_uiThread.load() != 0 && g_uiThread.load() == Curren
 
 ThreadId UiThreadId() { return g_uiThread.load(); }
 
-bool PumpUiOnce(uint32_t waitMs, int* quitCode) {
-  if (waitMs > 0 && PendingMessageCount() == 0) {
-    uint32_t wait = std::min(waitMs, NextTimerDelay());
-    if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)));
-  }
+namespace {
+// Takes every SDL event waiting and hands the window messages they stand for
+// to the handler; the wake-up event only clears its flag.
+template <typename Handler>
+void DrainSdlEvents(Handler handle) {
   SDL_Event e;
   std::vector<Message> messages;
   while (SDL_PollEvent(&e) > 0) {
@@ -75,8 +75,17 @@ bool PumpUiOnce(uint32_t waitMs, int* quitCode) {
     }
     messages.clear();
     TranslateSdlEvent(e, messages);
-    for (const Message& m : messages) DispatchMessage(m);
+    for (const Message& m : messages) handle(m);
   }
+}
+}  // namespace
+
+bool PumpUiOnce(uint32_t waitMs, int* quitCode) {
+  if (waitMs > 0 && PendingMessageCount() == 0) {
+    uint32_t wait = std::min(waitMs, NextTimerDelay());
+    if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)));
+  }
+  DrainSdlEvents([](const Message& m) { DispatchMessage(m); });
   // Everything already waiting, each due timer once; what handlers post now
   // waits for the next turn when the turn has run long enough.
   size_t budget = PendingMessageCount() + 64;
@@ -93,31 +102,21 @@ bool PumpUiOnce(uint32_t waitMs, int* quitCode) {
 
 void PumpWindowSystem(uint32_t waitMs) {
   if (waitMs > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(waitMs, 0x7FFFFFFF)));
-  SDL_Event e;
-  std::vector<Message> messages;
-  while (SDL_PollEvent(&e) > 0) {
-    if (e.type == g_wakeEvent.load()) {
-      g_wakePending = false;
-      continue;
+  DrainSdlEvents([](const Message& m) {
+    switch (m.message) {
+      case WM_PAINT:
+      case WM_SIZE:
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        DispatchMessage(m);
+        break;
+      case WM_CLOSE:
+        PostMessage(m.window, m.message, m.wparam, m.lparam);
+        break;
+      default:
+        break;  // input waits for no one
     }
-    messages.clear();
-    TranslateSdlEvent(e, messages);
-    for (const Message& m : messages) {
-      switch (m.message) {
-        case WM_PAINT:
-        case WM_SIZE:
-        case WM_SETFOCUS:
-        case WM_KILLFOCUS:
-          DispatchMessage(m);
-          break;
-        case WM_CLOSE:
-          PostMessage(m.window, m.message, m.wparam, m.lparam);
-          break;
-        default:
-          break;  // input waits for no one
-      }
-    }
-  }
+  });
   // Posts that woke the thread meanwhile must wake the loop again later.
   if (PendingMessageCount() > 0) WakeUiThread();
 }
