@@ -11,6 +11,7 @@
 #include "engine/core/engine_events.h"
 #include "tests/engine_core/object_test_support.h"
 #include "tests/engine_core/scene_api_fakes.h"
+#include "tests/engine_widgets/widget_test_support.h"
 
 
 class ControlledInput : public scenetest::FakeInput {
@@ -48,13 +49,7 @@ class WidgetFixture : public scenetest::SceneFixture {
     data.x = x;
     data.y = y;
     data.keyDown = key;
-    int cursor = 0;
-    std::vector<EventRecord> out;
-    while (EventRecord* h = body->NextHandler(eventId, cursor)) out.push_back(*h);
-    for (EventRecord r : out) {
-      r.param2 = reinterpret_cast<intptr_t>(&data);
-      scene->SendEvent(r);
-    }
+    widgettest::Fire(body, eventId, data, scene);
   }
 
   // Event ids the owner heard, in order.
