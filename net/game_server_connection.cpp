@@ -77,15 +77,6 @@ const char* Lookup(const CodeText (&table)[N], int32_t code) {
   return nullptr;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buf[512];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  return buf;
-}
 
 // The wait cursor for the duration of a request.
 class WaitCursor {
@@ -502,8 +493,8 @@ int GameServerConnection::ClaimSilverReward(std::string& text, int32_t amount) {
   switch (code) {
     case RESULT_SUCCESS: return 1;
     case RESULT_FAILURE: text = "请求处理失败。"; return 0;
-    case 229604: text = Format("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); return 0;
-    case 60042: text = Format("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); return 0;
+    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); return 0;
+    case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); return 0;
     default: GetAccountResultText(text, code); return 0;
   }
 }
@@ -540,7 +531,7 @@ int GameServerConnection::LeaveTable(std::string& text, int32_t userId, int32_t 
       text = "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
       return 1;
     case 210085:
-      text = Format("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", WordAt(reply, 0));
+      text = plat::FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", WordAt(reply, 0));
       return 1;
     case 210087:
       text = "离开游戏失败，请等待本局结果提交。";
@@ -754,15 +745,15 @@ int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int3
   int32_t w0 = WordAt(reply, 0), w1 = WordAt(reply, 4);
   switch (code) {
     case RESULT_SUCCESS: return 1;
-    case 60042: text = Format("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); break;
+    case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); break;
     case 60005: text = "您的划帐数额超过现在拥有的金额。"; break;
     case 229601: text = "正在玩的游戏不能划帐。"; break;
     case 229600: text = "已经准备的游戏不能划帐。"; break;
-    case 229603: text = Format("低于房间最低银子限制【%d两】。", w0); break;
-    case 60070: text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", w0); break;
-    case 60071: text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", w0); break;
+    case 229603: text = plat::FormatText("低于房间最低银子限制【%d两】。", w0); break;
+    case 60070: text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", w0); break;
+    case 60071: text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", w0); break;
     case 60092:
-      text = Format("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)", w0 - w1, w1);
+      text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)", w0 - w1, w1);
       amount = w0 - w1;
       break;
     default: GetSafeBoxResultText(text, code); break;
@@ -779,18 +770,18 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
   std::string game = app_->GetGameName();
   switch (code) {
     case RESULT_SUCCESS: text = "银子已经成功划入您指定的游戏。"; return 1;
-    case 60042: text = Format("系统禁止在【%s】里存放银子。", game.c_str()); break;
+    case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", game.c_str()); break;
     case 60005: text = "您的保险箱里的银子不够。"; break;
     case 1011: text = "保护密码计算结果错误。"; break;
     case 229601: text = "正在玩的游戏不能划帐。"; break;
     case 229600: text = "已经准备的游戏不能划帐。"; break;
-    case 229604: text = Format("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); break;
+    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); break;
     case 60029: text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。"; break;
     case 60086: {
       int32_t moved = WordAt(reply, 0), limit = WordAt(reply, 4), remaining = limit - moved;
       text = remaining > 0
-                 ? Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", game.c_str(), limit, remaining)
-                 : Format("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", game.c_str(), limit);
+                 ? plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", game.c_str(), limit, remaining)
+                 : plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", game.c_str(), limit);
       break;
     }
     case 60095: {
@@ -801,9 +792,9 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
       }
       int64_t remaining = limit - moved;
       text = remaining > 0
-                 ? Format("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。",
+                 ? plat::FormatText("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。",
                           static_cast<long long>(limit), static_cast<long long>(remaining))
-                 : Format("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。",
+                 : plat::FormatText("系统限定每月划入游戏不能超过%lld两，\r\n本月您已经超限，到下个月才能划银。",
                           static_cast<long long>(limit));
       break;
     }

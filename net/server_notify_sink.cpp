@@ -11,15 +11,6 @@
 
 namespace {
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buf[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buf, sizeof(buf), format, args);
-  va_end(args);
-  return buf;
-}
 
 constexpr size_t kWirePlayer = 120;
 
@@ -139,7 +130,7 @@ int ServerNotifySink::Dispatch(int32_t code, const uint8_t* b, size_t n) {
 int ServerNotifySink::OnPlayerCall(const uint8_t* b, size_t n) {
   if (!Need(201200, n, 20)) return 0;
   int32_t caller = Word(b, 0), called = Word(b, 16);
-  app_->AppendChatLine(Format(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(caller)).c_str(), 32768,
+  app_->AppendChatLine(plat::FormatText(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(caller)).c_str(), 32768,
                               EscapeMarkup(app_->GetUserDisplayName(called)).c_str()));
   if (called == app_->GetUserId())
     if (FrameViewOps* root = app_->GetFrameView()) root->PlaySound("SndAhoo");
@@ -196,7 +187,7 @@ int ServerNotifySink::OnExitRequestAsk(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnExitRequestAnswer(const uint8_t* b, size_t n) {
   if (!Need(201213, n, 24)) return 0;
   bool agreed = Word(b, 20) != 0;
-  app_->AppendChatLine(Format(" <c=%d>%s%s%s的退出请求 \r\n", 2906200, EscapeMarkup(Name(Word(b, 0))).c_str(),
+  app_->AppendChatLine(plat::FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200, EscapeMarkup(Name(Word(b, 0))).c_str(),
                               agreed ? "答应" : "拒绝", EscapeMarkup(Name(Word(b, 16))).c_str()));
   if (!agreed) app_->ResetExitRequestTime();
   return 1;
@@ -223,31 +214,31 @@ int ServerNotifySink::OnPlayerNotSeated(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnSilverShort(const uint8_t* b, size_t n) {
   if (!Need(211110, n, 4)) return 0;
-  Board(Format("%s的银子不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsShort(const uint8_t* b, size_t n) {
   if (!Need(211130, n, 4)) return 0;
-  Board(Format("%s的积分不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsOverLimit(const uint8_t* b, size_t n) {
   if (!Need(211132, n, 4)) return 0;
-  Board(Format("%s的积分超出限制，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerRoundsOverLimit(const uint8_t* b, size_t n) {
   if (!Need(211134, n, 16)) return 0;
-  Board(Format("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(Word(b, 0)).c_str(), Word(b, 12)), 30);
+  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(Word(b, 0)).c_str(), Word(b, 12)), 30);
   return 1;
 }
 
 int ServerNotifySink::OnTableRoundsOverLimit(const uint8_t* b, size_t n) {
   if (!Need(211136, n, 12)) return 0;
-  Board(Format("这一桌的局数超出限制(%d局)，游戏结束。", Word(b, 8)), 30);
+  Board(plat::FormatText("这一桌的局数超出限制(%d局)，游戏结束。", Word(b, 8)), 30);
   return 1;
 }
 
@@ -261,7 +252,7 @@ int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
     text += "下列时间段开放：\r\n\r\n";
     for (int32_t i = 0; i < count; ++i) {
       int32_t start = Word(b, 28 + 4 * i), end = Word(b, 60 + 4 * i);
-      text += Format("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100, end % 100);
+      text += plat::FormatText("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100, end % 100);
     }
   }
   Board(text, 60);
@@ -293,7 +284,7 @@ int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnIdleRounds(const uint8_t* b, size_t n) {
   if (!Need(211800, n, 12)) return 0;
   if (!app_->IsLookOn() && Word(b, 0) == app_->GetUserId() && Word(b, 4) == app_->GetChairNo())
-    Board(Format("您已经连续%d局未参与本桌游戏了，请您换张桌子！", Word(b, 8)), 5);
+    Board(plat::FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", Word(b, 8)), 5);
   return 1;
 }
 
@@ -341,7 +332,7 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   std::string name = app_->GetSeatDisplayName(chair);
   if (chair == app_->GetChairNo()) {
     if (app_->IsLookOn()) {
-      Board(Format("%s 已经离开，旁观结束。", name.c_str()), 10, 48, "cvf抱歉");
+      Board(plat::FormatText("%s 已经离开，旁观结束。", name.c_str()), 10, 48, "cvf抱歉");
     } else if (Word(b, 32) != 0) {
       Board("其他玩家同意您退出游戏！", 10, 48, "cvf胜利");
     }
@@ -428,7 +419,7 @@ int ServerNotifySink::OnMatch211191(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnEliminationFull(const uint8_t* b, size_t n) {
   if (!Need(211210, n, 12)) return 0;
-  app_->AppendChatLine(Format(
+  app_->AppendChatLine(plat::FormatText(
       " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", Word(b, 8)));
   return 1;
 }

@@ -23,6 +23,9 @@ std::string Utf8ToGbk(std::string_view utf8);
 // a two-byte character.
 size_t GbkCutLength(std::string_view gbk, size_t max);
 
+// printf into a string of any length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Leading and trailing blanks (only ' ') removed.
 std::string TrimSpaces(std::string_view text);
 
