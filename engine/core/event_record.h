@@ -34,3 +34,8 @@ inline EventRecord MakeEvent(int32_t targetId, int32_t messageId, intptr_t param
 // FreeEventBlock.
 intptr_t NewEventBlock(const void* data, size_t length);
 void FreeEventBlock(intptr_t block);
+
+// Frees what a posted record owns when it can no longer be delivered (its
+// target is gone, or the module shuts down first): the heap block of
+// EV_SYSTEM_TEXT and EV_FREE_PARAM, which the receiver would have freed.
+void ReleaseUndelivered(const EventRecord& record);

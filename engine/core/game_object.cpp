@@ -18,6 +18,11 @@ intptr_t NewEventBlock(const void* data, size_t length) {
 
 void FreeEventBlock(intptr_t block) { std::free(reinterpret_cast<void*>(block)); }
 
+void ReleaseUndelivered(const EventRecord& record) {
+  if ((record.messageId == EV_SYSTEM_TEXT || record.messageId == EV_FREE_PARAM) && record.param1)
+    FreeEventBlock(record.param1);
+}
+
 // ---- rectangles and geometry ----
 
 IntRect IntersectRect(const IntRect& a, const IntRect& b) {

@@ -37,6 +37,7 @@ void ObjectModule::Shutdown() {
   // Then the records: actions and groups are forgotten without finishing.
   actions_.reset();
   Ring().ForEach([this](const ModuleMessage& m) { DiscardMessage(m); });
+  for (auto& [key, record] : posted_) ReleaseUndelivered(record);
   posted_.clear();
   render_.clear();
   dirty_.clear();
@@ -60,6 +61,10 @@ int ObjectModule::OnMessage(int message, intptr_t param, intptr_t extra) {
       if (it == posted_.end()) return 0;
       EventRecord record = it->second;
       posted_.erase(it);
+      if (!FindById(record.targetId)) {
+        ReleaseUndelivered(record);
+        return 0;
+      }
       SendEvent(record);
       return 1;
     }
@@ -113,9 +118,14 @@ int ObjectModule::OnMessage(int message, intptr_t param, intptr_t extra) {
 
 void ObjectModule::DiscardMessage(const ModuleMessage& m) {
   switch (m.message) {
-    case OM_DELIVER_POOLED:
-      posted_.erase(static_cast<uint32_t>(m.param));
+    case OM_DELIVER_POOLED: {
+      auto it = posted_.find(static_cast<uint32_t>(m.param));
+      if (it != posted_.end()) {
+        ReleaseUndelivered(it->second);
+        posted_.erase(it);
+      }
       break;
+    }
     case OM_DELIVER_HEAP:
       if (m.param) {
         auto* record = reinterpret_cast<EventRecord*>(m.param);

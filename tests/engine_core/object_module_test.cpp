@@ -67,6 +67,27 @@ TEST(ObjectModuleTest, SendIsAtOncePostIsNextUpdateInOrder) {
   EXPECT_EQ(log[4].message, 80000003);
 }
 
+// Heap texts posted to an object that is gone before delivery, or still
+// waiting when the module shuts down, are freed (the leak checker of the
+// sanitizer build sees a lost block).
+TEST(ObjectModuleTest, PostedBlocksOfGoneTargetsAreFreed) {
+  std::vector<Heard> log;
+  {
+    Engine e;
+    auto* a = e.Add(new Probe(&log));
+    auto* b = e.Add(new Probe(&log));
+    const int32_t gone = b->GetId();
+    a->PostEvent(MakeEvent(gone, EV_SYSTEM_TEXT, NewEventBlock("hello", 6)));
+    a->PostEvent(MakeEvent(gone, EV_FREE_PARAM, NewEventBlock("x", 2)));
+    e.om->RemoveObject(gone);
+    e.Step();
+    EXPECT_TRUE(log.empty());
+    // Still queued at shutdown.
+    a->PostEvent(MakeEvent(a->GetId(), EV_SYSTEM_TEXT, NewEventBlock("late", 5)));
+  }
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(ObjectModuleTest, ModuleRequestsCarryRecords) {
   Engine e;
   std::vector<Heard> log;
