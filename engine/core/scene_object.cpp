@@ -17,6 +17,7 @@
 #include "engine/core/module_interfaces.h"
 #include "engine/core/object_module.h"
 #include "engine/core/paint_interface.h"
+#include "engine/core/prompt_factory.h"
 #include "engine/core/sprite_object.h"
 
 namespace {
@@ -129,26 +130,70 @@ int RefreshSystemNote(GameObject* target) {
   return 0;
 }
 
+// Puts obj's centre (for a control, its body's) at (x, y); the parts linked
+// to it follow.
+void CentreAt(GameObject& obj, double x, double y) { obj.MoveBy(x - obj.GetX(), y - obj.GetY()); }
+
 // Shows a panel centred on the screen and fades it in.
 void PresentCentred(SceneObject& scene, GameObject& panel) {
-  panel.SetPosition(scene.GetScreenWidth() / 2, scene.GetScreenHeight() / 2);
+  CentreAt(panel, scene.GetScreenWidth() / 2, scene.GetScreenHeight() / 2);
   panel.SetAlpha(0);
   panel.Show();
   panel.Invalidate();
   scene.StartFadeTo(&panel, 0.1, 1.0);
 }
 
+// A prompt box from the installed factory; without one (or when it fails)
+// a bare canvas of that size stands for the box, with no buttons and no
+// countdown.
+bool MakePanel(SceneObject& scene, int width, int height, const EventRecord* okEvent,
+               const EventRecord* cancelEvent, int seconds, PromptParts& out) {
+  if (PromptFactory factory = GetPromptFactory()) {
+    PromptParts made;
+    if (factory(scene, width, height, okEvent, cancelEvent, seconds, made) && made.box && made.background) {
+      out = made;
+      return true;
+    }
+  }
+  CanvasObject* canvas = scene.CreateCanvas(width, height, kTransparentKey);
+  if (!canvas) return false;
+  out = PromptParts{};
+  out.box = canvas;
+  out.background = canvas;
+  return true;
+}
+
+// Lays out the buttons and the countdown of a message panel whose canvas is
+// height pixels high: the buttons on a line 20 pixels above its bottom.
+void PlaceMessageParts(const PromptParts& parts, int height) {
+  const CanvasObject& canvas = *parts.background;
+  const double cx = canvas.GetX();
+  const double by = canvas.GetY() + height / 2 - 20;
+  GameObject* ok = parts.okButton;
+  GameObject* cancel = parts.cancelButton;
+  GameObject* countdown = parts.countdown;
+  if (ok && cancel) {
+    CentreAt(*ok, cx - ok->GetWidth() * 0.5 - 10, by);
+    CentreAt(*cancel, cx + cancel->GetWidth() * 0.5 + 10, by);
+    if (countdown)
+      CentreAt(*countdown, canvas.GetRight() - 10, ok->GetY() - ok->GetHeight() * 0.5 - countdown->GetHeight() * 0.5);
+  } else if (ok) {
+    CentreAt(*ok, cx, by);
+    if (countdown) CentreAt(*countdown, canvas.GetRight() - 10, by);
+  } else {
+    // A lone Cancel button takes the place a lone OK button would.
+    if (cancel) CentreAt(*cancel, cx, by);
+    if (countdown) CentreAt(*countdown, cx + countdown->GetHeight() * 0.5, by);
+  }
+}
+
 }  // namespace
 
 GameObject* SceneObject::ShowMessage(const char* text, const EventRecord* okEvent, const EventRecord* cancelEvent,
                                      int seconds) {
-  // The panel's own drawing; its OK and Cancel buttons (posting okEvent and
-  // cancelEvent) and its countdown of seconds come with the prompt box.
-  (void)okEvent;
-  (void)cancelEvent;
-  (void)seconds;
-  CanvasObject* canvas = CreateCanvas(10, 10, kTransparentKey);
-  if (!canvas) return nullptr;
+  PromptParts parts;
+  if (!MakePanel(*this, 10, 10, okEvent, cancelEvent, seconds, parts)) return nullptr;
+  CanvasObject* canvas = parts.background;
   canvas->SetTextColour(static_cast<uint32_t>(GetIntVar(8)), 1.0);
   canvas->SetFont(15, 400, kBoardFace);
   canvas->SetTextMargins(10, 10);
@@ -170,14 +215,18 @@ GameObject* SceneObject::ShowMessage(const char* text, const EventRecord* okEven
     if (!line.empty()) canvas->DrawTextWrapped(line.c_str(), y);
     y += canvas->MeasureText(MeasuredLine(line), w);
   }
-  canvas->SetDepth(100000.0);
-  PresentCentred(*this, *canvas);
+  PlaceMessageParts(parts, h);
+  // The panel itself at the depth; its buttons and countdown stay above it.
+  GameObject& box = *parts.box;
+  box.MoveDepth(100000.0 - box.GetDepth());
+  PresentCentred(*this, box);
   return canvas;
 }
 
 GameObject* SceneObject::ShowSystemDetail() {
-  CanvasObject* canvas = CreateCanvas(300, 200, kBoardKey);
-  if (!canvas) return nullptr;
+  PromptParts parts;
+  if (!MakePanel(*this, 300, 200, nullptr, nullptr, -1, parts)) return nullptr;
+  CanvasObject* canvas = parts.background;
   canvas->SetColourKey(kBoardKey);
   canvas->Clear();
   canvas->DrawBorder(0, 1);
@@ -196,7 +245,7 @@ GameObject* SceneObject::ShowSystemDetail() {
   canvas->DrawText(10, 80, line);
   std::snprintf(line, sizeof line, "FPS:%.1f 帧", s.frameRate);
   canvas->DrawText(10, 100, line);
-  PresentCentred(*this, *canvas);
+  PresentCentred(*this, *parts.box);
   return canvas;
 }
 

@@ -42,12 +42,15 @@ class SceneObject : public GameObject {
 
   // Engine boards and system events.
   // A message panel sized to the text, centred on the screen, fading in;
-  // returns the panel's canvas, or null. The panel is drawn here; its OK and
-  // Cancel buttons (posting okEvent and cancelEvent) and its countdown of
-  // seconds come with the prompt box widget and are not made yet.
+  // returns the panel's canvas (its owner is the box), or null. With the
+  // prompt factory installed (prompt_factory.h) the panel is a prompt box:
+  // its OK and Cancel buttons post okEvent and cancelEvent, a countdown of
+  // seconds cancels it, and it destroys itself once answered. Without the
+  // factory it is a bare canvas.
   virtual GameObject* ShowMessage(const char* text, const EventRecord* okEvent, const EventRecord* cancelEvent,
                                   int seconds);
-  // A 300 x 200 panel with the engine's statistics, centred, fading in.
+  // A 300 x 200 panel with the engine's statistics, centred, fading in;
+  // returns its canvas (a prompt box's without buttons when installed).
   virtual GameObject* ShowSystemDetail();
   // Shows (flag non-zero) or hides the statistics overlay, refreshed every
   // second while shown.

@@ -16,6 +16,7 @@
 #include "engine/media/music_module.h"
 #include "engine/media/paint_module.h"
 #include "engine/media/resource_module.h"
+#include "engine/widgets/widget_factories.h"
 #include "platform/sdl_window.h"
 #include "platform/ui_loop.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  InstallWidgetFactories();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "vonu: the display could not be opened\n");
     return 1;
