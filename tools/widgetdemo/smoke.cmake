@@ -1,0 +1,13 @@
+# cmake -DDEMO=<widgetdemo> -DCHECK=<widgetdemo_pngcheck> -DSHOT=<png> -P smoke.cmake
+file(REMOVE ${SHOT})
+execute_process(COMMAND ${DEMO} --frames 30 --screenshot ${SHOT} RESULT_VARIABLE demo_result)
+if(NOT demo_result EQUAL 0)
+  message(FATAL_ERROR "widgetdemo ended with ${demo_result}")
+endif()
+if(NOT EXISTS ${SHOT})
+  message(FATAL_ERROR "widgetdemo wrote no screenshot at ${SHOT}")
+endif()
+execute_process(COMMAND ${CHECK} ${SHOT} RESULT_VARIABLE check_result)
+if(NOT check_result EQUAL 0)
+  message(FATAL_ERROR "the screenshot ${SHOT} is not a picture of the demo")
+endif()

@@ -1,0 +1,159 @@
+// The widget demo: opens a host window with the engine's modules and shows
+// every widget of the engine on one screen, its pictures read from a pack
+// the build made.
+//   --pack PATH         the demo pack (default: the one the build wrote)
+//   --frames N          run N frame passes, then close the window and end
+//   --screenshot PATH   with --frames: save what is shown as a PNG first
+//   --click X,Y         press and release the left button there (may be
+//                       repeated; one click every kClickFrames passes)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/game_core.h"
+#include "engine/core/host_window.h"
+#include "engine/core/object_module.h"
+#include "engine/media/input_module.h"
+#include "engine/media/music_module.h"
+#include "engine/media/paint_module.h"
+#include "engine/media/resource_module.h"
+#include "platform/text.h"
+#include "platform/ui_loop.h"
+#include "tools/widgetdemo/demo_scene.h"
+
+#ifndef WIDGETDEMO_PACK
+#define WIDGETDEMO_PACK "widgetdemo.cvr"
+#endif
+
+namespace {
+
+// The input module looks at the mouse every 100 ms: a click's move, press
+// and release are that far apart in frame passes (at least 5 ms each).
+constexpr long kStepFrames = 24;
+constexpr long kClickFrames = 3 * kStepFrames;
+
+HostModuleFactory EngineModules() {
+  HostModuleFactory f;
+  f.object = [] { return new ObjectModule(); };
+  f.paint = [] { return new GdiPaintModule(); };
+  f.music = [] { return new MusicModule(); };
+  f.input = [] { return new InputModule(); };
+  return f;
+}
+
+// Closing the window ends the loop; with a frame limit the window saves
+// its screenshot and closes itself after that many passes.
+class DemoWindow : public CCorvaneWnd {
+ public:
+  DemoWindow(long frameLimit, std::string screenshot)
+      : CCorvaneWnd(EngineModules()), frameLimit_(frameLimit), screenshot_(std::move(screenshot)) {}
+  bool ScreenshotFailed() const { return screenshotFailed_; }
+  void AddClick(int x, int y) { clicks_.emplace_back(x, y); }
+
+  void OnFrame() override {
+    CCorvaneWnd::OnFrame();
+    ++frames_;
+    PlayClicks();
+    if (frameLimit_ > 0 && frames_ == frameLimit_) {
+      if (!screenshot_.empty()) SaveScreenshot();
+      plat::PostMessage(GetSafeHwnd(), plat::WM_CLOSE, 0, 0);
+    }
+  }
+
+ protected:
+  void OnDestroy() override {
+    CCorvaneWnd::OnDestroy();
+    plat::PostQuitMessage(0);
+  }
+
+ private:
+  void SaveScreenshot() {
+    auto* paint = dynamic_cast<GdiPaintModule*>(GetCore()->FindModule(MODULE_PAINT));
+    std::string error;
+    if (!paint || !paint->SaveScreenshot(screenshot_, &error)) {
+      std::fprintf(stderr, "widgetdemo: no screenshot: %s\n", paint ? error.c_str() : "no paint module");
+      screenshotFailed_ = true;
+    }
+  }
+
+  // Click i moves the mouse at pass kStepFrames * (3i + 1), presses one
+  // step later and releases one step after that.
+  void PlayClicks() {
+    if (frames_ % kStepFrames != 0) return;
+    const long step = frames_ / kStepFrames - 1;
+    if (step < 0 || step / 3 >= static_cast<long>(clicks_.size())) return;
+    const auto [x, y] = clicks_[static_cast<size_t>(step / 3)];
+    const intptr_t at = static_cast<intptr_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+    static constexpr uint32_t kMessages[] = {plat::WM_MOUSEMOVE, plat::WM_LBUTTONDOWN, plat::WM_LBUTTONUP};
+    plat::PostMessage(GetSafeHwnd(), kMessages[step % 3], step % 3 == 1 ? 1 : 0, at);
+  }
+
+  long frameLimit_;
+  std::string screenshot_;
+  long frames_ = 0;
+  bool screenshotFailed_ = false;
+  std::vector<std::pair<int, int>> clicks_;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: widgetdemo [--pack PATH] [--frames N [--screenshot PATH]] [--click X,Y]...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long frameLimit = 0;
+  std::string screenshot;
+  std::string pack = WIDGETDEMO_PACK;
+  std::vector<std::pair<int, int>> clicks;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      frameLimit = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || frameLimit <= 0) return Usage();
+    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+      screenshot = argv[++i];
+    } else if (std::strcmp(argv[i], "--pack") == 0 && i + 1 < argc) {
+      pack = argv[++i];
+    } else if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
+      int x = 0, y = 0;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%d,%d%c", &x, &y, &tail) != 2 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF)
+        return Usage();
+      clicks.emplace_back(x, y);
+    } else {
+      return Usage();
+    }
+  }
+  if (!plat::InitUiThread()) {
+    std::fprintf(stderr, "widgetdemo: the display could not be opened\n");
+    return 1;
+  }
+  int code = 0;
+  bool packOpened = false;
+  bool screenshotFailed = false;
+  {
+    DemoWindow window(frameLimit, screenshot);
+    for (const auto& [x, y] : clicks) window.AddClick(x, y);
+    if (!window.Create("控件演示", plat::kWindowResizable, 0, -1, -1, kDemoWidth, kDemoHeight)) {
+      std::fprintf(stderr, "widgetdemo: the window could not be created\n");
+      plat::ShutdownUiThread();
+      return 1;
+    }
+    plat::SetMainWindow(window.GetSafeHwnd());
+    // The resource module takes GBK paths; the command line is UTF-8.
+    auto* scene = new DemoScene(plat::Utf8ToGbk(pack));
+    window.Start(scene, ResourceModule::Instance());  // the object module owns the scene now
+    packOpened = scene->PackOpened();
+    code = plat::RunUiLoop();
+    screenshotFailed = window.ScreenshotFailed();
+    plat::SetMainWindow(0);
+  }
+  plat::ShutdownUiThread();
+  if (code == 0 && (!packOpened || screenshotFailed)) code = 1;
+  return code;
+}
