@@ -383,22 +383,30 @@ uint32_t SceneObject::AddResourceFile(const char* path, const char* alias) {
   return r->AddFile(path, alias ? std::string_view(alias) : std::string_view()).rs;
 }
 
+// The resource module answers a folder scan or a pack opening with the number
+// of entries it visited, which the core's send would report as a failure
+// (only its "done" code counts as success there): ask the module itself, so
+// that an opened pack is reported as opened and a missing one as 0.
+int SceneObject::CountResources(int message, intptr_t param, intptr_t extra) {
+  EngineModule* m = GetCore() ? GetCore()->FindModule(MODULE_RESOURCE) : nullptr;
+  if (!m) return 0;
+  const int count = m->OnMessage(message, param, extra);
+  return count > 0 ? count : 0;
+}
+
 int SceneObject::AddResourceDir(const char* directory) {
-  if (!GetCore() || !directory) return 0;
-  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceScanDir, reinterpret_cast<intptr_t>(directory), 0) ? 1 : 0;
+  if (!directory) return 0;
+  return CountResources(kResourceScanDir, reinterpret_cast<intptr_t>(directory), 0);
 }
 
 int SceneObject::OpenResourcePack(const char* path) {
-  if (!GetCore() || !path) return 0;
-  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceOpenPack, reinterpret_cast<intptr_t>(path), 0) ? 1 : 0;
+  if (!path) return 0;
+  return CountResources(kResourceOpenPack, reinterpret_cast<intptr_t>(path), 0);
 }
 
 int SceneObject::OpenResourcePackById(const void* image, size_t size) {
-  if (!GetCore() || !image) return 0;
-  return GetCore()->SendMessage(MODULE_RESOURCE, kResourceOpenImage, reinterpret_cast<intptr_t>(image),
-                                static_cast<intptr_t>(size))
-             ? 1
-             : 0;
+  if (!image) return 0;
+  return CountResources(kResourceOpenImage, reinterpret_cast<intptr_t>(image), static_cast<intptr_t>(size));
 }
 
 ImageInfo& SceneObject::FindImage(ImageInfo& out, const char* name, int frame) {

@@ -185,6 +185,8 @@ class SceneObject : public GameObject {
   InputModuleBase* Input() const;
   PaintModuleBase* Paint() const;
   ResourceModuleBase* Resources() const;
+  // A resource module request answered with a count: the count, 0 on failure.
+  int CountResources(int message, intptr_t param, intptr_t extra);
   MusicModuleBase* Music() const;
   // A new action of that kind (null when it must be refused); posted by Post.
   Action* MakeAction(ActionKind kind, GameObject* target, uint32_t interval, const EventRecord* end);

@@ -82,7 +82,8 @@ class FakeResources : public FakeModule<ResourceModuleBase, MODULE_RESOURCE> {
   int OnMessage(int message, intptr_t param, intptr_t extra) override {
     std::string text = message == 1041 ? std::to_string(extra) : reinterpret_cast<const char*>(param);
     Note("res.Message " + std::to_string(message) + " " + text);
-    return message == 1041 ? 0 : ENGINE_OK;
+    // Counts of entries, as the real module answers; 0 is a failure.
+    return message == 1039 ? 3 : message == 1040 ? 5 : 0;
   }
   ResourceKey AddFile(std::string_view path, std::string_view alias) override {
     Note("res.AddFile " + std::string(path) + " " + std::string(alias));

@@ -53,9 +53,9 @@ std::vector<Forward> Forwards(objtest::TestImage* tiles) {
        {"res.AddFile skin\\a.png alias"}},
       {"AddResourceFile unopened", [](SceneObject& s) { return Num(s.AddResourceFile("missing.png", nullptr)); },
        "0", {"res.AddFile missing.png "}},
-      {"AddResourceDir", [](SceneObject& s) { return Num(s.AddResourceDir("skin")); }, "1",
+      {"AddResourceDir", [](SceneObject& s) { return Num(s.AddResourceDir("skin")); }, "3",
        {"res.Message 1039 skin"}},
-      {"OpenResourcePack", [](SceneObject& s) { return Num(s.OpenResourcePack("a.cvr")); }, "1",
+      {"OpenResourcePack", [](SceneObject& s) { return Num(s.OpenResourcePack("a.cvr")); }, "5",
        {"res.Message 1040 a.cvr"}},
       {"OpenResourcePackById",
        [](SceneObject& s) {

@@ -14,6 +14,7 @@
 
 #include "engine/core/host_window.h"
 #include "engine/core/object_module.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/sprite_object.h"
 #include "engine/media/paint_module.h"
 #include "engine/media/resource_module.h"
@@ -221,6 +222,16 @@ TEST_F(PaintPackScene, ComposesMovesAndReloads) {
   EXPECT_NEAR_RGB(Shown(11, 11), 0x2828C8u);
   EXPECT_NEAR_RGB(Shown(50, 20), 0x0080FFu);
   EXPECT_NEAR_RGB(Shown(2, 40), 0x000000u);
+}
+
+// The scene reports a pack it opened through the real resource module by its
+// entry count (every entry here is already registered, and still counted),
+// and a pack that cannot be opened as 0.
+TEST_F(PaintPackScene, SceneReportsOpenedAndMissingPacks) {
+  auto* scene = new SceneObject();
+  objects_->AddObject(scene, nullptr);
+  EXPECT_EQ(scene->OpenResourcePack(SCENE_PACK_PATH), 4);
+  EXPECT_EQ(scene->OpenResourcePack("no_such_pack.cvr"), 0);
 }
 
 }  // namespace
