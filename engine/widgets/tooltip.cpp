@@ -90,6 +90,7 @@ void Tooltip::FadeIn(double step, int hideAfter) {
   // A fade that gains nothing per tick would leave the tip invisible.
   if (!(step > 0)) {
     SetAlpha(1.0);
+    Invalidate();  // drawn now that it is opaque
     if (hideAfter) StartShowHide(this, 0);
     return;
   }

@@ -7,13 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/engine_log.h"
 #include "engine/core/game_core.h"
-#include "engine/core/host_window.h"
 #include "engine/core/object_module.h"
 #include "engine/core/rect_scene.h"
-#include "engine/media/input_module.h"
-#include "engine/media/music_module.h"
+#include "engine/media/frame_limited_host.h"
 #include "engine/media/paint_module.h"
 #include "engine/media/resource_module.h"
 #include "engine/widgets/widget_factories.h"
@@ -21,51 +18,6 @@
 #include "platform/ui_loop.h"
 
 namespace {
-
-// The main window: closing it ends the loop; with a frame limit it closes
-// itself after that many passes.
-HostModuleFactory EngineModules() {
-  HostModuleFactory f;
-  f.object = [] { return new ObjectModule(); };
-  f.paint = [] { return new GdiPaintModule(); };
-  f.music = [] { return new MusicModule(); };
-  f.input = [] { return new InputModule(); };
-  return f;
-}
-
-class MainHostWindow : public CCorvaneWnd {
- public:
-  MainHostWindow(long frameLimit, std::string screenshot)
-      : CCorvaneWnd(EngineModules()), frameLimit_(frameLimit), screenshot_(std::move(screenshot)) {}
-  long Frames() const { return frames_; }
-
-  void OnFrame() override {
-    CCorvaneWnd::OnFrame();
-    ++frames_;
-    if (frameLimit_ > 0 && frames_ == frameLimit_) {
-      if (!screenshot_.empty()) SaveScreenshot();
-      plat::PostMessage(GetSafeHwnd(), plat::WM_CLOSE, 0, 0);
-    }
-  }
-
- protected:
-  void OnDestroy() override {
-    CCorvaneWnd::OnDestroy();
-    plat::PostQuitMessage(0);
-  }
-
- private:
-  void SaveScreenshot() {
-    auto* paint = dynamic_cast<GdiPaintModule*>(GetCore()->FindModule(MODULE_PAINT));
-    std::string error;
-    if (!paint || !paint->SaveScreenshot(screenshot_, &error))
-      std::fprintf(stderr, "vonu: no screenshot: %s\n", paint ? error.c_str() : "no paint module");
-  }
-
-  long frameLimit_;
-  std::string screenshot_;
-  long frames_ = 0;
-};
 
 int Usage() {
   std::fprintf(stderr, "usage: vonu [--frames N [--screenshot PATH]]\n");
@@ -95,7 +47,7 @@ int main(int argc, char** argv) {
   }
   int code = 0;
   {
-    MainHostWindow window(frameLimit, screenshot);
+    FrameLimitedHost window("vonu", frameLimit, screenshot);
     if (!window.Create("Pelvanu麻将", plat::kWindowResizable, 0, -1, -1, 1024, 738)) {
       std::fprintf(stderr, "vonu: the main window could not be created\n");
       plat::ShutdownUiThread();

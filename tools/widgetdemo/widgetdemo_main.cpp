@@ -13,13 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/game_core.h"
-#include "engine/core/host_window.h"
-#include "engine/core/object_module.h"
-#include "engine/media/input_module.h"
-#include "engine/media/music_module.h"
-#include "engine/media/paint_module.h"
+#include "engine/media/frame_limited_host.h"
 #include "engine/media/resource_module.h"
+#include "engine/widgets/widget_factories.h"
 #include "platform/text.h"
 #include "platform/ui_loop.h"
 #include "tools/widgetdemo/demo_scene.h"
@@ -35,55 +31,22 @@ namespace {
 constexpr long kStepFrames = 24;
 constexpr long kClickFrames = 3 * kStepFrames;
 
-HostModuleFactory EngineModules() {
-  HostModuleFactory f;
-  f.object = [] { return new ObjectModule(); };
-  f.paint = [] { return new GdiPaintModule(); };
-  f.music = [] { return new MusicModule(); };
-  f.input = [] { return new InputModule(); };
-  return f;
-}
-
-// Closing the window ends the loop; with a frame limit the window saves
-// its screenshot and closes itself after that many passes.
-class DemoWindow : public CCorvaneWnd {
+// Plays the scripted clicks while the frame passes run.
+class DemoWindow : public FrameLimitedHost {
  public:
   DemoWindow(long frameLimit, std::string screenshot)
-      : CCorvaneWnd(EngineModules()), frameLimit_(frameLimit), screenshot_(std::move(screenshot)) {}
-  bool ScreenshotFailed() const { return screenshotFailed_; }
+      : FrameLimitedHost("widgetdemo", frameLimit, std::move(screenshot)) {}
   void AddClick(int x, int y) { clicks_.emplace_back(x, y); }
 
-  void OnFrame() override {
-    CCorvaneWnd::OnFrame();
-    ++frames_;
-    PlayClicks();
-    if (frameLimit_ > 0 && frames_ == frameLimit_) {
-      if (!screenshot_.empty()) SaveScreenshot();
-      plat::PostMessage(GetSafeHwnd(), plat::WM_CLOSE, 0, 0);
-    }
-  }
-
  protected:
-  void OnDestroy() override {
-    CCorvaneWnd::OnDestroy();
-    plat::PostQuitMessage(0);
-  }
+  void OnFramePass(long frames) override { PlayClicks(frames); }
 
  private:
-  void SaveScreenshot() {
-    auto* paint = dynamic_cast<GdiPaintModule*>(GetCore()->FindModule(MODULE_PAINT));
-    std::string error;
-    if (!paint || !paint->SaveScreenshot(screenshot_, &error)) {
-      std::fprintf(stderr, "widgetdemo: no screenshot: %s\n", paint ? error.c_str() : "no paint module");
-      screenshotFailed_ = true;
-    }
-  }
-
   // Click i moves the mouse at pass kStepFrames * (3i + 1), presses one
   // step later and releases one step after that.
-  void PlayClicks() {
-    if (frames_ % kStepFrames != 0) return;
-    const long step = frames_ / kStepFrames - 1;
+  void PlayClicks(long frames) {
+    if (frames % kStepFrames != 0) return;
+    const long step = frames / kStepFrames - 1;
     if (step < 0 || step / 3 >= static_cast<long>(clicks_.size())) return;
     const auto [x, y] = clicks_[static_cast<size_t>(step / 3)];
     const intptr_t at = static_cast<intptr_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
@@ -91,10 +54,6 @@ class DemoWindow : public CCorvaneWnd {
     plat::PostMessage(GetSafeHwnd(), kMessages[step % 3], step % 3 == 1 ? 1 : 0, at);
   }
 
-  long frameLimit_;
-  std::string screenshot_;
-  long frames_ = 0;
-  bool screenshotFailed_ = false;
   std::vector<std::pair<int, int>> clicks_;
 };
 
@@ -129,6 +88,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  InstallWidgetFactories();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "widgetdemo: the display could not be opened\n");
     return 1;
