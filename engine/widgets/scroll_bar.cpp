@@ -225,13 +225,15 @@ void ScrollBar::SetSize(double w, double h) {
                        static_cast<int>(AlongLength(secondButton_));
     if (length <= 0) return;
     track_->ResizeImage(static_cast<int>(w), length);
-    track_->SetExtent(w, length);
+    // The object size, which the thumb and the step buttons (linked
+    // without the size flag) do not follow.
+    track_->GameObject::SetSize(w, length);
   } else {
     const int length = static_cast<int>(w) - static_cast<int>(AlongLength(firstButton_)) -
                        static_cast<int>(AlongLength(secondButton_));
     if (length <= 0) return;
     track_->ResizeImage(length, static_cast<int>(h));
-    track_->SetExtent(length, h);
+    track_->GameObject::SetSize(length, h);
   }
   track_->Invalidate();
   SetScroll(position_, page_, total_, -1);

@@ -238,6 +238,17 @@ TEST_F(ScrollBarTest, StepButtonsSitOutsideTheTrackAndOnlyTellTheOwner) {
     EXPECT_EQ(bar->Position(), 300);
     EXPECT_EQ(ThumbStart(), before);
     EXPECT_TRUE(owner->sent.empty());
+
+    // A resize changes the track only: the buttons keep their pictures'
+    // size and sit just outside the new track.
+    if (vertical) bar->SetSize(20, 400);
+    else bar->SetSize(400, 20);
+    EXPECT_EQ(bar->FirstButton()->GetWidth(), 20);
+    EXPECT_EQ(bar->FirstButton()->GetHeight(), 16);
+    EXPECT_EQ(bar->SecondButton()->GetWidth(), 20);
+    EXPECT_EQ(bar->SecondButton()->GetHeight(), 16);
+    EXPECT_EQ(vertical ? bar->Track()->GetHeight() : bar->Track()->GetWidth(), 400 - 2 * along);
+    EXPECT_DOUBLE_EQ(vertical ? bar->SecondButton()->GetY() : bar->SecondButton()->GetX(), End() + along / 2);
   }
 }
 
