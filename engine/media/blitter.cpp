@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "engine/core/engine_log.h"
+#include "engine/media/blitter_rows_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,9 +21,11 @@ namespace {
 // 3.14159), kept so that rotated pixels land where they always did.
 constexpr double kDegreesToRadians = 0.01745327777777778;
 
-// Largest number of pixels one resampled window may hold. A window is never
-// larger than the visible part of a draw (or, rotated, its bounding box in
-// the image), so only absurd draws meet the limit; they draw nothing.
+// Largest number of pixels the resampled window of one draw may have. A
+// window is never larger than the visible part of a draw (or, rotated, its
+// bounding box in the image), so only absurd draws meet the limit; they draw
+// nothing. Rotated draws hold the whole window in memory, axis-aligned ones
+// one line of it.
 constexpr int64_t kMaxResampledPixels = int64_t{1} << 24;
 
 inline uint32_t Load32(const uint8_t* p) {
@@ -81,6 +85,7 @@ inline uint32_t Bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
 // Four bytes a pixel: blue, green, red, alpha.
 struct TrueSource {
   static constexpr bool kPaletted = false;
+  static constexpr size_t kBytes = 4;
   const uint8_t* base;
   size_t stride;
   const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(y) * stride; }
@@ -181,57 +186,88 @@ struct InvertOp {
   }
 };
 
-#if defined(__SSE2__)
-// The commonest kernels without matte over a run of n true-colour pixels,
-// four at a time, with exactly the arithmetic of AlphaOp and KeyedOp: every
-// product of two bytes and every weighted sum stays below 65536, so 16-bit
-// lanes hold them. Returns how many pixels it did (a multiple of 4).
-enum class RunKind { kAlpha, kAlphaPartial, kKeyedPartial };
+// ---- Vector row kernels. ----
 
-template <RunKind Kind>
-int64_t BlendRunSse2(const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
-  constexpr bool Partial = Kind == RunKind::kAlphaPartial;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi16(255);
-  const __m128i kk = _mm_set1_epi16(static_cast<int16_t>(k));
-  const __m128i rgb = _mm_set1_epi32(0x00ffffff);
-  auto select = [](__m128i mask, __m128i a, __m128i b) {
+#if defined(__SSE2__)
+struct Sse2 {
+  using T = __m128i;
+  static constexpr int kPixels = 4;
+  static T Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+  static void Store(void* p, T v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+  static T Set32(uint32_t v) { return _mm_set1_epi32(static_cast<int>(v)); }
+  static T Zero() { return _mm_setzero_si128(); }
+  static T And(T a, T b) { return _mm_and_si128(a, b); }
+  static T Or(T a, T b) { return _mm_or_si128(a, b); }
+  static T AndNot(T a, T b) { return _mm_andnot_si128(a, b); }
+  static T Add16(T a, T b) { return _mm_add_epi16(a, b); }
+  static T Sub16(T a, T b) { return _mm_sub_epi16(a, b); }
+  static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T Shl16(T a, int n) { return _mm_slli_epi16(a, n); }
+  static T Shr16(T a, int n) { return _mm_srli_epi16(a, n); }
+  static T Max16(T a, T b) { return _mm_max_epi16(a, b); }
+  static T Eq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+  static T Select(T mask, T a, T b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-  };
-  int64_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-    const __m128i sa = _mm_srli_epi32(s, 24);
-    const __m128i ta = _mm_srli_epi32(t, 24);
-    __m128i c = sa;
-    if constexpr (Partial) c = _mm_srli_epi32(_mm_mullo_epi16(sa, kk), 8);
-    if constexpr (Kind == RunKind::kKeyedPartial) c = _mm_set1_epi32(static_cast<int>(k));
-    const __m128i c2 = _mm_or_si128(c, _mm_slli_epi32(c, 16));
-    const __m128i clo = _mm_unpacklo_epi32(c2, c2), chi = _mm_unpackhi_epi32(c2, c2);
-    const __m128i lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), clo),
-                      _mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), _mm_sub_epi16(full, clo))),
-        8);
-    const __m128i hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), chi),
-                      _mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), _mm_sub_epi16(full, chi))),
-        8);
-    const __m128i mixed = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
-    __m128i r;
-    if constexpr (Kind == RunKind::kKeyedPartial) {
-      r = _mm_or_si128(mixed, _mm_set1_epi32(static_cast<int>(0xff000000u)));
-    } else {
-      const __m128i blended = _mm_or_si128(mixed, _mm_slli_epi32(_mm_max_epi16(ta, c), 24));
-      const __m128i copied = Partial ? _mm_or_si128(_mm_and_si128(s, rgb), _mm_slli_epi32(c, 24)) : s;
-      r = select(_mm_cmpeq_epi32(ta, zero), copied, blended);
-    }
-    r = select(_mm_cmpeq_epi32(sa, zero), t, r);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), r);
   }
+  static T MergeAlpha16(T v, T alpha) {
+    return Select(_mm_set1_epi64x(static_cast<long long>(0xffff000000000000ull)), alpha, v);
+  }
+  static void Widen(T v, T& lo, T& hi) {
+    lo = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    hi = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+  }
+  static T Narrow(T lo, T hi) { return _mm_packus_epi16(lo, hi); }
+  static T SpreadAlpha(T v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff); }
+  static void GatherPairs(const uint8_t* row, const uint32_t* offset, T& first, T& second) {
+    auto pair = [&](int j) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + offset[j])); };
+    const __m128i a = _mm_unpacklo_epi32(pair(0), pair(1)), b = _mm_unpacklo_epi32(pair(2), pair(3));
+    first = _mm_unpacklo_epi64(a, b);
+    second = _mm_unpackhi_epi64(a, b);
+  }
+};
+#endif
+
+// The vector part of a blend run: AVX2 where the processor has it, then
+// SSE2; returns how many pixels are done.
+int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
+  int64_t i = HaveAvx2() ? BlendRowAvx2(kind, src, dst, n, k) : 0;
+#if defined(__SSE2__)
+  src += i * 4;
+  dst += i;
+  n -= i;
+  switch (kind) {
+    case RowBlend::kAlpha:
+      i += rowkernels::BlendRow<Sse2, RowBlend::kAlpha>(src, dst, n, k);
+      break;
+    case RowBlend::kAlphaPartial:
+      i += rowkernels::BlendRow<Sse2, RowBlend::kAlphaPartial>(src, dst, n, k);
+      break;
+    case RowBlend::kKeyedPartial:
+      i += rowkernels::BlendRow<Sse2, RowBlend::kKeyedPartial>(src, dst, n, k);
+      break;
+  }
+#endif
   return i;
 }
+
+// The same for bilinear rows.
+int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n, uint32_t fy,
+                    uint32_t* out) {
+  int64_t i = HaveAvx2() ? BilinearRowAvx2(r0, r1, cols, n, fy, out) : 0;
+#if defined(__SSE2__)
+  i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i}, n - i, fy, out + i);
 #endif
+  return i;
+}
+
+// The blend run that does what Op does, if there is one.
+template <class Op>
+constexpr std::optional<RowBlend> VectorBlend() {
+  if constexpr (std::is_same_v<Op, AlphaOp<false, false, false, false>>) return RowBlend::kAlpha;
+  if constexpr (std::is_same_v<Op, AlphaOp<false, false, true, false>>) return RowBlend::kAlphaPartial;
+  if constexpr (std::is_same_v<Op, KeyedOp<false, false, true>>) return RowBlend::kKeyedPartial;
+  return std::nullopt;
+}
 
 // ---- Geometry. ----
 
@@ -245,49 +281,35 @@ Placement Intersect(int64_t x, int64_t y, int64_t w, int64_t h, const BlitRect& 
           std::min<int64_t>(x + w, clip.right), std::min<int64_t>(y + h, clip.bottom)};
 }
 
-// Axis-aligned: the source rectangle (sx, sy, w, h) placed with its top-left
-// corner at (x0, y0).
+// Axis-aligned: the image placed with its top-left corner at (x0, y0), the
+// visible part v; the feed gives the image's rows (Feed::Row(v) starts at
+// the first visible column).
 //
 // The kernels take their source and operation by value: as locals the
 // compiler knows that writing a destination pixel cannot change them.
-template <class Src, class Op>
-void DrawAxis(const BlitSurface& surface, const BlitRect& clip, int64_t x0, int64_t y0,
-              const Src src, int64_t sx, int64_t sy, int64_t w, int64_t h, const Op op) {
-  const Placement v = Intersect(x0, y0, w, h, clip);
-  if (v.Empty()) return;
+template <class Src, class Feed, class Op>
+void DrawAxis(const BlitSurface& surface, const Placement& v, int64_t x0, int64_t y0, Feed& feed,
+              const Src src, const Op op) {
   const int64_t n = v.right - v.left;
   for (int64_t y = v.top; y < v.bottom; ++y) {
-    const uint8_t* row = src.Row(sy + y - y0);
-    const int64_t first = sx + v.left - x0;
+    const uint8_t* run = feed.Row(y - y0);
     uint32_t* dst = surface.pixels + static_cast<size_t>(y) * surface.width + v.left;
     int64_t i = 0;
-#if defined(__SSE2__)
-    if constexpr (std::is_same_v<Src, TrueSource>) {
-      const uint8_t* run = row + static_cast<size_t>(first) * 4;
-      if constexpr (std::is_same_v<Op, AlphaOp<false, false, false, false>>) {
-        i = BlendRunSse2<RunKind::kAlpha>(run, dst, n, 0);
-      } else if constexpr (std::is_same_v<Op, AlphaOp<false, false, true, false>>) {
-        i = BlendRunSse2<RunKind::kAlphaPartial>(run, dst, n, op.p.k);
-      } else if constexpr (std::is_same_v<Op, KeyedOp<false, false, true>>) {
-        i = BlendRunSse2<RunKind::kKeyedPartial>(run, dst, n, op.p.k);
-      }
+    if constexpr (!Src::kPaletted && VectorBlend<Op>().has_value()) {
+      i = BlendRow(*VectorBlend<Op>(), run, dst, n, op.p.k);
     }
-#endif
     for (; i < n; ++i) {
       uint32_t s;
-      if (src.Fetch(row, first + i, s)) op(dst[i], s);
+      if (src.Fetch(run, i, s)) op(dst[i], s);
     }
   }
 }
 
-void CopyRows(const BlitSurface& surface, const BlitRect& clip, int64_t x0, int64_t y0,
-              const TrueSource& src, int64_t sx, int64_t sy, int64_t w, int64_t h) {
-  const Placement v = Intersect(x0, y0, w, h, clip);
-  if (v.Empty()) return;
+template <class Feed>
+void CopyRows(const BlitSurface& surface, const Placement& v, int64_t y0, Feed& feed) {
   const size_t bytes = static_cast<size_t>(v.right - v.left) * 4;
   for (int64_t y = v.top; y < v.bottom; ++y) {
-    const uint8_t* row = src.Row(sy + y - y0) + static_cast<size_t>(sx + v.left - x0) * 4;
-    std::memcpy(surface.pixels + static_cast<size_t>(y) * surface.width + v.left, row, bytes);
+    std::memcpy(surface.pixels + static_cast<size_t>(y) * surface.width + v.left, feed.Row(y - y0), bytes);
   }
 }
 
@@ -454,80 +476,187 @@ void DrawRotatedSmooth(const BlitSurface& surface, const Rotation rot, const Src
 }
 
 // ---- Resampling. ----
+//
+// A feed hands out the rows of the image at its drawn size w x h, each row
+// from column u0 to column u1 (exclusive): straight from the source when the
+// sizes agree, else resampled one row at a time into a line buffer that is
+// kept while consecutive rows sample the same source row.
 
-enum class Resampling { kSmooth, kNearest, kPaletted };
+// The source rectangle (sx, sy, sw, sh) of a grid of pixels.
+struct Grid {
+  const uint8_t* base;
+  size_t stride;
+  int64_t sx, sy, sw, sh;
+  const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(sy + y) * stride; }
+};
 
-// Columns [u0, u1) and rows [v0, v1) of the source rectangle (sx, sy, sw, sh)
-// of a grid of `bytes`-byte pixels resampled to w x h, into a new block.
-std::vector<uint8_t> Resample(const uint8_t* base, size_t stride, int bytes, int64_t sx, int64_t sy,
-                              int64_t sw, int64_t sh, int64_t w, int64_t h, const Window& win,
-                              Resampling mode) {
-  const int64_t ww = win.u1 - win.u0, wh = win.v1 - win.v0;
-  std::vector<uint8_t> out(static_cast<size_t>(ww * wh * bytes));
-  if (mode == Resampling::kSmooth) {
-    // Positions advance by the step from 0; per column and per row: the
-    // index, the fraction byte and whether it is an edge (sampled nearest).
-    const int64_t stepX = (sw <= 1 || w <= 1) ? 0 : ((sw << 16) - 0x10000) / (w - 1);
-    const int64_t stepY = (sh <= 1 || h <= 1) ? 0 : ((sh << 16) - 0x10000) / (h - 1);
-    struct Axis {
-      int64_t index;
-      uint32_t fraction;
-      bool edge;
-    };
-    auto axis = [](int64_t pos, int64_t size) {
-      const int64_t index = std::clamp<int64_t>(pos >> 16, 0, size - 1);
-      return Axis{index, static_cast<uint32_t>(pos >> 8) & 0xff, index == 0 || index == size - 1};
-    };
-    std::vector<Axis> cols(static_cast<size_t>(ww));
-    for (int64_t i = 0; i < ww; ++i) cols[i] = axis((win.u0 + i) * stepX, sw);
-    uint8_t* o = out.data();
-    for (int64_t j = win.v0; j < win.v1; ++j) {
-      const Axis ry = axis(j * stepY, sh);
-      const uint8_t* r0 = base + static_cast<size_t>(sy + ry.index) * stride + static_cast<size_t>(sx) * 4;
-      const uint8_t* r1 = ry.edge ? r0 : r0 + stride;
-      for (const Axis& cx : cols) {
-        const uint8_t* p0 = r0 + static_cast<size_t>(cx.index) * 4;
-        uint32_t px;
-        if (ry.edge || cx.edge) {
-          px = Load32(p0);
-        } else {
-          const uint8_t* p1 = r1 + static_cast<size_t>(cx.index) * 4;
-          px = Bilinear(Load32(p0), Load32(p0 + 4), Load32(p1), Load32(p1 + 4), cx.fraction, ry.fraction);
-        }
-        std::memcpy(o, &px, 4);
-        o += 4;
+template <size_t Bytes>
+class DirectRows {
+ public:
+  DirectRows(const Grid& grid, int64_t u0) : grid_(grid), first_(static_cast<size_t>(grid.sx + u0) * Bytes) {}
+  const uint8_t* Row(int64_t v) const { return grid_.Row(v) + first_; }
+
+ private:
+  Grid grid_;
+  size_t first_;
+};
+
+// Nearest sampling along one axis: index min((start + i * step) >> 10, last).
+// True-colour images step from one half in 10-bit fixed point so that the
+// first and last pixels meet the edges; paletted ones step size / drawn from 0.
+struct NearestAxis {
+  int64_t start, step, last;
+  NearestAxis(bool paletted, int64_t size, int64_t drawn) : last(size - 1) {
+    if (paletted) {
+      start = 0;
+      step = size * 1024 / drawn;
+    } else {
+      start = 0x200;
+      step = (size <= 1 || drawn <= 1) ? 0 : ((size << 10) - 0x400) / (drawn - 1);
+    }
+  }
+  int64_t operator()(int64_t i) const { return std::min((start + i * step) >> 10, last); }
+};
+
+template <size_t Bytes>
+class NearestRows {  // 4 bytes a pixel: true colour; 1 or 2: paletted
+ public:
+  NearestRows(const Grid& grid, int64_t w, int64_t h, int64_t u0, int64_t u1)
+      : grid_(grid), rows_(Bytes != 4, grid.sh, h), line_(static_cast<size_t>(u1 - u0) * Bytes) {
+    const NearestAxis cols(Bytes != 4, grid.sw, w);
+    offsets_.resize(static_cast<size_t>(u1 - u0));
+    for (int64_t i = u0; i < u1; ++i) offsets_[i - u0] = static_cast<uint32_t>((grid.sx + cols(i)) * Bytes);
+  }
+  const uint8_t* Row(int64_t v) {
+    const int64_t r = rows_(v);
+    if (r != last_) {
+      last_ = r;
+      const uint8_t* row = grid_.Row(r);
+      uint8_t* o = line_.data();
+      for (const uint32_t offset : offsets_) {
+        std::memcpy(o, row + offset, Bytes);
+        o += Bytes;
       }
     }
-    return out;
+    return line_.data();
   }
-  // Nearest: a column and a row table, then plain copies.
-  std::vector<int64_t> cols(static_cast<size_t>(ww));
-  std::vector<int64_t> rows(static_cast<size_t>(wh));
-  if (mode == Resampling::kNearest) {
-    const int64_t stepX = (sw <= 1 || w <= 1) ? 0 : ((sw << 10) - 0x400) / (w - 1);
-    const int64_t stepY = (sh <= 1 || h <= 1) ? 0 : ((sh << 10) - 0x400) / (h - 1);
-    for (int64_t i = 0; i < ww; ++i) cols[i] = sx + std::min((0x200 + (win.u0 + i) * stepX) >> 10, sw - 1);
-    for (int64_t j = 0; j < wh; ++j) rows[j] = sy + std::min((0x200 + (win.v0 + j) * stepY) >> 10, sh - 1);
-  } else {
-    const int64_t stepX = sw * 1024 / w, stepY = sh * 1024 / h;
-    for (int64_t i = 0; i < ww; ++i) cols[i] = sx + std::min(((win.u0 + i) * stepX) >> 10, sw - 1);
-    for (int64_t j = 0; j < wh; ++j) rows[j] = sy + std::min(((win.v0 + j) * stepY) >> 10, sh - 1);
-  }
-  auto copy = [&](auto size) {
-    constexpr size_t n = decltype(size)::value;
-    uint8_t* o = out.data();
-    for (int64_t j = 0; j < wh; ++j) {
-      const uint8_t* row = base + static_cast<size_t>(rows[j]) * stride;
-      for (int64_t i = 0; i < ww; ++i, o += n) std::memcpy(o, row + static_cast<size_t>(cols[i]) * n, n);
+
+ private:
+  Grid grid_;
+  NearestAxis rows_;
+  std::vector<uint8_t> line_;
+  std::vector<uint32_t> offsets_;  // byte offsets into a source row
+  int64_t last_ = -1;
+};
+
+// Smooth (bilinear) sampling of true-colour images: positions in 16.16 from
+// 0 by ((size << 16) - 0x10000) / (drawn - 1); pixels in the first or last
+// source column or row are taken nearest, the others bilinear.
+struct SmoothAxis {
+  int64_t step, size;
+  SmoothAxis(int64_t s, int64_t drawn)
+      : step((s <= 1 || drawn <= 1) ? 0 : ((s << 16) - 0x10000) / (drawn - 1)), size(s) {}
+  int64_t Index(int64_t i) const { return std::clamp<int64_t>((i * step) >> 16, 0, size - 1); }
+  uint32_t Fraction(int64_t i) const { return static_cast<uint32_t>(i * step >> 8) & 0xff; }
+  bool Edge(int64_t index) const { return index == 0 || index == size - 1; }
+};
+
+class SmoothRows {
+ public:
+  SmoothRows(const Grid& grid, int64_t w, int64_t h, int64_t u0, int64_t u1)
+      : grid_(grid), rows_(grid.sh, h), line_(static_cast<size_t>(u1 - u0)) {
+    const SmoothAxis cols(grid.sw, w);
+    const size_t n = static_cast<size_t>(u1 - u0);
+    offsets_.resize(n);
+    fractions_.resize(n);
+    // Indexes grow with the column, so the edge columns are a run at each
+    // end and the bilinear ones lie in between.
+    interiorBegin_ = n;
+    interiorEnd_ = n;
+    for (size_t i = 0; i < n; ++i) {
+      const int64_t index = cols.Index(u0 + static_cast<int64_t>(i));
+      const uint32_t fx = cols.Fraction(u0 + static_cast<int64_t>(i));
+      offsets_[i] = static_cast<uint32_t>((grid.sx + index) * 4);
+      fractions_[i] = fx | fx << 16;
+      if (!cols.Edge(index)) {
+        if (interiorBegin_ == n) interiorBegin_ = i;
+        interiorEnd_ = i + 1;
+      }
     }
-  };
-  if (bytes == 4) {
-    copy(std::integral_constant<size_t, 4>{});
-  } else if (bytes == 2) {
-    copy(std::integral_constant<size_t, 2>{});
-  } else {
-    copy(std::integral_constant<size_t, 1>{});
   }
+
+  const uint8_t* Row(int64_t v) {
+    const int64_t index = rows_.Index(v);
+    const uint32_t fy = rows_.Fraction(v);
+    if (index == lastIndex_ && fy == lastFraction_) return Bytes();
+    lastIndex_ = index;
+    lastFraction_ = fy;
+    const uint8_t* r0 = grid_.Row(index);
+    const size_t n = line_.size();
+    uint32_t* out = line_.data();
+    auto nearest = [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) out[i] = Load32(r0 + offsets_[i]);
+    };
+    if (rows_.Edge(index)) {
+      nearest(0, n);
+      return Bytes();
+    }
+    const uint8_t* r1 = r0 + grid_.stride;
+    nearest(0, interiorBegin_);
+    const size_t b = interiorBegin_;
+    size_t i = b + static_cast<size_t>(BilinearRow(r0, r1, {offsets_.data() + b, fractions_.data() + b},
+                                                   static_cast<int64_t>(interiorEnd_ - b), fy, out + b));
+    for (; i < interiorEnd_; ++i) {
+      const uint8_t* p0 = r0 + offsets_[i];
+      const uint8_t* p1 = r1 + offsets_[i];
+      out[i] = Bilinear(Load32(p0), Load32(p0 + 4), Load32(p1), Load32(p1 + 4), fractions_[i] & 0xff, fy);
+    }
+    nearest(interiorEnd_, n);
+    return Bytes();
+  }
+
+ private:
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(line_.data()); }
+
+  Grid grid_;
+  SmoothAxis rows_;
+  std::vector<uint32_t> line_;
+  std::vector<uint32_t> offsets_;    // source byte offset of each column's left pixel
+  std::vector<uint32_t> fractions_;  // fx | fx << 16
+  size_t interiorBegin_ = 0, interiorEnd_ = 0;
+  int64_t lastIndex_ = -1;
+  uint32_t lastFraction_ = 0;
+};
+
+enum class Resampling { kNone, kSmooth, kNearest };
+
+// Calls f(feed) with the feed for a source format: paletted images are
+// always resampled nearest.
+template <class Src, class F>
+void WithFeed(const Grid& grid, Resampling mode, int64_t w, int64_t h, int64_t u0, int64_t u1, F&& f) {
+  constexpr size_t kBytes = Src::kBytes;
+  if (mode == Resampling::kNone) {
+    DirectRows<kBytes> feed(grid, u0);
+    f(feed);
+  } else if (Src::kPaletted || mode == Resampling::kNearest) {
+    NearestRows<kBytes> feed(grid, w, h, u0, u1);
+    f(feed);
+  } else {
+    SmoothRows feed(grid, w, h, u0, u1);
+    f(feed);
+  }
+}
+
+// The window [u0, u1) x [v0, v1) of the resampled image as a block of its
+// own, for the rotated kernels.
+template <class Src>
+std::vector<uint8_t> Resample(const Grid& grid, Resampling mode, int64_t w, int64_t h, const Window& win) {
+  const size_t line = static_cast<size_t>(win.u1 - win.u0) * Src::kBytes;
+  std::vector<uint8_t> out(line * static_cast<size_t>(win.v1 - win.v0));
+  WithFeed<Src>(grid, mode, w, h, win.u0, win.u1, [&](auto& feed) {
+    uint8_t* o = out.data();
+    for (int64_t v = win.v0; v < win.v1; ++v, o += line) std::memcpy(o, feed.Row(v), line);
+  });
   return out;
 }
 
@@ -597,9 +726,9 @@ void WithFlags(bool a, bool b, bool c, F&& f) {
 // Everything a kernel needs once the source is settled.
 struct Job {
   const BlitSurface* surface;
-  BlitRect clip;
   Kernel kernel;
   int64_t x0, y0;  // top-left corner of axis-aligned draws
+  Placement visible;  // their visible part
   Rotation rot;    // rotated draws
   int64_t sx, sy, w, h;  // source rectangle in the source grid, image size
   double opacity;
@@ -607,13 +736,15 @@ struct Job {
   OpParams params;
 };
 
-template <class Src>
-void RunKernel(const Job& job, const Src& src) {
+// Runs the job's kernel; axis-aligned kernels read the image's rows from
+// the feed, rotated ones (feed null) read src's grid.
+template <class Src, class Feed>
+void RunKernel(const Job& job, const Src& src, Feed* feed) {
   constexpr bool kPal = Src::kPaletted;
   const BlitSurface& surface = *job.surface;
   const double op = job.opacity;
   auto axis = [&](const auto& fn) {
-    DrawAxis(surface, job.clip, job.x0, job.y0, src, job.sx, job.sy, job.w, job.h, fn);
+    if (feed) DrawAxis(surface, job.visible, job.x0, job.y0, *feed, src, fn);
   };
   auto rotated = [&](const auto& fn) {
     DrawRotated(surface, job.rot, src, job.sx, job.sy, job.w, job.h, fn);
@@ -658,7 +789,9 @@ void RunKernel(const Job& job, const Src& src) {
                         static_cast<uint8_t>(job.params.k));
       return;
     case Kernel::kCopy:
-      if constexpr (!kPal) CopyRows(surface, job.clip, job.x0, job.y0, src, job.sx, job.sy, job.w, job.h);
+      if constexpr (!kPal) {
+        if (feed) CopyRows(surface, job.visible, job.y0, *feed);
+      }
       return;
   }
 }
@@ -759,7 +892,6 @@ void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& 
 
   Job job;
   job.surface = &surface;
-  job.clip = clip;
   job.kernel = kernel;
   job.x0 = int64_t{d.centreX} - (w + 1) / 2;
   job.y0 = int64_t{d.centreY} - (h + 1) / 2;
@@ -780,6 +912,7 @@ void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& 
   if (geometry == Geometry::kAxis) {
     const Placement v = Intersect(job.x0, job.y0, w, h, clip);
     if (v.Empty()) return;
+    job.visible = v;
     win = {v.left - job.x0, v.right - job.x0, v.top - job.y0, v.bottom - job.y0};
   } else {
     job.rot = SetupRotation(d.angle, geometry == Geometry::kSmooth ? 65536 : 1024, d.centreX,
@@ -791,27 +924,36 @@ void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& 
     }
   }
 
+  if (resample && (win.u1 - win.u0) * (win.v1 - win.v0) > kMaxResampledPixels) return;
+  const Grid grid{frame.pixels, static_cast<size_t>(gridW) * bytes, sourceX, sourceY, sw, sh};
+  const Resampling mode = !resample                         ? Resampling::kNone
+                          : (d.flags & BLIT_SMOOTH_SCALE) ? Resampling::kSmooth
+                                                           : Resampling::kNearest;
+  auto run = [&](auto source) {
+    using Src = decltype(source);
+    if (geometry == Geometry::kAxis) {
+      WithFeed<Src>(grid, mode, w, h, win.u0, win.u1, [&](auto& feed) { RunKernel(job, source, &feed); });
+      return;
+    }
+    std::vector<uint8_t> resampled;
+    if (resample) {
+      // Rotated kernels read the resampled window as their source grid.
+      resampled = Resample<Src>(grid, mode, w, h, win);
+      source.base = resampled.data();
+      source.stride = static_cast<size_t>(win.u1 - win.u0) * Src::kBytes;
+      job.sx = -win.u0;
+      job.sy = -win.v0;
+    }
+    RunKernel(job, source, static_cast<DirectRows<Src::kBytes>*>(nullptr));
+  };
   const uint8_t* base = frame.pixels;
-  size_t stride = static_cast<size_t>(gridW) * bytes;
-  std::vector<uint8_t> resampled;
-  if (resample) {
-    if ((win.u1 - win.u0) * (win.v1 - win.v0) > kMaxResampledPixels) return;
-    const Resampling mode = paletted ? Resampling::kPaletted
-                            : (d.flags & BLIT_SMOOTH_SCALE) ? Resampling::kSmooth
-                                                            : Resampling::kNearest;
-    resampled = Resample(base, stride, bytes, sourceX, sourceY, sw, sh, w, h, win, mode);
-    base = resampled.data();
-    stride = static_cast<size_t>(win.u1 - win.u0) * bytes;
-    job.sx = -win.u0;
-    job.sy = -win.v0;
-  }
-
+  const size_t stride = grid.stride;
   const uint32_t transparent = frame.transparent;
   if (!paletted) {
-    RunKernel(job, TrueSource{base, stride});
+    run(TrueSource{base, stride});
   } else if (bytes == 2) {
-    RunKernel(job, PaletteSource<true>{base, stride, lut, transparent});
+    run(PaletteSource<true>{base, stride, lut, transparent});
   } else {
-    RunKernel(job, PaletteSource<false>{base, stride, lut, transparent});
+    run(PaletteSource<false>{base, stride, lut, transparent});
   }
 }

@@ -1,0 +1,32 @@
+#pragma once
+// Row kernels of the blitter, written once over a small set of vector
+// operations and compiled for SSE2 (always there on x86-64) and for AVX2
+// (chosen at run time). Each kernel works on whole vectors and returns how
+// many pixels it did; the caller finishes the row with the scalar kernel.
+//
+// Every result is the exact integer result of the scalar formulas: all
+// intermediate values are kept in 16-bit lanes where they provably fit, or
+// are computed modulo 2^16 where only the low 16 bits of an exact sum below
+// 65536 are needed.
+#include <cstdint>
+
+// The blends that have a vector kernel (true-colour source, no matte).
+enum class RowBlend {
+  kAlpha,         // weight a; alpha max(d, a); a copy over alpha 0
+  kAlphaPartial,  // weight (a * k) >> 8; alpha max(d, c); colour and c over alpha 0
+  kKeyedPartial,  // weight k; alpha 255
+};
+
+// The columns of a smooth (bilinear) row: per column the byte offset of its
+// left pixel in a source row and its fraction byte in both 16-bit halves.
+struct BilinearColumns {
+  const uint32_t* offset;
+  const uint32_t* fraction;  // fx | fx << 16
+};
+
+// AVX2 versions (blitter_avx2.cpp); call only when HaveAvx2().
+bool HaveAvx2();
+int64_t BlendRowAvx2(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k);
+int64_t BilinearRowAvx2(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n,
+                        uint32_t fy, uint32_t* out);
+

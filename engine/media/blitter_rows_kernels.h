@@ -1,0 +1,91 @@
+#pragma once
+// The row kernels themselves, as templates over a traits type V; included
+// only by the files that instantiate them for one instruction set.
+#include <cstdint>
+
+#include "engine/media/blitter_rows.h"
+
+// V has: type T, kPixels, Load, Store, Set32, Zero, And, Or, AndNot
+// (~a & b), Add16, Sub16, Mul16, Shl16, Shr16, Max16, Eq32, Select (mask ?
+// a : b), MergeAlpha16 (the first argument with the alpha lanes of the
+// second), Widen (bytes to 16-bit lanes, low and high halves), Narrow
+// (back, saturating), SpreadAlpha (each pixel's alpha lane to its four
+// lanes) and GatherPairs (the pixel at each offset and its right neighbour).
+namespace rowkernels {
+
+// The blend of one run of pixels: channels (s * c + t * (255 - c)) >> 8,
+// computed as (t * 255 + (s - t) * c) modulo 2^16, which is exact because
+// the true sum lies in [0, 65025].
+template <class V, RowBlend Kind>
+inline int64_t BlendRow(const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
+  using T = typename V::T;
+  const T kk = V::Set32(k | k << 16);
+  const T alpha32 = V::Set32(0xff000000u);
+  auto half = [&](T s, T t) {
+    T c;
+    if constexpr (Kind == RowBlend::kKeyedPartial) {
+      c = kk;
+    } else if constexpr (Kind == RowBlend::kAlphaPartial) {
+      c = V::Shr16(V::Mul16(V::SpreadAlpha(s), kk), 8);
+    } else {
+      c = V::SpreadAlpha(s);
+    }
+    const T mixed =
+        V::Shr16(V::Add16(V::Sub16(V::Shl16(t, 8), t), V::Mul16(V::Sub16(s, t), c)), 8);
+    if constexpr (Kind == RowBlend::kKeyedPartial) return mixed;
+    return V::MergeAlpha16(mixed, V::Max16(t, c));
+  };
+  int64_t i = 0;
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    const T s = V::Load(src + i * 4);
+    const T t = V::Load(dst + i);
+    T sLo, sHi, tLo, tHi;
+    V::Widen(s, sLo, sHi);
+    V::Widen(t, tLo, tHi);
+    T r = V::Narrow(half(sLo, tLo), half(sHi, tHi));
+    if constexpr (Kind == RowBlend::kKeyedPartial) {
+      r = V::Or(r, alpha32);
+    } else {
+      // Over alpha 0 the colour is the source's; the alpha, max(0, c), is
+      // already right.
+      const T bare = V::Eq32(V::And(t, alpha32), V::Zero());
+      r = V::Select(V::AndNot(alpha32, bare), s, r);
+    }
+    const T skip = V::Eq32(V::And(s, alpha32), V::Zero());
+    V::Store(dst + i, V::Select(skip, t, r));
+  }
+  return i;
+}
+
+// One row of bilinear samples, columns that have a right neighbour in the
+// source and rows that have one below: weights 256 - fx - fy + q, fx - q,
+// fy - q and q (q = fx * fy >> 8) on the four pixels, two channels a lane
+// pair; no product or sum passes 255 * 256.
+template <class V>
+inline int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n,
+                           uint32_t fy, uint32_t* out) {
+  using T = typename V::T;
+  const T fyy = V::Set32(fy | fy << 16);
+  const T full = V::Set32(256u | 256u << 16);
+  const T low = V::Set32(0x00ff00ffu);
+  int64_t i = 0;
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    T p00, p10, p01, p11;
+    V::GatherPairs(r0, cols.offset + i, p00, p10);
+    V::GatherPairs(r1, cols.offset + i, p01, p11);
+    const T fx = V::Load(cols.fraction + i);
+    const T q = V::Shr16(V::Mul16(fx, fyy), 8);
+    const T w11 = q, w10 = V::Sub16(fx, q), w01 = V::Sub16(fyy, q);
+    const T w00 = V::Add16(V::Sub16(V::Sub16(full, fx), fyy), q);
+    auto weigh = [&](T a, T b, T c, T d) {
+      return V::Add16(V::Add16(V::Mul16(a, w00), V::Mul16(b, w10)),
+                      V::Add16(V::Mul16(c, w01), V::Mul16(d, w11)));
+    };
+    const T rb = weigh(V::And(p00, low), V::And(p10, low), V::And(p01, low), V::And(p11, low));
+    const T ga = weigh(V::Shr16(p00, 8), V::Shr16(p10, 8), V::Shr16(p01, 8), V::Shr16(p11, 8));
+    V::Store(out + i, V::Or(V::Shr16(rb, 8), V::AndNot(low, ga)));
+  }
+  return i;
+}
+
+}  // namespace rowkernels
