@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -38,6 +39,11 @@ std::string FindOnPath(const std::string& name) {
 }
 
 bool DefaultLauncher(const std::string& program, const std::vector<std::string>& args) {
+  // Without a desktop (tests, headless runs) there is nothing to open on.
+  if (IsHeadless()) {
+    Diagnostic("link not opened: no desktop");
+    return false;
+  }
   std::string opener = FindOnPath(program);
   if (opener.empty()) {
     Diagnostic("cannot open link: %s not found", program.c_str());

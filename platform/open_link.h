@@ -16,8 +16,9 @@ constexpr size_t kMaxLinkLength = 2048;
 bool OpenLink(const std::string& gbkUrl);
 
 // Starts a program with an argument vector; the default finds "xdg-open" on
-// the PATH and starts it without a shell. Tests replace it to see what would
-// be launched.
+// the PATH and starts it without a shell (and starts nothing when there is
+// no desktop, see IsHeadless). Tests replace it to see what would be
+// launched.
 using LinkLauncher =
     std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
 // An empty launcher restores the default.
