@@ -118,11 +118,10 @@ class DemoChatPane : public RichTextView {
 
   // The view skins its scroll bar from the core's string variables 22-26
   // when it makes the bar: they name the demo pack's pictures for that
-  // moment and get their values back afterwards. The bar goes without step
-  // buttons: resizing the bar stretches them along with its track.
+  // moment and get their values back afterwards.
   template <typename Make>
   void WithDemoScrollBar(Make make) {
-    const char* const names[] = {"demo_sb_track", "demo_sb_thumb", "", "", ""};
+    const char* const names[] = {"demo_sb_track", "demo_sb_thumb", "", "demo_sb_up", "demo_sb_down"};
     std::string saved[5];
     for (int i = 0; i < 5; ++i) {
       const char* current = GetStringVar(kFirstBarVar + i);

@@ -15,6 +15,7 @@
 #include "engine/widgets/scroll_bar.h"
 #include "engine/widgets/slider.h"
 #include "engine/widgets/tooltip.h"
+#include "tools/widgetdemo/chat_pane.h"
 
 namespace {
 
@@ -505,19 +506,6 @@ void DemoScene::ShowPrompt() {
   Reveal(box);
 }
 
-// The chat pane comes from its own module; the demo shows it when that
-// module is part of the build.
-#if __has_include("tools/widgetdemo/chat_pane.h")
-#include "tools/widgetdemo/chat_pane.h"
-#define WIDGETDEMO_HAS_CHAT_PANE 1
-#else
-#define WIDGETDEMO_HAS_CHAT_PANE 0
-#endif
-
 void DemoScene::BuildChat(const IntRect& a) {
-#if WIDGETDEMO_HAS_CHAT_PANE
   AddDemoChatPane(this, this, a.left + 6, a.top + 6, a.Width() - 12, a.Height() - 12);
-#else
-  Caption("聊天窗格未编入本程序。", a.left + 16, a.top + 16, 12, kDim);
-#endif
 }
