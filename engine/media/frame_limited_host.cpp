@@ -1,6 +1,8 @@
 #include "engine/media/frame_limited_host.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/game_core.h"
@@ -17,6 +19,20 @@ HostModuleFactory StandardEngineModules() {
   f.music = [] { return new MusicModule(); };
   f.input = [] { return new InputModule(); };
   return f;
+}
+
+int TakeFrameLimitOption(int argc, char** argv, int& i, long& frameLimit, std::string& screenshot) {
+  const bool frames = std::strcmp(argv[i], "--frames") == 0;
+  if (!frames && std::strcmp(argv[i], "--screenshot") != 0) return 0;
+  if (i + 1 >= argc) return -1;
+  const char* value = argv[++i];
+  if (!frames) {
+    screenshot = value;
+    return 1;
+  }
+  char* end = nullptr;
+  frameLimit = std::strtol(value, &end, 10);
+  return end && end != value && !*end && frameLimit > 0 ? 1 : -1;
 }
 
 FrameLimitedHost::FrameLimitedHost(std::string name, long frameLimit, std::string screenshot)

@@ -10,6 +10,11 @@
 // The object, paint, music and input modules of a running program.
 HostModuleFactory StandardEngineModules();
 
+// Reads "--frames N" (N > 0) or "--screenshot PATH" at argv[i], moving i past
+// its value: 1 when taken, 0 when argv[i] is another option, -1 when the
+// value is missing or not a count.
+int TakeFrameLimitOption(int argc, char** argv, int& i, long& frameLimit, std::string& screenshot);
+
 class FrameLimitedHost : public CCorvaneWnd {
  public:
   // frameLimit 0: no limit. name prefixes the error lines on stderr.

@@ -3,8 +3,6 @@
 //   --frames N          run N frame passes, then close the window and end
 //   --screenshot PATH   with --frames: save what is shown as a PNG first
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/core/game_core.h"
@@ -29,17 +27,8 @@ int Usage() {
 int main(int argc, char** argv) {
   long frameLimit = 0;
   std::string screenshot;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      frameLimit = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || frameLimit <= 0) return Usage();
-    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot = argv[++i];
-    } else {
-      return Usage();
-    }
-  }
+  for (int i = 1; i < argc; ++i)
+    if (TakeFrameLimitOption(argc, argv, i, frameLimit, screenshot) != 1) return Usage();
   InstallWidgetFactories();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "vonu: the display could not be opened\n");

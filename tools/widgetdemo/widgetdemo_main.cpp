@@ -7,7 +7,6 @@
 //   --click X,Y         press and release the left button there (may be
 //                       repeated; one click every kClickFrames passes)
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -70,12 +69,8 @@ int main(int argc, char** argv) {
   std::string pack = WIDGETDEMO_PACK;
   std::vector<std::pair<int, int>> clicks;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      frameLimit = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || frameLimit <= 0) return Usage();
-    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-      screenshot = argv[++i];
+    if (const int taken = TakeFrameLimitOption(argc, argv, i, frameLimit, screenshot)) {
+      if (taken < 0) return Usage();
     } else if (std::strcmp(argv[i], "--pack") == 0 && i + 1 < argc) {
       pack = argv[++i];
     } else if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
