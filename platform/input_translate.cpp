@@ -20,4 +20,6 @@ bool PointerInWindow(uint32_t window) {
   return px >= x - left && px < x + w + right && py >= y - top && py < y + h + bottom;
 }
 
+bool ControlKeyHeld() { return (SDL_GetModState() & KMOD_CTRL) != 0; }
+
 }  // namespace plat

@@ -9,4 +9,8 @@ namespace plat {
 // desktop window.
 bool PointerInWindow(uint32_t window);
 
+// Whether either Ctrl key is down now, from the keyboard's modifier state
+// (key messages carry no modifier bits of their own).
+bool ControlKeyHeld();
+
 }  // namespace plat

@@ -32,16 +32,6 @@ bool Hovered(SceneObject& scene, const GameObject* obj) {
   return obj && data.hover != 0 && data.hover == obj->GetId();
 }
 
-// The scene's cursor object takes the event; without one the system cursor
-// of that kind is set.
-void ShowCursorKind(SceneObject& scene, int32_t eventId, plat::SystemCursor kind) {
-  if (GameObject* cursor = scene.FindObjectByName(kCursorObjectName)) {
-    scene.SendEvent(MakeEvent(cursor->GetId(), eventId));
-    return;
-  }
-  scene.SetCursor(plat::Cursors().System(kind));
-}
-
 // The mouse events that Button and PushButton handle alike; false for any
 // other event.
 template <typename W>
@@ -179,8 +169,16 @@ void Button::SetChecked(int flag) {
   ShowFrame(HitTestBody(data.x, data.y) ? 1 : 0);
 }
 
-void Button::ShowHandCursor() { ShowCursorKind(*this, EV_CURSOR_HAND, plat::SystemCursor::kHand); }
-void Button::ShowArrowCursor() { ShowCursorKind(*this, EV_CURSOR_ARROW, plat::SystemCursor::kArrow); }
+void ShowHandOrArrowCursor(SceneObject& scene, bool hand) {
+  if (GameObject* cursor = scene.FindObjectByName(kCursorObjectName)) {
+    scene.SendEvent(MakeEvent(cursor->GetId(), hand ? EV_CURSOR_HAND : EV_CURSOR_ARROW));
+    return;
+  }
+  scene.SetCursor(plat::Cursors().System(hand ? plat::SystemCursor::kHand : plat::SystemCursor::kArrow));
+}
+
+void Button::ShowHandCursor() { ShowHandOrArrowCursor(*this, true); }
+void Button::ShowArrowCursor() { ShowHandOrArrowCursor(*this, false); }
 
 int Button::OnEvent(const EventRecord& record) {
   if (DispatchPointer(*this, record)) return 0;
@@ -290,8 +288,8 @@ void PushButton::SetLabel(const char* text) {
   DrawState(0);
 }
 
-void PushButton::ShowHandCursor() { ShowCursorKind(*this, EV_CURSOR_HAND, plat::SystemCursor::kHand); }
-void PushButton::ShowArrowCursor() { ShowCursorKind(*this, EV_CURSOR_ARROW, plat::SystemCursor::kArrow); }
+void PushButton::ShowHandCursor() { ShowHandOrArrowCursor(*this, true); }
+void PushButton::ShowArrowCursor() { ShowHandOrArrowCursor(*this, false); }
 
 int PushButton::OnEvent(const EventRecord& record) {
   if (DispatchPointer(*this, record)) return 0;

@@ -29,6 +29,10 @@ constexpr uint32_t kWidgetLinkFlags = 0x1bc0eb;
 // Name of the scene's cursor object, which takes the hand and arrow events.
 constexpr const char* kCursorObjectName = "object_cursor";
 
+// The hand (or arrow) cursor: the event to the scene's cursor object when
+// there is one, else the system cursor of that kind.
+void ShowHandOrArrowCursor(SceneObject& scene, bool hand);
+
 class Button : public Control {
  public:
   enum : uint32_t { kChecked = 0x1, kFireOnPress = 0x2, kDefault = 0x4 };

@@ -7,7 +7,6 @@
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/rich_text_view.h"
-#include "platform/cursor.h"
 
 namespace {
 
@@ -33,14 +32,6 @@ void PostLinkClicked(GameObject& sender, int32_t ownerId, std::string_view link)
   auto* record = new EventRecord(MakeEvent(ownerId, kLinkClickedEvent, text, 0));
   core->PostMessage(MODULE_OBJECT, OM_DELIVER_HEAP, reinterpret_cast<intptr_t>(record),
                     reinterpret_cast<intptr_t>(&FreeLinkEvent));
-}
-
-void ShowLinkCursor(SceneObject& scene, bool hand) {
-  if (GameObject* cursor = scene.FindObjectByName(kCursorObjectName)) {
-    scene.SendEvent(MakeEvent(cursor->GetId(), hand ? EV_CURSOR_HAND : EV_CURSOR_ARROW));
-    return;
-  }
-  scene.SetCursor(plat::Cursors().System(hand ? plat::SystemCursor::kHand : plat::SystemCursor::kArrow));
 }
 
 // ---------------------------------------------------------------- InlineObject
@@ -113,12 +104,12 @@ int InlineObject::OnEvent(const EventRecord& record) {
       return 0;
     case EV_MOUSE_ENTER:
       if (!IsInputEnabled()) return 0;
-      ShowLinkCursor(*this, true);
+      ShowHandOrArrowCursor(*this, true);
       ShowFrame(1);
       return 0;
     case EV_MOUSE_LEAVE:
       if (!IsInputEnabled()) return 0;
-      ShowLinkCursor(*this, false);
+      ShowHandOrArrowCursor(*this, false);
       ShowFrame(0);
       return 0;
     case EV_LBUTTON_DOWN:
@@ -184,4 +175,4 @@ void Hyperlink::OnMouseLeave(int, int) {
   hoverSprite_->Invalidate();
 }
 
-void Hyperlink::ShowHandCursor(int, int) { ShowLinkCursor(*this, true); }
+void Hyperlink::ShowHandCursor(int, int) { ShowHandOrArrowCursor(*this, true); }

@@ -33,9 +33,6 @@ constexpr int32_t kLinkClickedEvent = 80000007;
 // Posts kLinkClickedEvent with a heap copy of link to ownerId from sender's
 // engine. Nothing is posted without an engine or an owner.
 void PostLinkClicked(GameObject& sender, int32_t ownerId, std::string_view link);
-// The hand (or arrow) cursor: the event to the scene's cursor object when
-// there is one, else the system cursor of that kind.
-void ShowLinkCursor(SceneObject& scene, bool hand);
 
 class InlineObject : public Control {
  public:

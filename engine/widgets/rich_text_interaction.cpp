@@ -3,13 +3,16 @@
 // caret with the input-method position, caret movement, hyperlinks with
 // their hover effects, and the cursor over links.
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/inline_object.h"
 #include "engine/widgets/rich_text_view.h"
 #include "platform/clipboard.h"
 #include "platform/ime.h"
+#include "platform/input_translate.h"
 #include "platform/open_link.h"
 
 namespace {
@@ -40,20 +43,23 @@ const RichTextClipboard& RichTextView::Clipboard() { return ClipboardSlot(); }
 
 // ---------------------------------------------------------------- events
 
+void RichTextView::SetViewHandler(GameObject* obj, int32_t trigger) {
+  if (!obj) return;
+  obj->RemoveHandlers(trigger);
+  obj->AddHandler(trigger, GetId(), trigger);
+}
+
 void RichTextView::RegisterInputHandlers() {
-  if (textCanvas_) textCanvas_->AddHandler(EV_MOUSE_HOVER, GetId(), EV_MOUSE_HOVER);
-  AddSelfHandler(EV_FOCUS_LOST);
-  AddSelfHandler(EV_WHEEL_UP);
-  AddSelfHandler(EV_WHEEL_DOWN);
+  SetViewHandler(textCanvas_, EV_MOUSE_HOVER);
+  for (int32_t id : {EV_FOCUS_LOST, EV_WHEEL_UP, EV_WHEEL_DOWN}) SetViewHandler(this, id);
 }
 
 void RichTextView::SetSelectable(int on) {
   if (on) {
     flags_ |= RTF_SELECTABLE;
-    if (textCanvas_)
-      for (int32_t id : {EV_LBUTTON_DOWN, EV_LBUTTON_UP, EV_DRAG, EV_DBLCLICK}) textCanvas_->AddHandler(id, GetId(), id);
-    AddSelfHandler(EV_KEY_DOWN);
-    AddSelfHandler(EV_KEY_UP);
+    for (int32_t id : {EV_LBUTTON_DOWN, EV_LBUTTON_UP, EV_DRAG, EV_DBLCLICK}) SetViewHandler(textCanvas_, id);
+    // Key up keeps the Ctrl fallback of IsCtrlHeld up to date.
+    for (int32_t id : {EV_KEY_DOWN, EV_KEY_UP}) SetViewHandler(this, id);
     return;
   }
   if (textCanvas_)
@@ -61,6 +67,8 @@ void RichTextView::SetSelectable(int on) {
   RemoveHandlers(EV_KEY_DOWN);
   flags_ &= ~RTF_SELECTABLE;
 }
+
+bool RichTextView::IsCtrlHeld() const { return ctrlHeld_ || plat::ControlKeyHeld(); }
 
 void RichTextView::TrackKeys(const EventRecord& record) {
   const InputData* in = InputOf(record);
@@ -164,9 +172,36 @@ TextNode* RichTextView::NodeAt(int px, int py) const {
 }
 
 TextNode* RichTextView::NodeAtOrBelow(int py) const {
-  for (TextNode* n = head_; n; n = n->next)
-    if (!Hidden(n) && n->Bottom() > py) return n;
-  return nullptr;
+  // Resume from the latest hint that lies wholly above py; the result
+  // becomes a hint in the slot that was not used, so that one slot still
+  // serves when the view scrolls back.
+  int used = -1;
+  for (int i = 0; i < 2; ++i) {
+    const NodeSearchHint& h = searchHints_[i];
+    if (h.node && h.bound <= py && (used < 0 || h.bound > searchHints_[used].bound)) used = i;
+  }
+  TextNode* n = used >= 0 ? searchHints_[used].node : head_;
+  int bound = used >= 0 ? searchHints_[used].bound : INT_MIN;
+  for (; n; n = n->next) {
+    if (Hidden(n)) continue;
+    if (n->Bottom() > py) break;
+    bound = std::max(bound, n->Bottom());
+  }
+  if (n && (used < 0 || n != searchHints_[used].node)) {
+    int slot;
+    if (used >= 0)
+      slot = 1 - used;
+    else if (!searchHints_[0].node || !searchHints_[1].node)
+      slot = searchHints_[0].node ? 1 : 0;
+    else  // after a walk from the head: keep the hint further down
+      slot = searchHints_[0].bound > searchHints_[1].bound ? 1 : 0;
+    searchHints_[slot] = NodeSearchHint{n, bound};
+  }
+  return n;
+}
+
+void RichTextView::ResetNodeSearch() const {
+  for (NodeSearchHint& h : searchHints_) h = NodeSearchHint{};
 }
 
 namespace {
@@ -391,7 +426,7 @@ void RichTextView::PasteFromClipboard() {
 }
 
 void RichTextView::OnKey(int virtualKey, uint32_t) {
-  if (virtualKey == kVirtualKeyC && ctrlHeld_) Copy();
+  if (virtualKey == kVirtualKeyC && IsCtrlHeld()) Copy();
 }
 
 void RichTextView::OnFocusLost() {
@@ -681,5 +716,5 @@ void RichTextView::OnMouseMove(int x, int y) {
     ShowArrowCursor();
 }
 
-void RichTextView::ShowHandCursor() { ShowLinkCursor(*this, true); }
-void RichTextView::ShowArrowCursor() { ShowLinkCursor(*this, false); }
+void RichTextView::ShowHandCursor() { ShowHandOrArrowCursor(*this, true); }
+void RichTextView::ShowArrowCursor() { ShowHandOrArrowCursor(*this, false); }

@@ -245,6 +245,11 @@ void RichTextView::Scale(double sx, double sy) {
   SetSize(static_cast<int>(FullAreaWidth() * sx), static_cast<int>(FullAreaHeight() * sy));
 }
 
+void RichTextView::Show() {
+  Control::Show();
+  if (selection_ && !selStart_) selection_->Hide();
+}
+
 void RichTextView::SetDraggable(int on) {
   if (!background_) return;
   background_->RemoveHandlers(EV_DRAG);
@@ -305,6 +310,7 @@ void RichTextView::SetSize(int width, int height) {
 }
 
 void RichTextView::ResizeObjects() {
+  ResetNodeSearch();
   for (TextNode* n = head_; n; n = n->next) {
     if (!(n->flags & TN_OBJECT)) continue;
     GameObject* obj = FindObject(static_cast<int32_t>(n->code));
@@ -554,6 +560,7 @@ IntPoint RichTextView::LayoutNodes(int cursorX, int cursorY, TextNode* first, in
         }
       }
       px = 0;
+      ResetNodeSearch();
       // The line is drawn again: nothing from it on comes from the cache.
       if (y < cacheLimit_.y || (y == cacheLimit_.y && cacheLimit_.x >= 0)) cacheLimit_ = IntPoint{-1, y};
     }
@@ -657,6 +664,7 @@ void RichTextView::CutAt(TextNode* node) {
     if (!Hidden(n)) lastVisible = n;
   }
   if (!n) return;  // not in the list
+  ResetNodeSearch();
   int cut = 0;
   for (TextNode* m = node; m; m = m->next) ++cut;
   nodeCount_ = std::max(0, nodeCount_ - cut);
@@ -828,16 +836,19 @@ void RichTextView::HideNode(int index) {
       obj->Invalidate();
     }
   InvalidateCache();
+  ResetNodeSearch();
 }
 
 void RichTextView::ShowNode(int index) {
   if (TextNode* n = NodeByIndex(index)) n->flags &= ~TN_HIDDEN;
   InvalidateCache();
+  ResetNodeSearch();
 }
 
 void RichTextView::ShowAllNodes() {
   for (TextNode* n = head_; n; n = n->next) n->flags &= ~TN_HIDDEN;
   InvalidateCache();
+  ResetNodeSearch();
 }
 
 void RichTextView::FreeNode(TextNode* node) {
@@ -854,6 +865,9 @@ void RichTextView::FreeNode(TextNode* node) {
   }
   if (node == selStart_ || node == selEnd_) ClearSelection();
   if (node == caretNode_) caretNode_ = nullptr;
+  // Freeing a node before a hint keeps it valid; freeing the hint does not.
+  for (const NodeSearchHint& h : searchHints_)
+    if (h.node == node) ResetNodeSearch();
   pool_.Free(node);
 }
 
@@ -883,6 +897,7 @@ void RichTextView::Clear() {
     textCanvas_->Invalidate();
   }
   pool_.Reset();
+  ResetNodeSearch();
   UpdateScrollBars();
   if (caretShown_) PlaceCaret(nullptr);
 }
@@ -939,11 +954,25 @@ void RichTextView::ClampScroll() {
   }
 }
 
+int RichTextView::AutoTextHeight() const {
+  if (!(flags_ & RTF_SINGLE_LINE)) return contentHeight_;
+  // One line whose glyphs stand a pixel above the bottom edge: its content
+  // height follows the text height, so the line's own height decides.
+  int tallest = 0;
+  for (const TextNode* n = head_; n; n = n->next)
+    if (!Hidden(n)) tallest = std::max(tallest, static_cast<int>(n->height));
+  return tallest > 0 ? tallest + 1 : 0;
+}
+
 void RichTextView::EnsureVisible() {
-  if (flags_ & RTF_AUTO_HEIGHT) {
-    if (GetScreenHeight() - static_cast<int>(GetHeight()) > contentHeight_ && contentHeight_ > 0 &&
-        textHeight_ != contentHeight_) {
-      SetSize(FullAreaWidth(), contentHeight_);
+  if ((flags_ & RTF_AUTO_HEIGHT) && !autoSizing_) {
+    const int wanted = AutoTextHeight();
+    if (GetScreenHeight() - static_cast<int>(GetHeight()) > wanted && wanted > 0 && textHeight_ != wanted) {
+      // The resize lays the text out again and comes back here; that pass
+      // only scrolls.
+      autoSizing_ = true;
+      SetSize(FullAreaWidth(), wanted + FullAreaHeight() - textHeight_);
+      autoSizing_ = false;
       Invalidate();
       return;
     }

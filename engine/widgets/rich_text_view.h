@@ -222,6 +222,9 @@ class RichTextView : public Control {
   void MoveBy(double dx, double dy) override;
   void Scale(double sx, double sy) override;
   void SetDraggable(int on) override;
+  // Showing the view keeps the selection canvas hidden while nothing is
+  // selected, so that the compositor does not blend an empty highlight.
+  void Show() override;
   int OnEvent(const EventRecord& record) override;
 
   // ---- non-virtual operations ----
@@ -284,7 +287,9 @@ class RichTextView : public Control {
   bool HasSelection() const { return selStart_ != nullptr; }
   bool IsDragging() const { return dragging_; }
   bool IsCaretShown() const { return caretShown_; }
-  bool IsCtrlHeld() const { return ctrlHeld_; }
+  // The keyboard's modifier state, or a Ctrl key-down that reached the view
+  // without its key-up (synthetic key events carry no modifier state).
+  bool IsCtrlHeld() const;
   int GetLineCount() const { return lineCount_; }
   int GetMaxLines() const { return maxLines_; }
   int GetScrollX() const { return scrollX_; }
@@ -348,6 +353,8 @@ class RichTextView : public Control {
   // The height of the line that node is on.
   int LineHeightOf(const TextNode* node) const;
 
+  // The text height that auto height gives the text area (0: none).
+  int AutoTextHeight() const;
   // The area SetSize takes: the text area plus a shown scroll bar.
   int FullAreaWidth() const;
   int FullAreaHeight() const;
@@ -380,6 +387,13 @@ class RichTextView : public Control {
   TextNode* CaretSearch(int px, int py, bool stopAtLineEnd) const;
   // The hovered hyperlink gets OnMouseLeave and is forgotten.
   void LeaveHoveredLink(int x, int y);
+  // Forgets where NodeAtOrBelow resumes its walk. Called whenever nodes
+  // leave the list, are placed again or change visibility or size;
+  // subclasses that edit the list or node geometry directly call it too.
+  void ResetNodeSearch() const;
+  // Registers trigger on obj for this view, replacing any earlier handler of
+  // that trigger, so that registering twice leaves one.
+  void SetViewHandler(GameObject* obj, int32_t trigger);
 
   // ---- state ----
   uint32_t flags_ = RTF_DEFAULT;
@@ -445,6 +459,18 @@ class RichTextView : public Control {
   bool hBarShown_ = false;
   int64_t caretBlink_ = 0;
   bool updatingBars_ = false;
+  // Set while the auto-height step of EnsureVisible resizes the text area,
+  // so that the resize does not start another one.
+  bool autoSizing_ = false;
+
+  // Where NodeAtOrBelow may resume: every visible node before `node` has
+  // its bottom at or above `bound`. Two slots serve a view that scrolls back
+  // and forth; appending keeps them, anything else resets them.
+  struct NodeSearchHint {
+    TextNode* node = nullptr;
+    int bound = 0;
+  };
+  mutable NodeSearchHint searchHints_[2];
 
   MemoryPool pool_{sizeof(TextNode), 1024};
 };

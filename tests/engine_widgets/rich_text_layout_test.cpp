@@ -299,6 +299,85 @@ TEST_F(LayoutTest, ScrollBarAppearsWithTallContentAndNarrowsTheText) {
   EXPECT_EQ(v->GetTextWidth(), 200);
 }
 
+struct AutoHeightCase {
+  const char* name;
+  uint32_t flags;
+  int firstHeight;   // text height after "ab" at size 12
+  int secondHeight;  // after "cd" at size 20
+};
+
+TEST_F(LayoutTest, AutoHeightResizesOncePerChangeAndSettles) {
+  objtest::TestImage track{40, 10, 1};
+  paint->images["htrack"] = &track;
+  scene->SetStringVar(27, "htrack");
+  const uint32_t base = RTF_AUTO_HEIGHT | RTF_KEEP_END_VISIBLE | RTF_REPAINT_AT_ONCE;
+  const AutoHeightCase cases[] = {
+      {"multi-line takes the content height", base, 12, 20},
+      // One line: its glyphs stand a pixel above the bottom edge.
+      {"single line takes the line height", base | RTF_SINGLE_LINE, 13, 21},
+      {"single line with a scroll bar", base | RTF_SINGLE_LINE | RTF_SCROLL_BARS, 13, 21},
+      {"single-line selectable password", base | RTF_SINGLE_LINE | RTF_SELECTABLE | RTF_PASSWORD, 13, 21},
+  };
+  for (const AutoHeightCase& c : cases) {
+    RichTextView* v = Make(60, 40, c.flags);
+    v->AppendText("ab");
+    EXPECT_EQ(v->GetTextHeight(), c.firstHeight) << c.name;
+    v->SetFontSize(20);
+    v->AppendText("cd");
+    EXPECT_EQ(v->GetTextHeight(), c.secondHeight) << c.name;
+    // Settled: nothing changes on another pass, and the glyphs are inside.
+    v->EnsureVisible();
+    EXPECT_EQ(v->GetTextHeight(), c.secondHeight) << c.name;
+    for (const TextNode* n = v->GetHead(); n; n = n->next) EXPECT_LE(n->Bottom(), v->GetTextHeight()) << c.name;
+    // Long enough to scroll sideways (and show the bar): still one size.
+    v->AppendText("efghijklmnopqrstuvwxyz");
+    v->EnsureVisible();
+    if (c.flags & RTF_SINGLE_LINE) {
+      EXPECT_EQ(v->GetTextHeight(), c.secondHeight) << c.name;
+    }
+  }
+}
+
+// NodeAtOrBelow resumes from where earlier searches ended; whatever happened
+// to the list since, it must find what a walk from the head finds.
+TEST_F(LayoutTest, NodeSearchAgreesWithAWalkFromTheHead) {
+  RichTextView* v = Make(60, 40);
+  v->SetMaxLines(30);
+  auto fromHead = [&](int py) -> const TextNode* {
+    for (const TextNode* n = v->GetHead(); n; n = n->next)
+      if (!(n->flags & TN_HIDDEN) && n->Bottom() > py) return n;
+    return nullptr;
+  };
+  auto check = [&](const char* step) {
+    for (int py : {v->GetOrigin() - 5, v->GetOrigin(), v->GetOrigin() + 40, v->GetOrigin() + 13, v->GetOrigin() + 200,
+                   v->GetOrigin() + 100, v->GetOrigin() + 101, v->GetOrigin() + 99, v->GetOrigin() + 1000})
+      ASSERT_EQ(v->NodeAtOrBelow(py), fromHead(py)) << step << " at " << py;
+  };
+  for (int i = 0; i < 40; ++i) v->AppendText(i % 3 ? "line\n" : "a longer line that wraps\n");
+  check("appended and trimmed");
+  v->SetFontSize(20);
+  v->AppendText("ab");
+  check("a new line");
+  v->SetFontSize(30);
+  v->AppendText("cd");  // the last line grows taller: placed again
+  check("the last line grew");
+  v->HideNode(3);
+  v->HideNode(40);
+  check("hidden nodes");
+  v->ShowAllNodes();
+  check("shown again");
+  v->DeleteRange(v->NodeByIndex(10), v->NodeByIndex(60));
+  check("a range deleted");
+  v->SetSize(90, 40);
+  check("laid out again at another width");
+  v->DeleteNode(v->NodeAtOrBelow(v->GetOrigin() + 40));
+  check("the found node deleted");
+  v->Clear();
+  check("cleared");
+  v->AppendText("x\ny\n");
+  check("new text");
+}
+
 TEST_F(LayoutTest, PasswordDrawsStars) {
   RichTextView* v = Make(200, 100, RTF_DEFAULT | RTF_PASSWORD | RTF_REPAINT_AT_ONCE);
   painter.drawn.clear();

@@ -177,7 +177,7 @@ TEST_F(MarkupTest, HyperlinksNeedLinksEnabled) {
       {"empty url text makes no link", "<url_text=http://g.example/,>", true, "<url_text=http://g.example/,>", 0, ""},
   };
   for (const LinkCase& c : cases) {
-    LoadingView* v = Make(RTF_DEFAULT | RTF_REPAINT_AT_ONCE | (c.linksOn ? RTF_LINKS : 0));
+    LoadingView* v = Make(RTF_DEFAULT | RTF_REPAINT_AT_ONCE | (c.linksOn ? static_cast<uint32_t>(RTF_LINKS) : 0u));
     v->AppendText(c.markup);
     EXPECT_EQ(Text(*v), c.shown) << c.name;
     ASSERT_EQ(v->GetLinkMap().size(), c.links) << c.name;
@@ -196,7 +196,9 @@ TEST_F(MarkupTest, HyperlinksNeedLinksEnabled) {
     while (last->next && (last->next->flags & TN_LINK)) last = last->next;
     EXPECT_EQ(last->flags & TN_LINK_LAST, TN_LINK_LAST) << c.name;
     // The colour after the link is the one before it.
-    if (last->next) EXPECT_NE(last->next->colour, 0xff0000u) << c.name;
+    if (last->next) {
+      EXPECT_NE(last->next->colour, 0xff0000u) << c.name;
+    }
   }
 }
 
@@ -224,7 +226,7 @@ TEST_F(MarkupTest, ObjectTagsMakeInlineObjects) {
       {"picture wins over the others", "<m=tiles,z=tiles>", false, "[\xCD\xBC\xC6\xAC]", TN_OBJECT, 4, 3},
   };
   for (const ObjectCase& c : cases) {
-    LoadingView* v = Make(RTF_DEFAULT | RTF_REPAINT_AT_ONCE | (c.linksOn ? RTF_LINKS : 0));
+    LoadingView* v = Make(RTF_DEFAULT | RTF_REPAINT_AT_ONCE | (c.linksOn ? static_cast<uint32_t>(RTF_LINKS) : 0u));
     v->AppendText(c.markup);
     EXPECT_EQ(Text(*v), c.shown) << c.name;
     if (!c.nodeFlags) continue;
@@ -264,7 +266,9 @@ TEST_F(MarkupTest, ArbitraryBytesKeepTheListConsistent) {
     for (const TextNode* n = v->GetHead(); n; n = n->next, ++count) {
       EXPECT_GE(n->lineTop, top);
       top = n->lineTop;
-      if (n->x > 0) EXPECT_LE(n->x + n->Advance(), v->GetTextWidth());
+      if (n->x > 0) {
+        EXPECT_LE(n->x + n->Advance(), v->GetTextWidth());
+      }
     }
     ASSERT_EQ(count, v->GetNodeCount()) << round;
     EXPECT_LE(v->GetLineCount(), 5);

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,22 @@ TEST_F(SelectionTest, CtrlCCopiesThroughKeyEvents) {
   Key(v, EV_KEY_DOWN, 'C');
   Key(v, EV_KEY_UP, 0x11);
   Key(v, EV_KEY_DOWN, 'C');
+  EXPECT_EQ(copied, std::vector<std::string>{"abc"});
+}
+
+// Ctrl comes from the keyboard's modifier state, so a Ctrl pressed while
+// another object had the focus still counts.
+TEST_F(SelectionTest, CtrlCUsesTheKeyboardModifierState) {
+  LinkView* v = Make();
+  v->AppendText("abc");
+  v->SelectAll();
+  SDL_SetModState(KMOD_RCTRL);
+  EXPECT_TRUE(v->IsCtrlHeld());
+  Key(v, EV_KEY_DOWN, 'C');
+  SDL_SetModState(KMOD_SHIFT);
+  EXPECT_FALSE(v->IsCtrlHeld());
+  Key(v, EV_KEY_DOWN, 'C');
+  SDL_SetModState(KMOD_NONE);
   EXPECT_EQ(copied, std::vector<std::string>{"abc"});
 }
 
@@ -338,6 +355,42 @@ TEST_F(SelectionTest, ViewThatIsNotSelectableTakesNoClicks) {
   EXPECT_EQ(v->GetCanvas()->FindHandler(EV_LBUTTON_DOWN), nullptr);
 }
 
+TEST_F(SelectionTest, HandlersAreRegisteredOnceHoweverOftenTheyAreSet) {
+  LinkView* v = Make();
+  v->SetSelectable(1);
+  v->SetSelectable(1);
+  v->SetViewFlags(v->GetViewFlags());
+  auto count = [](const GameObject* obj, int32_t trigger) {
+    return std::count_if(obj->Handlers().begin(), obj->Handlers().end(),
+                         [trigger](const HandlerNode& h) { return h.trigger == trigger; });
+  };
+  for (int32_t id : {EV_LBUTTON_DOWN, EV_LBUTTON_UP, EV_DRAG, EV_DBLCLICK, EV_MOUSE_HOVER})
+    EXPECT_EQ(count(v->GetCanvas(), id), 1) << id;
+  for (int32_t id : {EV_KEY_DOWN, EV_KEY_UP, EV_FOCUS_LOST, EV_WHEEL_UP, EV_WHEEL_DOWN}) EXPECT_EQ(count(v, id), 1) << id;
+  // One press makes one click.
+  v->AppendText("<url=http://a.example/>");
+  Press(v, 3, 5);
+  Step();
+  EXPECT_EQ(v->opened, std::vector<std::string>{"http://a.example/"});
+}
+
+TEST_F(SelectionTest, SelectionCanvasIsComposedOnlyWithASelection) {
+  LinkView* v = Make();
+  v->AppendText("abc");
+  v->Show();
+  EXPECT_FALSE(v->GetSelectionCanvas()->IsVisible());
+  v->SelectAll();
+  EXPECT_TRUE(v->GetSelectionCanvas()->IsVisible());
+  v->Hide();
+  v->Show();
+  EXPECT_TRUE(v->GetSelectionCanvas()->IsVisible());
+  v->ClearSelection();
+  EXPECT_FALSE(v->GetSelectionCanvas()->IsVisible());
+  v->Hide();
+  v->Show();
+  EXPECT_FALSE(v->GetSelectionCanvas()->IsVisible());
+}
+
 TEST_F(SelectionTest, TextLinkOpensOnlyForANodeOfThisView) {
   LinkView* v = Make();
   v->AppendText("go http://e.example/ now");
@@ -404,9 +457,13 @@ TEST_F(SelectionTest, RandomEditingKeepsCaretAndSelectionOnTheList) {
       case 10: v->DeleteForward(); break;
       default: v->OnMouseMove(X(px), Y(py)); v->Copy(); break;
     }
-    if (v->GetCaretNode()) ASSERT_TRUE(v->OwnsNode(v->GetCaretNode())) << round;
-    if (v->GetSelectionStart()) ASSERT_TRUE(v->OwnsNode(v->GetSelectionStart())) << round;
-    if (v->GetSelectionEnd()) ASSERT_TRUE(v->OwnsNode(v->GetSelectionEnd())) << round;
+    ASSERT_TRUE(!v->GetCaretNode() || v->OwnsNode(v->GetCaretNode())) << round;
+    ASSERT_TRUE(!v->GetSelectionStart() || v->OwnsNode(v->GetSelectionStart())) << round;
+    ASSERT_TRUE(!v->GetSelectionEnd() || v->OwnsNode(v->GetSelectionEnd())) << round;
+    // The resumed search finds what a walk from the head finds.
+    const TextNode* first = v->GetHead();
+    while (first && ((first->flags & TN_HIDDEN) || first->Bottom() <= v->GetScrollY())) first = first->next;
+    ASSERT_EQ(v->NodeAtOrBelow(v->GetScrollY()), first) << round;
   }
   Step();
 }
