@@ -356,8 +356,7 @@ int ToggleButton::Create(const ImageInfo& frameSet, int initialState) {
   body_->SetInputEnabled(1);
   SetBody(body_, kWidgetLinkFlags);
   ForwardInput(body_, GetId(), {EV_LBUTTON_DOWN});
-  // Any non-zero state counts as on, so that a press always toggles.
-  state_ = initialState ? 1 : 0;
+  state_ = initialState;
   body_->SetFrame(state_);
   body_->Invalidate();
   return state_;
@@ -368,16 +367,18 @@ void ToggleButton::PostIfSet(const EventRecord& record) {
 }
 
 void ToggleButton::SetState(int state) {
-  // Any non-zero state is on: a value other than 1 would leave the switch
-  // stuck, as a press only toggles between 0 and 1.
-  state_ = state ? 1 : 0;
+  // The value is kept as given; any non-zero one shows and announces "on".
+  // Only 0 and 1 toggle: a switch set to another value stays put until it
+  // is set again.
+  state_ = state;
   if (!body_) return;
-  body_->SetFrame(state_);
+  body_->SetFrame(state_ ? 1 : 0);
   PostIfSet(state_ ? on_ : off_);
   body_->Invalidate();
 }
 
 void ToggleButton::Toggle() {
+  if (state_ != 0 && state_ != 1) return;
   state_ = state_ ? 0 : 1;
   if (!body_) return;
   body_->SetFrame(state_);

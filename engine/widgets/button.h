@@ -101,6 +101,8 @@ class PushButton : public Control {
   virtual CanvasObject* Create(const char* label, int width, int height, int fontSize,
                                uint32_t backgroundColour, uint32_t borderColour,
                                const EventRecord* clickEvent);
+  // The canvas (the body); null before Create.
+  CanvasObject* GetBody() override { return canvas_; }
   virtual CanvasObject* GetCanvas() const { return canvas_; }
   virtual void OnMouseEnter();
   virtual void OnMouseLeave();
@@ -148,7 +150,7 @@ class ToggleButton : public Control {
   int GetType() const override { return 6; }
   int OnEvent(const EventRecord& record) override;
 
-  // Shows frame initialState (0 or 1); posts nothing. Returns the state.
+  // Shows frame initialState; posts nothing. Returns the state.
   virtual int Create(const ImageInfo& frameSet, int initialState);
   virtual int GetState() const { return state_; }
   // Forces the state and posts its record, also when it did not change.

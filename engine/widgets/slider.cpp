@@ -69,7 +69,9 @@ void Slider::SetValue(double value) {
 void Slider::AnimateTo(double target, double step, int intervalMs, const EventRecord* doneEvent) {
   doneEvent_ = doneEvent ? *doneEvent : EventRecord{};
   animStep_ = step == 0 ? 0.01 : std::fabs(step);
-  target_ = target;
+  // The value never leaves 0..1: a target outside it would never be
+  // reached, and the move would tick on for ever without its done record.
+  target_ = std::isnan(target) ? value_ : std::clamp(target, 0.0, 1.0);
   animInterval_ = intervalMs;
   generation_ += 100;
   StartTick();
@@ -202,11 +204,17 @@ int Slider::OnEvent(const EventRecord& record) {
     case kDragEnd:
       EndDrag();
       return 1;
-    case kRelease:
+    case kRelease: {
       // Only a drag in progress ends here: a plain release after a press
-      // was already answered by the press.
-      if (dragging_) EndDrag();
+      // was already answered by the press. A release on the thumb is
+      // followed by its click, which ends the drag; answering here too
+      // would tell the owner twice.
+      if (!dragging_) return 1;
+      const auto* in = reinterpret_cast<const InputData*>(record.param2);
+      if (in && thumb_ && thumb_->HitTest(in->x, in->y)) return 1;
+      EndDrag();
       return 1;
+    }
     case kBarPress: {
       const auto* in = reinterpret_cast<const InputData*>(record.param2);
       if (!fill_ || !in) return 1;

@@ -306,15 +306,22 @@ TEST_F(ToggleTest, SetStatePostsEvenWithoutChange) {
   EXPECT_EQ(Delivered(), std::vector<int32_t>{kOffId});
 }
 
-TEST_F(ToggleTest, AnyNonZeroStateIsOnAndStillToggles) {
+// A state other than 0 and 1 shows "on" and is kept; only 0 and 1 toggle.
+TEST_F(ToggleTest, OtherStatesShowOnAndDoNotToggle) {
   ToggleButton* t = Make(0);
   t->SetState(2);
-  EXPECT_EQ(t->GetState(), 1);
+  EXPECT_EQ(t->GetState(), 2);
   EXPECT_EQ(t->GetSprite()->GetCurrentFrame(), 1);
   EXPECT_EQ(Delivered(), std::vector<int32_t>{kOnId});
   t->Toggle();
-  EXPECT_EQ(t->GetState(), 0);
-  EXPECT_EQ(Delivered(), std::vector<int32_t>{kOffId});
+  Fire(t->GetSprite(), EV_LBUTTON_DOWN);
+  EXPECT_EQ(t->GetState(), 2);
+  EXPECT_EQ(t->GetSprite()->GetCurrentFrame(), 1);
+  EXPECT_TRUE(Delivered().empty());
+  t->SetState(0);
+  t->Toggle();
+  EXPECT_EQ(t->GetState(), 1);
+  EXPECT_EQ(Delivered(), (std::vector<int32_t>{kOffId, kOnId}));
 }
 
 TEST_F(ToggleTest, RecordsWithoutTargetAreNotPosted) {

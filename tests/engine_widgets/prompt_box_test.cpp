@@ -92,6 +92,11 @@ TEST_F(PromptBoxTest, PartsFollowWhatWasAskedFor) {
         // 5 pixels to the right of the OK button.
         EXPECT_EQ(cd->GetX(), ok->GetX() + 40 + 20 + 5);
         EXPECT_EQ(cd->GetY(), ok->GetY());
+      } else {
+        // Without an OK button it stays where a new canvas is made.
+        const CanvasObject* fresh = scene->CreateCanvas(1, 1, 0xff00ff);
+        EXPECT_EQ(cd->GetX(), fresh->GetX());
+        EXPECT_EQ(cd->GetY(), fresh->GetY());
       }
     }
   }

@@ -143,8 +143,10 @@ TEST_F(SliderTest, PressIntoTheBarSetsTheValueAndTellsTheOwner) {
 
 // Every way a drag can end: each must let later SetValue calls through.
 TEST_F(SliderTest, DragEndsWhereverTheButtonIsReleased) {
-  enum End { kClickOnThumb, kReleaseOnBar, kReleaseElsewhere };
-  for (End end : {kClickOnThumb, kReleaseOnBar, kReleaseElsewhere}) {
+  // The pressed thumb gets the release wherever it happens, and its click
+  // after a release on it; kReleaseElsewhere is a release no part heard.
+  enum End { kClickOnThumb, kReleaseOnThumb, kReleaseOffThumb, kReleaseOnBar, kReleaseElsewhere };
+  for (End end : {kClickOnThumb, kReleaseOnThumb, kReleaseOffThumb, kReleaseOnBar, kReleaseElsewhere}) {
     SCOPED_TRACE(end);
     Make(Ref("bar", 1), 0.5);
     owner->drags.clear();
@@ -158,7 +160,13 @@ TEST_F(SliderTest, DragEndsWhereverTheButtonIsReleased) {
     EXPECT_NEAR(slider->GetValue(), 70.0 / 101, 1e-9);
 
     buttons->state = 0;
+    const double onThumb = slider->Thumb()->GetX();
     if (end == kClickOnThumb) Fire(slider->Thumb(), EV_CLICK, Mouse(0));
+    if (end == kReleaseOnThumb) {
+      Fire(slider->Thumb(), EV_LBUTTON_UP, Mouse(onThumb));
+      Fire(slider->Thumb(), EV_CLICK, Mouse(onThumb));
+    }
+    if (end == kReleaseOffThumb) Fire(slider->Thumb(), EV_LBUTTON_UP, Mouse(onThumb + 200));
     if (end == kReleaseOnBar) Fire(slider->GetBody(), EV_LBUTTON_UP, Mouse(0));
     if (end != kReleaseElsewhere) {
       EXPECT_FALSE(slider->IsDragging());
@@ -212,6 +220,25 @@ TEST_F(SliderTest, NewMoveReplacesARunningOneAndStepZeroIsOneHundredth) {
   EXPECT_NEAR(NextValue(), 0.49, 1e-9);
   EXPECT_NEAR(NextValue(), 0.48, 1e-9);
   EXPECT_TRUE(owner->other.empty());
+}
+
+// The value stays in 0..1, so a move towards a target beyond it ends at the
+// edge with its done record instead of ticking for ever.
+TEST_F(SliderTest, MoveTowardsATargetOutsideTheBarEndsAtItsEdge) {
+  const std::pair<double, double> cases[] = {{1.5, 1.0}, {-0.5, 0.0}};
+  for (auto [target, edge] : cases) {
+    SCOPED_TRACE(target);
+    Make(Ref("bar", 1), 0.5);
+    owner->other.clear();
+    const EventRecord done = MakeEvent(owner->GetId(), 4242, 0, 0);
+    slider->AnimateTo(target, 0.25, 100, &done);
+    Run(1000);
+    EXPECT_DOUBLE_EQ(slider->GetValue(), edge);
+    EXPECT_EQ(owner->other, (std::vector<int32_t>{4242}));
+    const uint64_t generation = slider->Generation();
+    Run(1000);
+    EXPECT_EQ(slider->Generation(), generation);  // no tick left
+  }
 }
 
 TEST_F(SliderTest, HideStopsTheThumbAnimationAndShowRestartsIt) {
