@@ -158,11 +158,16 @@ void Hyperlink::OnMouseEnter(int, int) {
   if (!hoverSprite_) return;
   GameObject* owner = FindObject(ownerId_);
   if (!owner) return;
+  GameObject* centre = owner;
+  if (auto* view = dynamic_cast<RichTextView*>(owner); view && view->GetCanvas()) {
+    centre = view->GetCanvas();
+    // The link took the view's text depth when it was made; the view may
+    // have moved in depth since, and the picture must stay above its text.
+    SetDepth(view->GetTextDepth());
+  }
   hoverSprite_->SetDepth(GetDepth() + 0.0000001 + 1.0);
   hoverSprite_->SetAlpha(0.0);
   hoverSprite_->Show();
-  GameObject* centre = owner;
-  if (auto* view = dynamic_cast<RichTextView*>(owner); view && view->GetCanvas()) centre = view->GetCanvas();
   hoverSprite_->SetPosition(centre->GetX(), centre->GetY());
   hoverSprite_->Invalidate();
   StopActionsOf(hoverSprite_->GetId());

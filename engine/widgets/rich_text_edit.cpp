@@ -119,6 +119,9 @@ void RichTextEdit::OnChar(const InputData& in) {
     if (in.chars[1] == 0) return;  // half a character
     bytes[1] = in.chars[1];
   }
+  // Text from an input method comes without a key-down: the first character
+  // ends the hint too, so that a later key does not clear what was typed.
+  ClearPlaceholder();
   AppendText(bytes);
   SubmitOnChange();
 }

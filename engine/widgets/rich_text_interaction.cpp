@@ -564,6 +564,12 @@ void RichTextView::MoveCaretRight() {
   TextNode* next = NextShown(passed);
   if (!next) {
     ScrollToEnd();
+    // The caret after the last glyph stands one pixel right of it: a
+    // single-line view scrolls two pixels further so that it stays inside.
+    if ((flags_ & RTF_SINGLE_LINE) && contentWidth_ - scrollX_ >= textWidth_) {
+      scrollX_ = contentWidth_ - textWidth_ + 2;
+      Repaint(0);
+    }
     PlaceCaret(nullptr);
     return;
   }

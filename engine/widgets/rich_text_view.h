@@ -106,10 +106,11 @@ constexpr int32_t kRichAppendEvent = 80000008;  // param1: heap text (NewEventBl
 // The link-clicked event id, the same as kLinkClickedEvent.
 constexpr int32_t kRichLinkClickedEvent = 80000007;
 
-// Link of the caret canvas to its parent: owned, rotation, invalidate,
-// extent and handlers; it keeps its own visibility when the highlight under
-// it is hidden.
-constexpr uint32_t kCaretLinkFlags = 0x400a3;
+// Link of the caret canvas to the selection canvas: owned, rotation,
+// invalidate, extent, clip, depth and moves, so that it stays with the view
+// when the view moves or comes to the front. It follows neither show nor
+// hide: it keeps its own visibility when the highlight under it is hidden.
+constexpr uint32_t kCaretLinkFlags = 0x1c0a3;
 
 // The current text style of a view.
 struct RichTextStyle {

@@ -9,6 +9,7 @@
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/rich_text_view.h"
 #include "tests/engine_core/scene_api_fakes.h"
 #include "tests/engine_widgets/widget_test_support.h"
 
@@ -211,6 +212,18 @@ TEST_F(InlineObjectTest, HyperlinkHoverNeedsItsOwner) {
   link->Create("http://b", "tiles", 987654);
   link->OnMouseEnter(0, 0);
   EXPECT_FALSE(link->GetHoverSprite()->IsVisible());
+}
+
+TEST_F(InlineObjectTest, HyperlinkHoverPictureStaysAboveItsViewAfterTheViewMoves) {
+  auto* view = new RichTextView();
+  scene->AddObject(view);
+  view->Create(200, 100, RTF_DEFAULT | RTF_LINKS | RTF_REPAINT_AT_ONCE, 0);
+  view->AppendText("<url_text=http://c,see,tiles>");
+  Hyperlink* link = view->FindLinkObject(view->GetHead());
+  ASSERT_NE(link, nullptr);
+  view->SetDepth(view->GetDepth() + 500.0);
+  link->OnMouseEnter(0, 0);
+  EXPECT_GT(link->GetHoverSprite()->GetDepth(), view->GetCanvas()->GetDepth());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/widgets/inline_object.h"
 #include "platform/clipboard.h"
@@ -281,6 +284,17 @@ TEST_F(RichTextEditTest, PlaceholderGoesAtTheFirstKey) {
   EXPECT_EQ(e->GetText(), "a");
   ASSERT_NE(e->GetHead(), nullptr);
   EXPECT_EQ(e->GetHead()->colour, typedColour);
+
+  // A click clears the hint; text from an input method arrives without a
+  // key-down, and the next key must not take it away.
+  e->SetPlaceholder("hint", 0x808080);
+  const IntRect r = e->GetTextRect();
+  e->OnMouseDown(r.left + 2, r.top + 2);
+  EXPECT_EQ(e->GetText(), "");
+  Type(e, "\xC2\xE9");
+  EXPECT_FALSE(e->IsPlaceholderShown());
+  Key(e, kVkLeft);
+  EXPECT_EQ(e->GetText(), "\xC2\xE9");
 }
 
 TEST_F(RichTextEditTest, DisabledInputIgnoresKeys) {
@@ -309,6 +323,71 @@ TEST_F(RichTextEditTest, TabMovesToTheNextEditorWhileItExists) {
   Key(first, 9);
   EXPECT_TRUE(std::none_of(journal.begin(), journal.end(),
                            [](const std::string& l) { return l.rfind("input.SetFocus", 0) == 0; }));
+}
+
+TEST_F(RichTextEditTest, CaretFollowsTheEditorWhenItMovesOrComesToTheFront) {
+  RichTextEdit* e = Make();
+  Type(e, "ab");
+  const CanvasObject* caret = e->GetCaretCanvas();
+  ASSERT_NE(caret, nullptr);
+  const double x = caret->GetX(), y = caret->GetY();
+  e->MoveBy(30, -20);
+  EXPECT_DOUBLE_EQ(caret->GetX(), x + 30);
+  EXPECT_DOUBLE_EQ(caret->GetY(), y - 20);
+  // Focus brings the editor to the front; the caret stays above its text.
+  RichTextEdit* other = Make();
+  e->Focus();
+  other->Focus();
+  e->Focus();
+  EXPECT_GT(caret->GetDepth(), e->GetCanvas()->GetDepth());
+  EXPECT_GT(caret->GetDepth(), other->GetBackgroundCanvas()->GetDepth());
+}
+
+TEST_F(RichTextEditTest, CaretStaysInsideASingleLineFieldThatScrolled) {
+  RichTextEdit* e = Make();
+  Type(e, std::string(40, 'a'));  // 360 pixels in a 300-pixel field
+  const IntRect r = e->GetTextRect();
+  for (int key : {kVkLeft, 39}) {
+    Key(e, key);
+    const double x = e->GetCaretCanvas()->GetX();
+    EXPECT_GE(x, r.left) << key;
+    EXPECT_LT(x, r.right) << key;
+  }
+  EXPECT_EQ(e->GetCaretNode(), nullptr);  // at the end again
+}
+
+TEST_F(RichTextEditTest, RandomEditingNeverPassesTheLengthLimit) {
+  std::mt19937 random(7);
+  const char* texts[] = {"ab", "\xC4\xE3", "<c=255>x", "#r", "<", "\xB0"};
+  for (uint32_t flags : {RTF_SINGLE_LINE | RTF_HISTORY, 0u, RTF_SINGLE_LINE | RTF_SUBMIT_ON_CHANGE | RTF_PASSWORD}) {
+    CountingEdit* e = Make(flags, 40);
+    e->SetSubmitEvent(receiver->GetId(), kSubmitMessage, 0);
+    e->SetMaxLength(12);
+    const IntRect r = e->GetTextRect();
+    for (int round = 0; round < 600; ++round) {
+      const int px = r.left + static_cast<int>(random() % 320), py = r.top + static_cast<int>(random() % 60);
+      switch (random() % 9) {
+        case 0: Type(e, texts[random() % std::size(texts)]); break;
+        case 1: Key(e, kVkBack); break;
+        case 2: Key(e, 46); break;
+        case 3: Key(e, kVkLeft + static_cast<int>(random() % 4)); break;
+        case 4: Key(e, kVkReturn); break;
+        case 5:
+          ASSERT_TRUE(plat::SetClipboardText(std::string(random() % 20, 'q') + "\xC4\xE3"));
+          CtrlKey(e, kVkV);
+          break;
+        case 6: e->SelectAll(); break;
+        case 7:
+          e->OnMouseDown(px, py);
+          e->OnDrag(px + 20, py + 10);
+          e->OnMouseUp(0, 0);
+          break;
+        default: e->OnDoubleClick(px, r.top + 5); break;
+      }
+      ASSERT_LE(e->GetTextLength(), 12) << flags << " " << round;
+      ASSERT_TRUE(!e->GetCaretNode() || e->OwnsNode(e->GetCaretNode())) << round;
+    }
+  }
 }
 
 }  // namespace

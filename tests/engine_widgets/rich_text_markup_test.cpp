@@ -72,6 +72,8 @@ TEST_F(MarkupTest, TagsEscapesAndCodesShowAsSpecified) {
       {"hash and digits", "#12x", "#12x", {{0, kStart, 0, 12}}},
       {"colour letter", "a#rb", "ab", {{0, kStart, 0, 12}, {1, 0x0000ff, 0, 12}}},
       {"colour letters either case", "#Gx#bY", "xY", {{0, 0x00ff00, 0, 12}, {1, 0xff0000, 0, 12}}},
+      {"black, white and yellow letters", "#kx#wy#Yz", "xyz", {{0, 0, 0, 12}, {1, 0xffffff, 0, 12}, {2, 0x00ffff, 0, 12}}},
+      {"colour letter inside a tag", "<#y>x<#R,e=i>y", "xy", {{0, 0x00ffff, 0, 12}, {1, 0x0000ff, TN_ITALIC, 12}}},
       {"unknown letter stays", "#qx", "#qx", {{0, kStart, 0, 12}}},
       {"hash and other bytes", "#!abc", "#!abc", {}},
       {"lone hash at the end", "a#", "a#", {}},
