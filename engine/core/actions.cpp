@@ -11,12 +11,11 @@
 #include "engine/core/object_module.h"
 #include "platform/clock.h"
 
-namespace {
-
-bool HasTarget(ActionKind k) {
-  switch (k) {
+bool ActionKindNeedsTarget(ActionKind kind) {
+  switch (kind) {
     case ActionKind::kDelay:
     case ActionKind::kTimeout:
+    case ActionKind::kRepeatEvent:
     case ActionKind::kPlaySound:
     case ActionKind::kSignal:
       return false;
@@ -24,6 +23,8 @@ bool HasTarget(ActionKind k) {
       return true;
   }
 }
+
+namespace {
 
 int32_t Trunc(double v) { return static_cast<int32_t>(v); }
 
@@ -360,8 +361,7 @@ void ActionRunner::FinishGroup(int64_t groupId) {
   // Gone before its next step is released, so that actions added to that
   // step later do not wait for it.
   EraseGroup(id);
-  if (next && FindGroup(next)) {
-    ActionGroup* n = FindGroup(next);
+  if (ActionGroup* n = FindGroup(next)) {
     n->previous = 0;
     Release(next);
     if (n->running == 0 && !n->open) FinishGroup(next);
@@ -455,7 +455,7 @@ void ActionRunner::Run(uint32_t now) {
         Finish(a, false);
         continue;
       }
-    } else if (a.kind == ActionKind::kCustom ? a.targetId != 0 : HasTarget(a.kind)) {
+    } else if (a.kind == ActionKind::kCustom ? a.targetId != 0 : ActionKindNeedsTarget(a.kind)) {
       target = module_.FindById(a.targetId);
       if (!target) {
         Finish(a, false);

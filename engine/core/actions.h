@@ -38,6 +38,11 @@ enum class ActionKind {
   kSignal,
 };
 
+// Whether actions of the kind act on a target object (a custom action acts
+// on one only when it names one). A repeated event is held by the id of its
+// receiver instead.
+bool ActionKindNeedsTarget(ActionKind kind);
+
 constexpr uint32_t kMinActionInterval = 30;
 constexpr size_t kMaxSignalPayload = 60;
 constexpr size_t kMaxSoundName = 31;

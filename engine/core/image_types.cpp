@@ -3,8 +3,8 @@
 long ImageHandle::PixelIndex(int f, int x, int y) const {
   const ImageFrame* fr = info_.frame;
   if (!fr || !fr->pixels || x < 0 || y < 0 || x >= fr->width || y >= fr->height) return -1;
-  if (f < 0 || fr->frameCount == 0) f = 0;
-  f %= fr->frameCount;
+  if (f < 0) f = 0;
+  if (fr->frameCount > 0) f %= fr->frameCount;  // a damaged count of 0 reads frame 0
   long W = fr->width, H = fr->height;
   long index;
   if (fr->framesPerRow > 1) {

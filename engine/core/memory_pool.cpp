@@ -96,11 +96,8 @@ void* MemoryPool::Alloc(uint32_t n) {
   if (n == 0) n = 8;
   if (n > 0x7FFFFFF0u) return nullptr;
   n = (n + 7u) & ~7u;
-  Block* b = first_;
-  Block* last = nullptr;
-  for (; b; last = b, b = b->next)
+  for (Block* b = first_; b; b = b->next)
     if (void* p = AllocIn(b, n)) return p;
-  (void)last;
   uint32_t size = nextBlockSize_ > n + kChunkHeader ? nextBlockSize_ : n + kChunkHeader;
   Block* grown = AddBlock(size);
   if (nextBlockSize_ <= 0x40000000u) nextBlockSize_ *= 2;

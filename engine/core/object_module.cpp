@@ -15,6 +15,13 @@ bool RenderBefore(uint32_t layerA, double depthA, int32_t idA, uint32_t layerB, 
   return static_cast<uint32_t>(idA) < static_cast<uint32_t>(idB);
 }
 
+// A heap record is done with: handed to its completion when it has one,
+// else freed.
+void DisposeHeapRecord(EventRecord* record, intptr_t completion) {
+  if (completion) reinterpret_cast<EventCompletion>(completion)(0, record, 0);
+  else delete record;
+}
+
 }  // namespace
 
 ObjectModule::ObjectModule() = default;
@@ -76,8 +83,7 @@ int ObjectModule::OnMessage(int message, intptr_t param, intptr_t extra) {
       auto* record = reinterpret_cast<EventRecord*>(param);
       if (!record) return 0;
       SendEvent(*record);
-      if (extra) reinterpret_cast<EventCompletion>(extra)(0, record, 0);
-      else delete record;
+      DisposeHeapRecord(record, extra);
       return 0;
     }
     case OM_DELIVER_INPUT:
@@ -127,11 +133,7 @@ void ObjectModule::DiscardMessage(const ModuleMessage& m) {
       break;
     }
     case OM_DELIVER_HEAP:
-      if (m.param) {
-        auto* record = reinterpret_cast<EventRecord*>(m.param);
-        if (m.extra) reinterpret_cast<EventCompletion>(m.extra)(0, record, 0);
-        else delete record;
-      }
+      if (m.param) DisposeHeapRecord(reinterpret_cast<EventRecord*>(m.param), m.extra);
       break;
     case OM_DELIVER_INPUT:
       if (!shuttingDown_) PostMessage(MODULE_INPUT, IM_FREE_INPUT_EVENT, m.param, 0);

@@ -388,7 +388,7 @@ uint32_t SceneObject::AddResourceFile(const char* path, const char* alias) {
 // (only its "done" code counts as success there): ask the module itself, so
 // that an opened pack is reported as opened and a missing one as 0.
 int SceneObject::CountResources(int message, intptr_t param, intptr_t extra) {
-  EngineModule* m = GetCore() ? GetCore()->FindModule(MODULE_RESOURCE) : nullptr;
+  EngineModule* m = GetResourceModule();
   if (!m) return 0;
   const int count = m->OnMessage(message, param, extra);
   return count > 0 ? count : 0;
@@ -663,19 +663,19 @@ InputData& SceneObject::GetInputData(InputData& out) const {
   return out;
 }
 
-int64_t SceneObject::BeginGroup() {
-  ObjectModule* m = GetObjectModule();
+namespace {
+// A new group id, posted to the module with message (OM_BEGIN_GROUP or
+// OM_NEXT_GROUP); 0 without a module.
+int64_t OpenGroup(ObjectModule* m, int message) {
   int64_t id = m ? m->NewGroup() : 0;
-  if (id) m->PostMessage(MODULE_OBJECT, OM_BEGIN_GROUP, static_cast<intptr_t>(id), 0);
+  if (id) m->PostMessage(MODULE_OBJECT, message, static_cast<intptr_t>(id), 0);
   return id;
 }
+}  // namespace
 
-int64_t SceneObject::NextGroup() {
-  ObjectModule* m = GetObjectModule();
-  int64_t id = m ? m->NewGroup() : 0;
-  if (id) m->PostMessage(MODULE_OBJECT, OM_NEXT_GROUP, static_cast<intptr_t>(id), 0);
-  return id;
-}
+int64_t SceneObject::BeginGroup() { return OpenGroup(GetObjectModule(), OM_BEGIN_GROUP); }
+
+int64_t SceneObject::NextGroup() { return OpenGroup(GetObjectModule(), OM_NEXT_GROUP); }
 
 void SceneObject::EndGroup() {
   if (ObjectModule* m = GetObjectModule()) m->PostMessage(MODULE_OBJECT, OM_END_GROUP, 0, 0);
@@ -698,10 +698,7 @@ void SceneObject::StopAction(int64_t actionId) {
 Action* SceneObject::MakeAction(ActionKind kind, GameObject* target, uint32_t interval, const EventRecord* end) {
   ObjectModule* m = GetObjectModule();
   if (!m) return nullptr;
-  bool needsTarget = kind != ActionKind::kDelay && kind != ActionKind::kTimeout &&
-                     kind != ActionKind::kPlaySound && kind != ActionKind::kSignal &&
-                     kind != ActionKind::kRepeatEvent;
-  if (needsTarget && (!target || !target->IsAttached())) return nullptr;
+  if (ActionKindNeedsTarget(kind) && (!target || !target->IsAttached())) return nullptr;
   Action* a = m->NewAction();
   if (!a) return nullptr;
   a->kind = kind;
@@ -808,16 +805,14 @@ int64_t SceneObject::StartFrameAnimation(GameObject* sprite, int mode, int value
   ImageHandle* image = sprite->GetImage();
   uint32_t limit = 0;
   bool hasLimit = false;
-  if (mode == 0) {
-    interval = kMinActionInterval;
-    hasLimit = value != -1;
-    if (hasLimit && image) limit = image->GetTotalDuration() * static_cast<uint32_t>(value);
-  } else if (mode == 1) {
+  if (mode == 0 || mode == 1) {
+    // value counts whole loops (mode 0) or frames (mode 1); -1 runs for ever.
     interval = kMinActionInterval;
     hasLimit = value != -1;
     if (hasLimit && image) {
-      int current = image->GetCurrentFrame();
-      limit = ImageDurationBetween(*image, current, current + value);
+      const int current = image->GetCurrentFrame();
+      limit = mode == 0 ? image->GetTotalDuration() * static_cast<uint32_t>(value)
+                        : ImageDurationBetween(*image, current, current + value);
     }
   }
   Action* a = MakeAction(ActionKind::kFrameAnimation, sprite, interval, end);

@@ -88,4 +88,13 @@ TEST(SpriteImage, SingleFrameAndNoFrame) {
   EXPECT_EQ(s.GetCurrentFrame(), 0);
 }
 
+TEST(SpriteImage, FrameCountOfZeroReadsTheFirstFrame) {
+  Animation a({100});
+  a.frame.frameCount = 0;
+  SpriteObject s;
+  s.SetImage(a.info, 1);
+  EXPECT_EQ(s.GetImage()->GetPixelAlpha(1, 1), 255);
+  EXPECT_TRUE(s.GetImage()->IsOpaqueAt(0, 0));
+}
+
 }  // namespace
