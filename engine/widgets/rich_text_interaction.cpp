@@ -240,8 +240,7 @@ TextNode* RichTextView::CaretSearch(int px, int py, bool stopAtLineEnd) const {
     TextNode* out = nullptr;
     if (CaretStep(n, px, py, LineGap(LineHeightOf(n)), multi, out)) return out;
     if (!stopAtLineEnd) continue;
-    TextNode* next = n->next;
-    while (next && Hidden(next)) next = next->next;
+    TextNode* next = Visible(n->next);
     // The point lies past this line: the selection ends where the next
     // line starts.
     if (next && next->lineTop > py && n->lineTop <= py) return next;
@@ -475,8 +474,7 @@ void RichTextView::PlaceCaret(TextNode* node) {
   caretNode_ = node;
   const bool single = (flags_ & RTF_SINGLE_LINE) != 0;
   int x = 0, bottom = 0, height = 0;
-  TextNode* lastShown = last_;
-  while (lastShown && Hidden(lastShown)) lastShown = NodeBefore(lastShown);
+  TextNode* lastShown = node ? nullptr : LastShown();
   if (node) {
     height = LineHeightOf(node);
     bottom = node->Bottom();
@@ -520,16 +518,6 @@ void RichTextView::HideCaret() {
   caret_->Invalidate();
 }
 
-namespace {
-
-TextNode* NextShown(TextNode* n) {
-  n = n ? n->next : nullptr;
-  while (n && Hidden(n)) n = n->next;
-  return n;
-}
-
-}  // namespace
-
 void RichTextView::MoveCaretLeft() {
   if (dragging_) return;
   if (selStart_) {
@@ -561,7 +549,7 @@ void RichTextView::MoveCaretRight() {
   }
   if (!caretShown_ || !caretNode_) return;
   TextNode* passed = caretNode_;
-  TextNode* next = NextShown(passed);
+  TextNode* next = Visible(passed->next);
   if (!next) {
     ScrollToEnd();
     // The caret after the last glyph stands one pixel right of it: a
@@ -588,7 +576,7 @@ void RichTextView::MoveCaretRight() {
 
 TextNode* RichTextView::LastOfLine(TextNode* lineStart) const {
   TextNode* lastOnLine = lineStart;
-  for (TextNode* n = lineStart; n && n->lineTop == lineStart->lineTop; n = NextShown(n)) lastOnLine = n;
+  for (TextNode* n = lineStart; n && n->lineTop == lineStart->lineTop; n = Visible(n->next)) lastOnLine = n;
   return lastOnLine;
 }
 
@@ -607,8 +595,7 @@ void RichTextView::MoveCaretVertically(bool up) {
     x = caretNode_->x;
     lineTop = caretNode_->lineTop;
   } else {
-    TextNode* lastShown = last_;
-    while (lastShown && Hidden(lastShown)) lastShown = NodeBefore(lastShown);
+    TextNode* lastShown = LastShown();
     if (!lastShown) return;
     if (lastShown->flags & TN_LINE_BREAK) {
       x = 0;
@@ -621,12 +608,12 @@ void RichTextView::MoveCaretVertically(bool up) {
   // The first node of the target line.
   TextNode* target = nullptr;
   if (up) {
-    for (TextNode* n = first; n && n->lineTop < lineTop; n = NextShown(n))
+    for (TextNode* n = first; n && n->lineTop < lineTop; n = Visible(n->next))
       if (!target || n->lineTop != target->lineTop) target = n;
     if (!target) return;
     if (target->lineTop < scrollY_) ScrollUpStep();
   } else {
-    for (TextNode* n = first; n; n = NextShown(n))
+    for (TextNode* n = first; n; n = Visible(n->next))
       if (n->lineTop > lineTop) {
         target = n;
         break;

@@ -34,6 +34,26 @@ constexpr int kMaxGlyphSize = 0x7fff;
 
 bool Hidden(const TextNode* n) { return (n->flags & TN_HIDDEN) != 0; }
 
+// The size a node takes for obj: an inline object's integer size, else the
+// object's own.
+void ObjectSize(GameObject* obj, int& w, int& h) {
+  if (auto* inl = dynamic_cast<InlineObject*>(obj)) {
+    w = inl->GetWidthInt();
+    h = inl->GetHeightInt();
+  } else {
+    w = static_cast<int>(obj->GetWidth());
+    h = static_cast<int>(obj->GetHeight());
+  }
+}
+
+// Clips obj to the text rectangle.
+void ClipObject(GameObject* obj, const IntRect& r) {
+  if (auto* inl = dynamic_cast<InlineObject*>(obj))
+    inl->SetClip(r);
+  else
+    obj->SetClipRect(r.left, r.top, r.right, r.bottom);
+}
+
 }  // namespace
 
 RichTextView::RichTextView() = default;
@@ -43,12 +63,10 @@ RichTextView::~RichTextView() { DestroyOwnedObjects(); }
 void RichTextView::DestroyOwnedObjects() {
   // Objects that are not on the text canvas are not its children: they go
   // through the deferred destroy, found by id (a gone one is skipped).
-  for (TextNode* n = head_; n; n = n->next)
-    if (n->flags & TN_OBJECT)
-      if (GameObject* obj = FindObject(static_cast<int32_t>(n->code))) DestroyObject(obj, 1);
-  for (TextNode* n = pendingHead_; n; n = n->next)
-    if (n->flags & TN_OBJECT)
-      if (GameObject* obj = FindObject(static_cast<int32_t>(n->code))) DestroyObject(obj, 1);
+  for (TextNode* list : {head_, pendingHead_})
+    for (TextNode* n = list; n; n = n->next)
+      if (n->flags & TN_OBJECT)
+        if (GameObject* obj = FindObject(static_cast<int32_t>(n->code))) DestroyObject(obj, 1);
   for (const auto& [node, id] : links_)
     if (GameObject* link = FindObject(id)) DestroyObject(link, 1);
   links_.clear();
@@ -322,13 +340,7 @@ void RichTextView::ResizeObjects() {
 
 void RichTextView::TakeObjectSize(TextNode* node, GameObject* obj) {
   int w, h;
-  if (auto* inl = dynamic_cast<InlineObject*>(obj)) {
-    w = inl->GetWidthInt();
-    h = inl->GetHeightInt();
-  } else {
-    w = static_cast<int>(obj->GetWidth());
-    h = static_cast<int>(obj->GetHeight());
-  }
+  ObjectSize(obj, w, h);
   node->width = static_cast<uint16_t>(std::clamp(w, 0, 0xffff));
   node->height = static_cast<uint16_t>(std::clamp(h, 0, 0xffff));
 }
@@ -401,11 +413,7 @@ void RichTextView::AddChars(std::string_view text) {
 TextNode* RichTextView::MakeObjectNode(GameObject* obj, uint32_t extraFlags) {
   if (!obj) return nullptr;
   if (GetFlags() & OBJ_TOP_LAYER) obj->SetTopLayer();
-  const IntRect r = GetTextRect();
-  if (auto* inl = dynamic_cast<InlineObject*>(obj))
-    inl->SetClip(r);
-  else
-    obj->SetClipRect(r.left, r.top, r.right, r.bottom);
+  ClipObject(obj, GetTextRect());
   obj->SetDepth(GetTextDepth());
   obj->Invalidate();
   TextNode* n = NewNode();
@@ -421,11 +429,8 @@ TextNode* RichTextView::MakeObjectNode(GameObject* obj, uint32_t extraFlags) {
 
 void RichTextView::AppendObject(GameObject* obj) {
   if (!obj) return;
-  int w = static_cast<int>(obj->GetWidth()), h = static_cast<int>(obj->GetHeight());
-  if (auto* inl = dynamic_cast<InlineObject*>(obj)) {
-    w = inl->GetWidthInt();
-    h = inl->GetHeightInt();
-  }
+  int w, h;
+  ObjectSize(obj, w, h);
   if (w > textWidth_ || h > textHeight_) SendEvent(MakeEvent(obj->GetId(), kViewResizeEvent, textWidth_, textHeight_));
   if (selStart_ && (flags_ & RTF_CARET)) {
     DeleteSelection();
@@ -481,6 +486,15 @@ void RichTextView::DropPending() {
 TextNode* RichTextView::Visible(TextNode* node) {
   while (node && Hidden(node)) node = node->next;
   return node;
+}
+
+TextNode* RichTextView::LastShown() const {
+  if (!last_ || !Hidden(last_)) return last_;
+  // One walk instead of stepping back node by node.
+  TextNode* shown = nullptr;
+  for (TextNode* n = head_; n && n != last_; n = n->next)
+    if (!Hidden(n)) shown = n;
+  return shown;
 }
 
 int RichTextView::LineAdvance(int lineHeight) const {
@@ -724,8 +738,7 @@ void RichTextView::RecountLines() {
     bottom = std::max(bottom, n->Bottom());
   }
   // A closing line break ends a line of its own.
-  TextNode* tail = last_;
-  while (tail && Hidden(tail)) tail = NodeBefore(tail);
+  TextNode* tail = LastShown();
   if (tail && (tail->flags & TN_LINE_BREAK) && !(flags_ & RTF_SINGLE_LINE)) ++lines;
   lineCount_ = lines;
   nodeCount_ = count;
@@ -1227,11 +1240,8 @@ void RichTextView::PlaceObject(TextNode* node) {
   const IntRect r = GetTextRect();
   obj->SetPosition(r.left + node->x - scrollX_ + (node->width + 1) / 2,
                    r.top + node->y - scrollY_ + (node->height + 1) / 2);
+  ClipObject(obj, r);
   auto* inl = dynamic_cast<InlineObject*>(obj);
-  if (inl)
-    inl->SetClip(r);
-  else
-    obj->SetClipRect(r.left, r.top, r.right, r.bottom);
   if (IsVisible()) {
     if (inl)
       inl->ShowInView(lastRepaintTime_);

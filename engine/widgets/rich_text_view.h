@@ -348,6 +348,8 @@ class RichTextView : public Control {
   TextNode* NodeBefore(const TextNode* node) const;
   // The first visible node from node on (node itself when visible).
   static TextNode* Visible(TextNode* node);
+  // The last visible node of the list (null when none is visible).
+  TextNode* LastShown() const;
   int LineAdvance(int lineHeight) const;
   // The gap below a line of that height (h x s, or -s).
   int LineGap(int lineHeight) const;
