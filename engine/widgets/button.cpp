@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr const char* kLabelFace = "宋体";
-constexpr uint32_t kTransparentColour = 0xff00ff;
 
 uint32_t Inverse(uint32_t colour) {
   const uint32_t r = 255 - (colour & 0xff);
@@ -87,7 +85,7 @@ void Button::SetImage(const ImageInfo& frameSet, int resize) {
 CanvasObject* Button::GetLabelCanvas() {
   if (label_ || !body_) return label_;
   label_ = CreateCanvas(static_cast<int>(body_->GetWidth()), static_cast<int>(body_->GetHeight()),
-                        kTransparentColour);
+                        kNoColour);
   if (!label_) return nullptr;
   label_->SetTopLayer();
   label_->SetPosition(body_->GetX(), body_->GetY());
@@ -152,7 +150,7 @@ void Button::DrawLabel(const char* text, uint32_t colour, int size) {
   CanvasObject* canvas = GetLabelCanvas();
   if (!canvas || !text) return;
   canvas->SetTextColour(colour, 1.0);
-  canvas->SetFont(size, 400, kLabelFace);
+  canvas->SetFont(size, 400, kWidgetFace);
   canvas->DrawTextCentred(static_cast<int>(canvas->GetWidth() / 2), static_cast<int>(canvas->GetHeight() / 2),
                           text);
 }
@@ -319,11 +317,11 @@ void TextButton::DrawState(int state) {
     case 0:
       c->Clear();
       c->SetAlpha(1.0);
-      c->SetFont(fontSize_, 400, kLabelFace);
+      c->SetFont(fontSize_, 400, kWidgetFace);
       c->DrawTextCentred(cx, cy, text);
       break;
     case 1:
-      c->SetFont(fontSize_, 700, kLabelFace);
+      c->SetFont(fontSize_, 700, kWidgetFace);
       c->Clear();
       c->SetAlpha(1.0);
       c->DrawTextCentred(cx, cy, text);
@@ -336,7 +334,7 @@ void TextButton::DrawState(int state) {
       break;
     case 3:
       c->Clear();
-      c->SetFont(fontSize_, 400, kLabelFace);
+      c->SetFont(fontSize_, 400, kWidgetFace);
       c->SetAlpha(0.3);
       c->DrawTextCentred(cx, cy, text);
       break;

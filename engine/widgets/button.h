@@ -19,13 +19,16 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/control.h"
+#include "engine/core/engine_events.h"
 #include "engine/core/event_record.h"
 #include "engine/core/image_types.h"
 #include "engine/core/sprite_object.h"
 
 // Link flags of a widget's body and parts: owned, rotation, alpha,
 // invalidate, size, extent, clip, depth, move, broadcast, show, hide.
-constexpr uint32_t kWidgetLinkFlags = 0x1bc0eb;
+constexpr uint32_t kWidgetLinkFlags = LINK_PART;
+// Face of the widgets' labels and texts, "宋体" (GBK bytes).
+constexpr const char* kWidgetFace = "\xCB\xCE\xCC\xE5";
 // Name of the scene's cursor object, which takes the hand and arrow events.
 constexpr const char* kCursorObjectName = "object_cursor";
 

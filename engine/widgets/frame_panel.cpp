@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/engine_events.h"
+#include "engine/widgets/button.h"
 
 namespace {
 
-constexpr const char* kTitleFace = "宋体";
 constexpr int kTitleFontSize = 14;
 constexpr int kTitleX = 7;
 constexpr int kTitleY = 5;
@@ -161,7 +161,7 @@ void FramePanel::SetSize(int clientWidth, int clientHeight) {
 void FramePanel::DrawTitle() {
   if (!titleCanvas_) return;
   titleCanvas_->Clear();
-  titleCanvas_->SetFont(kTitleFontSize, 400, kTitleFace);
+  titleCanvas_->SetFont(kTitleFontSize, 400, kWidgetFace);
   titleCanvas_->DrawText(kTitleX, kTitleY, title_.c_str());
   titleCanvas_->Invalidate();
 }
@@ -231,8 +231,7 @@ CanvasObject* FramePanel::GetClientCanvas() {
   CanvasObject* canvas = CreateCanvas(c.Width(), c.Height(), kNoColour);
   if (!canvas) return nullptr;
   canvas->SetTopLayer();
-  canvas->SetPosition(background_->GetLeft() + canvas->GetWidth() * 0.5 + c.left,
-                      background_->GetTop() + canvas->GetHeight() * 0.5 + c.top);
+  PlaceOn(canvas, c);
   Adopt(canvas);
   content_ = canvas;
   return canvas;

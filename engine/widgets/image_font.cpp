@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTransparentColour = 0xff00ff;
 constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 constexpr int64_t kIntMin = std::numeric_limits<int>::min();
 
@@ -57,7 +56,7 @@ void ImageFont::Create(int cellWidth, int lineHeight, uint32_t flags) {
   cellWidth_ = std::max(cellWidth, 0);
   lineHeight_ = std::max(lineHeight, 0);
   flags_ = flags;
-  canvas_ = CreateCanvas(cellWidth_, lineHeight_, kTransparentColour);
+  canvas_ = CreateCanvas(cellWidth_, lineHeight_, kNoColour);
   if (canvas_) SetBody(canvas_, kWidgetLinkFlags);
 }
 

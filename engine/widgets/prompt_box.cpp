@@ -9,11 +9,8 @@
 
 namespace {
 
-constexpr const char* kFace = "宋体";
 constexpr const char* kOkLabel = "确定";
 constexpr const char* kCancelLabel = "取消";
-constexpr uint32_t kTransparent = 0xff00ff;
-constexpr uint32_t kPartLink = 0x1bc0ab;  // a part's link: as the body's, without size
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonFont = 18;
@@ -35,14 +32,14 @@ PushButton* PromptBox::MakeButton(const char* label, int32_t clickId, uint32_t c
   const EventRecord click = MakeEvent(GetId(), clickId);
   button->Create(label, kButtonWidth, kButtonHeight, kButtonFont, colour, 0, &click);
   PlaceAtDepth(button, GetDepth() + 0.001);
-  AddChild(button, kPartLink);
+  AddChild(button, LINK_PART_NO_SIZE);
   return button;
 }
 
 CanvasObject* PromptBox::Create(int width, int height, const EventRecord* okEvent, const EventRecord* cancelEvent,
                                 int seconds) {
   const uint32_t colour = static_cast<uint32_t>(GetIntVar(kButtonColourVar));
-  background_ = CreateCanvas(width, height, kTransparent);
+  background_ = CreateCanvas(width, height, kNoColour);
   if (!background_) return nullptr;
   SetBody(background_, kWidgetLinkFlags);
   if (okEvent) {
@@ -57,7 +54,7 @@ CanvasObject* PromptBox::Create(int width, int height, const EventRecord* okEven
   background_->SetInputEnabled(1);
   if (seconds > 0) {
     seconds_ = std::min(seconds, kMaxSeconds);
-    countdown_ = CreateCanvas(kCountdownWidth, kCountdownHeight, kTransparent);
+    countdown_ = CreateCanvas(kCountdownWidth, kCountdownHeight, kNoColour);
     if (countdown_) {
       PlaceAtDepth(countdown_, GetDepth() + 0.002);
       countdown_->Show();
@@ -66,7 +63,7 @@ CanvasObject* PromptBox::Create(int width, int height, const EventRecord* okEven
         const double x = okButton_->GetX() + static_cast<int>(okButton_->GetWidth()) / 2 + kCountdownWidth / 2 + 5;
         countdown_->SetPosition(x, okButton_->GetY());
       }
-      AddChild(countdown_, kPartLink);
+      AddChild(countdown_, LINK_PART_NO_SIZE);
       DrawCountdown();
       StartTick();
     }
@@ -91,7 +88,7 @@ void PromptBox::DrawCountdown() {
   if (!countdown_) return;
   char text[16];
   std::snprintf(text, sizeof text, "%d", seconds_);
-  countdown_->SetFont(20, 400, kFace);
+  countdown_->SetFont(20, 400, kWidgetFace);
   countdown_->SetTextColour(0xffffff, 1.0);
   countdown_->Clear();
   countdown_->DrawText(0, 0, text);

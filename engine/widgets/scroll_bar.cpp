@@ -9,12 +9,9 @@
 #include "engine/widgets/button.h"
 
 namespace {
-constexpr uint32_t kBodyLink = 0x1bc0eb;
-constexpr uint32_t kKeepSizeLink = 0x1bc0ab;
 constexpr uint32_t kPatternLink = 0x1980a2;
 constexpr uint32_t kThumbKey = 0x808080;
 constexpr uint32_t kTrackKey = 0x808040;
-constexpr uint32_t kImageKey = 0xff00ff;
 }  // namespace
 
 double ScrollBar::AlongLength(const GameObject* obj) const {
@@ -43,8 +40,8 @@ void ScrollBar::Create(int32_t ownerId, int width, int height, int orientation, 
   ownerId_ = ownerId;
   orientation_ = orientation;
   reserved_ = reserved;
-  thumb_ = CreateCanvas(width, height, kImageKey);
-  track_ = CreateCanvas(width, height, kImageKey);
+  thumb_ = CreateCanvas(width, height, kNoColour);
+  track_ = CreateCanvas(width, height, kNoColour);
   if (!thumb_ || !track_) return;
   thumb_->SetColourKey(kThumbKey);
   const int32_t id = GetId();
@@ -55,9 +52,9 @@ void ScrollBar::Create(int32_t ownerId, int width, int height, int orientation, 
   thumb_->AddHandler(EV_DRAG, id, kThumbDrag);
   track_->SetColourKey(kTrackKey);
   track_->AddHandler(EV_LBUTTON_DOWN, id, kTrackPress);
-  SetBody(track_, kBodyLink);
+  SetBody(track_, kWidgetLinkFlags);
   thumb_->SetDepth(track_->GetDepth() + 0.1);
-  track_->AddChild(thumb_, kKeepSizeLink);
+  track_->AddChild(thumb_, LINK_PART_NO_SIZE);
   Redraw();
 }
 
@@ -91,7 +88,7 @@ void ScrollBar::MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageI
     }
     button->Create(ref, &click, 0, 0x4);
     button->SetDepth(track_->GetDepth() + 0.1);
-    track_->AddChild(button, kKeepSizeLink);
+    track_->AddChild(button, LINK_PART_NO_SIZE);
     slot = button;
   }
   SetScroll(position_, page_, total_, -1);
@@ -115,7 +112,7 @@ void ScrollBar::SetRightButton(const ImageInfo& ref) {
 
 void ScrollBar::SetTrackImage(const ImageInfo& ref) {
   if (!track_) return;
-  track_->SetColourKey(kImageKey);
+  track_->SetColourKey(kNoColour);
   trackImage_ = ref;
   Redraw();
 }
@@ -125,7 +122,7 @@ void ScrollBar::SetThumbImage(const ImageInfo& ref) {
   const int h = thumb_->GetImageHeight();
   thumb_->ResizeImage(ref.width, h);
   thumb_->SetExtent(ref.width, thumb_->GetHeight());
-  thumb_->SetColourKey(kImageKey);
+  thumb_->SetColourKey(kNoColour);
   const int state = thumbImage_.frameIndex;
   thumbImage_ = ref;
   thumbImage_.frameIndex = state;
@@ -136,10 +133,7 @@ int ScrollBar::GetTotalLength() const {
   return static_cast<int>(Length() + AlongLength(firstButton_) + AlongLength(secondButton_));
 }
 
-int ScrollBar::GetThumbLength() const {
-  if (!thumb_) return 0;
-  return static_cast<int>(Vertical() ? thumb_->GetHeight() : thumb_->GetWidth());
-}
+int ScrollBar::GetThumbLength() const { return static_cast<int>(AlongLength(thumb_)); }
 
 void ScrollBar::SetStep(double step) {
   if (step > 0) step_ = step;
@@ -220,18 +214,16 @@ void ScrollBar::Redraw() {
 
 void ScrollBar::SetSize(double w, double h) {
   if (!track_) return;
+  // The track takes what the step buttons leave of the length.
+  const int length = static_cast<int>(Vertical() ? h : w) - static_cast<int>(AlongLength(firstButton_)) -
+                     static_cast<int>(AlongLength(secondButton_));
+  if (length <= 0) return;
+  // The object size, which the thumb and the step buttons (linked without
+  // the size flag) do not follow.
   if (Vertical()) {
-    const int length = static_cast<int>(h) - static_cast<int>(AlongLength(firstButton_)) -
-                       static_cast<int>(AlongLength(secondButton_));
-    if (length <= 0) return;
     track_->ResizeImage(static_cast<int>(w), length);
-    // The object size, which the thumb and the step buttons (linked
-    // without the size flag) do not follow.
     track_->GameObject::SetSize(w, length);
   } else {
-    const int length = static_cast<int>(w) - static_cast<int>(AlongLength(firstButton_)) -
-                       static_cast<int>(AlongLength(secondButton_));
-    if (length <= 0) return;
     track_->ResizeImage(length, static_cast<int>(h));
     track_->GameObject::SetSize(length, h);
   }

@@ -6,13 +6,10 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
+#include "engine/media/input_module.h"
+#include "engine/widgets/button.h"
 
 namespace {
-constexpr uint32_t kBodyLink = 0x1bc0eb;
-constexpr uint32_t kImageKey = 0xff00ff;
-constexpr uint32_t kLeftButton = 0x10;
-// "宋体", the label's face.
-constexpr const char* kLabelFace = "\xCB\xCE\xCC\xE5";
 constexpr int kCoreFontSizeVar = 5;
 }  // namespace
 
@@ -20,13 +17,13 @@ void Slider::Create(const ImageInfo& trackRef, const ImageInfo& fillRef, double 
   SpriteObject* body = CreateSprite(nullptr);
   if (!body) return;
   body->SetImage(trackRef, 1);
-  SetBody(body, kBodyLink);
+  SetBody(body, kWidgetLinkFlags);
   fillImage_ = fillRef;
-  fill_ = CreateCanvas(fillRef.width, fillRef.height, kImageKey);
+  fill_ = CreateCanvas(fillRef.width, fillRef.height, kNoColour);
   if (fill_) {
     fill_->SetPosition(body->GetX(), body->GetY());
     fill_->SetDepth(body->GetDepthAbove());
-    body->AddChild(fill_, kBodyLink);
+    body->AddChild(fill_, kWidgetLinkFlags);
   }
   SetValue(initialValue);
 }
@@ -45,7 +42,7 @@ void Slider::SetThumb(const ImageInfo& thumbRef, int32_t ownerId) {
   }
   thumb_->Invalidate();
   if (GameObject* body = GetBody(); body != this && !body->HasChild(thumb_->GetId())) {
-    body->AddChild(thumb_, kBodyLink);
+    body->AddChild(thumb_, kWidgetLinkFlags);
   }
   ownerId_ = ownerId;
   Redraw();
@@ -57,7 +54,7 @@ void Slider::SetValue(double value) {
     // slider's parts the drag is over all the same.
     InputData in;
     GetInputData(in);
-    if (in.state & kLeftButton) return;
+    if (in.state & INPUT_LBUTTON) return;
     dragging_ = 0;
   }
   if (value > 1.0) value = 1.0;
@@ -109,12 +106,11 @@ void Slider::DrawLabel(const char* text, uint32_t colour, int size) {
   CanvasObject* c = GetLabelCanvas();
   if (!c || !text) return;
   const int oldSize = c->Style().size;
-  if (size != 0) c->SetFont(size, 400, kLabelFace);
-  else c->SetFont(oldSize, 400, kLabelFace);
+  c->SetFont(size != 0 ? size : oldSize, 400, kWidgetFace);
   c->SetTextColour(colour, 1.0);
   c->Clear();
   c->DrawTextCentred(static_cast<int>(c->GetImageWidth() / 2), static_cast<int>(c->GetImageHeight() / 2), text);
-  c->SetFont(oldSize, 400, kLabelFace);
+  c->SetFont(oldSize, 400, kWidgetFace);
 }
 
 void Slider::EnableDrag(int flag) {
@@ -151,7 +147,7 @@ void Slider::EnableDrag(int flag) {
 
 CanvasObject* Slider::CreateLabelCanvas() {
   if (!fill_) return nullptr;
-  CanvasObject* c = CreateCanvas(fill_->GetImageWidth(), fill_->GetImageHeight(), kImageKey);
+  CanvasObject* c = CreateCanvas(fill_->GetImageWidth(), fill_->GetImageHeight(), kNoColour);
   if (!c) return nullptr;
   c->SetExtent(fill_->GetWidth(), fill_->GetHeight());
   c->SetDepth(fill_->GetDepthAbove());
@@ -159,9 +155,9 @@ CanvasObject* Slider::CreateLabelCanvas() {
   int size = GetIntVar(kCoreFontSizeVar);
   const int cap = c->GetImageHeight() * 2 / 3;
   if (cap < size) size = cap;
-  c->SetFont(size, 400, kLabelFace);
+  c->SetFont(size, 400, kWidgetFace);
   if (fill_->IsVisible()) c->Show();
-  fill_->AddChild(c, kBodyLink);
+  fill_->AddChild(c, kWidgetLinkFlags);
   return c;
 }
 
@@ -184,10 +180,14 @@ void Slider::ValueFromX(double x, double& offset, double& width) {
   Redraw();
 }
 
-void Slider::EndDrag() {
-  dragging_ = 0;
+void Slider::NotifyValue() {
   double v = value_;
   SendEvent(MakeEvent(ownerId_, EV_SLIDER_SET, reinterpret_cast<intptr_t>(&v), 0));
+}
+
+void Slider::EndDrag() {
+  dragging_ = 0;
+  NotifyValue();
 }
 
 int Slider::OnEvent(const EventRecord& record) {
@@ -220,8 +220,7 @@ int Slider::OnEvent(const EventRecord& record) {
       if (!fill_ || !in) return 1;
       double offset = 0, width = 0;
       ValueFromX(in->x, offset, width);
-      double v = value_;
-      SendEvent(MakeEvent(ownerId_, EV_SLIDER_SET, reinterpret_cast<intptr_t>(&v), 0));
+      NotifyValue();
       return 1;
     }
     case kTick: {

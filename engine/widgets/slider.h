@@ -51,6 +51,8 @@ class Slider : public Control {
   // pixels and the fill width through the out parameters.
   void ValueFromX(double x, double& offset, double& width);
   void StartTick();
+  // Tells the owner the value (EV_SLIDER_SET).
+  void NotifyValue();
   void EndDrag();
 
   ImageInfo fillImage_{};

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kTipFace = "宋体";
 constexpr uint32_t kWhite = 0xffffff;
 
 // Towards zero, kept inside the int range (NaN gives 0).
@@ -28,7 +27,7 @@ int Tooltip::OnCreate() {
   canvas_ = CreateCanvas(10, 10, kWhite);
   if (!canvas_) return 1;
   canvas_->SetTopLayer();
-  canvas_->SetFont(kFontSize, 400, kTipFace);
+  canvas_->SetFont(kFontSize, 400, kWidgetFace);
   canvas_->SetTextColour(0, 1.0);
   canvas_->Invalidate();
   SetBody(canvas_, kWidgetLinkFlags);

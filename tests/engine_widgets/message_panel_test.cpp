@@ -44,18 +44,8 @@ class MessagePanelTest : public scenetest::SceneFixture {
     return canvas;
   }
   // A click that lands on the button's centre.
-  void Click(PushButton* button) {
-    InputData at;
-    at.x = static_cast<int32_t>(button->GetX());
-    at.y = static_cast<int32_t>(button->GetY());
-    widgettest::Fire(button->GetCanvas(), EV_CLICK, at, scene);
-  }
-  std::vector<int32_t> Answers() const {
-    std::vector<int32_t> ids;
-    for (const objtest::Heard& h : heard)
-      if (h.target == owner->GetId()) ids.push_back(h.message);
-    return ids;
-  }
+  void Click(PushButton* button) { widgettest::ClickCentre(button, scene); }
+  std::vector<int32_t> Answers() const { return widgettest::MessagesTo(heard, owner->GetId()); }
 
   objtest::Probe* owner = nullptr;
   PromptBox* box = nullptr;

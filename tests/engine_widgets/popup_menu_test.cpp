@@ -56,12 +56,7 @@ class PopupMenuTest : public scenetest::SceneFixture {
     }
     return menu;
   }
-  std::vector<int32_t> OwnerHeard() const {
-    std::vector<int32_t> ids;
-    for (const objtest::Heard& h : heard)
-      if (h.target == owner->GetId()) ids.push_back(h.message);
-    return ids;
-  }
+  std::vector<int32_t> OwnerHeard() const { return widgettest::MessagesTo(heard, owner->GetId()); }
 
   FocusInput* focus = nullptr;
   objtest::Probe* owner = nullptr;

@@ -39,12 +39,7 @@ class PromptBoxTest : public scenetest::SceneFixture {
     return box;
   }
   bool Alive() const { return om->FindById(boxId) != nullptr; }
-  std::vector<int32_t> Answers() const {
-    std::vector<int32_t> ids;
-    for (const objtest::Heard& h : heard)
-      if (h.target == owner->GetId()) ids.push_back(h.message);
-    return ids;
-  }
+  std::vector<int32_t> Answers() const { return widgettest::MessagesTo(heard, owner->GetId()); }
   // The numbers drawn so far (the countdown's texts), in order.
   std::vector<std::string> Numbers() const {
     std::vector<std::string> out;
@@ -52,12 +47,7 @@ class PromptBoxTest : public scenetest::SceneFixture {
       if (!d.text.empty() && std::isdigit(static_cast<unsigned char>(d.text[0]))) out.push_back(d.text);
     return out;
   }
-  void Click(PushButton* button) {
-    InputData at;
-    at.x = static_cast<int32_t>(button->GetX());
-    at.y = static_cast<int32_t>(button->GetY());
-    widgettest::Fire(button->GetCanvas(), EV_CLICK, at, scene);
-  }
+  void Click(PushButton* button) { widgettest::ClickCentre(button, scene); }
 
   objtest::Probe* owner = nullptr;
   int32_t boxId = 0;

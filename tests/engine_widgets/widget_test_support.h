@@ -8,6 +8,8 @@
 #include "engine/core/engine_events.h"
 #include "engine/core/event_record.h"
 #include "engine/core/game_object.h"
+#include "engine/widgets/button.h"
+#include "tests/engine_core/object_test_support.h"
 
 namespace widgettest {
 
@@ -19,6 +21,23 @@ inline void Fire(GameObject* part, int32_t trigger, const InputData& in, GameObj
     copy.param2 = reinterpret_cast<intptr_t>(&in);
     (sender ? sender : part)->SendEvent(copy);
   }
+}
+
+// A click that lands on the push button's centre.
+inline void ClickCentre(PushButton* button, GameObject* sender) {
+  InputData at;
+  at.x = static_cast<int32_t>(button->GetX());
+  at.y = static_cast<int32_t>(button->GetY());
+  Fire(button->GetCanvas(), EV_CLICK, at, sender);
+}
+
+// The message ids the object with id target heard (events and notices), in
+// order.
+inline std::vector<int32_t> MessagesTo(const std::vector<objtest::Heard>& heard, int32_t target) {
+  std::vector<int32_t> ids;
+  for (const objtest::Heard& h : heard)
+    if (h.target == target) ids.push_back(h.message);
+  return ids;
 }
 
 }  // namespace widgettest

@@ -107,7 +107,7 @@ class DemoChatPane : public RichTextView {
 
   template <typename Draw>
   void RegisterIcon(const char* name, Draw draw) {
-    CanvasObject* canvas = CreateCanvas(16, 16, 0xff00ff);
+    CanvasObject* canvas = CreateCanvas(16, 16, kNoColour);
     if (!canvas) return;
     draw(*canvas);
     ImageInfo info;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kFace = "宋体";
 constexpr uint32_t kLight = 0xF0E8E0;   // captions on the dark sections
 constexpr uint32_t kDim = 0xC8B8A8;     // hints
 constexpr uint32_t kInk = 0x40302A;     // text on paper
@@ -110,7 +109,7 @@ CanvasObject* DemoScene::Caption(const char* text, int x, int y, int size, uint3
   const int w = DemoTextWidth(text, size) + 4, h = size + 6;
   CanvasObject* c = CreateCanvas(w, h, kNoColour);
   if (!c) return nullptr;
-  c->SetFont(size, weight, kFace);
+  c->SetFont(size, weight, kWidgetFace);
   c->SetTextColour(colour, 1.0);
   c->DrawText(2, 2, text);
   return Place(c, x + w / 2.0, y + h / 2.0, depth_ + 5);
@@ -154,7 +153,7 @@ PushButton* DemoScene::Drawn(PushButton* button, const DrawnLook& look, double x
 void DemoScene::SetStatus(const std::string& text) {
   if (!status_) return;
   status_->Clear();
-  status_->SetFont(14, 400, kFace);
+  status_->SetFont(14, 400, kWidgetFace);
   status_->SetTextColour(kLight, 1.0);
   status_->DrawText(12, 6, ("事件: " + text).c_str());
   status_->Invalidate();
@@ -286,7 +285,7 @@ void DemoScene::DrawList() {
   const double position = bar_->Position();
   const int first = static_cast<int>(position);
   list_->Clear();
-  list_->SetFont(12, 400, kFace);
+  list_->SetFont(12, 400, kWidgetFace);
   const int w = list_->PixelWidth(), h = list_->PixelHeight();
   for (int row = first; row < kListRows && (row - first) * kRowHeight < h; ++row) {
     const int y = (row - first) * kRowHeight;
@@ -345,7 +344,7 @@ void DemoScene::BuildScrolling(const IntRect& a) {
   auto showVolume = [this](double v) {
     if (!volume_) return;
     volume_->Clear();
-    volume_->SetFont(14, 400, kFace);
+    volume_->SetFont(14, 400, kWidgetFace);
     volume_->SetTextColour(kLight, 1.0);
     const std::string text = "音量 " + std::to_string(static_cast<int>(std::lround(v * 100))) + "％";
     volume_->DrawText(2, 2, text.c_str());
@@ -385,7 +384,7 @@ void DemoScene::BuildBoard(const IntRect& a) {
   board->SetDepth(depth_ + 2);
   Reveal(board);
   if (CanvasObject* c = board->GetClientCanvas()) {
-    c->SetFont(12, 400, kFace);
+    c->SetFont(12, 400, kWidgetFace);
     c->SetTextColour(kInk, 1.0);
     c->SetTextMargins(10, 10);
     c->DrawTextWrapped("框面板的边框取自框图片中间的透明区域,标题写在上边框里,客户区铺上纸张图片。", 10);
@@ -492,10 +491,10 @@ void DemoScene::ShowPrompt() {
   bg->SetTextColour(Rgb(36, 44, 60), 1.0);
   bg->DrawRect(0, 0, w - 1, h - 1, 1);
   bg->DrawBorder(Rgb(120, 150, 200), 1);
-  bg->SetFont(14, 400, kFace);
+  bg->SetFont(14, 400, kWidgetFace);
   bg->SetTextColour(kLight, 1.0);
   bg->DrawText(12, 12, "要离开牌桌吗?");
-  bg->SetFont(12, 400, kFace);
+  bg->SetFont(12, 400, kWidgetFace);
   bg->SetTextColour(kDim, 1.0);
   bg->DrawText(12, 36, "倒计时结束时自动取消");
   const double cx = promptCentreX_, cy = promptCentreY_;

@@ -28,20 +28,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "widgetdemo_pngcheck: %s does not decode as PNG: %s\n", path.c_str(), error.c_str());
     return 1;
   }
-  const size_t pixels = image.bgra.size() / 4;
-  size_t colours = 0;
-  uint32_t first = 0;
-  for (size_t i = 0; i < pixels; ++i) {
+  // Colour of pixel i, alpha left out.
+  auto colourAt = [&image](size_t i) {
     uint32_t p;
     std::memcpy(&p, &image.bgra[i * 4], 4);
-    p &= 0x00FFFFFFu;
-    if (i == 0) first = p, colours = 1;
-    else if (p != first) {
-      colours = 2;
-      break;
-    }
-  }
-  if (colours < 2) {
+    return p & 0x00FFFFFFu;
+  };
+  const size_t pixels = image.bgra.size() / 4;
+  bool varied = false;
+  for (size_t i = 1; i < pixels && !varied; ++i) varied = colourAt(i) != colourAt(0);
+  if (!varied) {
     std::fprintf(stderr, "widgetdemo_pngcheck: %s (%ux%u) is a single colour\n", path.c_str(), image.width,
                  image.height);
     return 1;
