@@ -177,15 +177,13 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
                                           TableRecords& records) {
   HallCopyResult result = HallCopyResult::kPassedOn;
   switch (kind) {
+    case HALL_KIND_IGNORED:
+      result = HallCopyResult::kIgnored;
+      break;
     case HALL_KIND_START_DATA:
     case HALL_KIND_SPECTATOR:
     case HALL_KIND_PLAYER_QUIT:
-    case HALL_KIND_PLAYER_CARD:
-    case HALL_KIND_IGNORED: {
-      if (kind == HALL_KIND_IGNORED) {
-        result = HallCopyResult::kIgnored;
-        break;
-      }
+    case HALL_KIND_PLAYER_CARD: {
       // The plain record fills whole blocks: up to 16 bytes more than came.
       std::vector<uint8_t> plain = DecipherHallData(key_, data, length);
       if (plain.empty() && length > 0) {
@@ -195,7 +193,6 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
       }
       // Only what was sent is record; the padding of the last block is not.
       size_t usable = plain.size() < length ? plain.size() : length;
-      size_t minimum = HallRecordMinimum(kind);
       if (kind == HALL_KIND_START_DATA) {
         bool ok = matchMode_ || records.IsMatchMode() ? records.LoadMatchStartData(plain.data(), usable)
                                                       : records.LoadHallStartData(plain.data(), usable);
@@ -203,7 +200,7 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
         result = ok ? HallCopyResult::kStartLoaded : HallCopyResult::kStartFailed;
         break;
       }
-      if (usable < minimum) {
+      if (usable < HallRecordMinimum(kind)) {
         WriteDailyLog("HallClient: a hall record of kind %u and %zu bytes is too short", kind, length);
         result = HallCopyResult::kRefused;
         break;

@@ -6,16 +6,13 @@
 
 class Crc32Table {
  public:
-  // Builds the byte table and the wider tables used to take eight bytes a step.
   Crc32Table();
   // CRC-32 of the bytes; 0 for no data or length 0.
   uint32_t Crc32Compute(const void* data, size_t length) const;
   // Continues a CRC over more bytes (crc = the result over the bytes before).
   uint32_t Update(uint32_t crc, const void* data, size_t length) const;
-  uint32_t Entry(int index) const { return table_[0][index & 0xFF]; }
-
- private:
-  uint32_t table_[8][256];
+  // The byte table's entry for index & 0xFF.
+  uint32_t Entry(int index) const;
 };
 
 // The process-wide table.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/engine_log.h"
 #include "platform/clock.h"
@@ -69,6 +70,14 @@ const CodeText kAccountTexts[] = {
     {60087, "服务器繁忙！"},
     {60101, "帐户已被禁用，请与管理员联系。"},
 };
+
+// The difference of two of the server's figures, wrapping as the two's
+// complement does: figures far apart must not make it undefined.
+template <class T>
+T Difference(T a, T b) {
+  using U = std::make_unsigned_t<T>;
+  return static_cast<T>(static_cast<U>(a) - static_cast<U>(b));
+}
 
 template <size_t N>
 const char* Lookup(const CodeText (&table)[N], int32_t code) {
@@ -753,8 +762,8 @@ int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int3
     case 60070: text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 局才能转出。", w0); break;
     case 60071: text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两，\r\n请您至少玩 %d 分钟才能转出。", w0); break;
     case 60092:
-      text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)", w0 - w1, w1);
-      amount = w0 - w1;
+      text = plat::FormatText("很抱歉，由于您在初次进入游戏房间时获赠了银两,系统只允许你转出%d两。(至少保留%d两)", Difference(w0, w1), w1);
+      amount = Difference(w0, w1);
       break;
     default: GetSafeBoxResultText(text, code); break;
   }
@@ -778,7 +787,7 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
     case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); break;
     case 60029: text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。"; break;
     case 60086: {
-      int32_t moved = WordAt(reply, 0), limit = WordAt(reply, 4), remaining = limit - moved;
+      int32_t moved = WordAt(reply, 0), limit = WordAt(reply, 4), remaining = Difference(limit, moved);
       text = remaining > 0
                  ? plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", game.c_str(), limit, remaining)
                  : plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", game.c_str(), limit);
@@ -790,7 +799,7 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
         std::memcpy(&moved, reply.data(), 8);
         std::memcpy(&limit, reply.data() + 8, 8);
       }
-      int64_t remaining = limit - moved;
+      int64_t remaining = Difference(limit, moved);
       text = remaining > 0
                  ? plat::FormatText("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。",
                           static_cast<long long>(limit), static_cast<long long>(remaining))

@@ -11,6 +11,22 @@ constexpr size_t kDeflateWindow = 4096;  // output window of deflate
 constexpr size_t kInflatePiece = 4096;
 constexpr size_t kInflateWindow = 32768;
 
+// Calls step (deflate or inflate) with fresh output windows appended to out
+// for as long as it fills them; check sees every result code and ends the
+// run with a failure by returning false.
+template <class Check>
+bool PumpWindows(z_stream& z, int (*step)(z_streamp, int), size_t window, PacketBuffer& out,
+                 Check check) {
+  int rc;
+  do {
+    z.next_out = out.Extend(window);
+    z.avail_out = static_cast<uInt>(window);
+    rc = step(&z, Z_SYNC_FLUSH);
+    out.DropBack(z.avail_out);
+    if (!check(rc)) return false;
+  } while (z.avail_out == 0 && rc == Z_OK);
+  return true;
+}
 
 void WriteStageHeader(uint8_t* out, uint32_t flags, uint32_t input, uint32_t stored) {
   std::memset(out, 0, sizeof(StageHeader));
@@ -76,15 +92,9 @@ bool ZlibCompressor::Compress(const uint8_t* input, size_t length, PacketBuffer&
     size_t piece = length - done < kDeflatePiece ? length - done : kDeflatePiece;
     z.next_in = const_cast<Bytef*>(input + done);
     z.avail_in = static_cast<uInt>(piece);
-    int rc;
-    do {
-      uint8_t* window = out.Extend(kDeflateWindow);
-      z.next_out = window;
-      z.avail_out = kDeflateWindow;
-      rc = deflate(&z, Z_SYNC_FLUSH);
-      out.DropBack(z.avail_out);
-      if (rc != Z_OK && rc != Z_BUF_ERROR) return false;
-    } while (z.avail_out == 0 && rc == Z_OK);
+    if (!PumpWindows(z, deflate, kDeflateWindow, out,
+                     [](int rc) { return rc == Z_OK || rc == Z_BUF_ERROR; }))
+      return false;
     done += piece;
   } while (done < length);
   return true;
@@ -106,17 +116,12 @@ bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffe
     size_t piece = length - done < kInflatePiece ? length - done : kInflatePiece;
     z.next_in = const_cast<Bytef*>(input + done);
     z.avail_in = static_cast<uInt>(piece);
-    int rc;
-    do {
-      uint8_t* window = out.Extend(kInflateWindow);
-      z.next_out = window;
-      z.avail_out = kInflateWindow;
-      rc = inflate(&z, Z_SYNC_FLUSH);
-      out.DropBack(z.avail_out);
+    bool pumped = PumpWindows(z, inflate, kInflateWindow, out, [&](int rc) {
       if (rc == Z_STREAM_END) ended = true;
       else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data, dictionary...
-      if (out.Size() - start > kMaxMessageBytes) return false;
-    } while (z.avail_out == 0 && rc == Z_OK);
+      return out.Size() - start <= kMaxMessageBytes;
+    });
+    if (!pumped) return false;
     if (ended && z.avail_in != 0) return false;
     done += piece;
   }

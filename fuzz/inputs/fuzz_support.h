@@ -15,14 +15,14 @@
 #include <unistd.h>
 
 #include "frame/hall_records.h"
+#include "platform/files.h"
 
 namespace fuzzsupport {
 
 inline void UseTemporaryHome() {
   if (const char* home = std::getenv("VONU_HOME"); home && *home) return;
   static std::string dir = "/tmp/vonu-fuzz-" + std::to_string(getpid());
-  std::string command = "mkdir -p " + dir;
-  if (std::system(command.c_str()) != 0) return;
+  if (!plat::MakeDirectories(dir)) return;
   setenv("VONU_HOME", dir.c_str(), 1);
 }
 

@@ -5,7 +5,6 @@
 #include "net/game_channel_socket.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "net/comm_thread.h"
 #include "net/game_server_connection.h"
@@ -22,13 +21,8 @@ class KeyTableFixture {
  public:
   KeyTableFixture() {
     std::string path = testenv::MakeTempDir("keys") + "/keys.bin";
-    for (int row = 0; row < 4; ++row) {
-      std::vector<uint8_t> r = nettest::TestKeyRow();
-      for (auto& b : r) b = static_cast<uint8_t>(b ^ (row * 0x11));
-      bytes_.insert(bytes_.end(), r.begin(), r.end());
-    }
-    plat::WriteFileBytes(path, bytes_.data(), bytes_.size());
-    chmod(path.c_str(), 0600);
+    bytes_ = nettest::TestKeyTable(true);
+    nettest::WritePrivateFile(path, bytes_);
     std::string why;
     loaded_ = keys_.Load(path, &why);
   }

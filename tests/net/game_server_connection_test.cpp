@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -322,6 +323,10 @@ TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
   int32_t amount = 5000, code = 0;
   EXPECT_EQ(conn.DepositSilver(text, amount, code), 0);
   EXPECT_EQ(amount, 800);
+  // The server's figures far apart wrap rather than overflow.
+  conn.replyBody = Words({INT32_MIN, 1});
+  EXPECT_EQ(conn.DepositSilver(text, amount, code), 0);
+  EXPECT_EQ(amount, INT32_MAX);
   conn.replyCode = 12345;
   conn.TakeSilver(text, 1, 1);
   EXPECT_EQ(text, Gbk("操作失败！"));
@@ -378,8 +383,6 @@ TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
 // The same operations through a real connection to the table server: the
 // bodies the server records are the bytes the operations built, and the
 // reply-wanted flag on the wire is the operation's wait flag.
-#include <sys/stat.h>
-
 #include "net/key_table.h"
 #include "net_test_util.h"
 #include "platform/files.h"
@@ -390,15 +393,8 @@ namespace {
 
 TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
   std::string dir = testenv::MakeTempDir("wirekeys");
-  std::vector<uint8_t> table;
-  for (int row = 0; row < 4; ++row) {
-    std::vector<uint8_t> r = nettest::TestKeyRow();
-    for (auto& b : r) b = static_cast<uint8_t>(b ^ (row * 0x11));
-    table.insert(table.end(), r.begin(), r.end());
-  }
   std::string keyPath = dir + "/keys.bin";
-  plat::WriteFileBytes(keyPath, table.data(), table.size());
-  chmod(keyPath.c_str(), 0600);
+  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
   PacketKeyTable keys;
   std::string why;
   ASSERT_TRUE(keys.Load(keyPath, &why)) << why;

@@ -1,11 +1,14 @@
 #pragma once
 // Helpers shared by the transport tests.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "net/packet_buffer.h"
+#include "platform/files.h"
 #include "net/wire_format.h"
 
 namespace nettest {
@@ -26,6 +29,25 @@ inline std::vector<uint8_t> TestKeyRow() {
   std::vector<uint8_t> row(128);
   for (int i = 0; i < 128; ++i) row[i] = static_cast<uint8_t>(i < 16 ? i : 0xA5 ^ i);
   return row;
+}
+
+// A four-row key table of TestKeyRow: with distinct rows, row r is XORed
+// with r * 0x11 (row 0 stays the test row).
+inline std::vector<uint8_t> TestKeyTable(bool distinct) {
+  std::vector<uint8_t> table;
+  for (int row = 0; row < 4; ++row) {
+    std::vector<uint8_t> r = TestKeyRow();
+    if (distinct)
+      for (auto& b : r) b = static_cast<uint8_t>(b ^ (row * 0x11));
+    table.insert(table.end(), r.begin(), r.end());
+  }
+  return table;
+}
+
+// Writes the bytes as a file only its owner may read (as key files must be).
+inline void WritePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  plat::WriteFileBytes(path, bytes.data(), bytes.size());
+  chmod(path.c_str(), 0600);
 }
 
 // The part payloads of an assembled message or reply, joined as text, after

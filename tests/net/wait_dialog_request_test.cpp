@@ -3,7 +3,6 @@
 // dialog is drawn from its snapshot, and the status without text hides it
 // once the reply is in.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,11 +45,8 @@ void Pump() {
 TEST(WaitDialogDuringRequest, ShowsWhileTheReplyIsSlowAndHidesAfter) {
   std::string dir = testenv::MakeTempDir("waitreq");
   std::vector<uint8_t> row = nettest::TestKeyRow();
-  std::vector<uint8_t> table;
-  for (int i = 0; i < 4; ++i) table.insert(table.end(), row.begin(), row.end());
   std::string keyPath = dir + "/keys.bin";
-  plat::WriteFileBytes(keyPath, table.data(), table.size());
-  chmod(keyPath.c_str(), 0600);
+  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(false));
   PacketKeyTable keys;
   std::string why;
   ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
