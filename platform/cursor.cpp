@@ -108,7 +108,13 @@ class SdlCursorBackend : public CursorBackend {
   }
 
   CursorHandle FromFile(const std::string& path) override {
-    return path.empty() ? 0 : Load(NativePath(path), 0, 0);
+    if (path.empty()) return 0;
+    std::string native = NativePath(path);
+    auto done = files_.find(native);
+    if (done != files_.end()) return done->second;
+    CursorHandle h = Load(native, 0, 0);
+    if (h) files_[native] = h;
+    return h;
   }
 
   CursorHandle FromResource(int resourceId) override {
@@ -168,6 +174,7 @@ class SdlCursorBackend : public CursorBackend {
   std::vector<SDL_Cursor*> owned_;
   std::map<SystemCursor, CursorHandle> system_;
   std::map<int, CursorHandle> resources_;
+  std::map<std::string, CursorHandle> files_;  // by native path
   std::map<uint32_t, CursorRect> confined_;
 };
 

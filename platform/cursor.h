@@ -27,8 +27,8 @@ class CursorBackend {
   virtual ~CursorBackend() = default;
   // The shared cursor of that kind; 0 when the system has none.
   virtual CursorHandle System(SystemCursor kind) = 0;
-  // A cursor from an image file (a program path: GBK, "\\" allowed); 0 when
-  // it cannot be read.
+  // A cursor from an image file (a program path: GBK, "\\" allowed), read
+  // once and then shared; 0 when it cannot be read.
   virtual CursorHandle FromFile(const std::string& path) = 0;
   // One of the program's cursor resources; 0 when it has no such resource.
   virtual CursorHandle FromResource(int resourceId) = 0;

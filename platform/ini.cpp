@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace {
@@ -21,7 +22,7 @@ bool SameName(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
     unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x81 && x <= 0xFE && i + 1 < a.size()) {
+    if (IsGbkLead(x) && i + 1 < a.size()) {
       if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;
@@ -224,6 +225,14 @@ IniFile LoadLocked(const std::string& native) {
   return ini;
 }
 
+// Answers a question about the file as it is now.
+template <typename Query>
+auto QueryFile(std::string_view path, Query query) {
+  std::string native = ResolveProgramPath(path);
+  std::lock_guard<std::mutex> g(g_fileLock);
+  return query(LoadLocked(native));
+}
+
 template <typename Change>
 bool ModifyFile(std::string_view path, Change change) {
   std::string native = ResolveProgramPath(path);
@@ -236,15 +245,11 @@ bool ModifyFile(std::string_view path, Change change) {
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
                                     std::string_view path) {
-  std::string native = ResolveProgramPath(path);
-  std::lock_guard<std::mutex> g(g_fileLock);
-  return LoadLocked(native).GetString(section, key, def);
+  return QueryFile(path, [&](const IniFile& ini) { return ini.GetString(section, key, def); });
 }
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, std::string_view path) {
-  std::string native = ResolveProgramPath(path);
-  std::lock_guard<std::mutex> g(g_fileLock);
-  return LoadLocked(native).GetInt(section, key, def);
+  return QueryFile(path, [&](const IniFile& ini) { return ini.GetInt(section, key, def); });
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
@@ -264,15 +269,11 @@ bool DeletePrivateProfileSection(std::string_view section, std::string_view path
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view path) {
-  std::string native = ResolveProgramPath(path);
-  std::lock_guard<std::mutex> g(g_fileLock);
-  return LoadLocked(native).SectionNames();
+  return QueryFile(path, [](const IniFile& ini) { return ini.SectionNames(); });
 }
 
 std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::string_view path) {
-  std::string native = ResolveProgramPath(path);
-  std::lock_guard<std::mutex> g(g_fileLock);
-  return LoadLocked(native).KeyNames(section);
+  return QueryFile(path, [&](const IniFile& ini) { return ini.KeyNames(section); });
 }
 
 }  // namespace plat

@@ -11,6 +11,12 @@ using namespace detail;
 
 namespace {
 std::atomic<uint32_t> g_nextThreadTimer{1};
+
+// The timer of that window and id in the queue's list (the queue locked).
+auto FindTimer(ThreadQueueState& q, uint32_t window, uint32_t id) {
+  return std::find_if(q.timers.begin(), q.timers.end(),
+                      [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+}
 }
 
 uint32_t SetTimer(uint32_t window, uint32_t id, uint32_t periodMs, TimerProc proc) {
@@ -29,8 +35,7 @@ uint32_t SetTimer(uint32_t window, uint32_t id, uint32_t periodMs, TimerProc pro
     std::lock_guard<std::mutex> g(q->mutex);
     if (q->closed) return 0;
     TimerEntry entry{window, id, period, TickCount() + period, proc};
-    auto it = std::find_if(q->timers.begin(), q->timers.end(),
-                           [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+    auto it = FindTimer(*q, window, id);
     if (it != q->timers.end()) {
       *it = entry;
     } else {
@@ -45,8 +50,7 @@ bool KillTimer(uint32_t window, uint32_t id) {
   std::shared_ptr<ThreadQueueState> q = window == 0 ? OwnQueue() : WindowQueue(window);
   if (!q) return false;
   std::lock_guard<std::mutex> g(q->mutex);
-  auto it = std::find_if(q->timers.begin(), q->timers.end(),
-                         [&](const TimerEntry& t) { return t.window == window && t.id == id; });
+  auto it = FindTimer(*q, window, id);
   if (it == q->timers.end()) return false;
   q->timers.erase(it);
   return true;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/message_queue_internal.h"
+#include "platform/text.h"
 
 namespace plat {
 namespace detail {
@@ -40,7 +41,7 @@ std::string FoldClassName(std::string_view name) {
   std::string out(name);
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < out.size()) {
+    if (IsGbkLead(c) && i + 1 < out.size()) {
       ++i;  // the second byte of a two-byte character is not a letter
     } else if (c >= 'A' && c <= 'Z') {
       out[i] = static_cast<char>(c - 'A' + 'a');

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     } else if (a == "--spectators") {
       for (const std::string& p : Split(next(), ',')) {
         auto f = Split(p, ':');
+        if (f.empty()) return Usage();
         int32_t uid = std::atoi(f[0].c_str());
         script.spectators.push_back(
             testhall::MakePlayer(uid, 0, f.size() > 1 ? f[1] : "guest" + f[0], script.tableNumber, 1));

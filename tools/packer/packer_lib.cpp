@@ -1,7 +1,6 @@
 #include "tools/packer/packer_lib.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -171,14 +170,11 @@ bool ListPack(const std::vector<uint8_t>& image, std::vector<PackListing>& out, 
 }
 
 std::string FormatListing(const PackListing& entry) {
-  char buf[96];
-  if (entry.named) {
-    std::snprintf(buf, sizeof(buf), "\t%u", entry.length);
-    return plat::GbkToUtf8(entry.keyText) + "\t" + plat::GbkToUtf8(entry.extension) + buf;
-  }
-  std::snprintf(buf, sizeof(buf), "#%08x:%08x:%08x\t#%08x\t%u", entry.key.rs, entry.key.js,
-                entry.key.x31, entry.extensionHash, entry.length);
-  return buf;
+  if (entry.named)
+    return plat::GbkToUtf8(entry.keyText) + "\t" + plat::GbkToUtf8(entry.extension) + "\t" +
+           std::to_string(entry.length);
+  return plat::FormatText("#%08x:%08x:%08x\t#%08x\t%u", entry.key.rs, entry.key.js, entry.key.x31,
+                          entry.extensionHash, entry.length);
 }
 
 }  // namespace packer

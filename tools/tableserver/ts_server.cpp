@@ -313,7 +313,10 @@ void TableServer::Reply(Conn& c, const ClientMessage& m, const Request& r) {
     }
     std::vector<Bytes> reply = MessageFrames(encoded, kKindReply, id, false, options_.crc, c.sequence,
                                              options_.maxPart);
-    switch (a.fault) {
+    // Most faults spoil the reply's frames; a record that cannot be encoded
+    // (a cipher without a key) has none.
+    const Fault spoil = reply.empty() && a.fault != Fault::kGarbage ? Fault::kNone : a.fault;
+    switch (spoil) {
       case Fault::kDuplicatePart: reply.insert(reply.begin() + 1, reply.front()); break;
       case Fault::kMissingPart: reply.erase(reply.begin() + (reply.size() > 1 ? 1 : 0)); break;
       case Fault::kBadCrc: reply.front()[20] = static_cast<char>(reply.front()[20] ^ 1); break;

@@ -141,6 +141,33 @@ TEST_F(TableServerTest, AnswersFromTheScriptAfterItsDelayAndRecordsTheExactBytes
   EXPECT_EQ(ProblemText(), "");
 }
 
+// An answer whose stages cannot be applied has no frames: the faults that
+// spoil a reply's frames find none, and the server goes on serving.
+TEST_F(TableServerTest, AFaultOnAReplyThatCannotBeEncodedSendsNothing) {
+  for (Fault f : {Fault::kDuplicatePart, Fault::kMissingPart, Fault::kBadCrc, Fault::kBadLength,
+                  Fault::kBadPartLength}) {
+    Answer bad;
+    bad.fault = f;
+    bad.cipher = 0x200;  // no such cipher stage
+    server_->AnswerOnce(201001, bad);
+  }
+  Answer good;
+  good.code = 10;
+  server_->Answer(201001, good);
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Ok());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  for (int32_t id = 1; id <= 5; ++id) ASSERT_TRUE(c.SendRequest(id, 201001, "", true));
+  ASSERT_TRUE(server_->WaitRequests(5, 3000));
+  ASSERT_TRUE(c.SendRequest(6, 201001, "", true));
+  Bytes reply = c.ReadFrame(3000);
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(WordAt(reply, 28), 6u);  // only the last request had frames to answer with
+  Record r;
+  ASSERT_TRUE(c.DecodeFrame(reply, &r));
+  EXPECT_EQ(r.Id(), 10);
+}
+
 TEST_F(TableServerTest, NotesSequenceNumbersAndIdsThatDoNotCountUp) {
   RawClient c(server_->Port());
   ASSERT_TRUE(c.Send(GreetingBlock()));
