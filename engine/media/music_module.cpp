@@ -2,10 +2,10 @@
 
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
-#include "engine/core/engine_utils.h"
 #include "engine/core/game_core.h"
 #include "engine/media/midi_player.h"
 #include "engine/media/resource_module.h"
+#include "engine/media/resource_name.h"
 
 namespace {
 constexpr int kVolumeAttribute = 2;
@@ -19,7 +19,11 @@ MusicModule::~MusicModule() {
   sounds_.clear();
 }
 
-ResourceKey MusicModule::SoundKey(const std::string& path) { return MakeResourceKey(GetFileName(path) + ".sound"); }
+// The same file name as the resource registry takes for the sound's key, so
+// a folder separator inside a two-byte character does not cut it.
+ResourceKey MusicModule::SoundKey(const std::string& path) {
+  return MakeResourceKey(ResourceFileName(path) + ".sound");
+}
 
 int MusicModule::Initialize() {
   resources_ = static_cast<ResourceModule*>(FindModule(MODULE_RESOURCE));

@@ -22,14 +22,6 @@ FilePtr OpenForRead(const std::string& programPath) {
   return FilePtr(std::fopen(native.c_str(), "rb"));
 }
 
-// Size of an open file, or -1.
-int64_t SizeOf(FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  long end = std::ftell(f);
-  if (end < 0 || std::fseek(f, 0, SEEK_SET) != 0) return -1;
-  return end;
-}
-
 bool ReadAt(FILE* f, uint64_t offset, void* out, size_t length) {
   if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
   if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
@@ -83,6 +75,12 @@ std::string ResourceNativePath(std::string_view programPath) {
   return plat::ProgramPath(programPath);
 }
 
+int64_t OpenFileSize(FILE* f) {
+  if (fseeko(f, 0, SEEK_END) != 0) return -1;
+  off_t end = ftello(f);
+  return end < 0 ? -1 : static_cast<int64_t>(end);
+}
+
 // ---------------------------------------------------------------------------
 
 PackFileReader::PackFileReader(std::string_view path) {
@@ -98,7 +96,7 @@ PackFileReader::PackFileReader(std::string_view path) {
     return;
   }
   path_ = std::move(copy);
-  int64_t size = SizeOf(f.get());
+  int64_t size = OpenFileSize(f.get());
   if (size < static_cast<int64_t>(kCvrHeaderSize)) {
     problem_ = "shorter than its header";
     return;

@@ -11,6 +11,7 @@
 // a record whose bytes lie outside the pack is never read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ void EncodePackEntry(const CvrPackEntry& e, uint8_t* out);
 // The native file-system path of a GBK program path ("\" or "/"); a relative
 // path is taken from the program folder.
 std::string ResourceNativePath(std::string_view programPath);
+
+// Size of an open file, or -1; leaves the file position at the end.
+int64_t OpenFileSize(FILE* f);
 
 class PackFileReader {
  public:

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr size_t kHeaderSize = sizeof(PpsHeader);
-constexpr size_t kRecordSize = sizeof(PpsFrameRecord);
 constexpr size_t kMaxCount = 16383;  // largest count of one code
 
 bool IsPaletted(uint32_t imageFlags) { return imageFlags & (IMAGE_COLOUR_BLOCK | IMAGE_PALETTED); }
@@ -138,6 +137,15 @@ PpsHeader ReadHeader(plat::ByteReader& r) {
   h.paletteCount = r.U16();
   h.reserved2 = r.U16();
   return h;
+}
+
+// The header of a block that starts with one and holds the fileSize bytes
+// the header announces.
+bool ReadBlockHeader(const uint8_t* data, size_t size, PpsHeader& h) {
+  if (!HasMagic(data, size) || size < kHeaderSize) return false;
+  plat::ByteReader r(data, size);
+  h = ReadHeader(r);
+  return h.fileSize >= kHeaderSize && h.fileSize <= size;
 }
 
 PpsFrameRecord ReadRecord(plat::ByteReader& r) {
@@ -327,11 +335,9 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
 }
 
 uint32_t PpsDecode(const uint8_t* data, size_t size, ImageFrame& frame, uint32_t maxDecodedBytes) {
-  if (!HasMagic(data, size) || size < kHeaderSize) return 0;
-  plat::ByteReader head(data, size);
-  PpsHeader h = ReadHeader(head);
+  PpsHeader h;
+  if (!ReadBlockHeader(data, size, h)) return 0;
   if (h.coding < PPS_CODING_RAW || h.coding > PPS_CODING_BEST) return 0;
-  if (h.fileSize < kHeaderSize || h.fileSize > size) return 0;
   if (h.frameCount == 0 || h.width == 0 || h.height == 0) return 0;
   const uint64_t frameBytes64 = PpsFrameBytes(h.imageFlags, h.width, h.height);
   if (frameBytes64 * h.frameCount != h.decodedSize || h.decodedSize > maxDecodedBytes) return 0;
@@ -428,9 +434,7 @@ void PpsFreeImage(ImageFrame& frame) {
 }
 
 int PpsSaveFile(const uint8_t* data, size_t size, std::string_view path) {
-  if (!HasMagic(data, size) || size < kHeaderSize) return 0;
-  plat::ByteReader r(data, size);
-  PpsHeader h = ReadHeader(r);
-  if (h.fileSize < kHeaderSize || h.fileSize > size) return 0;
+  PpsHeader h;
+  if (!ReadBlockHeader(data, size, h)) return 0;
   return plat::WriteFileBytes(ResourceNativePath(path), data, h.fileSize) ? 1 : 0;
 }

@@ -21,13 +21,6 @@ std::string_view TextParam(intptr_t param) {
   return p ? std::string_view(p) : std::string_view();
 }
 
-// Size of an open file, or -1.
-int64_t MeasureFile(FILE* f) {
-  if (fseeko(f, 0, SEEK_END) != 0) return -1;
-  off_t end = ftello(f);
-  return end < 0 ? -1 : static_cast<int64_t>(end);
-}
-
 // True when the GBK path ends with a folder separator (and not with the
 // second byte of a two-byte character).
 bool EndsWithSeparator(std::string_view path) {
@@ -260,7 +253,7 @@ ResourceEntry* ResourceModule::LoadEntry(const ResourceKey& key) {
   if (!e) return nullptr;
   if (e->data) return e;
   if (!e->file) return nullptr;
-  int64_t fileSize = MeasureFile(e->file);
+  int64_t fileSize = OpenFileSize(e->file);
   if (fileSize < 0) {
     WriteDailyLog("ResourceModule: resource %s: file cannot be measured", KeyWords(key).c_str());
     return nullptr;

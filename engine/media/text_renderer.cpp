@@ -14,22 +14,6 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // A byte that starts a two-byte character in the layout.
 bool IsWide(unsigned char c) { return c > 0x80; }
 
-// A decimal integer as atoi reads it: leading blanks, a sign, digits; values
-// beyond 32 bits stop at the nearest limit.
-int32_t ParseInt(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (IsBlank(s[i]) || s[i] == '\r' || s[i] == '\n')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int64_t value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > static_cast<int64_t>(INT32_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The label arithmetic divides unsigned 32-bit values, so a negative
@@ -230,20 +214,20 @@ bool TextRenderer::ApplyTag(std::string_view source) {
     bool restore = false;
     if (name == "color" || name == "c") {
       rememberedColour_ = s.colour;
-      SetColour(static_cast<uint32_t>(ParseInt(value)));
+      SetColour(static_cast<uint32_t>(TextToInt(value)));
     } else if (name == "rgb") {
       size_t first = value.find(',');
       size_t second = first == std::string_view::npos ? first : value.find(',', first + 1);
       if (second == std::string_view::npos || value.find(',', second + 1) != std::string_view::npos) break;
-      uint32_t r = ParseInt(value.substr(0, first)) & 0xFF;
-      uint32_t g = ParseInt(value.substr(first + 1, second - first - 1)) & 0xFF;
-      uint32_t b = ParseInt(value.substr(second + 1)) & 0xFF;
+      uint32_t r = TextToInt(value.substr(0, first)) & 0xFF;
+      uint32_t g = TextToInt(value.substr(first + 1, second - first - 1)) & 0xFF;
+      uint32_t b = TextToInt(value.substr(second + 1)) & 0xFF;
       rememberedColour_ = s.colour;
       SetColour(r | (g << 8) | (b << 16));
     } else if (name == "/color") {
       SetColour(rememberedColour_);
     } else if (name == "size") {
-      SetSize(ParseInt(value));
+      SetSize(TextToInt(value));
     } else if (name == "/size") {
       SetSize(startStyle_.size);
     } else if (name == "fontname") {
@@ -257,7 +241,7 @@ bool TextRenderer::ApplyTag(std::string_view source) {
       face[31] = 0;
       SetFont(s.size, s.weight, face, 0, 0);
     } else if (name == "bold") {
-      SetFont(s.size, value.empty() ? 700 : ParseInt(value), s.face, 0, 0);
+      SetFont(s.size, value.empty() ? 700 : TextToInt(value), s.face, 0, 0);
     } else if (name == "/bold") {
       SetFont(s.size, startStyle_.weight, s.face, 0, 0);
     } else if (name == "underline") {
@@ -269,7 +253,7 @@ bool TextRenderer::ApplyTag(std::string_view source) {
     } else if (name == "/italic") {
       SetFont(s.size, s.weight, s.face, 0, s.underline);
     } else if (int32_t TextStyle::*field = SpacingField(name, &restore)) {
-      style_.*field = restore ? startStyle_.*field : ParseInt(value);
+      style_.*field = restore ? startStyle_.*field : TextToInt(value);
       if (field == &TextStyle::leftMargin && !restore)
         lineStartX_ = std::max<int64_t>(lineStartX_, style_.leftMargin);
     } else if (name == "break") {

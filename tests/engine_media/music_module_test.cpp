@@ -8,6 +8,7 @@
 #include "engine/core/engine_events.h"
 #include "engine/core/game_core.h"
 #include "engine/media/resource_module.h"
+#include "engine/media/resource_name.h"
 #include "platform/midi_out.h"
 
 #include <cstdlib>
@@ -100,6 +101,11 @@ class MusicModuleTest : public ::testing::Test {
 TEST_F(MusicModuleTest, KeysComeFromTheFileTitle) {
   EXPECT_EQ(MusicModule::SoundKey("SndTouchButton"), MakeResourceKey("SndTouchButton.sound"));
   EXPECT_EQ(MusicModule::SoundKey("sounds\\SndTouchButton.wav"), MakeResourceKey("SndTouchButton.sound"));
+  // A two-byte character whose second byte is a backslash stays in the name,
+  // as in the key the registry gives the file.
+  const std::string wide = "sounds\\\x81\x5C.wav";
+  EXPECT_EQ(MusicModule::SoundKey(wide), MakeResourceKey("\x81\x5C.sound"));
+  EXPECT_EQ(MusicModule::SoundKey(wide), MakeResourceKey(ResourceKeyText(wide)));
 }
 
 TEST_F(MusicModuleTest, PlaysCountAndDeliverTheCompletionOnce) {
