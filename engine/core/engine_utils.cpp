@@ -20,9 +20,13 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Where the file name of a path starts.
 size_t NameStart(std::string_view path) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsSeparator(path[i - 1])) return i;
-  return 0;
+  // Walked from the front: the second byte of a GBK character may be 0x5C.
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (plat::IsGbkLead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) ++i;
+    else if (IsSeparator(path[i])) start = i + 1;
+  }
+  return start;
 }
 
 // Splits the file name of a path into stem and extension (with its dot).

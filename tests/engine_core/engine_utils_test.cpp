@@ -110,6 +110,7 @@ TEST(PathHelpersTest, NamesAndExtensions) {
       {"file.tar.GZ", ".gz", "file.tar", "file.tar.gz"},
       {"\xC2\xE9.TXT", ".txt", "\xC2\xE9", "\xC2\xE9.txt"},
       {"dir\\", "", "", ""},
+      {"dir\\\x95\x5C.TXT", ".txt", "\x95\x5C", "\x95\x5C.txt"},  // 0x5C as a second byte
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetFileExtension(c.path), c.ext) << c.path;
