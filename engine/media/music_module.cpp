@@ -6,6 +6,7 @@
 #include "engine/media/midi_player.h"
 #include "engine/media/resource_module.h"
 #include "engine/media/resource_name.h"
+#include "engine/media/resource_watch.h"
 
 namespace {
 constexpr int kVolumeAttribute = 2;
@@ -50,8 +51,11 @@ void MusicModule::Shutdown() {
 }
 
 intptr_t MusicModule::PlayByName(const std::string& path, int plays, const EventRecord* completion) {
+  const ResourceKey key = SoundKey(path);
+  if (!sounds_.count(key) && (!resources_ || !resources_->Exists(key)))
+    NoteResourceMiss(ResourceFileName(path) + ".sound");
   if (muted_) return 0;
-  return PlayByKey(SoundKey(path), plays, completion);
+  return PlayByKey(key, plays, completion);
 }
 
 intptr_t MusicModule::PlayByKey(const ResourceKey& key, int plays, const EventRecord* completion) {

@@ -12,6 +12,7 @@
 #include "engine/media/image_decode.h"
 #include "engine/media/pps.h"
 #include "engine/media/resource_module.h"
+#include "engine/media/resource_watch.h"
 #include "engine/media/text_renderer.h"
 #include "platform/image_codec.h"
 
@@ -231,7 +232,10 @@ void PaintModule::GetImageInfo(ImageInfo& out, std::string_view name, int frame)
 ImageFrame* PaintModule::FindImage(std::string_view keyText) {
   const ResourceKey key = MakeResourceKey(keyText);
   if (ImageFrame* f = CachedFrame(key)) return f;
-  if (!LoadImage(key)) return nullptr;
+  if (!LoadImage(key)) {
+    NoteResourceMiss(keyText);
+    return nullptr;
+  }
   return CachedFrame(key);
 }
 

@@ -11,125 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/image_types.h"
-#include "engine/media/pps.h"
 #include "platform/files.h"
-#include "platform/image_codec.h"
+#include "tools/skingen/skin_picture.h"
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb Mix(Rgb a, Rgb b, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  return {static_cast<int>(a.r + (b.r - a.r) * t), static_cast<int>(a.g + (b.g - a.g) * t),
-          static_cast<int>(a.b + (b.b - a.b) * t)};
-}
-
-Rgb Shade(Rgb c, double f) {
-  auto s = [f](int v) { return std::clamp(static_cast<int>(v * f), 0, 255); };
-  return {s(c.r), s(c.g), s(c.b)};
-}
-
-// Frames of w x h pixels stacked top to bottom, words 0xAARRGGBB.
-class Picture {
- public:
-  Picture(int w, int h, int frames = 1) : w_(w), h_(h), frames_(frames), px_(static_cast<size_t>(w) * h * frames) {}
-
-  int Width() const { return w_; }
-  int Height() const { return h_; }
-
-  void Set(int f, int x, int y, Rgb c, int a = 255) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_ || f < 0 || f >= frames_) return;
-    px_[(static_cast<size_t>(f) * h_ + y) * w_ + x] = (static_cast<uint32_t>(std::clamp(a, 0, 255)) << 24) |
-                                                      (static_cast<uint32_t>(c.r) << 16) |
-                                                      (static_cast<uint32_t>(c.g) << 8) | static_cast<uint32_t>(c.b);
-  }
-  // Coverage of a rounded rectangle at pixel centre (x + 0.5, y + 0.5),
-  // with one pixel of soft edge.
-  static double RoundedCover(double x, double y, double l, double t, double r, double b, double radius) {
-    const double px = x + 0.5, py = y + 0.5;
-    const double cx = std::clamp(px, l + radius, r - radius), cy = std::clamp(py, t + radius, b - radius);
-    const double d = std::hypot(px - cx, py - cy) - radius;
-    return std::clamp(0.5 - d, 0.0, 1.0);
-  }
-  // A rounded box with a vertical gradient from top to bottom and a
-  // one-pixel outline.
-  void Box(int f, int l, int t, int r, int b, double radius, Rgb top, Rgb bottom, Rgb outline) {
-    for (int y = t; y < b; ++y)
-      for (int x = l; x < r; ++x) {
-        const double outer = RoundedCover(x, y, l, t, r, b, radius);
-        if (outer <= 0) continue;
-        const double inner = RoundedCover(x, y, l + 1, t + 1, r - 1, b - 1, std::max(radius - 1, 0.0));
-        const Rgb fill = Mix(top, bottom, (y - t) / std::max(1.0, b - t - 1.0));
-        Set(f, x, y, Mix(outline, fill, inner), static_cast<int>(outer * 255));
-      }
-  }
-  void Line(int f, int x0, int y0, int x1, int y1, Rgb c, int thick = 2) {
-    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) * 2 + 1;
-    for (int i = 0; i <= n; ++i) {
-      const double t = static_cast<double>(i) / n;
-      const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * t));
-      const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * t));
-      for (int dy = 0; dy < thick; ++dy)
-        for (int dx = 0; dx < thick; ++dx) Set(f, x + dx, y + dy, c);
-    }
-  }
-  void Triangle(int f, double ax, double ay, double bx, double by, double cx, double cy, Rgb c) {
-    auto edge = [](double x0, double y0, double x1, double y1, double x, double y) {
-      return (x1 - x0) * (y - y0) - (y1 - y0) * (x - x0);
-    };
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) {
-        const double px = x + 0.5, py = y + 0.5;
-        const double e0 = edge(ax, ay, bx, by, px, py), e1 = edge(bx, by, cx, cy, px, py),
-                     e2 = edge(cx, cy, ax, ay, px, py);
-        if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0)) Set(f, x, y, c);
-      }
-  }
-
-  bool SavePps(const std::string& path, int hotX = 0, int hotY = 0, uint32_t delay = 0) const {
-    std::vector<uint8_t> bytes(px_.size() * 4);
-    for (size_t i = 0; i < px_.size(); ++i) {
-      bytes[i * 4 + 0] = static_cast<uint8_t>(px_[i]);
-      bytes[i * 4 + 1] = static_cast<uint8_t>(px_[i] >> 8);
-      bytes[i * 4 + 2] = static_cast<uint8_t>(px_[i] >> 16);
-      bytes[i * 4 + 3] = static_cast<uint8_t>(px_[i] >> 24);
-    }
-    std::vector<uint32_t> delays(static_cast<size_t>(frames_), delay);
-    ImageFrame f;
-    f.width = static_cast<uint16_t>(w_);
-    f.height = static_cast<uint16_t>(h_);
-    f.frameCount = static_cast<uint16_t>(frames_);
-    f.pixels = bytes.data();
-    f.pixelBytes = static_cast<uint32_t>(bytes.size());
-    f.transparent = kNoColour;
-    f.flags = IMAGE_ALPHA | IMAGE_TRANSPARENT;
-    if (delay && frames_ > 1) {
-      f.flags |= IMAGE_DELAYS;
-      f.delays = delays.data();
-    }
-    if (hotX || hotY) {
-      f.flags |= kPpsHotSpot;
-      f.hotSpotX = static_cast<int16_t>(hotX);
-      f.hotSpotY = static_cast<int16_t>(hotY);
-    }
-    const std::vector<uint8_t> out = PpsEncode(f, nullptr, PPS_CODING_BEST);
-    return !out.empty() && plat::WriteFileBytes(path, out.data(), out.size());
-  }
-  bool SavePng(const std::string& path) const {
-    std::string error;
-    if (plat::SavePng(path, px_.data(), w_, h_ * frames_, true, &error)) return true;
-    std::fprintf(stderr, "widgetdemo_assets: %s: %s\n", path.c_str(), error.c_str());
-    return false;
-  }
-
- private:
-  int w_, h_, frames_;
-  std::vector<uint32_t> px_;
-};
+using skin::Mix;
+using skin::Picture;
+using skin::Rgb;
+using skin::Shade;
 
 const Rgb kWhite{255, 255, 255};
 const Rgb kInk{40, 48, 64};

@@ -1,0 +1,82 @@
+#include "tests/support/skin_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/media/resource_module.h"
+#include "engine/media/resource_watch.h"
+#include "platform/text.h"
+
+namespace testenv {
+
+namespace {
+
+std::mutex g_mutex;
+std::set<std::string> g_missing;  // GBK key texts
+bool g_watching = false;
+
+void Record(std::string_view keyText) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_watching) g_missing.insert(std::string(keyText));
+}
+
+}  // namespace
+
+std::string GeneratedSkinDir() { return VONU_SKIN_DIR; }
+std::string GeneratedHallRoot() { return VONU_SKIN_HALL_ROOT; }
+
+int OpenGeneratedSkin(ResourceModule* resources) {
+  if (!resources) resources = ResourceModule::Instance();
+  std::vector<std::string> packs;
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(GeneratedSkinDir(), ec))
+    if (item.path().extension() == ".cvr") packs.push_back(item.path().string());
+  std::sort(packs.begin(), packs.end());
+  int opened = 0;
+  // The registry takes GBK program paths.
+  for (const std::string& p : packs)
+    if (resources->OpenPack(plat::Utf8ToGbk(p)) > 0) ++opened;
+  return opened;
+}
+
+SkinWatch::SkinWatch(bool openSkin, ResourceModule* resources) {
+  if (openSkin) packs_ = OpenGeneratedSkin(resources);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_missing.clear();
+  g_watching = true;
+  SetResourceMissObserver(&Record);
+}
+
+SkinWatch::~SkinWatch() {
+  SetResourceMissObserver(nullptr);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_watching = false;
+  g_missing.clear();
+}
+
+std::vector<std::string> SkinWatch::Missing() const {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<std::string> out;
+  for (const std::string& k : g_missing) out.push_back(plat::GbkToUtf8(k));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+::testing::AssertionResult SkinWatch::Complete() const {
+  std::string list;
+  for (const std::string& k : Missing())
+    if (!allowed_.count(k)) list += "\n  " + k;
+  if (list.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the generated skin (" << GeneratedSkinDir()
+                                       << ") lacks names the code asked for; add them to a sheet in "
+                                          "tools/skingen/sheets:"
+                                       << list;
+}
+
+void SkinWatch::Clear() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_missing.clear();
+}
+
+}  // namespace testenv
