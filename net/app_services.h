@@ -1,36 +1,83 @@
 #pragma once
 // What the game-server connection and the notification sink need of the
-// application: the player's identity and place, the records, the buffers
-// replies are kept in, and the hooks that the layers above fill in. The
-// application implements it; tests give a recording fake.
+// application, in four narrow interfaces grouped by concern, and what the
+// notifications drive on the root view, in two. Every operation is pure: the
+// application implements each one, tests give recording fakes
+// (tests/support/recording_app.h), and a hook that an implementer forgets
+// fails to compile.
+//
+// Bodies passed to the hooks are borrowed for the call; the hooks read them
+// through their layout descriptions (net/body_layouts.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "net/player_records.h"
 
-// The root view's operations that notifications drive.
-class FrameViewOps {
+// Room-option bits (the options word of ROOM_INFO) and room-flag bits.
+namespace room_bits {
+// Option bit 1: no forced-exit request, and the start data's players are not filtered.
+constexpr uint32_t kNoForcedExit = 1u << 1;
+// Option bit 3: seated players take character changes only for themselves.
+constexpr uint32_t kOwnCharacterOnly = 1u << 3;
+// Option bit 6: the enter request carries the enter extension; with bit 7 the
+// idle-start time-out; also filters the start data's players.
+constexpr uint32_t kEnterExtension = 1u << 6;
+// Option bit 7: with bit 6 (or bit 1) the idle-start time-out of the table view.
+constexpr uint32_t kIdleStart = 1u << 7;
+// Option bit 12: seat changes apply also while a round runs.
+constexpr uint32_t kSeatChangesWhileEntered = 1u << 12;
+// Option bit 24: the safe box may be used.
+constexpr uint32_t kSafeBox = 1u << 24;
+// Room flags bit 2: a silver room; bit 14: a keep-playing room.
+constexpr uint32_t kSilverRoom = 1u << 2;
+constexpr uint32_t kKeepPlayingRoom = 1u << 14;
+// Third options word bit 17: replays are recorded; bit 18: a further room
+// option the game reads.
+constexpr uint32_t kRecordReplays = 1u << 17;
+constexpr uint32_t kOption3Bit18 = 1u << 18;
+}  // namespace room_bits
+
+// ---------------------------------------------------------------------------
+// The root view: what notifications drive on "GameFrame".
+
+// Seats, the leave request and sounds.
+class RootSeatView {
  public:
-  virtual ~FrameViewOps() = default;
-  virtual void PlaySound(const std::string& name) {}
-  virtual void OnLeaveRequest(const uint8_t* body, size_t length) {}
-  virtual void OnPlayerUpdated(const PLAYER_RECORD& record) {}
-  virtual void OnTableData() {}
-  virtual void ShowEliminationRound() {}
-  virtual void OnMatchBegin(const uint8_t* body, size_t length) {}
-  virtual void ShowTablesPlaying(const uint8_t* body, size_t length) {}
-  virtual void ShowPlayer(const uint8_t* body, size_t length) {}
-  virtual void QueueMatchEnd(const uint8_t* body, size_t length) {}
-  virtual void QueueMatchResult(const uint8_t* body, size_t length) {}
-  virtual void ShowSystemCancel() {}
-  virtual void OnSignUpSucceeded() {}
-  virtual void OnWithdrawn() {}
-  virtual void ShowSystemBoard(const std::string& text, uint32_t colour, int size) {}
-  virtual void OnPlayerSeated(const PLAYER_RECORD& record) {}
-  virtual void OnPlayerLeft(const PLAYER_RECORD& record) {}
-  virtual void RelayEvent20() {}
+  virtual ~RootSeatView() = default;
+  virtual void PlaySound(const std::string& name) = 0;
+  // Another player asks to leave the running game (201212).
+  virtual void OnLeaveRequest(const uint8_t* body, size_t length) = 0;
+  virtual void OnPlayerUpdated(const PLAYER_RECORD& record) = 0;
+  virtual void OnTableData() = 0;
+  virtual void OnPlayerSeated(const PLAYER_RECORD& record) = 0;
+  virtual void OnPlayerLeft(const PLAYER_RECORD& record) = 0;
+  // The seats were rebuilt from a list (211700): the table change event
+  // 80000020 to both children, then 80000019 to the side view.
+  virtual void RelayEvent20() = 0;
 };
+
+// Matches and the system board.
+class RootMatchView {
+ public:
+  virtual ~RootMatchView() = default;
+  virtual void ShowEliminationRound() = 0;
+  virtual void OnMatchBegin(const uint8_t* body, size_t length) = 0;
+  virtual void ShowTablesPlaying(const uint8_t* body, size_t length) = 0;
+  virtual void ShowPlayer(const uint8_t* body, size_t length) = 0;
+  virtual void QueueMatchEnd(const uint8_t* body, size_t length) = 0;
+  virtual void QueueMatchResult(const uint8_t* body, size_t length) = 0;
+  virtual void ShowSystemCancel() = 0;
+  virtual void OnSignUpSucceeded() = 0;
+  virtual void OnWithdrawn() = 0;
+  virtual void ShowSystemBoard(const std::string& text, uint32_t colour, int size) = 0;
+};
+
+// The root view's operations that notifications drive.
+class FrameViewOps : public RootSeatView, public RootMatchView {};
+
+// ---------------------------------------------------------------------------
+// The application.
 
 // The views that notifications are relayed to as engine events.
 enum class AppView { kSide, kTable, kRoot };
@@ -41,127 +88,150 @@ struct ReplyBuffer {
   size_t capacity = 0;
 };
 
-class AppServices {
+// Identity and place: who the player is, where, and the room's words.
+class AppPlace {
  public:
-  virtual ~AppServices() = default;
-
-  // Identity and place.
+  virtual ~AppPlace() = default;
   virtual int32_t GetUserId() const = 0;
   virtual int32_t GetRoomId() const = 0;
   virtual int32_t GetTableNo() const = 0;
   virtual int32_t GetChairNo() const = 0;
   virtual int32_t GetGameId() const = 0;
-  virtual int32_t GetMatchId() const { return 0; }
+  virtual int32_t GetMatchId() const = 0;
   virtual bool IsLookOn() const = 0;
   virtual std::string GetGameName() const = 0;  // GBK
   virtual std::string GetMachineId() const = 0;
-  virtual int GetVersionMajor() const { return 1; }
-  virtual int GetVersionMinor() const { return 1; }
+  virtual int GetVersionMajor() const = 0;
+  virtual int GetVersionMinor() const = 0;
+  virtual int32_t GetRoomValueA() const = 0;
+  virtual int32_t GetRoomValueB() const = 0;
+  virtual uint32_t GetRoomOptions() const = 0;
+  // The room flags that request 201130 answers with.
+  virtual void SetRoomFlags(int32_t flags) = 0;
+  virtual bool CanUseBank() const = 0;
+  virtual int HasGameSettings() const = 0;
+  virtual bool IsEntered() const = 0;
+  virtual void SetEntered() = 0;
+  virtual uint32_t GetHallWindow() const = 0;
+  virtual uint32_t GetMainWindow() const = 0;
+  virtual bool HasMainWindow() const = 0;
 
-  // Records.
+  // No forced-exit request; the start data's players are not filtered.
+  bool RoomOptionBit1() const { return GetRoomOptions() & room_bits::kNoForcedExit; }
+  // Seated players take character changes only for themselves.
+  bool RoomOptionBit3() const { return GetRoomOptions() & room_bits::kOwnCharacterOnly; }
+  // The enter request carries the enter extension.
+  bool RoomOptionBit6() const { return GetRoomOptions() & room_bits::kEnterExtension; }
+  // Part of the idle-start time-out of the table view.
+  bool RoomOptionBit7() const { return GetRoomOptions() & room_bits::kIdleStart; }
+};
+
+// Seats and records: the seat and spectator tables, the ranking and the
+// buffers replies are copied into.
+class AppSeats {
+ public:
+  virtual ~AppSeats() = default;
   virtual const PLAYER_RECORD* FindUserRecord(int32_t userId) const = 0;
+  virtual PLAYER_RECORD* FindUserRecordMutable(int32_t userId) = 0;
+  virtual MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t userId) = 0;
   virtual std::string GetUserName(int32_t userId) const = 0;
+  virtual std::string GetUserDisplayName(int32_t userId) const = 0;
+  virtual std::string GetSeatDisplayName(int chair) const = 0;
   virtual int GetUserChair(int32_t userId) const = 0;
-  virtual bool UpdateSeats(const uint8_t* body, size_t length) { return false; }
-
-  // Room words.
-  virtual int32_t GetRoomValueA() const { return 0; }
-  virtual int32_t GetRoomValueB() const { return 0; }
-  virtual uint32_t GetRoomOptions() const { return 0; }
-  bool RoomOptionBit1() const { return GetRoomOptions() & 0x2; }
-  bool RoomOptionBit3() const { return GetRoomOptions() & 0x8; }
-  bool RoomOptionBit6() const { return GetRoomOptions() & 0x40; }
-  bool RoomOptionBit7() const { return GetRoomOptions() & 0x80; }
-  virtual void SetRoomFlags(int32_t flags) {}
-  virtual bool CanUseBank() const { return false; }
-  virtual int HasGameSettings() const { return 0; }
-
+  virtual int GetChairCount() const = 0;
+  virtual bool IsSeatOccupied(int chair) const = 0;
+  // The seat record of a chair 0-7 (nullptr outside).
+  virtual PLAYER_RECORD* SeatRecord(int chair) = 0;
+  virtual int GetPlayerCount() const = 0;
+  virtual void SetPlayerCount(int n) = 0;
+  virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const = 0;
+  virtual bool UpdateSeats(const uint8_t* body, size_t length) = 0;
+  virtual bool SetSeatsFromTable(const uint8_t* body, size_t length) = 0;
+  virtual bool SetSeatsFromList(const uint8_t* body, size_t length) = 0;
+  virtual bool SetSeatNames(const uint8_t* body, size_t length) = 0;
+  virtual bool SetMatchTable(const uint8_t* body, size_t length) = 0;
+  virtual bool UpdatePlayerAfterRound(const uint8_t* body, size_t length) = 0;
+  virtual bool SetPlayerSilver(const uint8_t* body, size_t length) = 0;
+  virtual bool SetPlayerPoints(const uint8_t* body, size_t length) = 0;
+  virtual bool UpdatePlayerWealth(const uint8_t* body, size_t length) = 0;
+  virtual bool UpdatePlayerWealthHooked(const uint8_t* body, size_t length) = 0;
+  virtual int SetPlayerCharacter(const uint8_t* body, size_t length) = 0;
+  // Sets or clears the member flag (bit 0) of a player (211440).
+  virtual int SetPlayerFlagBit0(const uint8_t* body, size_t length) = 0;
+  // The ranking area of match rooms (header and at most 100 entries) and its sort.
+  virtual void StoreRanking(const uint8_t* bytes, size_t length) = 0;
+  virtual int SortRanking() = 0;
+  virtual void SetMatchState(int32_t state) = 0;
+  virtual void SetAdvertText(const std::string& text) = 0;
+  // The game-information object's exit-request time goes back to 0.
+  virtual void ResetExitRequestTime() = 0;
   // Buffers that replies are copied into.
-  virtual ReplyBuffer GetGameConfig() { return {}; }
-  virtual ReplyBuffer QueryGameInfo() { return {}; }
+  virtual ReplyBuffer GetGameConfig() = 0;
+  virtual ReplyBuffer QueryGameInfo() = 0;
+};
 
-  // Results and hooks of entering.
-  virtual void SetEnterResult(int result) {}
-  virtual void OnTableHook65(const uint8_t* body, size_t length) {}
-  virtual void OnTableHook66(const uint8_t* body, size_t length) {}
-  virtual void OnTableHook67(const uint8_t* body, size_t length) {}
+// Entering, silver limits and match hooks: what the enter replies and the
+// room's limits hand to the application.
+class AppEnterHooks {
+ public:
+  virtual ~AppEnterHooks() = default;
+  virtual void SetEnterResult(int result) = 0;
+  // Entered as a player (reply 210200): a chair of -1 becomes 0, the root
+  // view's table event 11 follows.
+  virtual void OnTableHook65(const uint8_t* body, size_t length) = 0;
+  // Entered as a spectator (reply 210210): entered, the root view's event 12.
+  virtual void OnTableHook66(const uint8_t* body, size_t length) = 0;
+  // Entered otherwise (reply 210220): entered, the root view's event 13.
+  virtual void OnTableHook67(const uint8_t* body, size_t length) = 0;
   // The game's own handling of a spectator's enter reply (its connection
   // hands the body over instead of copying it).
-  virtual void OnGameEnterAsSpectator(const uint8_t* body, size_t length) {}
-  virtual void OnSilverBelowMinimum(const uint8_t* body, size_t length) {}
-  virtual void OnSilverAboveMaximum(const uint8_t* body, size_t length) {}
+  virtual void OnGameEnterAsSpectator(const uint8_t* body, size_t length) = 0;
+  virtual void OnSilverBelowMinimum(const uint8_t* body, size_t length) = 0;
+  virtual void OnSilverAboveMaximum(const uint8_t* body, size_t length) = 0;
   // The table view's idle-start countdown stops.
-  virtual void StopIdleStartCountdown() {}
+  virtual void StopIdleStartCountdown() = 0;
+  virtual void OnMatchStartData(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchSignUpFee(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchWashout(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchStarted(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchEnd(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchSystemCancel(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchSelfCancel(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchWaitSignUpCheck(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchSystemRejected(const uint8_t* body, size_t length) = 0;
+  virtual void OnMatchLate(const uint8_t* body, size_t length) = 0;
+  virtual void ShowStatusAndClose(const std::string& text) = 0;
+};
 
-  // Match replies.
-  virtual void OnMatchStartData(const uint8_t* body, size_t length) {}
-  virtual void OnMatchSignUpFee(const uint8_t* body, size_t length) {}
-  virtual void OnMatchWashout(const uint8_t* body, size_t length) {}
-  virtual void OnMatchStarted(const uint8_t* body, size_t length) {}
-  virtual void OnMatchEnd(const uint8_t* body, size_t length) {}
-  virtual void OnMatchSystemCancel(const uint8_t* body, size_t length) {}
-  virtual void OnMatchSelfCancel(const uint8_t* body, size_t length) {}
-  virtual void OnMatchWaitSignUpCheck(const uint8_t* body, size_t length) {}
-  virtual void OnMatchSystemRejected(const uint8_t* body, size_t length) {}
-  virtual void OnMatchLate(const uint8_t* body, size_t length) {}
-  virtual void ShowStatusAndClose(const std::string& text) {}
-
-  // A line of rich-text markup for the chat pane.
-  virtual void AppendChatLine(const std::string& markup) {}
-  // Seats and records, for the notification sink.
-  virtual bool IsEntered() const { return false; }
-  virtual void SetEntered() {}
-  virtual int GetChairCount() const { return 8; }
-  virtual bool IsSeatOccupied(int chair) const { return false; }
-  // The seat record of a chair 0-7 (nullptr outside).
-  virtual PLAYER_RECORD* SeatRecord(int chair) { return nullptr; }
-  virtual PLAYER_RECORD* FindUserRecordMutable(int32_t userId) { return nullptr; }
-  virtual MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t userId) { return nullptr; }
-  virtual int GetPlayerCount() const { return 0; }
-  virtual void SetPlayerCount(int n) {}
-  virtual std::string GetUserDisplayName(int32_t userId) const { return {}; }
-  virtual std::string GetSeatDisplayName(int chair) const { return {}; }
-  virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const {}
-  virtual bool SetSeatsFromTable(const uint8_t* body, size_t length) { return false; }
-  virtual bool SetSeatsFromList(const uint8_t* body, size_t length) { return false; }
-  virtual bool SetSeatNames(const uint8_t* body, size_t length) { return false; }
-  virtual bool SetMatchTable(const uint8_t* body, size_t length) { return false; }
-  virtual bool UpdatePlayerAfterRound(const uint8_t* body, size_t length) { return false; }
-  virtual bool SetPlayerSilver(const uint8_t* body, size_t length) { return false; }
-  virtual bool SetPlayerPoints(const uint8_t* body, size_t length) { return false; }
-  virtual bool UpdatePlayerWealth(const uint8_t* body, size_t length) { return false; }
-  virtual bool UpdatePlayerWealthHooked(const uint8_t* body, size_t length) { return false; }
-  virtual int SetPlayerCharacter(const uint8_t* body, size_t length) { return 0; }
-  virtual int SetPlayerFlagBit0(const uint8_t* body, size_t length) { return 0; }
-  // The ranking area of match rooms and its sort.
-  virtual void StoreRanking(const uint8_t* bytes, size_t length) {}
-  virtual void SortRanking() {}
-  virtual void SetMatchState(int32_t state) {}
-  virtual void SetAdvertText(const std::string& text) {}
-  // The game-information object's exit-request time.
-  virtual void ResetExitRequestTime() {}
-
-  // Boards, windows and the connection.
-  virtual bool HasMainWindow() const { return false; }
-  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) {}
+// Boards, chat and sounds: what the user sees, the views' events, the hall
+// and the connection's end.
+class AppBoards {
+ public:
+  virtual ~AppBoards() = default;
+  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
+                                const std::string& picture) = 0;
   virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                   uint32_t flags, const std::string& picture, const std::string& okPicture,
-                                  const std::string& cancelPicture) {}
-  virtual void ShowSystemMessageBox(const std::string& text) {}
-  virtual void ShowWaitText(const std::string* text, int on) {}
-  virtual void ClearAutoClose() {}
-  virtual void CloseConnection() {}
-  virtual void DisconnectServer() {}
-  virtual uint32_t GetHallWindow() const { return 0; }
-  virtual uint32_t GetMainWindow() const { return 0; }
-  virtual bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) { return false; }
-
-  // Views: an engine event {id, param1, param2} handed at once to the
-  // view's event handler; false when the view does not exist.
-  virtual bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) { return false; }
-  virtual FrameViewOps* GetFrameView() { return nullptr; }
-
+                                  const std::string& cancelPicture) = 0;
+  virtual void ShowSystemMessageBox(const std::string& text) = 0;
+  // text null (or on 0) hides the wait text.
+  virtual void ShowWaitText(const std::string* text, int on) = 0;
+  // A line of rich-text markup for the chat pane.
+  virtual void AppendChatLine(const std::string& markup) = 0;
+  // An engine event {id, param1, param2} handed at once to the view's event
+  // handler; false when the view does not exist.
+  virtual bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) = 0;
+  // The root view, null before it exists.
+  virtual FrameViewOps* GetFrameView() = 0;
+  virtual bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) = 0;
+  // The main window may no longer close by itself (211000).
+  virtual void ClearAutoClose() = 0;
+  virtual void CloseConnection() = 0;
+  virtual void DisconnectServer() = 0;
   // Shows the wait cursor while a request runs (nested calls count).
-  virtual void BeginWaitCursor() {}
-  virtual void EndWaitCursor() {}
+  virtual void BeginWaitCursor() = 0;
+  virtual void EndWaitCursor() = 0;
 };
+
+// The whole of what the connection and the sink are given.
+class AppServices : public AppPlace, public AppSeats, public AppEnterHooks, public AppBoards {};

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "engine/core/engine_log.h"
+#include "net/body_layouts.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -101,8 +102,8 @@ class WaitCursor {
   AppServices* app_;
 };
 
-constexpr size_t kMachineIdField = 32;
 constexpr int kConnectSeconds = 10;
+namespace rq = request_layout;
 
 }  // namespace
 
@@ -174,15 +175,15 @@ void GameServerConnection::GetAccountResultText(std::string& text, int32_t code)
 
 int GameServerConnection::GetRequestTimeout(int32_t id) const {
   switch (id) {
-    case 200110:
-    case 201220:
-    case 214000:
-    case 214001:
-    case 214010:
+    case kReqEnterGameRoom:
+    case kReqEnterMatchRoom:
+    case kReqClaimRelief:
+    case kReqClaimRelief2:
+    case kReqReliefConfig:
       return 30;
-    case 201001:
+    case kReqCheckVersion:
       return 15;
-    case 201130:
+    case kReqQueryGameRunning:
       return 5;
     default:
       return 10;
@@ -243,27 +244,39 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
 std::vector<uint8_t> GameServerConnection::Body(size_t size, bool head) const {
   std::vector<uint8_t> b(size, 0);
   if (head && size >= 16) {
-    PutInt(b, 0, app_->GetUserId());
-    PutInt(b, 4, app_->GetRoomId());
-    PutInt(b, 8, app_->GetTableNo());
-    PutInt(b, 12, app_->GetChairNo());
+    std::vector<uint8_t> h = rq::kHead32.Write(Fields());
+    std::copy(h.begin(), h.begin() + 16, b.begin());
   }
   return b;
 }
 
+RequestFields GameServerConnection::Fields() const {
+  RequestFields f;
+  f.userId = app_->GetUserId();
+  f.roomId = app_->GetRoomId();
+  f.tableNo = app_->GetTableNo();
+  f.chairNo = app_->GetChairNo();
+  f.gameId = app_->GetGameId();
+  f.matchId = app_->GetMatchId();
+  f.lookOn = app_->IsLookOn() ? 1 : 0;
+  f.roomValueA = app_->GetRoomValueA();
+  f.roomValueB = app_->GetRoomValueB();
+  f.machineId = app_->GetMachineId();
+  return f;
+}
+
 void GameServerConnection::PutInt(std::vector<uint8_t>& b, size_t offset, int32_t v) {
-  if (offset + 4 <= b.size()) std::memcpy(b.data() + offset, &v, 4);
+  layout::StoreWord(b, offset, static_cast<uint32_t>(v), 4);
 }
 
 void GameServerConnection::PutText(std::vector<uint8_t>& b, size_t offset, size_t field, const std::string& text) {
-  if (offset + field > b.size()) return;
-  SetFieldText(reinterpret_cast<char*>(b.data() + offset), field, text);
+  layout::StoreText(b, offset, field, text);
 }
 
 int32_t GameServerConnection::WordAt(const std::vector<uint8_t>& b, size_t offset) {
-  int32_t v = 0;
-  if (offset + 4 <= b.size()) std::memcpy(&v, b.data() + offset, 4);
-  return v;
+  plat::ByteReader r(b);
+  r.Seek(offset);
+  return r.I32();
 }
 
 int GameServerConnection::Ask(std::string& text, int32_t id, const std::vector<uint8_t>& body, int32_t& code,
@@ -293,16 +306,17 @@ int GameServerConnection::QueryGameRunning() {
   std::string text;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201130, Body(32, true), code, reply)) return 0;
-  if (reply.size() >= 4) app_->SetRoomFlags(WordAt(reply, 0));
-  return code == 210030;
+  if (!Ask(text, kReqQueryGameRunning, rq::kHead32.Write(Fields()), code, reply)) return 0;
+  ReplyWords w;
+  if (reply_layout::kFirst.Read(reply, w)) app_->SetRoomFlags(w.first);
+  return code == kReplyGameRunning;
 }
 
 int GameServerConnection::FetchTableData() {
   std::string text;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201140, Body(32, true), code, reply)) return 0;
+  if (!Ask(text, kReqFetchTableData, rq::kHead32.Write(Fields()), code, reply)) return 0;
   if (code != RESULT_SUCCESS || reply.empty()) return 0;
   CopyInto(app_->QueryGameInfo(), reply.data(), reply.size(), "table data");
   return 1;
@@ -311,11 +325,12 @@ int GameServerConnection::FetchTableData() {
 int GameServerConnection::CheckVersion(std::string& text, int* serverMajor, int* serverMinor) {
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201001, {}, code, reply) || reply.size() < 8) {
+  ReplyWords version;
+  if (!Ask(text, kReqCheckVersion, {}, code, reply) || !reply_layout::kTwo.Read(reply, version)) {
     text = "服务器繁忙，请稍候再试。";
     return 0;
   }
-  int major = WordAt(reply, 0), minor = WordAt(reply, 4);
+  int major = version.first, minor = version.second;
   int ourMajor = app_->GetVersionMajor(), ourMinor = app_->GetVersionMinor();
   if (major == ourMajor && minor == ourMinor) return 1;
   if (major > ourMajor) {
@@ -343,35 +358,21 @@ int GameServerConnection::FillEnterExtra(std::vector<uint8_t>& out) const {
 int GameServerConnection::FillEnterRequest(std::vector<uint8_t>& out) const {
   const PLAYER_RECORD* own = app_->FindUserRecord(app_->GetUserId());
   if (!own) return 0;
-  out.assign(108, 0);
-  PutInt(out, 0, own->userId);
-  PutInt(out, 4, static_cast<int32_t>(own->flags));
-  PutInt(out, 8, app_->GetGameId());
-  PutInt(out, 12, app_->GetRoomId());
-  PutInt(out, 16, app_->GetTableNo());
-  PutInt(out, 20, app_->GetChairNo());
-  PutText(out, 24, kMachineIdField, app_->GetMachineId());
-  PutInt(out, 56, app_->IsLookOn() ? 1 : 0);
-  PutInt(out, 72, app_->HasGameSettings());
-  PutInt(out, 88, app_->GetRoomValueB());
+  RequestFields f = Fields();
+  f.userId = own->userId;
+  f.flags = static_cast<int32_t>(own->flags);
+  f.settings = app_->HasGameSettings();
+  out = rq::kEnter.Write(f);
   return 1;
 }
 
 int GameServerConnection::FillMatchEnterRequest(std::vector<uint8_t>& out) const {
   const PLAYER_RECORD* own = app_->FindUserRecord(app_->GetUserId());
   if (!own) return 0;
-  out.assign(176, 0);
-  PutInt(out, 0, own->userId);
-  PutInt(out, 4, static_cast<int32_t>(own->flags));
-  PutInt(out, 8, app_->GetGameId());
-  PutInt(out, 12, app_->GetMatchId());
-  PutInt(out, 16, app_->GetRoomId());
-  PutInt(out, 20, app_->GetTableNo());
-  PutInt(out, 24, app_->GetChairNo());
-  PutText(out, 28, kMachineIdField, app_->GetMachineId());
-  PutInt(out, 60, app_->IsLookOn() ? 1 : 0);
-  PutInt(out, 64, app_->GetRoomValueA());
-  PutInt(out, 68, app_->GetRoomValueB());
+  RequestFields f = Fields();
+  f.userId = own->userId;
+  f.flags = static_cast<int32_t>(own->flags);
+  out = rq::kMatchEnter.Write(f);
   return 1;
 }
 
@@ -383,14 +384,13 @@ void GameServerConnection::OnEnterAsSpectator(const uint8_t* body, size_t length
   if (length == 0 || !body) return;
   if (app_->RoomOptionBit3() && !app_->IsLookOn()) {
     app_->UpdateSeats(body, length);
-    if (length < 12) return;
-    int32_t count;
-    std::memcpy(&count, body + 8, 4);
+    SpectatorEnterHead head;
+    if (!kSpectatorEnterHead.Read(body, length, head)) return;
     // The offset comes from the body: check it before use.
-    uint64_t offset = 60 + 136ull * static_cast<uint32_t>(count);
-    if (count < 0 || offset > length) {
+    uint64_t offset = kSpectatorEnterEntries + kTableEntryStride * static_cast<uint32_t>(head.count);
+    if (head.count < 0 || offset > length) {
       WriteDailyLog("GameServerConnection: spectator enter body of %zu bytes names %d entries; dropped", length,
-                    count);
+                    head.count);
       return;
     }
     CopyInto(app_->QueryGameInfo(), body + offset, length - offset, "spectator enter");
@@ -412,22 +412,22 @@ int GameServerConnection::EnterGameRoom(std::string& text) {
   if (app_->RoomOptionBit6()) request.insert(request.end(), extra.begin(), extra.end());
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 200110, request, code, reply)) {
+  if (!Ask(text, kReqEnterGameRoom, request, code, reply)) {
     text = "服务器未回应登入请求!";
     return 0;
   }
   switch (code) {
-    case 210200:
+    case kReplyEnteredAsPlayer:
       app_->SetEnterResult(0);
       OnEnterAsPlayer(reply.data(), reply.size());
       app_->OnTableHook65(reply.data(), reply.size());
       return 1;
-    case 210210:
+    case kReplyEnteredAsSpectator:
       app_->SetEnterResult(app_->IsLookOn() ? 0 : 1);
       OnEnterAsSpectator(reply.data(), reply.size());
       app_->OnTableHook66(reply.data(), reply.size());
       return 1;
-    case 210220:
+    case kReplyEnteredOther:
       app_->SetEnterResult(0);
       OnEnterOther(reply.data(), reply.size());
       app_->OnTableHook67(reply.data(), reply.size());
@@ -448,7 +448,7 @@ int GameServerConnection::EnterMatchRoom(std::string& text) {
   }
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201220, request, code, reply)) {
+  if (!Ask(text, kReqEnterMatchRoom, request, code, reply)) {
     text = "服务器未回应登入请求!";
     return 0;
   }
@@ -477,10 +477,10 @@ int GameServerConnection::Request201165() {
   std::string text;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201165, Body(32, true), code, reply)) return 0;
+  if (!Ask(text, kReq201165, rq::kHead32.Write(Fields()), code, reply)) return 0;
   switch (code) {
-    case 210541: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
-    case 210542: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
+    case kReplySilverBelowMinimum: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
+    case kReplySilverAboveMaximum: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
     case RESULT_SUCCESS: app_->StopIdleStartCountdown(); return 1;
     default: return 0;
   }
@@ -488,59 +488,53 @@ int GameServerConnection::Request201165() {
 
 int GameServerConnection::ClaimSilverReward(std::string& text, int32_t amount) {
   if (amount < 0) return 0;
-  std::vector<uint8_t> b = Body(192, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutInt(b, 8, app_->GetRoomId());
-  PutInt(b, 12, app_->GetTableNo());
-  PutInt(b, 16, app_->GetChairNo());
-  PutInt(b, 20, amount);
-  PutText(b, 28, kMachineIdField, app_->GetMachineId());
+  RequestFields f = Fields();
+  f.amount = amount;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201303, b, code, reply)) return 0;
+  if (!Ask(text, kReqClaimSilverReward, rq::kReward.Write(f), code, reply)) return 0;
+  ReplyWords w;
+  (void)reply_layout::kFirst.Read(reply, w);
   switch (code) {
     case RESULT_SUCCESS: return 1;
     case RESULT_FAILURE: text = "请求处理失败。"; return 0;
-    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); return 0;
+    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", w.first); return 0;
     case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); return 0;
     default: GetAccountResultText(text, code); return 0;
   }
 }
 
-int GameServerConnection::SendRoundReady(std::string& text) { return Tell(201160, Body(32, true)); }
-int GameServerConnection::Request201161(std::string& text) { return Tell(201161, Body(32, true)); }
+int GameServerConnection::SendRoundReady(std::string& text) { return Tell(kReqRoundReady, rq::kHead32.Write(Fields())); }
+int GameServerConnection::Request201161(std::string& text) { return Tell(kReq201161, rq::kHead32.Write(Fields())); }
 
 std::vector<uint8_t> GameServerConnection::QuitBody(int32_t userId, int32_t chair) const {
-  std::vector<uint8_t> b = Body(96, false);
-  PutInt(b, 0, userId);
-  PutInt(b, 4, app_->GetRoomId());
-  PutInt(b, 8, app_->GetTableNo());
-  PutInt(b, 12, chair);
-  PutInt(b, 16, userId != app_->GetUserId() ? 1 : 0);
-  PutInt(b, 20, app_->GetTableNo());
-  PutInt(b, 24, app_->GetChairNo());
-  PutInt(b, 28, app_->GetUserId());
-  PutText(b, 32, kMachineIdField, app_->GetMachineId());
-  return b;
+  RequestFields f = Fields();
+  f.otherUser = userId;
+  f.otherChair = chair;
+  f.isOther = userId != app_->GetUserId() ? 1 : 0;
+  f.ownTable = app_->GetTableNo();
+  f.ownChair = app_->GetChairNo();
+  f.ownUser = app_->GetUserId();
+  return rq::kQuit.Write(f);
 }
 
 int GameServerConnection::ReportPlayerQuit(int32_t userId, int32_t chair) {
-  return Tell(201120, QuitBody(userId, chair));
+  return Tell(kReqReportPlayerQuit, QuitBody(userId, chair));
 }
 
 int GameServerConnection::LeaveTable(std::string& text, int32_t userId, int32_t chair) {
   text.clear();
-  std::vector<uint8_t> b = QuitBody(userId, chair);
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201125, b, code, reply)) return 0;
+  if (!Ask(text, kReqLeaveTable, QuitBody(userId, chair), code, reply)) return 0;
+  ReplyWords w;
+  (void)reply_layout::kFirst.Read(reply, w);
   switch (code) {
     case 210086:
       text = "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
       return 1;
     case 210085:
-      text = plat::FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", WordAt(reply, 0));
+      text = plat::FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", w.first);
       return 1;
     case 210087:
       text = "离开游戏失败，请等待本局结果提交。";
@@ -551,30 +545,28 @@ int GameServerConnection::LeaveTable(std::string& text, int32_t userId, int32_t 
 }
 
 int GameServerConnection::Request201210(const std::string& text) {
-  std::vector<uint8_t> b = Body(128, true);
-  PutText(b, 16, kMachineIdField, app_->GetMachineId());
-  PutText(b, 48, 62, text);  // at most 61 characters and a zero
-  return Tell(201210, b);
+  RequestFields f = Fields();
+  f.text = text;  // at most 61 characters and a zero
+  return Tell(kReq201210, rq::kChat.Write(f));
 }
 
 int GameServerConnection::SendChat(const std::string& text) {
-  std::vector<uint8_t> b = Body(128, true);
-  PutText(b, 16, kMachineIdField, app_->GetMachineId());
-  PutText(b, 48, 62, text);
-  return Tell(201211, b);
+  RequestFields f = Fields();
+  f.text = text;
+  return Tell(kReqSendChat, rq::kChat.Write(f));
 }
 
 int GameServerConnection::CallPlayer(int32_t userId) {
-  std::vector<uint8_t> b = Body(40, true);
-  PutInt(b, 16, userId);
-  PutInt(b, 20, app_->GetUserChair(userId));
-  return Tell(201200, b);
+  RequestFields f = Fields();
+  f.otherUser = userId;
+  f.otherChair = app_->GetUserChair(userId);
+  return Tell(kReqCallPlayer, rq::kCall.Write(f));
 }
 
 int GameServerConnection::Request201180(int32_t value) {
-  std::vector<uint8_t> b = Body(36, true);
-  PutInt(b, 16, value);
-  return Tell(201180, b);
+  RequestFields f = Fields();
+  f.value = value;
+  return Tell(kReq201180, rq::kHeadValue36.Write(f));
 }
 
 int GameServerConnection::SendResponseStats() {
@@ -584,114 +576,86 @@ int GameServerConnection::SendResponseStats() {
     largest = std::min<uint32_t>(statLargest_, 60000);
   }
   statTotal_ = statCount_ = statLargest_ = 0;
-  std::vector<uint8_t> b = Body(16, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, static_cast<int32_t>(average));
-  PutInt(b, 8, static_cast<int32_t>(largest));
-  return Tell(201020, b);
+  RequestFields f = Fields();
+  f.average = static_cast<int32_t>(average);
+  f.largest = static_cast<int32_t>(largest);
+  return Tell(kReqResponseStats, rq::kStats.Write(f));
 }
 
-int GameServerConnection::Request201221() {
-  std::vector<uint8_t> b = Body(32, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetMatchId());
-  PutInt(b, 8, app_->GetRoomId());
-  PutInt(b, 12, app_->GetRoomValueB());
-  return Tell(201221, b);
-}
+int GameServerConnection::Request201221() { return Tell(kReq201221, rq::kMatchInfo.Write(Fields())); }
 
 int GameServerConnection::ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length) {
-  std::vector<uint8_t> b = Body(128, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetRoomId());
-  PutInt(b, 8, app_->GetTableNo());
-  PutInt(b, 12, app_->GetTableNo());  // the table number again
-  PutInt(b, 16, app_->IsLookOn() ? 1 : 0);
-  PutInt(b, 20, code);
-  PutInt(b, 24, NotifyFailureDetail(code, body, length));
-  PutInt(b, 28, length);
-  PutInt(b, 32, static_cast<int32_t>(plat::TickCount()));
+  RequestFields f = Fields();
+  f.ownTable = app_->GetTableNo();  // the table number again
+  f.code = code;
+  f.detail = NotifyFailureDetail(code, body, length);
+  f.length = length;
+  f.tick = static_cast<int32_t>(plat::TickCount());
   if (lastNotification_) {
-    PutInt(b, 36, lastNotification_->code);
-    PutInt(b, 40, lastNotification_->subId);
-    PutInt(b, 44, lastNotification_->length);
-    PutInt(b, 48, static_cast<int32_t>(lastNotification_->tick));
+    f.lastCode = lastNotification_->code;
+    f.lastSubId = lastNotification_->subId;
+    f.lastLength = lastNotification_->length;
+    f.lastTick = static_cast<int32_t>(lastNotification_->tick);
   }
-  return Tell(201162, b);
+  return Tell(kReqNotifyFailure, rq::kNotifyFailure.Write(f));
 }
 
 int GameServerConnection::Request201230(int32_t value) {
-  std::vector<uint8_t> b = Body(32, false);
-  PutInt(b, 0, app_->GetRoomId());
-  PutInt(b, 4, app_->GetUserId());
-  PutInt(b, 8, value);
-  return Tell(201230, b);
+  RequestFields f = Fields();
+  f.value = value;
+  return Tell(kReq201230, rq::kRoomUserValue.Write(f));
 }
 
-int GameServerConnection::MatchSignUp() {
-  std::vector<uint8_t> b = Body(56, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutInt(b, 8, app_->GetRoomId());
-  return Tell(201231, b);
-}
+int GameServerConnection::MatchSignUp() { return Tell(kReqMatchSignUp, rq::kMatchSign.Write(Fields())); }
 
-int GameServerConnection::MatchWithdraw() {
-  std::vector<uint8_t> b = Body(56, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutInt(b, 8, app_->GetRoomId());
-  return Tell(201232, b);
-}
+int GameServerConnection::MatchWithdraw() { return Tell(kReqMatchWithdraw, rq::kMatchSign.Write(Fields())); }
 
 int GameServerConnection::SendExitRequest(const std::string& reason) {
-  std::vector<uint8_t> b = Body(84, true);
-  std::memcpy(b.data() + 16, reason.data(), std::min<size_t>(reason.size(), 64));
-  return Tell(201212, b);
+  RequestFields f = Fields();
+  f.text = reason;
+  return Tell(kReqExitRequest, rq::kExitRequest.Write(f));
 }
 
 int GameServerConnection::AnswerExitRequest(int32_t a, int32_t v) {
-  std::vector<uint8_t> b = Body(40, true);
-  PutInt(b, 16, a);
-  PutInt(b, 20, v);
-  return Tell(201213, b);
+  RequestFields f = Fields();
+  f.value = a;
+  f.value2 = v;
+  return Tell(kReqAnswerExitRequest, rq::kHeadPair40.Write(f));
 }
 
 int GameServerConnection::SetLookOnAllowed(int32_t a, int32_t v) {
-  std::vector<uint8_t> b = Body(40, true);
-  PutInt(b, 16, a);
-  PutInt(b, 20, v);
-  return Tell(229560, b);
+  RequestFields f = Fields();
+  f.value = a;
+  f.value2 = v;
+  return Tell(kReqSetLookOnAllowed, rq::kHeadPair40.Write(f));
 }
 
 int GameServerConnection::Request214102() {
-  std::vector<uint8_t> b = Body(428, true);
-  PutText(b, 28, 32, Nickname());
-  PutText(b, 60, kMachineIdField, app_->GetMachineId());
-  Tell(214102, b);
+  RequestFields f = Fields();
+  f.nickname = Nickname();
+  (void)Tell(kReq214102, rq::kNamed428.Write(f));
   return 1;
 }
 
 int GameServerConnection::Request214104() {
-  std::vector<uint8_t> b = Body(428, true);
-  PutText(b, 28, 32, Nickname());
-  PutText(b, 60, kMachineIdField, app_->GetMachineId());
-  Tell(214104, b);
+  RequestFields f = Fields();
+  f.nickname = Nickname();
+  (void)Tell(kReq214104, rq::kNamed428.Write(f));
   return 1;
 }
 
 int GameServerConnection::Request214110(int32_t value) {
-  std::vector<uint8_t> b = Body(380, true);
-  PutText(b, 16, 32, Nickname());
-  PutInt(b, 52, value);
-  return Tell(214110, b);
+  RequestFields f = Fields();
+  f.nickname = Nickname();
+  f.value = value;
+  return Tell(kReq214110, rq::kNamed380.Write(f));
 }
 
 int GameServerConnection::ChangeTable(std::string& text) {
   if (app_->IsLookOn()) return 0;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201300, Body(32, true), code, reply)) return 0;
+  if (!Ask(text, kReqChangeTable, rq::kHead32.Write(Fields()), code, reply)) return 0;
   if (code == RESULT_SUCCESS) return 1;
   if (code == 210550) app_->AppendChatLine(" <z=qz系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
   return 0;
@@ -701,24 +665,20 @@ int GameServerConnection::Request201302(std::string& text) {
   if (app_->IsLookOn() || !(app_->RoomOptionBit1() && app_->RoomOptionBit7())) return 0;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 201302, Body(32, true), code, reply)) return 0;
+  if (!Ask(text, kReq201302, rq::kHead32.Write(Fields()), code, reply)) return 0;
   switch (code) {
     case RESULT_SUCCESS: app_->StopIdleStartCountdown(); return 1;
-    case 210541: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
-    case 210542: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
+    case kReplySilverBelowMinimum: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
+    case kReplySilverAboveMaximum: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
     default: return 0;
   }
 }
 
 int GameServerConnection::OpenSafeBox(std::string& text, uint8_t out[32]) {
   if (app_->IsLookOn()) return 0;
-  std::vector<uint8_t> b = Body(76, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutText(b, 12, kMachineIdField, app_->GetMachineId());
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 200040, b, code, reply)) return 0;
+  if (!Ask(text, kReqOpenSafeBox, rq::kSafeBox.Write(Fields()), code, reply)) return 0;
   if (code == RESULT_SUCCESS && !reply.empty()) {
     std::memset(out, 0, 32);
     std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 32));
@@ -729,29 +689,24 @@ int GameServerConnection::OpenSafeBox(std::string& text, uint8_t out[32]) {
 }
 
 std::vector<uint8_t> GameServerConnection::TransferBody(int32_t amount, int32_t answer, int32_t direction) const {
-  std::vector<uint8_t> b = Body(112, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutInt(b, 8, app_->GetRoomId());
-  PutInt(b, 12, app_->GetTableNo());
-  PutInt(b, 16, app_->GetChairNo());
-  PutInt(b, 20, amount);
-  if (direction == 2) PutInt(b, 24, answer);
-  PutText(b, 48, kMachineIdField, app_->GetMachineId());
-  if (direction == 1) {
-    const PLAYER_RECORD* own = app_->FindUserRecord(app_->GetUserId());
-    PutInt(b, 80, own ? own->silver : 0);
-  }
-  PutInt(b, 84, direction);
-  return b;
+  RequestFields f = Fields();
+  f.amount = amount;
+  f.answer = direction == kTransferOut ? answer : 0;
+  f.direction = direction;
+  // Both directions carry the own silver.
+  const PLAYER_RECORD* own = app_->FindUserRecord(app_->GetUserId());
+  f.silver = own ? own->silver : 0;
+  return rq::kTransfer.Write(f);
 }
 
 int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int32_t& code) {
   if (!app_->CanUseBank()) return 0;
   text.clear();
   std::vector<uint8_t> reply;
-  if (!Ask(text, 200042, TransferBody(amount, 0, 1), code, reply)) return 0;
-  int32_t w0 = WordAt(reply, 0), w1 = WordAt(reply, 4);
+  if (!Ask(text, kReqDepositSilver, TransferBody(amount, 0, kTransferIn), code, reply)) return 0;
+  ReplyWords w;
+  (void)reply_layout::kTwo.Read(reply, w);
+  int32_t w0 = w.first, w1 = w.second;
   switch (code) {
     case RESULT_SUCCESS: return 1;
     case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); break;
@@ -775,7 +730,11 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
   text.clear();
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 200041, TransferBody(amount, answer, 2), code, reply)) return 0;
+  if (!Ask(text, kReqTakeSilver, TransferBody(amount, answer, kTransferOut), code, reply)) return 0;
+  ReplyWords w;
+  (void)reply_layout::kTwo.Read(reply, w);
+  ReplyWords wide;
+  (void)reply_layout::kTwoWide.Read(reply, wide);
   std::string game = app_->GetGameName();
   switch (code) {
     case RESULT_SUCCESS: text = "银子已经成功划入您指定的游戏。"; return 1;
@@ -784,21 +743,17 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
     case 1011: text = "保护密码计算结果错误。"; break;
     case 229601: text = "正在玩的游戏不能划帐。"; break;
     case 229600: text = "已经准备的游戏不能划帐。"; break;
-    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", WordAt(reply, 0)); break;
+    case 229604: text = plat::FormatText("高于房间最高银子限制【%d两】。", w.first); break;
     case 60029: text = "由于您连续的保护密码计算结果错误,系统禁止您在这段时间内取银子。"; break;
     case 60086: {
-      int32_t moved = WordAt(reply, 0), limit = WordAt(reply, 4), remaining = Difference(limit, moved);
+      int32_t moved = w.first, limit = w.second, remaining = Difference(limit, moved);
       text = remaining > 0
                  ? plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您最多还可以划入%d两。", game.c_str(), limit, remaining)
                  : plat::FormatText("系统限定每日划入【%s】不能超过%d两，\r\n今天您已经超限，到明天才能划银。", game.c_str(), limit);
       break;
     }
     case 60095: {
-      int64_t moved = 0, limit = 0;
-      if (reply.size() >= 16) {
-        std::memcpy(&moved, reply.data(), 8);
-        std::memcpy(&limit, reply.data() + 8, 8);
-      }
+      int64_t moved = wide.wide1, limit = wide.wide2;
       int64_t remaining = Difference(limit, moved);
       text = remaining > 0
                  ? plat::FormatText("系统限定每月划入游戏总额不能超过%lld两，\r\n本月您最多还可以划入%lld两。",
@@ -813,12 +768,8 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
 }
 
 int GameServerConnection::QuerySafeBoxCode(std::string& text, uint8_t out[24], int32_t& code) {
-  std::vector<uint8_t> b = Body(76, false);
-  PutInt(b, 0, app_->GetUserId());
-  PutInt(b, 4, app_->GetGameId());
-  PutText(b, 12, kMachineIdField, app_->GetMachineId());
   std::vector<uint8_t> reply;
-  if (!Ask(text, 200043, b, code, reply)) return 0;
+  if (!Ask(text, kReqQuerySafeBoxCode, rq::kSafeBox.Write(Fields()), code, reply)) return 0;
   if (code == RESULT_SUCCESS && !reply.empty()) {
     std::memset(out, 0, 24);
     std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 24));
@@ -829,11 +780,11 @@ int GameServerConnection::QuerySafeBoxCode(std::string& text, uint8_t out[24], i
 }
 
 int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, uint8_t out[124]) {
-  std::vector<uint8_t> b = Body(320, true);
-  PutInt(b, 20, value);
+  RequestFields f = Fields();
+  f.value = value;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 214010, b, code, reply)) return 0;
+  if (!Ask(text, kReqReliefConfig, rq::kReliefConfig.Write(f), code, reply)) return 0;
   if (code != RESULT_SUCCESS || reply.empty()) return 0;
   std::memset(out, 0, 124);
   std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 124));
@@ -842,29 +793,32 @@ int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, ui
 
 int GameServerConnection::ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result) {
   if (app_->IsLookOn() || (kind != 0 && kind != 1)) return 0;
-  std::vector<uint8_t> b = Body(104, true);
-  PutText(b, 16, 32, Nickname());
-  PutInt(b, 52, value);
-  PutInt(b, 56, kind);
+  RequestFields f = Fields();
+  f.nickname = Nickname();
+  f.value = value;
+  f.kind = kind;
   result = 0;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 214000, b, code, reply) || code != RESULT_SUCCESS) return 0;
-  result = WordAt(reply, 0);
+  if (!Ask(text, kReqClaimRelief, rq::kRelief.Write(f), code, reply) || code != RESULT_SUCCESS) return 0;
+  ReplyWords w;
+  (void)reply_layout::kFirst.Read(reply, w);
+  result = w.first;
   return 1;
 }
 
 int GameServerConnection::ClaimRelief2(std::string& text, int32_t value, int32_t kind, int32_t& result) {
   if (app_->IsLookOn() || (kind != 0 && kind != 1)) return 0;
-  std::vector<uint8_t> b = Body(136, true);
-  PutText(b, 16, 32, Nickname());
-  PutInt(b, 52, value);
-  PutInt(b, 56, kind);
-  PutText(b, 72, kMachineIdField, app_->GetMachineId());
+  RequestFields f = Fields();
+  f.nickname = Nickname();
+  f.value = value;
+  f.kind = kind;
   result = 0;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, 214001, b, code, reply) || code != RESULT_SUCCESS) return 0;
-  result = WordAt(reply, 0);
+  if (!Ask(text, kReqClaimRelief2, rq::kRelief2.Write(f), code, reply) || code != RESULT_SUCCESS) return 0;
+  ReplyWords w;
+  (void)reply_layout::kFirst.Read(reply, w);
+  result = w.first;
   return 1;
 }

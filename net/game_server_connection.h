@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/app_services.h"
+#include "net/body_layouts.h"
 #include "net/game_channel_socket.h"
 #include "net/proxy_connector.h"
 
@@ -20,6 +21,68 @@ enum : int32_t {
   RESULT_TIMEOUT = 1030,
   RESULT_NOT_CONNECTED = 1031,
 };
+
+// Request ids of the platform.
+enum : int32_t {
+  kReqCheckVersion = 201001,
+  kReqResponseStats = 201020,
+  kReqOpenSafeBox = 200040,
+  kReqTakeSilver = 200041,
+  kReqDepositSilver = 200042,
+  kReqQuerySafeBoxCode = 200043,
+  kReqEnterGameRoom = 200110,
+  kReqReportPlayerQuit = 201120,
+  kReqLeaveTable = 201125,
+  kReqQueryGameRunning = 201130,
+  kReqFetchTableData = 201140,
+  kReqRoundReady = 201160,
+  kReq201161 = 201161,
+  kReqNotifyFailure = 201162,
+  kReq201165 = 201165,
+  kReq201180 = 201180,
+  kReqCallPlayer = 201200,
+  kReq201210 = 201210,
+  kReqSendChat = 201211,
+  kReqExitRequest = 201212,
+  kReqAnswerExitRequest = 201213,
+  kReqEnterMatchRoom = 201220,
+  kReq201221 = 201221,
+  kReq201230 = 201230,
+  kReqMatchSignUp = 201231,
+  kReqMatchWithdraw = 201232,
+  kReqChangeTable = 201300,
+  kReq201302 = 201302,
+  kReqClaimSilverReward = 201303,
+  kReqClaimRelief = 214000,
+  kReqClaimRelief2 = 214001,
+  kReqReliefConfig = 214010,
+  kReq214102 = 214102,
+  kReq214104 = 214104,
+  kReq214110 = 214110,
+  kReqSetLookOnAllowed = 229560,
+};
+
+// Reply codes the connection interprets by name.
+enum : int32_t {
+  kReplyGameRunning = 210030,
+  kReplyEnteredAsPlayer = 210200,
+  kReplyEnteredAsSpectator = 210210,
+  kReplyEnteredOther = 210220,
+  kReplySilverBelowMinimum = 210541,
+  kReplySilverAboveMaximum = 210542,
+};
+
+// The directions of a safe-box transfer (+84 of its body).
+constexpr int32_t kTransferIn = 1;   // 200042, into the safe box
+constexpr int32_t kTransferOut = 2;  // 200041, out of it
+
+// The one result convention of new code: a request either succeeded, was
+// refused (with a text for the user), or never got an answer.
+enum class [[nodiscard]] RequestResult { kOk, kRefused, kNoAnswer };
+// The platform's 1/0 results seen from new code: non-zero is kOk.
+[[nodiscard]] inline RequestResult ToRequestResult(int result) {
+  return result ? RequestResult::kOk : RequestResult::kRefused;
+}
 
 // The four words the notification sink keeps about the last notification.
 struct LastNotificationRecord {
@@ -78,28 +141,36 @@ class GameServerConnection : public GameChannelSocket {
   int CheckVersion(std::string& text, int* serverMajor, int* serverMinor);
   int EnterMatchRoom(std::string& text);
   int EnterGameRoom(std::string& text);
+  // Asks to start the round in rooms with an idle start: answered by the
+  // silver-limit hooks or, on success, by stopping the idle countdown.
   int Request201165();
   int ClaimSilverReward(std::string& text, int32_t amount);
   int SendRoundReady(std::string& text);
+  // Asks for the match information of the running match (no answer awaited).
   int Request201161(std::string& text);
   int ReportPlayerQuit(int32_t userId, int32_t chair);
   int LeaveTable(std::string& text, int32_t userId, int32_t chair);
+  // A chat text sent to the table the way the server relays as 201210.
   int Request201210(const std::string& text);
   int SendChat(const std::string& text);
   int CallPlayer(int32_t userId);
+  // A value for the server (the caller decides its meaning), no answer awaited.
   int Request201180(int32_t value);
   int SendResponseStats();
+  // Asks for the match table after the match-begin animation.
   int Request201221();
   virtual int ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length);
   // The word at +24 of request 201162 for a failed notification (0 here;
   // the mahjong layer puts a relay's sub-id there).
   virtual int32_t NotifyFailureDetail(int32_t code, const uint8_t* body, int32_t length) const { return 0; }
+  // Asks for the shown player's match information.
   int Request201230(int32_t value);
   int MatchSignUp();
   int MatchWithdraw();
   int SendExitRequest(const std::string& reason);
   int AnswerExitRequest(int32_t a, int32_t b);
   virtual int SetLookOnAllowed(int32_t a, int32_t b);
+  // Allowance and activity requests of the table view (214102, 214104, 214110).
   int Request214102();
   int Request214104();
   int Request214110(int32_t value);
@@ -112,6 +183,8 @@ class GameServerConnection : public GameChannelSocket {
   void OnEnterOther(const uint8_t* body, size_t length);
 
   int ChangeTable(std::string& text);
+  // Asks to start the round when room option bits 1 and 7 are set; answered
+  // like 201165.
   int Request201302(std::string& text);
   int OpenSafeBox(std::string& text, uint8_t out[32]);
   int DepositSilver(std::string& text, int32_t& amount, int32_t& code);
@@ -139,6 +212,8 @@ class GameServerConnection : public GameChannelSocket {
   // Copies a reply into an application buffer, never past its capacity.
   static void CopyInto(ReplyBuffer buffer, const uint8_t* data, size_t length, const char* what);
   std::string Nickname() const;
+  // The request fields every body may use, filled from the application.
+  RequestFields Fields() const;
   // 201120 and 201125: the player who goes, and the own place.
   std::vector<uint8_t> QuitBody(int32_t userId, int32_t chair) const;
   // 200042 (direction 1, into the safe box) and 200041 (direction 2, out).

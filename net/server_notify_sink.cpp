@@ -2,31 +2,30 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
+#include "net/body_layouts.h"
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
-namespace {
-
-
-constexpr size_t kWirePlayer = 120;
-
-}  // namespace
-
 int32_t ServerNotifySink::Word(const uint8_t* b, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, b + offset, 4);
-  return v;
+  // Kept for callers that checked the length themselves; handlers read
+  // through their layouts.
+  plat::ByteReader r(b, offset + 4);
+  r.Seek(offset);
+  return r.I32();
 }
 
 std::string ServerNotifySink::TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes) {
   if (!b || offset >= n) return {};
-  std::string t = FieldText(reinterpret_cast<const char*>(b + offset), n - offset);
-  if (t.size() > maxBytes) t.resize(plat::GbkCutLength(t, maxBytes));
-  return t;
+  plat::ByteReader r(b, n);
+  r.Seek(offset);
+  return layout::CutText(r.FixedText(n - offset), maxBytes);
 }
 
 bool ServerNotifySink::Need(int32_t code, size_t length, size_t needed) const {
@@ -50,7 +49,7 @@ void ServerNotifySink::RelayBoth(int32_t eventId, const uint8_t* b, size_t n) {
 }
 
 bool ServerNotifySink::SeatChangesApply() const {
-  return !app_->IsEntered() || (app_->GetRoomOptions() & 0x1000);
+  return !app_->IsEntered() || (app_->GetRoomOptions() & room_bits::kSeatChangesWhileEntered);
 }
 
 std::string ServerNotifySink::Name(int32_t userId) const { return app_->GetUserName(userId); }
@@ -128,18 +127,19 @@ int ServerNotifySink::Dispatch(int32_t code, const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnPlayerCall(const uint8_t* b, size_t n) {
-  if (!Need(201200, n, 20)) return 0;
-  int32_t caller = Word(b, 0), called = Word(b, 16);
-  app_->AppendChatLine(plat::FormatText(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(caller)).c_str(), 32768,
-                              EscapeMarkup(app_->GetUserDisplayName(called)).c_str()));
-  if (called == app_->GetUserId())
+  UserBody call;
+  if (!Read(201200, notify_layout::kPlayerCall, b, n, call)) return 0;
+  app_->AppendChatLine(plat::FormatText(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(call.userId)).c_str(),
+                                        32768, EscapeMarkup(app_->GetUserDisplayName(call.second)).c_str()));
+  if (call.second == app_->GetUserId())
     if (FrameViewOps* root = app_->GetFrameView()) root->PlaySound("SndAhoo");
   return 1;
 }
 
 int ServerNotifySink::OnAdvertText(const uint8_t* b, size_t n) {
-  if (!Need(211400, n, 32)) return 0;
-  std::string text = TextAt(b, n, 32, 255);
+  UserBody advert;
+  if (!Read(211400, notify_layout::kAdvertText, b, n, advert)) return 0;
+  const std::string& text = advert.text;
   app_->SetAdvertText(text);
   char* copy = new char[text.size() + 1];
   std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -154,20 +154,23 @@ int ServerNotifySink::OnChatMessage(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
-  if (!Need(211030, n, 4)) return 0;
-  int32_t count = Word(b, 0);
-  if (count < 0 || 20 + 52ull * static_cast<uint32_t>(count) > n) {
-    WriteDailyLog("ServerNotifySink: notification 211030 names %d entries in %zu bytes; dropped", count, n);
+  UserBody head;
+  if (!Read(211030, notify_layout::kPlayerValuesHead, b, n, head)) return 0;
+  std::vector<notify_layout::PlayerValues> entries;
+  bool whole = layout::ReadEntries(notify_layout::kPlayerValuesEntry, b, n, notify_layout::kPlayerValuesEntries,
+                                   notify_layout::kPlayerValuesStride, head.count,
+                                   [&](int, const notify_layout::PlayerValues& e) { entries.push_back(e); });
+  if (!whole) {
+    WriteDailyLog("ServerNotifySink: notification 211030 names %d entries in %zu bytes; dropped", head.count, n);
     return 0;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* e = b + 20 + 52 * static_cast<size_t>(i);
-    PLAYER_RECORD* r = app_->FindUserRecordMutable(Word(e, 0));
+  for (const notify_layout::PlayerValues& e : entries) {
+    PLAYER_RECORD* r = app_->FindUserRecordMutable(e.userId);
     if (!r) continue;
-    r->points = Word(e, 8);
-    r->silver = Word(e, 12);
-    r->levelId = Word(e, 16);
-    SetFieldText(r->levelTitle, sizeof(r->levelTitle), FieldText(reinterpret_cast<const char*>(e + 20), 32));
+    r->points = e.points;
+    r->silver = e.silver;
+    r->levelId = e.levelId;
+    SetFieldText(r->levelTitle, sizeof(r->levelTitle), e.levelTitle);
   }
   return 1;
 }
@@ -185,23 +188,27 @@ int ServerNotifySink::OnExitRequestAsk(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnExitRequestAnswer(const uint8_t* b, size_t n) {
-  if (!Need(201213, n, 24)) return 0;
-  bool agreed = Word(b, 20) != 0;
-  app_->AppendChatLine(plat::FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200, EscapeMarkup(Name(Word(b, 0))).c_str(),
-                              agreed ? "答应" : "拒绝", EscapeMarkup(Name(Word(b, 16))).c_str()));
+  UserBody answer;
+  if (!Read(201213, notify_layout::kExitAnswer, b, n, answer)) return 0;
+  bool agreed = answer.third != 0;
+  app_->AppendChatLine(plat::FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200,
+                                        EscapeMarkup(Name(answer.userId)).c_str(), agreed ? "答应" : "拒绝",
+                                        EscapeMarkup(Name(answer.second)).c_str()));
   if (!agreed) app_->ResetExitRequestTime();
   return 1;
 }
 
 int ServerNotifySink::OnHallRelay(const uint8_t* b, size_t n) {
-  if (!Need(211025, n, 4)) return 0;
-  app_->PostToHall(0x9107, app_->GetMainWindow(), Word(b, 0));
+  UserBody relay;
+  if (!Read(211025, notify_layout::kOneWord, b, n, relay)) return 0;
+  app_->PostToHall(kHallRelayMessage, app_->GetMainWindow(), relay.userId);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerUpdate(const uint8_t* b, size_t n) {
-  if (!Need(211020, n, 4)) return 0;
-  const PLAYER_RECORD* r = app_->FindUserRecord(Word(b, 0));
+  UserBody update;
+  if (!Read(211020, notify_layout::kOneWord, b, n, update)) return 0;
+  const PLAYER_RECORD* r = app_->FindUserRecord(update.userId);
   if (r)
     if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerUpdated(*r);
   return 1;
@@ -213,55 +220,68 @@ int ServerNotifySink::OnPlayerNotSeated(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnSilverShort(const uint8_t* b, size_t n) {
-  if (!Need(211110, n, 4)) return 0;
-  Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  UserBody who;
+  if (!Read(211110, notify_layout::kOneWord, b, n, who)) return 0;
+  Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", Name(who.userId).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsShort(const uint8_t* b, size_t n) {
-  if (!Need(211130, n, 4)) return 0;
-  Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  UserBody who;
+  if (!Read(211130, notify_layout::kOneWord, b, n, who)) return 0;
+  Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", Name(who.userId).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsOverLimit(const uint8_t* b, size_t n) {
-  if (!Need(211132, n, 4)) return 0;
-  Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", Name(Word(b, 0)).c_str()), 5);
+  UserBody who;
+  if (!Read(211132, notify_layout::kOneWord, b, n, who)) return 0;
+  Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", Name(who.userId).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerRoundsOverLimit(const uint8_t* b, size_t n) {
-  if (!Need(211134, n, 16)) return 0;
-  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(Word(b, 0)).c_str(), Word(b, 12)), 30);
+  UserBody who;
+  if (!Read(211134, notify_layout::kPlayerRounds, b, n, who)) return 0;
+  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(who.userId).c_str(), who.second), 30);
   return 1;
 }
 
 int ServerNotifySink::OnTableRoundsOverLimit(const uint8_t* b, size_t n) {
-  if (!Need(211136, n, 12)) return 0;
-  Board(plat::FormatText("这一桌的局数超出限制(%d局)，游戏结束。", Word(b, 8)), 30);
+  UserBody table;
+  if (!Read(211136, notify_layout::kWordAt8, b, n, table)) return 0;
+  Board(plat::FormatText("这一桌的局数超出限制(%d局)，游戏结束。", table.second), 30);
   return 1;
 }
 
 int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
-  if (!Need(211137, n, 12)) return 0;
+  UserBody hours;
+  if (!Read(211137, notify_layout::kOpenHours, b, n, hours)) return 0;
   std::string text = "已超出限定时间，不能继续游戏。";
-  int32_t count = Word(b, 8);
-  if (count > 8) count = 8;
+  int32_t count = std::min<int32_t>(hours.count, notify_layout::kOpenHoursMax);
   if (count > 0) {
-    if (!Need(211137, n, 60 + 4 * static_cast<size_t>(count))) return 0;
-    text += "下列时间段开放：\r\n\r\n";
-    for (int32_t i = 0; i < count; ++i) {
-      int32_t start = Word(b, 28 + 4 * i), end = Word(b, 60 + 4 * i);
-      text += plat::FormatText("%d点%02d分 ~ %d点%02d分\r\n", start / 100, start % 100, end / 100, end % 100);
+    std::vector<int32_t> starts, ends;
+    auto keep = [](std::vector<int32_t>& into) {
+      return [&into](int, const notify_layout::Word& w) { into.push_back(w.value); };
+    };
+    if (!layout::ReadEntries(notify_layout::kWord, b, n, notify_layout::kOpenStarts, 4, count, keep(starts)) ||
+        !layout::ReadEntries(notify_layout::kWord, b, n, notify_layout::kOpenEnds, 4, count, keep(ends))) {
+      WriteDailyLog("ServerNotifySink: notification 211137 names %d periods in %zu bytes; dropped", count, n);
+      return 0;
     }
+    text += "下列时间段开放：\r\n\r\n";
+    for (int32_t i = 0; i < count; ++i)
+      text += plat::FormatText("%d点%02d分 ~ %d点%02d分\r\n", starts[i] / 100, starts[i] % 100, ends[i] / 100,
+                               ends[i] % 100);
   }
   Board(text, 60);
   return 1;
 }
 
 int ServerNotifySink::OnServerMessage(const uint8_t* b, size_t n) {
-  if (!Need(211138, n, 8)) return 0;
-  Board(TextAt(b, n, 8), 60);
+  UserBody message;
+  if (!Read(211138, notify_layout::kTextAt8, b, n, message)) return 0;
+  Board(message.text, 60);
   return 1;
 }
 
@@ -271,9 +291,10 @@ int ServerNotifySink::OnChatMessage2(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
-  if (!Need(211410, n, 32)) return 0;
+  UserBody finished;
+  if (!Read(211410, notify_layout::kTextAt32, b, n, finished)) return 0;
   app_->DisconnectServer();
-  std::string text = TextAt(b, n, 32);
+  const std::string& text = finished.text;
   size_t bar = text.find('|');
   std::string shown = bar == std::string::npos ? text : text.substr(0, bar);
   std::string link = bar == std::string::npos ? std::string() : text.substr(bar + 1);
@@ -282,9 +303,10 @@ int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnIdleRounds(const uint8_t* b, size_t n) {
-  if (!Need(211800, n, 12)) return 0;
-  if (!app_->IsLookOn() && Word(b, 0) == app_->GetUserId() && Word(b, 4) == app_->GetChairNo())
-    Board(plat::FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", Word(b, 8)), 5);
+  UserBody idle;
+  if (!Read(211800, notify_layout::kIdleRounds, b, n, idle)) return 0;
+  if (!app_->IsLookOn() && idle.userId == app_->GetUserId() && idle.second == app_->GetChairNo())
+    Board(plat::FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", idle.third), 5);
   return 1;
 }
 
@@ -303,9 +325,10 @@ int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
   if (!SeatChangesApply()) return 0;
-  if (!Need(211011, n, kWirePlayer)) return 0;
-  if (Word(b, 0) <= 0) return 0;
-  int32_t chair = Word(b, 16);
+  UserBody seated;
+  if (!Read(211011, notify_layout::kSeatedPlayer, b, n, seated)) return 0;
+  if (seated.userId <= 0) return 0;
+  int32_t chair = seated.second;
   PLAYER_RECORD* seat = app_->SeatRecord(chair);
   if (chair < 0 || chair > 7 || !seat) {
     WriteDailyLog("ServerNotifySink: notification 211011 for chair %d dropped", chair);
@@ -321,8 +344,9 @@ int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   if (!SeatChangesApply()) return 0;
-  if (!Need(211010, n, 36)) return 0;
-  int32_t userId = Word(b, 0), chair = Word(b, 4), table = Word(b, 28);
+  UserBody left;
+  if (!Read(211010, notify_layout::kPlayerLeft, b, n, left)) return 0;
+  int32_t userId = left.userId, chair = left.second, table = left.third;
   if (chair < 0 || chair > 7) {
     WriteDailyLog("ServerNotifySink: notification 211010 for chair %d dropped", chair);
     return 0;
@@ -333,7 +357,7 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   if (chair == app_->GetChairNo()) {
     if (app_->IsLookOn()) {
       Board(plat::FormatText("%s 已经离开，旁观结束。", name.c_str()), 10, 48, "cvf抱歉");
-    } else if (Word(b, 32) != 0) {
+    } else if (left.fourth != 0) {
       Board("其他玩家同意您退出游戏！", 10, 48, "cvf胜利");
     }
   }
@@ -347,12 +371,12 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnTableData(const uint8_t* b, size_t n) {
-  if (!Need(211028, n, 12)) return 0;
+  UserBody table;
+  if (!Read(211028, notify_layout::kTableData, b, n, table)) return 0;
   if (!app_->SetSeatsFromTable(b, n)) return 0;
   if (FrameViewOps* root = app_->GetFrameView()) root->OnTableData();
-  int32_t count = Word(b, 8);
-  uint64_t extra = 64 + 136ull * static_cast<uint32_t>(count);
-  if (count < 0 || extra > n) return 1;
+  uint64_t extra = notify_layout::kTableDataEntries + kTableEntryStride * static_cast<uint32_t>(table.count);
+  if (table.count < 0 || extra > n) return 1;
   OnTableDataExtra(b + extra, n - static_cast<size_t>(extra));
   return 1;
 }
@@ -365,32 +389,45 @@ int ServerNotifySink::OnEliminationRound(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnTableScores(const uint8_t* b, size_t n) {
-  if (!Need(211170, n, 24)) return 0;
-  int32_t count = Word(b, 4);
-  if (count < 0 || count > 100 || 24 + 64ull * static_cast<uint32_t>(count) > n) {
-    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries in %zu bytes; dropped", count, n);
+  UserBody head;
+  if (!Read(211170, notify_layout::kRankingHead, b, n, head)) return 0;
+  // At most 100 entries are kept: a longer list keeps its first 100.
+  int32_t count = head.count;
+  if (count > static_cast<int32_t>(notify_layout::kRankingMax)) {
+    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries; the first %zu are kept", count,
+                  notify_layout::kRankingMax);
+    count = static_cast<int32_t>(notify_layout::kRankingMax);
+  }
+  std::vector<notify_layout::RankingEntry> entries;
+  if (!layout::ReadEntries(notify_layout::kRankingEntry, b, n, notify_layout::kRankingEntries,
+                           notify_layout::kRankingStride, count,
+                           [&](int, const notify_layout::RankingEntry& e) { entries.push_back(e); })) {
+    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries in %zu bytes; dropped", head.count, n);
     return 0;
   }
-  app_->StoreRanking(b, 24 + 64 * static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t* e = b + 24 + 64 * static_cast<size_t>(i);
-    MATCH_PLAYER_RECORD* p = app_->FindMatchPlayerMutable(Word(e, 0));
+  std::vector<uint8_t> kept(b, b + notify_layout::kRankingEntries + notify_layout::kRankingStride * entries.size());
+  notify_layout::kRankingHead.WriteInto(kept, UserBody{.count = count});
+  app_->StoreRanking(kept.data(), kept.size());
+  for (const notify_layout::RankingEntry& e : entries) {
+    MATCH_PLAYER_RECORD* p = app_->FindMatchPlayerMutable(e.userId);
     if (!p) continue;
-    p->SetInt(188, Word(e, 4));
-    p->SetInt(192, Word(e, 8));
-    p->SetInt(184, Word(e, 12));
+    p->SetInt(188, e.points);
+    p->SetInt(192, e.silver);
+    p->SetInt(184, e.value);
   }
   app_->SortRanking();
   return 1;
 }
 
 int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
-  app_->ShowSystemMessageBox(TextAt(b, n, 0));
+  UserBody box;
+  if (!Read(210530, notify_layout::kTextAt0, b, n, box)) return 0;
+  app_->ShowSystemMessageBox(box.text);
   return 1;
 }
 
 int ServerNotifySink::OnMatchBegin(const uint8_t* b, size_t n) {
-  app_->SetMatchState(500);
+  app_->SetMatchState(kMatchStateRunning);
   if (FrameViewOps* root = app_->GetFrameView()) root->OnMatchBegin(b, n);
   return 1;
 }
@@ -406,7 +443,7 @@ int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchState600(const uint8_t* b, size_t n) {
-  app_->SetMatchState(600);
+  app_->SetMatchState(kMatchStateOver);
   app_->SendViewEvent(AppView::kSide, EV_SIDE_MATCH_REFRESH, 0, 0);
   if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(b, n);
   return 1;
@@ -418,9 +455,10 @@ int ServerNotifySink::OnMatch211191(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnEliminationFull(const uint8_t* b, size_t n) {
-  if (!Need(211210, n, 12)) return 0;
+  UserBody full;
+  if (!Read(211210, notify_layout::kWordAt8, b, n, full)) return 0;
   app_->AppendChatLine(plat::FormatText(
-      " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", Word(b, 8)));
+      " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", full.second));
   return 1;
 }
 
@@ -445,30 +483,34 @@ int ServerNotifySink::OnWithdrawDone(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnSignUpFailed(const uint8_t* b, size_t n) {
-  std::string text = TextAt(b, n, 16);
-  if (text.empty()) text = "报名失败,请重试!";
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, 0xFFFFFF, 16);
+  UserBody failed;
+  (void)notify_layout::kTextAt16.Read(b, n, failed);
+  std::string text = failed.text.empty() ? std::string("报名失败,请重试!") : failed.text;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 
 int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
-  std::string text = TextAt(b, n, 16);
-  if (text.empty()) text = "退赛失败,请重试!";
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, 0xFFFFFF, 16);
+  UserBody failed;
+  (void)notify_layout::kTextAt16.Read(b, n, failed);
+  std::string text = failed.text.empty() ? std::string("退赛失败,请重试!") : failed.text;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 
 int ServerNotifySink::Relay211242(const uint8_t* b, size_t n) {
-  if (!Need(211242, n, 12)) return 0;
-  int32_t value = Word(b, 8);
-  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, value, 0);
-  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, value, 0);
+  UserBody state;
+  if (!Read(211242, notify_layout::kWordAt8, b, n, state)) return 0;
+  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, state.second, 0);
+  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, state.second, 0);
   return 1;
 }
 
 int ServerNotifySink::OnSystemBoardText(const uint8_t* b, size_t n) {
-  if (!Need(211243, n, 24)) return 0;
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(TextAt(b, n, 24), 0xFFFFFF, 16);
+  UserBody board;
+  if (!Read(211243, notify_layout::kTextAt24, b, n, board)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView())
+    root->ShowSystemBoard(board.text, kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/engine_log.h"
 #include "net/app_services.h"
 #include "net/game_server_connection.h"
 
@@ -34,6 +35,15 @@ enum : int32_t {
   EV_RELAY_ERROR_TEXT = 80000070,
   EV_RELAY_214110 = 80000071,
 };
+
+// The hall message that relays 211025 to the hall window: (main window, word).
+constexpr uint32_t kHallRelayMessage = 0x9107;
+// Match states: from 500 the match runs, from 600 it is over.
+constexpr int32_t kMatchStateRunning = 500;
+constexpr int32_t kMatchStateOver = 600;
+// The system board's text colour and size.
+constexpr uint32_t kSystemBoardColour = 0xFFFFFF;
+constexpr int kSystemBoardSize = 16;
 
 class ServerNotifySink {
  public:
@@ -65,8 +75,11 @@ class ServerNotifySink {
   virtual int OnChatMessage2(const uint8_t* b, size_t n);
   virtual int OnMatchFinished(const uint8_t* b, size_t n);
   virtual int OnIdleRounds(const uint8_t* b, size_t n);
+  // 211900: relayed to the side and table views (80000061).
   virtual int Relay211900(const uint8_t* b, size_t n);
+  // 211910: the seat names.
   virtual int OnHook211910(const uint8_t* b, size_t n);
+  // 211920: relayed to the table view (80000063).
   virtual int Relay211920(const uint8_t* b, size_t n);
   virtual int OnPlayerSeated(const uint8_t* b, size_t n);
   virtual int OnPlayerLeft(const uint8_t* b, size_t n);
@@ -77,27 +90,38 @@ class ServerNotifySink {
   virtual int OnServerMessageBox(const uint8_t* b, size_t n);
   virtual int OnMatchBegin(const uint8_t* b, size_t n);
   virtual int OnMatchTablesPlaying(const uint8_t* b, size_t n);
+  // 211241: the root view shows a match player.
   virtual int OnMatch211241(const uint8_t* b, size_t n);
+  // 211190: the match is over (state 600).
   virtual int OnMatchState600(const uint8_t* b, size_t n);
+  // 211191: the root view queues a match result.
   virtual int OnMatch211191(const uint8_t* b, size_t n);
   virtual int OnEliminationFull(const uint8_t* b, size_t n);
   virtual int OnGameTimeout();
   virtual int OnMatchCancelled(const uint8_t* b, size_t n);
+  // 211202: not handled by the platform.
   virtual int OnMatch211202(const uint8_t* b, size_t n) { return 0; }
   virtual int OnSignUpDone(const uint8_t* b, size_t n);
   virtual int OnWithdrawDone(const uint8_t* b, size_t n);
   virtual int OnSignUpFailed(const uint8_t* b, size_t n);
   virtual int OnWithdrawFailed(const uint8_t* b, size_t n);
+  // 211242: the match state value to the table and side views (80000028).
   virtual int Relay211242(const uint8_t* b, size_t n);
   virtual int OnSystemBoardText(const uint8_t* b, size_t n);
+  // 211510: the players after a round; 211600 silver; 211601 points;
+  // 211930 and 211931 wealth (the second form through the application hook).
   virtual int OnHook211510(const uint8_t* b, size_t n);
   virtual int OnHook211600(const uint8_t* b, size_t n);
   virtual int OnHook211601(const uint8_t* b, size_t n);
   virtual int OnHook211930(const uint8_t* b, size_t n);
   virtual int OnHook211931(const uint8_t* b, size_t n);
+  // 211700: the seats from a list, then the root view's table change.
   virtual int OnHook211700(const uint8_t* b, size_t n);
+  // 211430: a character change; 211440 the member flag; both relayed to the views.
   virtual int Relay211430(const uint8_t* b, size_t n);
   virtual int Relay211440(const uint8_t* b, size_t n);
+  // 214100-214103, 60031 (an error text) and 214110: the allowance and
+  // activity answers, relayed to the table and side views (80000066-80000071).
   virtual int Relay214100(const uint8_t* b, size_t n);
   virtual int Relay214101(const uint8_t* b, size_t n);
   virtual int Relay214102(const uint8_t* b, size_t n);
@@ -108,6 +132,15 @@ class ServerNotifySink {
  protected:
   // False (and a log line) when the body is shorter than needed.
   bool Need(int32_t code, size_t length, size_t needed) const;
+  // Reads a body through its layout; false (and a log line) when it is
+  // shorter than the layout's fixed part.
+  template <class L, class R>
+  bool Read(int32_t code, const L& layout, const uint8_t* b, size_t n, R& out) const {
+    if (layout.Read(b, n, out)) return true;
+    WriteDailyLog("ServerNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, n, layout.size);
+    return false;
+  }
+  // The word at an offset the caller has checked (0 for a null body).
   static int32_t Word(const uint8_t* b, size_t offset);
   // The zero-terminated text at an offset, never past the body.
   static std::string TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes = SIZE_MAX);

@@ -14,6 +14,7 @@
 #include "frame/table_records.h"
 #include "fuzz/inputs/fuzz_support.h"
 #include "net/server_notify_sink.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const int32_t kCodes[] = {
     211931, 211700, 211430, 211440, 214100, 214101, 214102, 214103, 60031,  214110,
 };
 
-class Views : public FrameViewOps {
+class Views : public testsupport::RecordingRootView {
  public:
   void OnLeaveRequest(const uint8_t* b, size_t n) override { Touch(b, n); }
   void OnPlayerUpdated(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }
@@ -41,7 +42,7 @@ class Views : public FrameViewOps {
   void OnPlayerLeft(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }
 };
 
-class QuietApp : public AppServices {
+class QuietApp : public testsupport::RecordingApp {
  public:
   QuietApp() {
     records.SetOwnIdentity(1001, 0, 3, 0);

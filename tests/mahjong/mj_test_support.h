@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "net/app_services.h"
 #include "net/request_channel.h"
+#include "tests/support/recording_app.h"
 
 namespace mjtest {
 
-class MiniApp : public AppServices {
+class MiniApp : public testsupport::RecordingApp {
  public:
   int32_t GetUserId() const override { return 5; }
   int32_t GetRoomId() const override { return 6; }

@@ -13,6 +13,7 @@
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_server.h"
 #include "tools/testproxy/test_proxy.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST(GameChannelSocket, ARowTheTableDoesNotHaveIsRefused) {
 // The game connection with its key table, directly and through the proxy.
 class GameConnectionTest : public ::testing::TestWithParam<bool> {};
 
-class VersionApp : public AppServices {
+class VersionApp : public testsupport::RecordingApp {
  public:
   int32_t GetUserId() const override { return 1; }
   int32_t GetRoomId() const override { return 2; }

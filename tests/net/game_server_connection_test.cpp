@@ -12,13 +12,14 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
 std::string Gbk(const char* utf8) { return plat::Utf8ToGbk(utf8); }
 
 // The application as the connection sees it, with fixed identity values.
-class FakeApp : public AppServices {
+class FakeApp : public testsupport::RecordingApp {
  public:
   FakeApp() {
     std::memset(&own, 0, sizeof(own));
@@ -176,7 +177,8 @@ TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
       {"DepositSilver", [&] { conn.DepositSilver(text, i32 = 300, i32); }, 200042, 1, 112,
        {{0, 1001}, {4, 44}, {8, 22}, {12, 33}, {16, 2}, {20, 300}, {80, 5000}, {84, 1}}, 10},
       {"TakeSilver", [&] { conn.TakeSilver(text, 400, 1234); }, 200041, 1, 112,
-       {{20, 400}, {24, 1234}, {80, 0}, {84, 2}}, 10},
+       // +80 carries the own silver, as for a deposit.
+       {{20, 400}, {24, 1234}, {80, 5000}, {84, 2}}, 10},
       {"QuerySafeBoxCode", [&] { conn.QuerySafeBoxCode(text, out, i32); }, 200043, 1, 76, {{0, 1001}, {4, 44}}, 10},
       {"QueryReliefConfig", [&] { conn.QueryReliefConfig(text, 6, out); }, 214010, 1, 320, with({{20, 6}}), 30},
       {"ClaimRelief", [&] { conn.ClaimRelief(text, 7, 1, i32); }, 214000, 1, 104, with({{52, 7}, {56, 1}}), 30},

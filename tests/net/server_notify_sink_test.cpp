@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct Board {
 };
 
 // Records everything the sink does to the application and the views.
-class RecordingApp : public AppServices, public FrameViewOps {
+class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
  public:
   RecordingApp() {
     for (auto& s : seats) std::memset(&s, 0, sizeof(s));
@@ -79,8 +80,11 @@ class RecordingApp : public AppServices, public FrameViewOps {
   int SetPlayerCharacter(const uint8_t*, size_t) override { return Hook("SetPlayerCharacter"); }
   int SetPlayerFlagBit0(const uint8_t*, size_t) override { return Hook("SetPlayerFlagBit0"); }
   void SetEntered() override { Hook("SetEntered"); }
-  void StoreRanking(const uint8_t*, size_t n) override { Hook("StoreRanking:" + std::to_string(n)); }
-  void SortRanking() override { Hook("SortRanking"); }
+  void StoreRanking(const uint8_t* b, size_t n) override {
+    ranking.assign(b, b + n);
+    Hook("StoreRanking:" + std::to_string(n));
+  }
+  int SortRanking() override { return Hook("SortRanking"); }
   void SetMatchState(int32_t s) override { Hook("MatchState:" + std::to_string(s)); }
   void SetAdvertText(const std::string& t) override { Hook("Advert:" + t); }
   void ResetExitRequestTime() override { Hook("ResetExitRequestTime"); }
@@ -139,6 +143,7 @@ class RecordingApp : public AppServices, public FrameViewOps {
   uint32_t options = 0;
   std::vector<std::string> hooks, chat, events;
   std::vector<Board> boards;
+  std::vector<uint8_t> ranking;
 };
 
 std::vector<uint8_t> Body(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words = {}) {
@@ -324,8 +329,29 @@ TEST_F(SinkTest, PlayerValuesAndCountsAreBounded) {
   Send(211030, Body(20 + 52, {{0, 2}, {20, 8}, {28, 999}}));  // two entries announced, one present
   EXPECT_EQ(app.seats[2].points, 111);
   app.hooks.clear();
-  Send(211170, Body(24 + 64, {{4, 101}}));  // more than 100 ranking entries
-  Send(211170, Body(24 + 64, {{4, 2}}));    // more than the body holds
+  Send(211170, Body(24 + 64, {{4, 2}}));  // more than the body holds
+  EXPECT_TRUE(app.hooks.empty());
+}
+
+TEST_F(SinkTest, ALongRankingKeepsItsFirstHundredEntries) {
+  std::vector<uint8_t> b = Body(24 + 64 * 101, {{0, 77}, {4, 101}});
+  for (int i = 0; i < 101; ++i) {
+    int32_t id = 1000 + i;
+    std::memcpy(b.data() + 24 + 64 * i, &id, 4);
+  }
+  Send(211170, b);
+  EXPECT_EQ(app.hooks, (std::vector<std::string>{"StoreRanking:6424", "SortRanking"}));
+  ASSERT_EQ(app.ranking.size(), 24u + 64 * 100);
+  int32_t head0, count, last;
+  std::memcpy(&head0, app.ranking.data(), 4);
+  std::memcpy(&count, app.ranking.data() + 4, 4);
+  std::memcpy(&last, app.ranking.data() + 24 + 64 * 99, 4);
+  EXPECT_EQ(head0, 77);   // the header is copied
+  EXPECT_EQ(count, 100);  // and its count kept at the entries stored
+  EXPECT_EQ(last, 1099);
+  // A body that announces more than 100 but holds fewer is still refused.
+  app.hooks.clear();
+  Send(211170, Body(24 + 64, {{4, 101}}));
   EXPECT_TRUE(app.hooks.empty());
 }
 

@@ -25,12 +25,13 @@
 #include "net/key_table.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
 // The application services the connection needs, over the records the hall
 // filled in.
-class ClientApp : public AppServices {
+class ClientApp : public testsupport::RecordingApp {
  public:
   ClientApp(const HallCommandLine& line, TableRecords& records)
       : line_(line), records_(records), machineId_(::GetMachineId()) {}

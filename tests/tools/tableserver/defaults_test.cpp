@@ -22,6 +22,7 @@
 #include "tools/tableserver/ts_bodies.h"
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_server.h"
+#include "tests/support/recording_app.h"
 
 using namespace tsv;
 
@@ -193,7 +194,7 @@ TEST(TableServerDefaults, OptionsAreReadAndBadOnesNamed) {
 }
 
 // The client's application: one own player at chair 2 of table 3.
-class OwnApp : public AppServices {
+class OwnApp : public testsupport::RecordingApp {
  public:
   OwnApp() {
     std::memset(&own_, 0, sizeof(own_));
