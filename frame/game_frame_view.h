@@ -1,0 +1,393 @@
+#pragma once
+// The root engine view "GameFrame": the window chrome (title bar with the
+// game icon, the name and six title buttons, three borders), the table
+// decoration, the two child views "MainGame" and "SubSystem" with the
+// splitter between them, sizing and dragging of the window, the relays of
+// table and seat changes to the children, the player boards, the message
+// boards, the exit and leave-request dialogs and the hooks of the match
+// screens. The mahjong table scene and the game's root view derive from it
+// and replace the hooks marked below.
+//
+// The view runs on the UI thread only. It reaches the window, the
+// application and the connection through a RootViewHost.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/rect_scene.h"
+#include "frame/root_view_host.h"
+#include "net/app_services.h"
+#include "net/player_records.h"
+
+class Button;
+class CanvasObject;
+class EventSender;
+class MainGameView;
+class SpriteObject;
+class SplitterBar;
+
+// The view's own commands, delivered to GameFrameView::OnEvent.
+enum FrameEvent : int32_t {
+  FE_MATCH_BEGIN_DONE = 80000006,    // request 201221
+  FE_EXIT_DIALOG_OK = 80000008,      // param1: heap reason text (NewEventBlock), the view frees it
+  FE_EXIT_DIALOG_CANCEL = 80000009,
+  FE_LEAVE_ANSWER = 80000010,        // param1: requester id, param2: 1 agree, 0 refuse
+  FE_RELAY_11 = 80000011,            // the table hooks after the enter replies
+  FE_RELAY_12 = 80000012,
+  FE_RELAY_13 = 80000013,
+  FE_PLAYER_SEATED = 80000014,       // param1: PLAYER_RECORD*
+  FE_LOOKER_ENTERED = 80000015,
+  FE_PLAYER_LEFT = 80000016,
+  FE_PLAYER_UPDATED = 80000017,
+  FE_TABLE_DATA = 80000018,
+  FE_REBUILD_USER_LIST = 80000019,
+  FE_TABLE_CHANGE = 80000020,
+  FE_SILVER_CHANGED = 80000021,
+  FE_ELIMINATION_DELAY_DONE = 80000024,
+  FE_MATCH_END_QUEUED = 80000027,    // param1: heap copy from the event sender
+  FE_MATCH_RESULT_QUEUED = 80000029, // param1: heap copy from the event sender
+  FE_SIGN_UP = 80000039,
+  FE_WITHDRAW = 80000040,
+  FE_BUY_CHARACTER = 80000041,
+  FE_PLAYER_BOARD_HOOK = 80000042,
+  FE_MATCH_COUNTDOWN_TICK = 80000045,
+  FE_PLAYER_HOVER = 80000047,        // param1: user id, param2: IntPoint*
+  FE_PLAYER_HOVER_END = 80000048,    // param1: user id, param2: record whose int at 20 is the object under the mouse
+  FE_BOARD_MOUSE_ENTER = 80000049,
+  FE_BOARD_MOUSE_LEAVE = 80000050,   // param2: InputData* (the point)
+  FE_BOARD_CLOSE = 80000051,
+  FE_SEAT_NAMES = 80000062,
+  FE_SETTINGS_TO_TABLE = 80000084,
+  FE_SETTINGS = 80000086,
+  FE_HELP = 80000087,
+  FE_SHOP = 80000088,
+  FE_CLOSE = 80000089,
+  FE_LEAVE_TABLE = 80000090,
+  FE_CLOSE_WINDOW = 80000091,
+  FE_FIT_TOGGLE = 80000094,
+  FE_MINIMIZE = 80000095,
+  FE_DRAG_STEP = 80000096,
+  FE_BEGIN_DRAG = 80000097,          // param2: InputData* / IntPoint* in the view
+  FE_END_DRAG = 80000098,
+  FE_AWARD_PAGE = 80000099,
+  FE_EXCHANGE_PAGE = 80000100,
+  FE_WEALTH_CHANGED = 80000104,
+  FE_REPLAY_RESTORED = 80000003,
+};
+
+// Frame metric properties kept in the engine core's integer variables.
+enum FrameProperty : int {
+  FP_LIST_METRIC_A = 50007,
+  FP_LIST_METRIC_B = 50008,
+  FP_LIST_ROW_HEIGHT = 50009,
+  FP_LIST_COLUMN_WIDTH = 50010,
+  FP_SCROLL_PICTURE_HEIGHT = 50011,
+  FP_BOARD_Z = 50012,         // z counter of message boards
+  FP_NOTICE_COLOUR = 50013,
+  FP_NOTICE_NAME_COLOUR = 50014,
+};
+
+// Depths of the chrome and the boards.
+constexpr double kTitleBarDepth = 100100.0;
+constexpr double kSideBorderDepth = 100000.0;
+constexpr double kBottomBorderDepth = 100001.0;
+constexpr double kPlayerBoardDepth = 70000.0;
+constexpr double kAutoPlayDepth = 52000.0;
+constexpr double kDialogDepth = 90000.0;
+// Link flags of parts hung under another object, and of the title text.
+constexpr uint32_t kFramePartLink = 0x1BC0EB;
+constexpr uint32_t kTitleTextLink = 0x1980A3;
+// Colour key of a chrome canvas whose picture is missing.
+constexpr uint32_t kMissingChromeKey = 0x4CB122;
+
+// The 160-byte card of a match player.
+struct MatchPlayerCard {
+  int32_t userId = 0;
+  int32_t copied4[3] = {};
+  int32_t characterId = 0;
+  char name[32] = {};
+  char text2[16] = {};
+  int32_t rankBadge = 0;
+  int32_t rankPoints = 0;
+  int32_t nextRankPoints = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  int32_t copied92[2] = {};
+  int32_t zero100 = 0;
+  int32_t copied104[3] = {};
+  int32_t matchWins = 0;
+  int32_t matchLosses = 0;
+  int32_t matchDraws = 0;
+  int32_t copied128[2] = {};
+  int32_t zero136[6] = {};
+};
+static_assert(sizeof(MatchPlayerCard) == 160, "MatchPlayerCard is 160 bytes");
+
+// The player-card texts of a room player (the value lines in drawing
+// order), computed apart from the drawing so that they can be checked.
+struct PlayerCardLines {
+  std::string nickname;
+  std::string lines[11];  // y = kPlayerCardLineY[i]
+};
+extern const int kPlayerCardLineY[11];
+PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, const std::string& wealthTitle);
+// "%.2f%%" of part / total, or the no-games text.
+std::string FormatRate(int32_t part, int32_t total, const char* noGames);
+
+class GameFrameView : public RectScene, public FrameViewOps {
+ public:
+  explicit GameFrameView(RootViewHost* host = nullptr);
+  ~GameFrameView() override;
+
+  void SetHost(RootViewHost* host) { host_ = host; }
+  RootViewHost* GetHost() const { return host_; }
+
+  // ---- Engine overrides ----
+  int OnCreate() override;  // Init
+  int OnEvent(const EventRecord& record) override;
+  void OnLayout() override { Layout(); }
+  void OnSceneStart() override { OnGameStart(); }
+
+  // ---- Layout and chrome (hooks where marked) ----
+  virtual void Layout();                 // hook
+  virtual void OnGameStart();
+  virtual void InitFrameProperties();    // hook
+  virtual void CreateExtraParts() {}     // hook; the game loads its packs here
+  virtual void UpdateTableDecoration();  // hook
+  virtual void CreateTitleBar();         // hook
+  virtual void CreateLeftBorder();       // hook
+  virtual void CreateRightBorder();
+  virtual void CreateBottomBorder();
+  virtual void LayoutSplitter();
+  virtual void CreateFrameButtons();     // hook
+  virtual void CreateGameParts() {}      // hook; the game attaches its children here
+  // Match mode only: the wait animation, the event sender, the countdown
+  // labels, the sign-up and withdraw buttons (the match screens fill it in).
+  virtual void CreateMatchWidgets();
+  virtual void AttachMainGame(MainGameView* view);
+  virtual void AttachSubSystem(RectScene* view);
+  virtual int GetSidePanelWidth();
+
+  // ---- Relays to the children ----
+  virtual void RelayEvent11();
+  virtual void RelayEvent12();
+  virtual void RelayEvent13();
+
+  // ---- Match screens (filled in with the matches) ----
+  virtual void OnMatchStartData() {}
+  virtual void ShowSignUpFee() {}
+  virtual void ShowWashout() {}
+  virtual void ShowMatchEndBitmap() {}
+  virtual void ShowMatchLate() {}
+  void ShowSystemCancel() override {}
+  virtual void ShowSelfCancel() {}
+  virtual void ShowWaitSignUpCheck() {}
+  virtual void ShowSystemRejected() {}
+  virtual void ShowMatchStarted() {}
+  void OnSignUpSucceeded() override {}
+  void OnWithdrawn() override {}
+
+  // ---- Exit and shop ----
+  virtual void RequestExit();
+  virtual void LeaveTable();
+  virtual void OpenClothesShop(int characterId);
+  virtual void OnPlayerBoardHook(int userId) {}
+  virtual void SignUp() {}
+  virtual void Withdraw() {}
+  virtual void ShowMatchPlayerDetail(int userId, int x, int y);
+  virtual void FadeOutPlayerDetail(int userId);
+
+  // ---- Window ----
+  virtual void ToggleFitWindow();  // hook
+  virtual void MinimizeWindow();
+  virtual void DragMove();
+  virtual void BeginDrag(int x, int y);
+  virtual void EndDrag();
+  virtual void OnSettingsButton();
+  virtual void OnHelpButton() {}
+  virtual void OpenShop();
+  virtual int GetDefaultWidth();
+  virtual int GetDefaultHeight() { return 600; }
+
+  // ---- Player boards and boards ----
+  virtual void ShowPlayerBoardAt(int userId, int x, int y);  // hook
+  virtual void ShowUserDetail(int userId, int pinned);        // hook
+  virtual void ShowAutoPlay(int on);                          // hook
+  // ok and cancel may be null (no event).
+  virtual void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                int seconds, uint32_t flags, const std::string& picture);
+  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture);
+  virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                                  uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                  const std::string& cancelPicture);
+  virtual void ShowMatchResult(const uint8_t* record, size_t length) {}
+  virtual void OnMatchEnd(const uint8_t* body, size_t length) {}
+  virtual void HideMatchResult() {}
+  virtual void RequestShownPlayerInfo() {}
+  virtual void ShowMatchPlayerCard(const MatchPlayerCard* card);
+  virtual void ShowPlayerCard(const PLAYER_RECORD* record);  // hook
+  virtual void RefreshPlayerCard();
+  virtual void ShowMatchWelcome() {}
+  void ShowSystemBoard(const std::string& text, uint32_t colour, int size) override;
+  void ShowEliminationRound() override {}
+  void OnMatchBegin(const uint8_t* body, size_t length) override {}
+  void ShowTablesPlaying(const uint8_t* body, size_t length) override {}
+  virtual void ShowPlayer(const MatchPlayerCard* card);
+  void ShowPlayer(const uint8_t* body, size_t length) override {}
+  void QueueMatchEnd(const uint8_t* body, size_t length) override {}
+  void QueueMatchResult(const uint8_t* body, size_t length) override {}
+
+  // ---- Seat relays ----
+  void OnTableData() override;
+  void OnPlayerSeated(const PLAYER_RECORD& record) override;
+  void OnPlayerLeft(const PLAYER_RECORD& record) override;
+  virtual void OnLookerEntered(const PLAYER_RECORD& record);
+  void OnPlayerUpdated(const PLAYER_RECORD& record) override;
+  // Another player asks to leave (notification 201212). Hook.
+  void OnLeaveRequest(const uint8_t* body, size_t length) override;
+  void RelayEvent20() override;
+  virtual void RelayEvent21(intptr_t p);
+  virtual void SendSubSystemEvent104(intptr_t p);
+  virtual void RelayEvent62(intptr_t p);
+  virtual void SendMainGameEvent3();
+  void PlaySound(const std::string& name) override;
+
+  // ---- Plain members ----
+  MainGameView* GetMainGameView() const { return mainGame_; }
+  RectScene* GetSubSystemView() const { return subSystem_; }
+  void SetSidePanelWidth(int w) { sideWidth_ = w; }
+  void SetDefaultSidePanelWidth(int w) { defaultSideWidth_ = w; }
+  int GetSideWidth() const { return sideWidth_; }
+  int GetDefaultSideWidth() const { return defaultSideWidth_; }
+  // Whether the main window covers the work area (stored in the fitted flag).
+  int IsFitToWorkArea();
+  int IsFitted() const { return fitted_; }
+  // The image name of a character's picture (kind 1 32x32, 2 48x48, other
+  // 135x270); empty when neither it nor character 0 has one.
+  std::string GetCharacterImage(int characterId, int kind);
+  void ShowPlayerCardAtCursor(int userId, int hideFirst);
+  void ShowForcedExitDialog();
+  void ShowQuitBoard();
+  void SlideInBoard(GameObject* board);
+  // Whether a view point lies on the title bar outside the title buttons
+  // (the window system drags the window there).
+  bool IsCaptionPoint(int x, int y) const;
+  // The six title buttons: 0 close, 1 fit, 2 minimise, 3 settings, 4 help, 5 shop.
+  Button* GetTitleButton(int index) const;
+  CanvasObject* GetTitleBar() const { return titleBar_; }
+  CanvasObject* GetLeftBorder() const { return leftBorder_; }
+  CanvasObject* GetRightBorder() const { return rightBorder_; }
+  CanvasObject* GetBottomBorder() const { return bottomBorder_; }
+  CanvasObject* GetTitleText() const { return titleText_; }
+  SplitterBar* GetSplitter() const { return splitter_; }
+  CanvasObject* GetPlayerBoard() const { return playerBoard_; }
+  CanvasObject* GetQuitBoard() const { return quitBoard_; }
+  CanvasObject* GetSystemBoard() const { return systemBoard_; }
+  SpriteObject* GetAutoPlayAnimation() const { return autoPlay_; }
+  GameObject* GetExitDialog() const;
+  int GetShownUserId() const { return shownUserId_; }
+  int GetShownCharacterId() const { return shownCharacterId_; }
+  int IsBoardPinned() const { return boardPinned_; }
+  void SetOwnUserMarker(GameObject* marker) { ownUserMarker_ = marker; }
+  int GetSavedLeft() const { return savedLeft_; }
+  int GetSavedTop() const { return savedTop_; }
+  IntPoint GetDragOrigin() const { return {dragX_, dragY_}; }
+  // The side panel's and the table's rectangles of the last Layout.
+  IntRect GetSideRect() const { return sideRect_; }
+  IntRect GetTableRect() const { return tableRect_; }
+  EventSender* GetEventSender() const { return eventSender_; }
+
+ protected:
+  // The table view's rectangle (the view's own without a table view).
+  IntRect TableViewRect() const;
+  // Screen (back-buffer) size.
+  int ScreenW() const { return GetScreenWidth(); }
+  int ScreenH() const { return GetScreenHeight(); }
+  int WorkAreaWidth() const;
+  // Delivers {0, id, p1, p2} at once to a child's event handler.
+  void DeliverTo(GameObject* child, int32_t id, intptr_t p1 = 0, intptr_t p2 = 0);
+  void DeliverBoth(int32_t id, intptr_t p1 = 0, intptr_t p2 = 0);
+  // The player board, created once.
+  CanvasObject* EnsurePlayerBoard(bool matchFilling);
+  void PlaceOwnUserMarker(int userId);
+  // z := property 50012 + 1, stored back.
+  int NextBoardZ();
+  int HandleFrameEvent(const EventRecord& record, bool& handled);
+  void PlaceMatchWidgets(const IntRect& table);
+  // The boards this view opens, made and set up (added to the view, not yet
+  // placed or shown); null when one cannot be made. Virtual so that a
+  // layer above (or a test) may give its own.
+  virtual GameObject* MakeMessageBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                     int seconds, uint32_t flags, const std::string& picture,
+                                     const std::string& okPicture, const std::string& cancelPicture,
+                                     const std::string* link, int signFlag);
+  // The forced-exit reason dialog: OK sends ok with a heap copy of the typed
+  // reason in param1 (NewEventBlock), Cancel sends cancel.
+  virtual GameObject* MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel,
+                                        int value, int maxBytes, const std::string& title);
+  // Another player's leave request with its countdown (no answer is sent
+  // when it runs out).
+  virtual GameObject* MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
+                                          const std::string& avatar, const EventRecord& agree,
+                                          const EventRecord& refuse, int seconds);
+  // Message-board creation shared by the three board operations.
+  void ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                 uint32_t flags, const std::string& picture, const std::string& okPicture,
+                 const std::string& cancelPicture, const std::string* link, int signFlag);
+
+  RootViewHost* host_ = nullptr;
+  EventSender* eventSender_ = nullptr;
+  int savedLeft_ = 100, savedTop_ = 100;
+  int dragX_ = -1, dragY_ = -1;
+  int defaultSideWidth_ = 0;
+  int sideWidth_ = 0;
+  MainGameView* mainGame_ = nullptr;
+  RectScene* subSystem_ = nullptr;
+  CanvasObject* titleBar_ = nullptr;
+  CanvasObject* leftBorder_ = nullptr;
+  CanvasObject* rightBorder_ = nullptr;
+  CanvasObject* bottomBorder_ = nullptr;
+  CanvasObject* titleText_ = nullptr;
+  int defaultTitleHeight_ = 25;
+  int defaultSideBorder_ = 3;
+  int defaultBottomHeight_ = 3;
+  Button* closeButton_ = nullptr;
+  Button* fitButton_ = nullptr;
+  Button* minButton_ = nullptr;
+  Button* setButton_ = nullptr;
+  Button* helpButton_ = nullptr;
+  Button* shopButton_ = nullptr;
+  SplitterBar* splitter_ = nullptr;
+  // Match parts (the match screens place and use them).
+  GameObject* matchAnimation_ = nullptr;
+  GameObject* waitAnimation_ = nullptr;
+  GameObject* tablesPlayingLabel_ = nullptr;
+  GameObject* resultBoard_ = nullptr;
+  GameObject* countdownLabel_ = nullptr;
+  GameObject* roundLabel_ = nullptr;
+  GameObject* withdrawButton_ = nullptr;
+  GameObject* signUpButton_ = nullptr;
+  SpriteObject* autoPlay_ = nullptr;
+  CanvasObject* quitBoard_ = nullptr;
+  CanvasObject* systemBoard_ = nullptr;
+  CanvasObject* playerBoard_ = nullptr;
+  GameObject* ownUserMarker_ = nullptr;
+  int shownUserId_ = -1;
+  int shownCharacterId_ = -1;
+  int boardPinned_ = 0;
+  int32_t exitDialogId_ = 0;
+  int fitted_ = 1;
+  IntRect sideRect_;
+  IntRect tableRect_;
+};
+
+// The rectangles of the main window's root view's children; the root view's
+// own rectangle when the child is missing (zero without a root view).
+void GetMainViewRect(IntRect& out);
+void GetSubSystemRect(IntRect& out);
+void GetCharacterImagePath(std::string& out, int characterId, int kind);
+// The program's root view, for the free functions above (set by the main
+// window when it adds the view; null when none).
+void SetCurrentFrameView(GameFrameView* view);
+GameFrameView* GetCurrentFrameView();

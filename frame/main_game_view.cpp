@@ -1,0 +1,139 @@
+#include "frame/main_game_view.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/core/engine_log.h"
+
+namespace {
+
+const uint8_t* Body(const EventRecord& r) { return reinterpret_cast<const uint8_t*>(r.param1); }
+size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(r.param2) : 0; }
+
+}  // namespace
+
+int MainGameView::OnEvent(const EventRecord& r) {
+  const uint8_t* body = Body(r);
+  const size_t n = Length(r);
+  switch (r.messageId) {
+    case MG_NOTIFY_211920:
+      // The hook runs only for a body whose text at offset 32 is not empty.
+      if (body && n > kNotify211920TextOffset && body[kNotify211920TextOffset] != 0) OnNotify211920(body, n);
+      break;
+    case MG_CHARACTER_CHANGED:
+      OnCharacterChanged(body, n);
+      break;
+    case MG_NOTIFY_214100:
+      OnNotify214100(body, n);
+      break;
+    case MG_NOTIFY_214101:
+      OnNotify214101(body, n);
+      break;
+    case MG_NOTIFY_214102:
+      OnNotify214102(body, n);
+      break;
+    case MG_NOTIFY_214103:
+      OnNotify214103(body, n);
+      break;
+    case MG_SERVER_ERROR_TEXT:
+      OnServerErrorText(body, n);
+      break;
+    case MG_NOTIFY_214110:
+      OnNotify214110(body, n);
+      break;
+    case MG_IDLE_START_TIMEOUT:
+      idleAction_ = 0;
+      if (host_) host_->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 10, 48, "cvf抱歉");
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int MainGameView::CreateReplay() {
+  if (!host_ || (!host_->IsRecordingRoom() && !host_->IsViewerMode())) return 0;
+  if (replay_) return 1;
+  GameObject* player = MakeReplayPlayer(host_->IsMatchMode());
+  if (!player) return 0;
+  replay_ = player;
+  if (!player->IsAttached() && !AddObject(player)) {
+    replay_ = nullptr;
+    return 0;
+  }
+  player->SetTopLayer();
+  player->SetDepth(10000.0);
+  if (host_->IsViewerMode()) player->Show();
+  player->Invalidate();
+  return 1;
+}
+
+void MainGameView::GetIdleStartSeconds() {
+  if (host_ && (host_->GetRoomOptions() & kIdleStartRoomBits) == kIdleStartRoomBits)
+    idleSeconds_ = host_->GetIdleStartConfigSeconds();
+}
+
+int MainGameView::StartIdleTimer() {
+  StopIdleTimer();
+  if (!host_ || (host_->GetRoomOptions() & kIdleStartRoomBits) != kIdleStartRoomBits) return 0;
+  if (idleAction_) return static_cast<int>(idleAction_ & 0xFFFFFFFF);
+  if (idleSeconds_ <= 0) return idleSeconds_;
+  const EventRecord end = MakeEvent(GetId(), MG_IDLE_START_TIMEOUT);
+  idleAction_ = StartDelay(static_cast<uint32_t>(idleSeconds_) * 1000u, &end);
+  return static_cast<int>(idleAction_ & 0xFFFFFFFF);
+}
+
+void MainGameView::StopIdleTimer() {
+  if (!idleAction_) return;
+  StopAction(idleAction_);
+  idleAction_ = 0;
+}
+
+void MainGameView::SendRequest201302() {
+  if (!host_ || !(host_->GetRoomOptions() & 0x2)) return;
+  std::string text;  // not shown
+  host_->Request201302(text);
+}
+
+void MainGameView::QueryAllowanceConfig(int32_t kind) {
+  if (!host_) return;
+  const std::string wait = "正在获取低保配置，请稍等......";
+  host_->ShowWaitText(&wait, 1);
+  std::string text;
+  uint8_t config[124] = {};
+  const int result = host_->QueryReliefConfig(text, kind, config);
+  host_->ShowWaitText(nullptr, 0);
+  host_->OnAllowanceConfig(result, text, kind, config, 120);
+}
+
+void MainGameView::ClaimAllowance(int32_t kind, int32_t value) {
+  if (!host_) return;
+  const std::string wait = "正在领取低保，请稍等......";
+  host_->ShowWaitText(&wait, 1);
+  std::string text;
+  int32_t amount = 0;
+  const int result = host_->ClaimRelief(text, kind, value, amount);
+  host_->ShowWaitText(nullptr, 0);
+  host_->OnAllowanceClaim(result, text, kind, value, amount);
+}
+
+void MainGameView::ClaimAllowance2(int32_t kind, int32_t value) {
+  if (!host_) return;
+  const std::string wait = "正在领取低保，请稍等......";
+  host_->ShowWaitText(&wait, 1);
+  std::string text;
+  int32_t amount = 0;
+  const int result = host_->ClaimRelief2(text, kind, value, amount);
+  host_->ShowWaitText(nullptr, 0);
+  host_->OnAllowanceClaim(result, text, kind, value, amount);
+}
+
+void MainGameView::ClaimSilverReward(int32_t value) {
+  if (!host_) return;
+  const std::string wait = "正在领取银子奖励，请稍等......";
+  host_->ShowWaitText(&wait, 1);
+  std::string text;
+  const int result = host_->ClaimSilverReward(text, value);
+  host_->ShowWaitText(nullptr, 0);
+  if (!result) host_->ShowMessageBoard(text, 10, 48, "cvf抱歉");
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The base of the root view's child "MainGame", the scene the table is drawn
+// and played in: the replay hook, the idle-start time-out of rooms that have
+// one, the allowance and silver-reward requests, and the hooks that a group
+// of relayed server notifications reach. The mahjong layer's table view
+// derives from it and fills the hooks in.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/rect_scene.h"
+#include "frame/root_view_host.h"
+
+// Events the view handles (param1: the relayed notification body, param2:
+// its length).
+enum MainGameEvent : int32_t {
+  MG_NOTIFY_211920 = 80000063,
+  MG_CHARACTER_CHANGED = 80000064,
+  MG_NOTIFY_214100 = 80000066,
+  MG_NOTIFY_214101 = 80000067,
+  MG_NOTIFY_214102 = 80000068,
+  MG_NOTIFY_214103 = 80000069,
+  MG_SERVER_ERROR_TEXT = 80000070,
+  MG_NOTIFY_214110 = 80000071,
+  MG_IDLE_START_TIMEOUT = 80000103,  // the idle-start delay ended
+};
+
+// Room options bits 6 and 7 together: the room removes a player who does not
+// start in time.
+constexpr uint32_t kIdleStartRoomBits = 0x40 | 0x80;
+// Offset of the text in the 211920 body.
+constexpr size_t kNotify211920TextOffset = 32;
+
+class MainGameView : public RectScene {
+ public:
+  explicit MainGameView(RootViewHost* host = nullptr) : host_(host) {}
+  void SetHost(RootViewHost* host) { host_ = host; }
+  RootViewHost* GetHost() const { return host_; }
+
+  // Every event returns 1; the engine's own handling is not called.
+  int OnEvent(const EventRecord& record) override;
+
+  virtual void ReservedHookA() {}
+  // Creates the replay player when replays are recorded or viewed; 0 when
+  // none is made.
+  virtual int CreateReplay();
+  virtual void ReservedHookB() {}
+  virtual void ClearTable() {}
+  virtual void ResetAll() {}
+  virtual void GetIdleStartSeconds();
+  virtual int StartIdleTimer();
+  virtual void StopIdleTimer();
+  virtual void SendRequest201302();
+  virtual void QueryAllowanceConfig(int32_t kind);
+  virtual void ClaimAllowance(int32_t kind, int32_t value);
+  virtual void ClaimAllowance2(int32_t kind, int32_t value);
+  virtual void ClaimSilverReward(int32_t value);
+  // Hooks of the relayed notifications (bodies borrowed for the call).
+  virtual void OnNotify211920(const uint8_t* body, size_t length) {}
+  virtual void OnCharacterChanged(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214100(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214101(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214102(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214103(const uint8_t* body, size_t length) {}
+  virtual void OnServerErrorText(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214110(const uint8_t* body, size_t length) {}
+
+  int64_t GetIdleActionId() const { return idleAction_; }
+  int GetIdleSeconds() const { return idleSeconds_; }
+  GameObject* GetReplayPlayer() const { return replay_; }
+
+ protected:
+  // The replay player to create (none until the replays exist).
+  virtual GameObject* MakeReplayPlayer(bool matchMode) { return nullptr; }
+
+  RootViewHost* host_ = nullptr;
+  GameObject* replay_ = nullptr;
+  int64_t idleAction_ = 0;
+  int idleSeconds_ = -1;
+};

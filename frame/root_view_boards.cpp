@@ -1,0 +1,291 @@
+// The root view's boards and dialogs: leaving during a game, the forced-exit
+// request, another player's leave request, the quit board, the message
+// boards, the system text board, the auto-play animation and the shop pages.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/canvas_object.h"
+#include "engine/core/engine_events.h"
+#include "engine/core/sprite_object.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/markup_escape.h"
+#include "frame/game_frame_view.h"
+#include "frame/main_game_view.h"
+#include "net/player_records.h"
+#include "engine/core/engine_log.h"
+
+namespace {
+
+constexpr uint32_t kBoardKey = 0xFF00FF;
+// Room option bit 1: no forced-exit request.
+constexpr uint32_t kNoForcedExitOption = 1u << 1;
+// Room flag bit 14: a room that may not be left during a game.
+constexpr uint32_t kKeepPlayingFlag = 1u << 14;
+constexpr uint32_t kWaitLineColour = 2906200;
+constexpr uint32_t kExitWaitMs = 30000;
+constexpr int kExitReasonBytes = 60;
+constexpr int kLeaveAnswerSeconds = 30;
+// Offsets in the 201212 body.
+constexpr size_t kLeaveRequesterOffset = 0;
+constexpr size_t kLeaveReasonOffset = 20;
+
+}  // namespace
+
+// ---- Leaving ----
+
+void GameFrameView::RequestExit() {
+  if (!host_) return;
+  if (host_->IsLookOn() || !host_->QueryGameRunning()) {
+    LeaveTable();
+    return;
+  }
+  const uint32_t last = host_->GetLastExitRequestTick();
+  if (host_->IsEntered() && last != 0) {
+    const uint32_t elapsed = GetTime() - last;
+    if (elapsed < kExitWaitMs) {
+      char line[160];
+      std::snprintf(line, sizeof line, " <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n", kWaitLineColour,
+                    static_cast<int>(30 - elapsed / 1000));
+      host_->AppendChatLine(line);
+      return;
+    }
+  }
+  if (host_->CanRequestForcedExit()) {
+    ShowForcedExitDialog();
+    return;
+  }
+  if (host_->GetRoomFlags() & kKeepPlayingFlag) {
+    ShowConfirmBoard("生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)",
+                     nullptr, nullptr, 5, 49, "cvf打牌");
+    return;
+  }
+  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
+  ShowConfirmBoard("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &ok, nullptr, 5, 53, "cvf疑问");
+}
+
+void GameFrameView::LeaveTable() {
+  if (!host_) return;
+  std::string text;
+  if (host_->LeaveTable(text) && !text.empty()) {
+    ShowConfirmBoard(text, nullptr, nullptr, 5, 0, "");
+    return;
+  }
+  host_->SendExitNotice();
+  host_->StopCommThread();
+  host_->PostCloseWindow();
+}
+
+GameObject* GameFrameView::GetExitDialog() const { return exitDialogId_ ? FindObject(exitDialogId_) : nullptr; }
+
+void GameFrameView::ShowForcedExitDialog() {
+  if (GameObject* d = GetExitDialog(); d && d->IsVisible()) return;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "游戏还没结束，强退操作将扣除大量%s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
+                host_ && host_->IsSilverRoom() ? "银两" : "积分");
+  const EventRecord ok = MakeEvent(GetId(), FE_EXIT_DIALOG_OK);
+  const EventRecord cancel = MakeEvent(GetId(), FE_EXIT_DIALOG_CANCEL);
+  GameObject* box = MakeListChoiceBox(text, ok, cancel, 3, kExitReasonBytes, "请求强退");
+  if (!box) return;
+  box->SetDraggable(1);
+  box->SetDepth(kDialogDepth);
+  PlaySound("SndHi");
+  const IntRect t = TableViewRect();
+  box->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+  box->Show();
+  box->Invalidate();
+  exitDialogId_ = box->GetId();
+}
+
+void GameFrameView::OnLeaveRequest(const uint8_t* body, size_t length) {
+  if (!host_ || !body || length < kLeaveReasonOffset) {
+    WriteDailyLog("GameFrame: a leave request of %zu bytes is too short", length);
+    return;
+  }
+  int32_t requester;
+  std::memcpy(&requester, body + kLeaveRequesterOffset, 4);
+  const PLAYER_RECORD* r = host_->FindUserRecord(requester);
+  if (!r) return;
+  const std::string reason =
+      FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
+  const std::string avatar = GetCharacterImage(r->characterId, 1);
+  const EventRecord agree = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 1);
+  const EventRecord refuse = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 0);
+  GameObject* box = MakeLeaveRequestBox(r->Nickname(), reason, avatar, agree, refuse, kLeaveAnswerSeconds);
+  if (!box) return;
+  box->SetDraggable(1);
+  box->SetDepth(kDialogDepth);
+  box->Invalidate();
+  PlaySound("SndHi");
+  SlideInBoard(box);
+}
+
+int GameFrameView::NextBoardZ() {
+  const int z = GetIntVar(FP_BOARD_Z) + 1;
+  SetIntVar(FP_BOARD_Z, z);
+  return z;
+}
+
+void GameFrameView::SlideInBoard(GameObject* board) {
+  if (!board) return;
+  const int z = NextBoardZ();
+  board->SetDepth(10.0 * z + kDialogDepth);
+  const int W = ScreenW(), H = ScreenH();
+  const int w = static_cast<int>(board->GetWidth()), h = static_cast<int>(board->GetHeight());
+  board->SetPosition(W - w / 2 - 4, H + h / 2);
+  board->Show();
+  board->Invalidate();
+  StartMoveTo(board, W - w / 2 - 4, H - h / 2 - 4, 15, 0, 15);
+  if (host_) host_->FlashMainWindow();
+}
+
+// ---- Quit board ----
+
+void GameFrameView::ShowQuitBoard() {
+  if (!quitBoard_) {
+    ImageInfo pic;
+    FindImage(pic, "bit_systemboard", 0);
+    CanvasObject* b = CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
+    if (!b) return;
+    quitBoard_ = b;
+    if (pic.frame) b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
+    ImageInfo sure;
+    FindImage(sure, "bit_SureQuit", 0);
+    if (sure.frame) b->DrawImage(sure, 23, 67, -1, -1, 0, 1.0);
+    b->SetTopLayer();
+    b->SetDraggable(1);
+    b->SetInputEnabled(1);
+    auto button = [&](const char* image, const EventRecord& click, int dx) {
+      auto* btn = new Button();
+      if (!AddObject(btn)) {
+        delete btn;
+        return;
+      }
+      ImageInfo frames;
+      FindImage(frames, image, 0);
+      btn->Create(frames, &click, 0, 4);
+      btn->SetDepth(b->GetDepth() + 0.1);
+      btn->SetPosition(b->GetLeft() + dx, b->GetTop() + 163);
+      b->AddChild(btn, kFramePartLink);
+    };
+    button("btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), 145);
+    button("btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), 200);
+  }
+  const IntRect t = TableViewRect();
+  quitBoard_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+  quitBoard_->Show();
+  quitBoard_->Invalidate();
+}
+
+// ---- Message boards ----
+
+void GameFrameView::ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                              int seconds, uint32_t flags, const std::string& picture, const std::string& okPicture,
+                              const std::string& cancelPicture, const std::string* link, int signFlag) {
+  const int z = NextBoardZ();
+  GameObject* box = MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+  if (!box) return;
+  box->Show();
+  box->SetDraggable(1);
+  box->SetPosition(ScreenW() / 2, ScreenH() / 2);
+  box->SetDepth(2.0 * z + kDialogDepth);
+  box->Invalidate();
+  PlaySound("Snd_msg");
+}
+
+void GameFrameView::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                     int seconds, uint32_t flags, const std::string& picture) {
+  ShowBoard(text, ok, cancel, seconds, flags, picture, {}, {}, nullptr, 0);
+}
+
+void GameFrameView::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
+                                     const std::string& picture) {
+  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
+  const EventRecord cancel = MakeEvent(GetId(), FE_CLOSE_WINDOW);
+  ShowBoard(text, &ok, &cancel, seconds, flags, picture, {}, {}, nullptr, 0);
+}
+
+void GameFrameView::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                                       uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                       const std::string& cancelPicture) {
+  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
+  const EventRecord cancel = MakeEvent(GetId(), FE_CLOSE_WINDOW);
+  ShowBoard(text, &ok, &cancel, seconds, flags, picture, okPicture, cancelPicture, &link, signFlag);
+}
+
+// ---- System board ----
+
+void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, int size) {
+  ImageInfo pic;
+  FindImage(pic, "bit_systemboard", 0);
+  if (!pic.frame) return;
+  if (!systemBoard_) {
+    CanvasObject* b = CreateCanvas(pic.width, pic.height, kBoardKey);
+    if (!b) return;
+    systemBoard_ = b;
+    b->SetTopLayer();
+    b->SetDraggable(1);
+    b->SetInputEnabled(1);
+    b->SetTextMargins(20, 20);
+    auto* ok = new Button();
+    if (AddObject(ok)) {
+      ImageInfo frames;
+      FindImage(frames, "btn_gameset_ok", 0);
+      const EventRecord hide = MakeEvent(b->GetId(), EV_HIDE);
+      ok->Create(frames, &hide, 0, 4);
+      ok->SetDepth(b->GetDepth() + 0.1);
+      ok->SetPosition(b->GetLeft() + 135, b->GetTop() + 163);
+      b->AddChild(ok, kFramePartLink);
+    } else {
+      delete ok;
+    }
+  }
+  CanvasObject* b = systemBoard_;
+  b->SetFont(size, 400, kWidgetFace);
+  b->SetTextColour(colour, 1.0);
+  b->SetTextSpacing(0, size / 4);
+  b->SetTextMargins(20, 20);
+  b->Clear();
+  b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
+  b->DrawTextWrapped(text.c_str(), 50);
+  const IntRect t = TableViewRect();
+  b->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 3);
+  b->Show();
+  b->Invalidate();
+  PlaySound("snd_dang");
+}
+
+// ---- Auto-play ----
+
+void GameFrameView::ShowAutoPlay(int on) {
+  if (!autoPlay_) {
+    autoPlay_ = CreateSprite("animation_autoplaying");
+    if (!autoPlay_) return;
+    autoPlay_->SetDepth(kAutoPlayDepth);
+    const IntRect t = TableViewRect();
+    autoPlay_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+  }
+  if (on) {
+    StopActionsOf(autoPlay_->GetId());
+    StartFrameAnimation(autoPlay_, 0, -1, 0, 0);
+    autoPlay_->Show();
+  } else {
+    StopActionsOf(autoPlay_->GetId());
+    autoPlay_->Hide();
+  }
+  autoPlay_->Invalidate();
+}
+
+// ---- Shop pages ----
+
+void GameFrameView::OpenClothesShop(int characterId) {
+  if (characterId < 0 || !host_) return;
+  char path[48];
+  std::snprintf(path, sizeof path, "/?clothesid=%d", characterId);
+  const std::string url = host_->GetShopHost() + path;
+  if (host_->IsStandalone()) {
+    host_->OpenUrl(url);
+  } else {
+    host_->AskHallOpenUrl(url, 1);
+  }
+}
