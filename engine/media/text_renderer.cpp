@@ -377,7 +377,13 @@ void TextRenderer::Layout(uint32_t* pixels, int32_t width, int32_t height, int32
       stopped = !NewLine();
       continue;
     }
-    if (c == '<') {
+    // "#<", "#>" and "##" (the markup escape that outside texts pass
+    // through) stand for the plain second character, never a tag.
+    const size_t skip =
+        c == '#' && index_ + 1 < n && (text[index_ + 1] == '<' || text[index_ + 1] == '>' || text[index_ + 1] == '#')
+            ? 1
+            : 0;
+    if (c == '<' && !skip) {
       // A tag: ">" within the next 256 bytes and a body ParseTag accepts.
       size_t limit = std::min(n, index_ + 257);
       size_t close = index_ + 1;
@@ -391,14 +397,14 @@ void TextRenderer::Layout(uint32_t* pixels, int32_t width, int32_t height, int32
     }
     // One character: one byte, or a lead byte and its trail (a lead byte at
     // the very end stands alone).
-    const bool wide = IsWide(c);
+    const bool wide = !skip && IsWide(c);
     const size_t bytes = wide ? std::min<size_t>(2, n - index_) : 1;
     const int64_t advance = wide ? style_.wideAdvance : halfAdvance_;
     const int64_t pitch = wide ? 2 * static_cast<int64_t>(style_.pitch) : style_.pitch;
     if (x_ + pitch + advance <= static_cast<int64_t>(width_) - style_.rightMargin) {
       if (x_ != lineStartX_) x_ += pitch;
-      PlaceGlyph(text.substr(index_, bytes), advance);
-      index_ += bytes;
+      PlaceGlyph(text.substr(index_ + skip, bytes), advance);
+      index_ += skip + bytes;
       if (index_ >= n && !drawingPass_ && !measureOnly_) stopped = !NewLine();
       continue;
     }

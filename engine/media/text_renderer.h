@@ -3,8 +3,10 @@
 // its own advances (a two-byte character advances by the font size, a
 // one-byte character by (size + 1) / 2), pitch, margins, row spacing and
 // wrapping, understands a small set of inline tags ("<color=255>", "<size=16>",
-// "<bold>", "</bold>", ...), and copies each glyph's coverage into a 32-bit
-// pixel buffer (blue, green, red, alpha) in the current colour and opacity.
+// "<bold>", "</bold>", ...) and the markup escape of outside texts ("#<",
+// "#>" and "##" are the plain characters), and copies each glyph's coverage
+// into a 32-bit pixel buffer (blue, green, red, alpha) in the current colour
+// and opacity.
 // Glyphs come from a platform glyph source; the layout never depends on the
 // face, so measuring is exact whatever font is installed.
 //
