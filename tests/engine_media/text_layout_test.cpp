@@ -2,7 +2,10 @@
 // wrapping, measured and drawn with glyphs that fill their cells.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "tests/engine_media/text_test_support.h"
 
@@ -215,8 +218,21 @@ TEST(TextPlainWidth, CountsLikeCanvasesCentreText) {
 TEST(TextRendererLock, IsASemaphoreOfOne) {
   BlockGlyphs glyphs;
   TextRenderer renderer(&glyphs);
+  std::atomic<bool> acquired{false};
   renderer.Lock();
+  std::thread other([&] {
+    renderer.Lock();
+    acquired = true;
+    renderer.Unlock();
+  });
+  // While this thread holds the lock the other cannot have it, however far
+  // it has got.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(acquired.load());
   renderer.Unlock();
+  other.join();
+  EXPECT_TRUE(acquired.load());
+  // Released again, it can be taken at once.
   renderer.Lock();
   renderer.Unlock();
 }

@@ -40,6 +40,32 @@ TEST(HallCipher, SizesAndRoundTrips) {
   EXPECT_TRUE(EncipherHallData(none, "abc", 3).empty());
 }
 
+// Known answers computed outside the program, with the key of TestKey()
+// (its first 16 bytes, 030a11181f262d343b424950575e656c) over the record
+// zero-padded to its cipher size:
+//   (printf '<record>'; head -c <pad> /dev/zero) |
+//       openssl enc -aes-128-ecb -nopad -K 030a...656c | xxd -p
+TEST(HallCipher, KnownAnswers) {
+  struct Case {
+    const char* plain;
+    const char* cipherHex;
+  };
+  const Case cases[] = {
+      {"hall record 0001", "6984ddefe4343a754dbf4c99c7bf59df4d705945240d0c24f2b86e7d353272ff"},
+      {"hall record 0001-tail", "6984ddefe4343a754dbf4c99c7bf59dfadc2487e433cff511898fc30027d514f"},
+  };
+  HallLinkKey key = TestKey();
+  for (const Case& c : cases) {
+    std::vector<uint8_t> sent = EncipherHallData(key, c.plain, std::strlen(c.plain));
+    std::string hex;
+    for (uint8_t byte : sent) hex += "0123456789abcdef"[byte >> 4], hex += "0123456789abcdef"[byte & 15];
+    EXPECT_EQ(hex, c.cipherHex) << c.plain;
+    std::vector<uint8_t> back = DecipherHallData(key, sent.data(), sent.size());
+    ASSERT_GE(back.size(), std::strlen(c.plain));
+    EXPECT_EQ(std::string(back.begin(), back.begin() + std::strlen(c.plain)), c.plain);
+  }
+}
+
 TEST(HallCipher, KeyFileMustBePrivateAndWhole) {
   std::string dir = testenv::MakeTempDir("key");
   auto write = [&](const std::string& name, size_t size, mode_t mode) {
