@@ -40,6 +40,10 @@ class PopupMenu : public Control {
   void SetMargin(int margin) { margin_ = margin; }
   CanvasObject* GetCanvas() const { return body_; }
 
+ protected:
+  // The link that holds the first item, for subclasses that take items out.
+  TextButton** FirstItemLink() { return &firstItem_; }
+
  private:
   int itemWidth_ = 0;
   int itemHeight_ = 0;
