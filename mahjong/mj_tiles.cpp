@@ -1,0 +1,369 @@
+#include "mahjong/mj_tiles.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <random>
+
+namespace {
+
+int32_t DefaultSuit(int32_t id, int32_t) { return MjTileSuit(id); }
+int32_t DefaultRank(int32_t id, int32_t) { return MjTileRank(id); }
+
+constexpr MjTileHooks kDefaultHooks = {
+    MjIsFlowerCode, MjIsHonourCode, MjIsWildCode, MjSubstituteCode, DefaultSuit, DefaultRank,
+};
+
+bool InCounts(TileCode code) { return code > 0 && code < kCodeCount; }
+
+int32_t At(const int32_t* counts, TileCode code) { return InCounts(code) ? counts[code] : 0; }
+
+// A claimed wild tile while wild tiles may not be claimed.
+bool RefusedWildClaim(TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  return (flags & MJ_RULE_WILD) && !(flags & MJ_RULE_CLAIM_WILD) && MjIsWildTile(id, wildA, wildB, flags);
+}
+
+}  // namespace
+
+const MjTileHooks& MjHooks() { return kDefaultHooks; }
+
+int32_t MjTileSuit(TileId id) {
+  if (id < 0 || id >= kTileIdCount) return -1;
+  if (id < kFirstHonourId) return id / 36;
+  if (id < kFirstFlowerId) return 3;
+  return 4;
+}
+
+int32_t MjTileRank(TileId id) {
+  if (id < 0 || id >= kTileIdCount) return 0;
+  if (id < kFirstHonourId) return id % 9 + 1;
+  if (id < kFirstFlowerId) return (id - kFirstHonourId) % 7 + 1;
+  return id - 135;
+}
+
+int32_t MjTileSuitHooked(TileId id, int32_t flags) { return MjHooks().suit(id, flags); }
+int32_t MjTileRankHooked(TileId id, int32_t flags) { return MjHooks().rank(id, flags); }
+
+TileCode MjTileCode(TileId id, int32_t flags) {
+  return MjHooks().suit(id, flags) * 10 + MjHooks().rank(id, flags);
+}
+
+int32_t MjSameCode(TileId a, TileId b, int32_t flags) { return MjTileCode(a, flags) == MjTileCode(b, flags); }
+
+TileCode MjMakeCode(int32_t suit, int32_t rank) { return suit < 0 || rank <= 0 ? 0 : suit * 10 + rank; }
+
+int32_t MjCodePair(TileId a, TileId b, int32_t flags, TileCode& codeA, TileCode& codeB) {
+  int32_t written = 0;
+  if (a >= 0) {
+    codeA = MjMakeCode(MjHooks().suit(a, flags), MjHooks().rank(a, flags));
+    ++written;
+  }
+  if (b >= 0) {
+    codeB = MjMakeCode(MjHooks().suit(b, flags), MjHooks().rank(b, flags));
+    ++written;
+  }
+  return written;
+}
+
+int32_t MjIsWindCode(TileCode code) { return code >= 31 && code <= 34 ? code : 0; }
+int32_t MjIsDragonCode(TileCode code) { return code >= 35 && code <= 37 ? code : 0; }
+int32_t MjIsFlowerCode(TileCode code, TileId, TileId, int32_t) { return code / 10 >= 4; }
+int32_t MjIsHonourCode(TileCode code, TileId, TileId, int32_t) {
+  return MjIsWindCode(code) != 0 || MjIsDragonCode(code) != 0;
+}
+
+int32_t MjIsWildCode(TileCode code, TileId wildA, TileId wildB, int32_t flags) {
+  if (code <= 0 || !(flags & MJ_RULE_WILD) || wildA == -1) return 0;
+  auto matches = [&](TileId wild) {
+    return wild >= 0 && code / 10 == MjHooks().suit(wild, flags) && code % 10 == MjHooks().rank(wild, flags);
+  };
+  return matches(wildA) || matches(wildB) ? 1 : 0;
+}
+
+int32_t MjSubstituteCode(TileCode, TileCode, int32_t) { return kDefaultSubstituteCode; }
+
+int32_t MjIsWildTile(TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  if (id < 0) return 0;
+  return MjHooks().isWild(MjTileCode(id, flags), wildA, wildB, flags);
+}
+
+int32_t MjIsFlowerTile(TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  return MjHooks().isFlower(MjTileCode(id, flags), wildA, wildB, flags);
+}
+
+TileCode MjSubstituteFor(TileId wildA, TileId wildB, int32_t flags) {
+  TileCode a = MjMakeCode(MjHooks().suit(wildA, flags), MjHooks().rank(wildA, flags));
+  TileCode b = MjMakeCode(MjHooks().suit(wildB, flags), MjHooks().rank(wildB, flags));
+  return MjHooks().substituteCode(a, b, flags);
+}
+
+int32_t MjIsSubstituteCode(TileCode code, TileId wildA, TileId wildB, int32_t flags) {
+  return code == MjSubstituteFor(wildA, wildB, flags) ? code : 0;
+}
+
+int32_t MjIsSubstituteTile(TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  return MjIsSubstituteCode(MjTileCode(id, flags), wildA, wildB, flags);
+}
+
+int32_t MjCountByCode(const TileId* ids, int32_t n, int32_t* counts, int32_t flags) {
+  int32_t counted = 0;
+  for (int32_t i = 0; ids && i < n; ++i) {
+    if (!MjIsValidTile(ids[i])) continue;
+    TileCode code = MjTileCode(ids[i], flags);
+    if (!InCounts(code)) continue;
+    ++counts[code];
+    ++counted;
+  }
+  return counted;
+}
+
+int32_t MjCollectByCode(const TileId* ids, int32_t n, TileCode code, TileId* out, int32_t max, int32_t flags) {
+  int32_t copied = 0;
+  for (int32_t i = 0; ids && out && i < n && copied < max; ++i) {
+    // Unknown faces (200) and other invalid ids never match a code.
+    if (!MjIsValidTile(ids[i])) continue;
+    if (MjTileCode(ids[i], flags) == code) out[copied++] = ids[i];
+  }
+  return copied;
+}
+
+int32_t MjCollectSameCode(const TileId* ids, int32_t n, TileId id, TileId* out, int32_t max, int32_t flags) {
+  if (!MjIsValidTile(id)) return 0;
+  return MjCollectByCode(ids, n, MjTileCode(id, flags), out, max, flags);
+}
+
+void FillMinusOne(int32_t* list, int32_t n) {
+  for (int32_t i = 0; list && i < n; ++i) list[i] = -1;
+}
+
+int32_t SumInts(const int32_t* values, int32_t n) {
+  // Wraps as the two's complement does rather than overflowing.
+  uint32_t sum = 0;
+  for (int32_t i = 0; values && i < n; ++i) sum += static_cast<uint32_t>(values[i]);
+  return static_cast<int32_t>(sum);
+}
+
+namespace {
+
+struct RandomSource {
+  std::mutex lock;
+  std::mt19937 engine;
+  bool seeded = false;
+};
+
+RandomSource& Random() {
+  static RandomSource source;
+  return source;
+}
+
+}  // namespace
+
+void SeedRandomInRange(uint32_t seed) {
+  RandomSource& r = Random();
+  std::lock_guard<std::mutex> hold(r.lock);
+  r.engine.seed(seed);
+  r.seeded = true;
+}
+
+int32_t RandomInRange(int32_t a, int32_t b) {
+  if (a == b) return b;
+  if (b < a) std::swap(a, b);
+  RandomSource& r = Random();
+  std::lock_guard<std::mutex> hold(r.lock);
+  if (!r.seeded) {
+    // Seeded once: seeding on every call repeats the numbers within a second.
+    r.engine.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    r.seeded = true;
+  }
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a) + 1;
+  return static_cast<int32_t>(a + static_cast<int64_t>(r.engine() % span));
+}
+
+int32_t MjCanPeng(const int32_t* counts, TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  if (RefusedWildClaim(id, wildA, wildB, flags)) return 0;
+  // An id from a server body may be anything: an invalid one claims nothing.
+  if (!counts || !MjIsValidTile(id)) return 0;
+  return At(counts, MjTileCode(id, flags)) >= 2 ? MJ_CAN_PENG : 0;
+}
+
+int32_t MjCanGang(const int32_t* counts, TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  if (RefusedWildClaim(id, wildA, wildB, flags)) return 0;
+  if (!counts || !MjIsValidTile(id)) return 0;
+  return At(counts, MjTileCode(id, flags)) >= 3 ? MJ_CAN_GANG : 0;
+}
+
+bool MjIsInconsistentRuleWord(int32_t flags) {
+  bool wild = flags & MJ_RULE_WILD;
+  if ((flags & MJ_RULE_SUBSTITUTE) && !wild) return true;
+  if ((flags & MJ_RULE_CLAIM_WILD) && !wild) return true;
+  return (flags & MJ_RULE_HONOUR_RUNS) && (flags & MJ_RULE_SUBSTITUTE);
+}
+
+TileCode MjPrepareChiCounts(int32_t* work, TileId id, TileId wildA, TileId wildB, int32_t flags, int32_t claim) {
+  TileCode claimed = MjTileCode(id, flags);
+  if (MjIsValidTile(id) && InCounts(claimed)) ++work[claimed];
+  if ((flags & MJ_RULE_WILD) && !((flags & MJ_RULE_CLAIM_WILD) && claim)) {
+    for (TileId wild : {wildA, wildB}) {
+      if (wild < 0) continue;
+      TileCode c = MjTileCode(wild, flags);
+      if (InCounts(c)) work[c] = 0;
+    }
+  }
+  if (flags & MJ_RULE_SUBSTITUTE) {
+    TileCode sub = MjSubstituteFor(wildA, wildB, flags);
+    TileCode codeA = MjIsValidTile(wildA) ? MjTileCode(wildA, flags) : 0;
+    if (InCounts(sub) && InCounts(codeA) && sub != codeA) {
+      work[codeA] += work[sub];
+      work[sub] = 0;
+    }
+  }
+  return claimed;
+}
+
+int32_t MjHasSequence(const int32_t* counts, TileCode code) {
+  int32_t r = code % 10;
+  if (r < 1 || r > 9) return 0;
+  auto run = [&](TileCode first) {
+    return At(counts, first) && At(counts, first + 1) && At(counts, first + 2);
+  };
+  // The windows that hold the code and stay within ranks 1-9.
+  for (int32_t low = r - 2; low <= r; ++low) {
+    if (low < 1 || low + 2 > 9) continue;
+    if (run(code - (r - low))) return 1;
+  }
+  return 0;
+}
+
+int32_t MjHonourRun(const int32_t* counts, TileCode code, int32_t flags) {
+  if (!(flags & MJ_RULE_HONOUR_RUNS)) return 0;
+  TileCode first = 35, last = 37;
+  if (code >= 31 && code <= 34) first = 31, last = 34;
+  int32_t others = 0;
+  for (TileCode c = first; c <= last; ++c)
+    if (c != code && At(counts, c)) ++others;
+  return others >= 2 ? 1 : 0;
+}
+
+int32_t MjChiCheck(const int32_t* work, TileCode code, TileId wildA, TileId wildB, int32_t flags) {
+  if ((flags & MJ_RULE_SUBSTITUTE) && code == MjSubstituteFor(wildA, wildB, flags) && MjIsValidTile(wildA))
+    code = MjTileCode(wildA, flags);
+  // A flower never forms a chi (flowers are never discarded; the run test
+  // alone would let 41-43 pass).
+  if (MjHooks().isFlower(code, wildA, wildB, flags)) return 0;
+  if (!MjHooks().isHonour(code, wildA, wildB, flags)) return MjHasSequence(work, code);
+  if (flags & MJ_RULE_HONOUR_RUNS) return MjHonourRun(work, code, flags);
+  return 0;
+}
+
+int32_t MjCanChi(const int32_t* counts, TileId id, TileId wildA, TileId wildB, int32_t flags) {
+  if (flags & MJ_RULE_NO_CHI) return 0;
+  if (RefusedWildClaim(id, wildA, wildB, flags)) return 0;
+  if (MjIsInconsistentRuleWord(flags)) return 0;
+  if (!counts || !MjIsValidTile(id)) return 0;
+  int32_t work[kCodeCount];
+  std::memcpy(work, counts, sizeof(work));
+  TileCode code = MjPrepareChiCounts(work, id, wildA, wildB, flags, 1);
+  return MjChiCheck(work, code, wildA, wildB, flags) ? MJ_CAN_CHI : 0;
+}
+
+int32_t MjFindAnGang(const int32_t* counts, TileId, TileId wildA, TileId wildB, int32_t flags, TileCode& code) {
+  code = 0;
+  if (!counts) return 0;
+  bool skipWild = (flags & MJ_RULE_WILD) && !(flags & MJ_RULE_CLAIM_WILD);
+  for (TileCode c = 1; c < kCodeCount; ++c) {
+    if (counts[c] != 4) continue;
+    if (skipWild && MjHooks().isWild(c, wildA, wildB, flags)) continue;
+    code = c;
+    return MJ_CAN_GANG;
+  }
+  return 0;
+}
+
+namespace {
+
+void CountList(const TileId* ids, int32_t n, int32_t* counts, int32_t flags) {
+  std::memset(counts, 0, sizeof(int32_t) * kCodeCount);
+  MjCountByCode(ids, n, counts, flags);
+}
+
+}  // namespace
+
+int32_t MjPengOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
+                      TileId* out) {
+  FillMinusOne(out, n);
+  int32_t counts[kCodeCount];
+  CountList(ids, n, counts, flags);
+  int32_t result = MjCanPeng(counts, id, wildA, wildB, flags);
+  if (result) MjCollectSameCode(ids, n, id, out, n < 2 ? n : 2, flags);
+  return result;
+}
+
+int32_t MjGangOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
+                      TileId* out) {
+  FillMinusOne(out, n);
+  int32_t counts[kCodeCount];
+  CountList(ids, n, counts, flags);
+  int32_t result = MjCanGang(counts, id, wildA, wildB, flags);
+  if (result) MjCollectSameCode(ids, n, id, out, n < 3 ? n : 3, flags);
+  return result;
+}
+
+int32_t MjChiOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
+                     TileId* out) {
+  FillMinusOne(out, n);
+  int32_t counts[kCodeCount];
+  CountList(ids, n, counts, flags);
+  int32_t result = MjCanChi(counts, id, wildA, wildB, flags);
+  if (!ids || !out) return result;
+  int32_t written = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    if (ids[j] < 0) continue;
+    for (int32_t k = j + 1; k < n; ++k) {
+      if (ids[k] < 0) continue;
+      if (written + 2 > n) return result;
+      int32_t pair[kCodeCount] = {};
+      TileId two[2] = {ids[j], ids[k]};
+      MjCountByCode(two, 2, pair, flags);
+      if (!MjCanChi(pair, id, wildA, wildB, flags)) continue;
+      out[written++] = ids[j];
+      out[written++] = ids[k];
+    }
+  }
+  return result;
+}
+
+int32_t MjAnGangOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
+                        TileId* out) {
+  FillMinusOne(out, n);
+  int32_t counts[kCodeCount];
+  CountList(ids, n, counts, flags);
+  TileCode code = 0;
+  int32_t result = MjFindAnGang(counts, id, wildA, wildB, flags, code);
+  if (result) MjCollectByCode(ids, n, code, out, n < 4 ? n : 4, flags);
+  return result;
+}
+
+int32_t MjHandAnGangOptions(const TileId* ids, int32_t n, TileId wildA, TileId wildB, int32_t flags, TileId* out) {
+  return MjAnGangOptions(ids, n, -1, wildA, wildB, flags, out);
+}
+
+int32_t MjTailWallIndex(int32_t tail, int32_t skipIndex, int32_t wallSize, int32_t& drawn, int32_t& skipped) {
+  skipped = 0;
+  if (wallSize <= 0) return -1;
+  auto wrap = [wallSize](int64_t index) {
+    int64_t m = index % wallSize;
+    return static_cast<int32_t>(m < 0 ? m + wallSize : m);
+  };
+  int64_t d = drawn;
+  // Two tiles of a stack, then the stack before it.
+  int64_t pos = static_cast<int64_t>(tail) - 2 + (d & 1) - 2 * (d >> 1);
+  int32_t index = wrap(pos);
+  if (index == skipIndex) {
+    skipped = 1;
+    drawn = static_cast<int32_t>(static_cast<uint32_t>(drawn) + 1u);
+    // The turned-up tile may be the last of the wall: the next is the first.
+    index = wrap(static_cast<int64_t>(index) + 1);
+  }
+  drawn = static_cast<int32_t>(static_cast<uint32_t>(drawn) + 1u);
+  return index;
+}
