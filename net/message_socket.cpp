@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <sys/socket.h>
 #include <vector>
 
 #include "net/comm_thread.h"
@@ -24,6 +25,13 @@ struct PeerState : FrameReceiverSink {
   void OnReply(int32_t messageId, const PacketBuffer& assembled) override {
     socket.DeliverReply(*this, messageId, assembled);
   }
+  // Faults go to the log through the connection's throttle: a peer that
+  // sends nothing but broken frames leaves a few counted lines.
+  void OnFault(ReceiveFault fault, const std::string& detail) override {
+    if (fault == ReceiveFault::kBadLength) lostFraming = true;
+    std::string kind = std::string("MessageSocket receive: ") + ReceiveFaultName(fault);
+    logThrottle.Write(static_cast<int>(fault) + 1, kind, detail.empty() ? kind : kind + ", " + detail);
+  }
 
   MessageSocket& socket;
   // Receive buffer, assembly and the awaited reply id (socket thread and the
@@ -40,6 +48,11 @@ struct PeerState : FrameReceiverSink {
 
   std::atomic<int32_t> messageCounter{0};
   std::atomic<int32_t> sequenceCounter{0};
+
+  // Socket thread only: the receive faults' log and whether the stream
+  // lost its framing (a length word that cannot be a frame's).
+  LogThrottle logThrottle;
+  bool lostFraming = false;
 };
 
 MessageSocket::MessageSocket(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags,
@@ -63,7 +76,9 @@ bool MessageSocket::SetCodec(const uint8_t* key, int keyBits, uint32_t cipherFla
   return true;
 }
 
-bool MessageSocket::IsConnected() const { return IsSocketConnected(socket_.load()); }
+bool MessageSocket::IsConnected() const {
+  return !lostConnection_.load() && IsSocketConnected(socket_.load());
+}
 
 std::shared_ptr<PeerState> MessageSocket::AddPeer(const std::string& host, int port) {
   auto peer = std::make_shared<PeerState>(*this, maxPart_);
@@ -128,6 +143,7 @@ bool MessageSocket::Start(plat::Socket socket, uint32_t ownerWindow, plat::Threa
   stopping_.store(false);
   closedPosted_.store(false);
   errorPosted_.store(false);
+  lostConnection_.store(false);
   threadWake_.Drain();
   senderWake_.Drain();
   int err = 0;
@@ -339,7 +355,9 @@ bool MessageSocket::SendAndWait(const RequestOptions& options, const MessageReco
     if (!ours() || stopping_.load() || peer->closing.load() > 0) {
       peer->hasReply = false;
       peer->reply = MessageRecord();
-      timedOut = true;
+      // A connection dropped under the wait is no time-out: the request
+      // failed because the connection is gone (IsConnected says so).
+      timedOut = !(lostConnection_.load() && !stopping_.load());
       return false;
     }
   }
@@ -434,11 +452,21 @@ bool MessageSocket::OnReadable() {
       bytesRead_.fetch_add(static_cast<uint64_t>(n));
       if (!peer) continue;
       if (!peer->receiver.Feed(chunk, static_cast<size_t>(n))) {
+        if (peer->lostFraming) {
+          // Nothing after a bad length word can be cut into frames again:
+          // the connection ends here, and a waiting request fails at once.
+          DropUnframeableStream(*peer);
+          return false;
+        }
         // One error event per read notification, however many frames failed.
         if (!readFailed) PostEvent(kConnectionError);
         readFailed = true;
         // Frames after the failing one are still taken.
         while (!peer->receiver.Feed(nullptr, 0)) {
+          if (peer->lostFraming) {
+            DropUnframeableStream(*peer);
+            return false;
+          }
         }
       }
       continue;
@@ -453,6 +481,16 @@ bool MessageSocket::OnReadable() {
     NotifyError();
     return false;
   }
+}
+
+void MessageSocket::DropUnframeableStream(PeerState& peer) {
+  peer.logThrottle.Flush();
+  LogPrintf("MessageSocket: the stream from the server cannot be framed any more; the connection is closed");
+  lostConnection_.store(true);
+  // Both directions end: the socket reads as unconnected from now on.
+  ::shutdown(owned_.Handle(), SHUT_RDWR);
+  NotifyError();
+  MarkPeersClosing();
 }
 
 void MessageSocket::ThreadMain() {

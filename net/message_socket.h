@@ -59,7 +59,9 @@ class MessageSocket : public RequestChannel {
   // Flags 0 mean the socket's own stages; crc asks for a CRC on every frame
   // (the socket's CRC-always setting forces it anyway). True when the
   // message went out and, when waited for, its own reply is in reply.
-  // timedOut: the reply did not come in time, or Close ended the wait.
+  // timedOut: the reply did not come in time, or Close ended the wait. A
+  // connection dropped during the wait (a stream that can no longer be
+  // framed) ends it at once with timedOut false and IsConnected false.
   virtual bool SendAndWait(const RequestOptions& options, const MessageRecord& request,
                            MessageRecord& reply, bool& timedOut, uint32_t waitMs,
                            uint32_t cipherFlags, uint32_t compressFlags, bool crc);
@@ -85,7 +87,8 @@ class MessageSocket : public RequestChannel {
  protected:
   // The connection's end: the peer closed it, or a socket error. Each is
   // posted once per connection. (A frame the receiver refuses posts an
-  // error event of its own, once per read, and the connection goes on.)
+  // error event of its own, once per read, and the connection goes on;
+  // a stream that can no longer be framed ends the connection.)
   virtual void NotifyError();
   virtual void NotifyClosed();
   // A complete incoming message, or a complete reply (socket thread).
@@ -109,6 +112,10 @@ class MessageSocket : public RequestChannel {
   // Sends the whole buffer, waiting for room when the socket is full; false
   // when not everything went out.
   bool SendBuffer(const uint8_t* bytes, size_t length);
+  // The receiver met a length word no frame can have: the stream cannot be
+  // cut into frames again. Logs it, shuts the socket down, posts the error
+  // event and wakes every waiting sender.
+  void DropUnframeableStream(PeerState& peer);
   bool PostDelivery(std::unique_ptr<ReceivePrefix> prefix, std::unique_ptr<MessageRecord> record);
   void PostEvent(int32_t eventId);
   bool Decode(const PacketBuffer& assembled, ReceivePrefix* prefix, MessageRecord* record);
@@ -137,6 +144,7 @@ class MessageSocket : public RequestChannel {
   std::atomic<uint32_t> readCount_{0};
   std::atomic<bool> closedPosted_{false};
   std::atomic<bool> errorPosted_{false};
+  std::atomic<bool> lostConnection_{false};  // the stream was dropped as unframeable
 
   mutable std::mutex peerLock_;
   std::unordered_map<std::string, std::shared_ptr<PeerState>> peers_;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/core/engine_log.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -25,8 +26,9 @@ void LogInit(const char* name, uint32_t flags) {
 }
 
 void LogShutdown() {
-  // Lines are written whole under the platform logger's lock; there is no
-  // state to tear down.
+  // Lines are written whole under the platform logger's lock; what is left
+  // is a pending repeat count and the open files.
+  plat::FlushLogs();
 }
 
 std::string FormatTransportLogLine(const plat::LocalTime& t, std::string_view text, uint32_t flags) {
@@ -66,6 +68,64 @@ void LogPrintf(const char* format, ...) {
   va_end(args);
   if (n < 0) return;
   size_t length = static_cast<size_t>(n) < sizeof(text) ? static_cast<size_t>(n) : kLogMaxText;
-  plat::AppendLogLine(TransportLogPath(),
-                      FormatTransportLogLine(plat::Now(), std::string_view(text, length), flags));
+  std::string line = FormatTransportLogLine(plat::Now(), std::string_view(text, length), flags);
+  // "yyyy/mm/dd  hh:mm:ss  " is the stamp, left out when repeats are found.
+  plat::AppendLogLine(TransportLogPath(), line, line.size() >= 22 ? 22 : 0);
+}
+
+LogThrottle::LogThrottle(uint32_t linesPerSecond) : linesPerSecond_(linesPerSecond ? linesPerSecond : 1) {}
+
+LogThrottle::~LogThrottle() { Flush(); }
+
+bool LogThrottle::Admit(uint32_t now) {
+  if (!windowOpen_ || plat::Elapsed(now, windowStart_) >= 1000) {
+    windowOpen_ = true;
+    windowStart_ = now;
+    inWindow_ = 0;
+    if (dropped_) {
+      uint64_t n = dropped_;
+      dropped_ = 0;
+      ++inWindow_;
+      ++written_;
+      LogPrintf("%llu log lines of this connection were dropped (more than %u a second)",
+                static_cast<unsigned long long>(n), linesPerSecond_);
+    }
+  }
+  if (inWindow_ >= linesPerSecond_) {
+    ++dropped_;
+    ++droppedTotal_;
+    return false;
+  }
+  ++inWindow_;
+  ++written_;
+  return true;
+}
+
+void LogThrottle::EndRun() {
+  if (runRepeats_ && Admit(plat::TickCount()))
+    LogPrintf("%s repeated %llu times", runText_.c_str(), static_cast<unsigned long long>(runRepeats_));
+  runRepeats_ = 0;
+  runKind_ = 0;
+}
+
+void LogThrottle::Write(int kind, const std::string& kindText, const std::string& text) {
+  if (kind != 0 && kind == runKind_) {
+    ++runRepeats_;
+    return;
+  }
+  EndRun();
+  runKind_ = kind;
+  runText_ = kindText;
+  if (Admit(plat::TickCount())) LogPrintf("%s", text.c_str());
+}
+
+void LogThrottle::Flush() {
+  EndRun();
+  if (dropped_) {
+    uint64_t n = dropped_;
+    dropped_ = 0;
+    ++written_;
+    LogPrintf("%llu log lines of this connection were dropped (more than %u a second)",
+              static_cast<unsigned long long>(n), linesPerSecond_);
+  }
 }

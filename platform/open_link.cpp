@@ -18,8 +18,8 @@ namespace {
 std::mutex g_lock;
 LinkLauncher g_launcher;
 
-// How much of a refused text goes into the log.
-constexpr size_t kLoggedPrefix = 80;
+// Most characters of a refused link's host that go into the log.
+constexpr size_t kLoggedHost = 64;
 
 std::string FindOnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -52,19 +52,39 @@ bool DefaultLauncher(const std::string& program, const std::vector<std::string>&
   return StartProcess(opener, args) != 0;
 }
 
-// A printable ASCII prefix of the text for the log.
-std::string Sanitised(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size() && i < kLoggedPrefix; ++i) {
+// What of a refused text goes into the log: its scheme and host only. The
+// path, the query and any user name or password can carry a signed address
+// or a session's secrets.
+std::string LoggedPart(const std::string& text) {
+  size_t colon = text.find(':');
+  // (One letter before the colon is a drive, not a scheme.)
+  bool scheme = colon != std::string::npos && colon >= 2 && colon <= 16;
+  for (size_t i = 0; scheme && i < colon; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    scheme = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+             (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+  }
+  if (!scheme) return "(" + std::to_string(text.size()) + " bytes without a scheme)";
+  std::string out = text.substr(0, colon) + ":";
+  size_t at = colon + 1;
+  if (text.compare(at, 2, "//") != 0) return out + "...";
+  at += 2;
+  size_t end = text.find_first_of("/?#\\", at);
+  if (end == std::string::npos) end = text.size();
+  // A user name and password before the host stay out.
+  size_t user = text.rfind('@', end);
+  if (user != std::string::npos && user >= at) at = user + 1;
+  out += "//";
+  for (size_t i = at; i < end && i - at < kLoggedHost; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     out += (c >= 0x20 && c < 0x7f && c != '"') ? static_cast<char>(c) : '?';
   }
-  if (text.size() > kLoggedPrefix) out += "...";
+  if (end - at > kLoggedHost || end < text.size()) out += "/...";
   return out;
 }
 
 bool Refuse(const std::string& text, const char* why) {
-  Diagnostic("refused link \"%s\" (%s)", Sanitised(text).c_str(), why);
+  Diagnostic("refused link \"%s\" (%s)", LoggedPart(text).c_str(), why);
   return false;
 }
 

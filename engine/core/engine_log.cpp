@@ -21,12 +21,13 @@ std::string FormatMessage(const char* format, va_list args) {
 }
 
 // "%02d/%02d/%02d" with a four-digit year, the time, then the message after
-// the given gap.
-std::string Stamp(const std::string& message, const char* gap) {
+// the given gap. The logger compares lines for repeats without the stamp.
+std::string Stamp(const std::string& message, const char* gap, size_t* stampLength = nullptr) {
   plat::LocalTime t = plat::Now();
   char head[64];
   snprintf(head, sizeof(head), "%02d/%02d/%02d     %02d:%02d:%02d%s", t.year, t.month, t.day,
            t.hour, t.minute, t.second, gap);
+  if (stampLength) *stampLength = std::char_traits<char>::length(head);
   return head + plat::GbkToUtf8(message) + "\r\n";
 }
 
@@ -48,12 +49,16 @@ void WriteRunLog(const char* format, ...) {
   va_start(args, format);
   std::string msg = FormatMessage(format, args);
   va_end(args);
-  plat::AppendLogLine(RunLogPath(), Stamp(msg, "     "));
+  size_t stamp = 0;
+  std::string line = Stamp(msg, "     ", &stamp);
+  plat::AppendLogLine(RunLogPath(), line, stamp);
 }
 
 void WriteDailyLogV(const char* format, va_list args) {
   std::string msg = FormatMessage(format, args);
-  plat::AppendLogLine(DailyLogPath(), Stamp(msg, "      "));
+  size_t stamp = 0;
+  std::string line = Stamp(msg, "      ", &stamp);
+  plat::AppendLogLine(DailyLogPath(), line, stamp);
 }
 
 void WriteDailyLog(const char* format, ...) {

@@ -7,8 +7,9 @@ void ModuleMessageRing::Push(const ModuleMessage& m) {
     // Grow to twice the size; entries keep their positions.
     std::vector<ModuleMessage> bigger(items_.size() * 2);
     for (int i = 0, at = read_; i < count_; ++i, at = (at + 1) % Capacity()) bigger[at] = items_[at];
-    // Entries that had wrapped past the end move to just after the old end.
-    if (read_ + count_ > Capacity()) {
+    // Entries that had wrapped past the end move to just after the old end;
+    // entries that end exactly at the old end continue right after it too.
+    if (read_ + count_ >= Capacity()) {
       int wrapped = read_ + count_ - Capacity();
       for (int i = 0; i < wrapped; ++i) bigger[Capacity() + i] = items_[i];
       write_ = Capacity() + wrapped;

@@ -2,12 +2,17 @@
 // selected, copied, deleted from, clicked and cleared, with the view's mode
 // flags and line limit taken from the input.
 //
+// Each input composes at most one frame (the warm-up draws them all once);
+// the other frame passes build no frame, so that the markup and the layout
+// get the time.
+//
 // Input: a flag byte, a second byte, then texts separated by NUL bytes.
-// Second byte: bits 0-2 the line limit; with bit 7 the texts go to an editor
+// Second byte: bits 0-2 the line limit, bit 6 composes a frame; with bit 7 the texts go to an editor
 // instead, typed (odd pieces) or pasted (even pieces) with an editing key
 // before each, under a length limit of 3 x bits 3-6 (0: none).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +25,8 @@
 namespace {
 
 struct Engine : headless::Engine {
-  Engine() : headless::Engine(320, 240) {
+  // A screen just larger than a view: a drawn frame costs little.
+  Engine() : headless::Engine(136, 76) {
     // A picture for the object tags: "z=icon" finds it.
     AddPicture("icon", 12, 0x00ff00);
     // Links are clicked: nothing is ever launched, nothing reaches the
@@ -28,6 +34,16 @@ struct Engine : headless::Engine {
     plat::SetLinkLauncher([](const std::string&, const std::vector<std::string>&) { return true; });
     RichTextView::SetClipboard({[](const std::string&) { return true; }, [] { return std::string("<c=255>x"); }});
     Step();
+  }
+  // One frame pass without composing a frame: the views lay out, scroll
+  // and trim; the dirty areas wait for the one drawn frame of an input.
+  // (The object module builds no frame while it counts as minimised; the
+  // inputs run that way and switch it off for their one drawn frame.)
+  void LogicStep() { Step(); }
+  void DrawnStep() {
+    om->SetMinimised(false);
+    Step();
+    om->SetMinimised(true);
   }
 };
 
@@ -51,17 +67,51 @@ void Deliver(RichTextEdit* editor, int32_t event, const InputData& in) {
   editor->OnEvent(MakeEvent(editor->GetId(), event, 0, reinterpret_cast<intptr_t>(&in)));
 }
 
-void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest) {
-  auto* editor = new RichTextEdit();
-  if (!e.scene->AddObject(editor) && !editor->IsAttached()) {
-    delete editor;
-    return;
+// Views and editors are made once per kind of creation flags and kept for
+// the run: making one (its canvases, its scroll bars) costs many times what
+// the markup does. Each input starts from an empty one.
+RichTextEdit* EditorFor(Engine& e, uint32_t createFlags) {
+  static std::map<uint32_t, RichTextEdit*> editors;
+  RichTextEdit*& editor = editors[createFlags];
+  if (!editor) {
+    editor = new RichTextEdit();
+    if (!e.scene->AddObject(editor) && !editor->IsAttached()) {
+      delete editor;
+      editor = nullptr;
+      return nullptr;
+    }
+    editor->Create(120, (createFlags & RTF_SINGLE_LINE) ? 20 : 60, createFlags);
+    editor->SetPosition(68, 38);
   }
-  editor->Create(120, (flags & RTF_SINGLE_LINE) ? 20 : 60,
-                 (flags & (RTF_SINGLE_LINE | RTF_PASSWORD | RTF_LINKS | RTF_SCROLL_BARS)) | RTF_HISTORY |
-                     ((flags & RTF_AUTO_HEIGHT) ? RTF_SUBMIT_ON_CHANGE : 0));
-  editor->SetPosition(160, 120);
+  editor->Clear();
   editor->Show();
+  return editor;
+}
+
+RichTextView* ViewFor(Engine& e, uint32_t createFlags) {
+  static std::map<uint32_t, RichTextView*> views;
+  RichTextView*& view = views[createFlags];
+  if (!view) {
+    view = new RichTextView();
+    if (!e.scene->AddObject(view) && !view->IsAttached()) {
+      delete view;
+      view = nullptr;
+      return nullptr;
+    }
+    view->Create(120, 60, createFlags, 0);
+    view->SetPosition(68, 38);
+  }
+  view->SetSize(120, 60);
+  view->Clear();
+  view->Show();
+  return view;
+}
+
+void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest) {
+  RichTextEdit* editor =
+      EditorFor(e, (flags & (RTF_SINGLE_LINE | RTF_PASSWORD | RTF_LINKS | RTF_SCROLL_BARS)) | RTF_HISTORY |
+                       ((flags & RTF_AUTO_HEIGHT) ? RTF_SUBMIT_ON_CHANGE : 0));
+  if (!editor) return;
   editor->SetMaxLength(maxLength);
   editor->Focus();
   if (flags & RTF_REPAINT_AT_ONCE) editor->SetPlaceholder("<c=255>hint", 0x808080);
@@ -84,14 +134,13 @@ void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest
     // Input that does not fit is refused: the limit always holds.
     if (maxLength > 0 && editor->GetTextLength() > maxLength) __builtin_trap();
     if (editor->GetTextLength() != static_cast<int>(editor->GetText().size())) __builtin_trap();
-    if (piece % 4 == 0) e.Step();
+    if (piece % 4 == 0) e.LogicStep();
   });
   editor->SelectAll();
   editor->Paste();
   editor->Submit();
-  e.Step();
-  e.scene->DestroyObject(editor, 1);
-  e.Step();
+  e.LogicStep();
+  editor->Hide();
 }
 
 }  // namespace
@@ -101,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // The engine is made, and the font library warmed up by one run, before the
 // first input: what they keep for the process is not a leak of an input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  TheEngine();
+  TheEngine().om->SetMinimised(true);
   const char warmUp[] = "\x17\x03<z=icon> <c=255,e=b>ab\xB0\xA1<url=http://a/>\r\nc";
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(warmUp), sizeof warmUp - 1);
   return 0;
@@ -127,22 +176,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  auto* view = new RichTextView();
-  if (!e.scene->AddObject(view) && !view->IsAttached()) {
-    delete view;
-    return 0;
-  }
-  view->Create(120, 60, flags, 0);
-  view->SetPosition(160, 120);
-  view->Show();
+  RichTextView* view = ViewFor(e, flags);
+  if (!view) return 0;
   view->SetMaxLines(1 + data[1] % 8);
 
   int piece = 0;
   ForEachPiece(rest, [&](const std::string& text) {
     view->AppendText(text);
-    if (++piece % 3 == 0) e.Step();
+    if (++piece % 3 == 0) e.LogicStep();
   });
-  e.Step();
+  // With bit 6 of the second byte, the one drawn frame of the input.
+  if (data[1] & 0x40)
+    e.DrawnStep();
+  else
+    e.LogicStep();
   view->Repaint(1);
   view->Repaint(0);
 
@@ -176,11 +223,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->ShowAllNodes();
   }
   view->SetSize(80, 40);
-  e.Step();
+  e.LogicStep();
   view->Clear();
   view->AppendText("<c=255>end");
-  e.Step();
-  e.scene->DestroyObject(view, 1);
-  e.Step();
+  e.LogicStep();
+  view->Hide();
   return 0;
 }

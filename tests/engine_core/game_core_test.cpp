@@ -277,4 +277,21 @@ TEST(ModuleMessageRing, GrowsKeepingOrder) {
   EXPECT_FALSE(ring.Pop(m));
 }
 
+// The stored messages end exactly at the ring's end when it grows: the next
+// message goes right after them, not to the front of the bigger array.
+TEST(ModuleMessageRing, GrowsWhenTheStoredMessagesEndAtTheRingsEnd) {
+  ModuleMessageRing ring;
+  ModuleMessage m;
+  ring.Push({1, -1, 0, 0});
+  ASSERT_TRUE(ring.Pop(m));  // the read index is now 1
+  const int firstCapacity = ring.Capacity();
+  for (int i = 0; i < firstCapacity; ++i) ring.Push({1, i, 0, 0});
+  ASSERT_GT(ring.Capacity(), firstCapacity);
+  for (int i = 0; i < firstCapacity; ++i) {
+    ASSERT_TRUE(ring.Pop(m));
+    EXPECT_EQ(m.message, i);
+  }
+  EXPECT_FALSE(ring.Pop(m));
+}
+
 }  // namespace

@@ -8,10 +8,14 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "net/comm_thread.h"
+#include "net/transport_log.h"
+#include "platform/log.h"
+#include "tests/support/test_env.h"
 #include "net_test_util.h"
 #include "platform/window_registry.h"
 #include "tools/tableserver/ts_server.h"
@@ -312,6 +316,7 @@ struct FaultCase {
   int closed;      // closed events
   size_t bodySize; // reply body (several parts above 4000)
   bool pushes;     // the notifications behind the reply arrive
+  bool drops = false;  // the stream cannot be framed again: the connection ends
 };
 
 TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
@@ -322,9 +327,9 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
       {Fault::kDuplicatePart, true, 0, 0, 9000, true},
       {Fault::kMissingPart, false, 1, 0, 9000, true},
       {Fault::kBadCrc, false, 1, 0, 10, true},
-      {Fault::kBadLength, false, 1, 0, 10, false},
+      {Fault::kBadLength, false, 1, 0, 10, false, true},
       {Fault::kBadPartLength, false, 1, 0, 10, true},
-      {Fault::kGarbage, false, 1, 0, 10, false},
+      {Fault::kGarbage, false, 1, 0, 10, false, true},
       {Fault::kReplyTwice, true, 1, 0, 10, true},
       {Fault::kSplitBytes, true, 0, 0, 300, true},
       {Fault::kCoalesce, true, 0, 0, 10, true},
@@ -363,12 +368,13 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     int32_t code = 0;
     std::string reply;
     bool timedOut = false;
-    bool ok = Ask(700, "", &code, &reply, &timedOut, c.answered ? 3000 : 400);
+    bool ok = Ask(700, "", &code, &reply, &timedOut, c.answered || c.drops ? 3000 : 400);
     EXPECT_EQ(ok, c.answered);
     if (ok) {
       EXPECT_EQ(reply, a.body);
     } else {
-      EXPECT_TRUE(timedOut);
+      // A dropped connection is no time-out.
+      EXPECT_EQ(timedOut, !c.drops);
     }
     std::vector<Delivery> d;
     for (Delivery& x : Collect((c.pushes ? 2 : 0) + c.errors + c.closed, 8000, 50))
@@ -384,10 +390,90 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
       EXPECT_EQ(codes, (std::vector<int32_t>{222001, 222002}));
     }
     if (c.fault == Fault::kCloseAfter || c.fault == Fault::kResetAfter) continue;
+    if (c.drops) {
+      EXPECT_FALSE(socket_->IsConnected());
+      EXPECT_FALSE(Ask(701, "after", &code, &reply, nullptr, 3000));
+      continue;
+    }
     // The connection goes on serving.
     ASSERT_TRUE(Ask(701, "after", &code, &reply, nullptr, 3000));
     EXPECT_EQ(code, 10);
   }
+}
+
+// A length word no frame can have: nothing after it can be framed again, so
+// the connection ends and the waiting request fails at once instead of
+// waiting out its time.
+TEST_F(MessageSocketTest, AnUnframeableStreamEndsTheWaitingRequestAtOnce) {
+  const std::string logPath = TransportLogPath();
+  tsv::Answer a;
+  a.fault = Fault::kBadLength;
+  server_->AnswerOnce(700, a);
+  bool timedOut = true;
+  const auto start = Clock::now();
+  EXPECT_FALSE(Ask(700, "", nullptr, nullptr, &timedOut, 60000));
+  // Far below the minute the request would wait for its reply.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(socket_->IsConnected());
+  std::vector<Delivery> d = Collect(1, 3000, 100);
+  EXPECT_EQ(CountEvents(d, kConnectionError), 1);
+  plat::FlushLogs();
+  EXPECT_NE(testenv::ReadFile(logPath).find("cannot be framed"), std::string::npos);
+}
+
+// A server that sends nothing but parts of no message, then a message that
+// never ends: the log holds a few lines with the repeats counted, not one
+// line a part, and the connection still serves.
+TEST_F(MessageSocketTest, FloodsOfBrokenPartsLeaveABoundedLogWithTheRepeatsCounted) {
+  const std::string logPath = TransportLogPath();
+  plat::FlushLogs();
+  std::remove(logPath.c_str());
+  constexpr int kStray = 20000;
+  tsv::Bytes flood;
+  int32_t sequence = 100;
+  for (int i = 0; i < kStray; ++i) {
+    tsv::FrameFields f;
+    f.kind = tsv::kKindMessage;
+    f.messageId = 9;
+    f.sequence = ++sequence;
+    f.part = 2 + i;
+    f.last = false;
+    tsv::Bytes frame = tsv::Frame(f, "x", true);
+    flood.insert(flood.end(), frame.begin(), frame.end());
+  }
+  ASSERT_TRUE(server_->SendBytes(flood));
+  // A message of 4000-byte parts that never ends, past the 8 MiB cap.
+  const std::string part(4000, 'p');
+  flood.clear();
+  const int parts = static_cast<int>(kMaxAssembledBytes / part.size()) + 400;
+  for (int i = 0; i < parts; ++i) {
+    tsv::FrameFields f;
+    f.kind = tsv::kKindMessage;
+    f.messageId = 10;
+    f.sequence = ++sequence;
+    f.part = 1 + i;
+    f.last = false;
+    tsv::Bytes frame = tsv::Frame(f, part, true);
+    flood.insert(flood.end(), frame.begin(), frame.end());
+    if (flood.size() > (1u << 20)) {
+      ASSERT_TRUE(server_->SendBytes(flood));
+      flood.clear();
+    }
+  }
+  ASSERT_TRUE(server_->SendBytes(flood));
+  // The reply comes behind every flooded byte: once it is here, all were read.
+  int32_t code = 0;
+  ASSERT_TRUE(Ask(701, "after", &code, nullptr, nullptr, 20000));
+  EXPECT_EQ(code, 10);
+  socket_->Close();  // the connection's pending counts are written
+  plat::FlushLogs();
+  const std::string log = testenv::ReadFile(logPath);
+  EXPECT_LT(log.size(), 16u * 1024) << log.substr(0, 2000);
+  EXPECT_NE(log.find("stray message part repeated " + std::to_string(kStray - 1) + " times"), std::string::npos)
+      << log.substr(0, 2000);
+  EXPECT_NE(log.find("message too large"), std::string::npos);
+  EXPECT_NE(log.find("stray message part repeated"), log.rfind("stray message part repeated"));
 }
 
 TEST_F(MessageSocketTest, DeliveriesReachTheUiQueueInOrderThroughTheCommThread) {

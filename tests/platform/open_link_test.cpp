@@ -101,6 +101,32 @@ TEST_F(OpenLinkTest, RefusalIsLoggedWithBoundedSanitisedPrefix) {
   for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << int(c);
 }
 
+// A refused address may be a signed one: its path, query and any user name
+// stay out of the log, only the scheme and the host are written.
+TEST_F(OpenLinkTest, RefusalLogsOnlySchemeAndHost) {
+  struct Case {
+    std::string link;
+    std::string logged;     // what the line shows
+    std::string neverSeen;  // what it must not show
+  };
+  const Case cases[] = {
+      {"https://pay.example.test/recharge?sign=ab12cd&user=1001 x", "\"https://pay.example.test/...\"", "sign="},
+      {"http://user:pw@host.test/a\"b", "\"http://host.test/...\"", "pw"},
+      {"ftp://files.test/private/key.txt", "\"ftp://files.test/...\"", "private"},
+      {"mailto:someone@example.test?subject=token", "\"mailto:...\"", "someone"},
+      {"C:\\no such folder\\secret", "without a scheme", "secret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    g_diagnostics.clear();
+    EXPECT_FALSE(plat::OpenLink(c.link));
+    ASSERT_EQ(g_diagnostics.size(), 1u);
+    EXPECT_NE(g_diagnostics[0].find(c.logged), std::string::npos) << g_diagnostics[0];
+    EXPECT_EQ(g_diagnostics[0].find(c.neverSeen), std::string::npos) << g_diagnostics[0];
+  }
+  EXPECT_TRUE(launches_.empty());
+}
+
 TEST(OpenLinkDefault, LaunchesNothingWithoutADesktop) {
   // The test environment is headless: a valid address reaches the default
   // launcher, which refuses to start anything.

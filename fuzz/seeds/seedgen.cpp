@@ -1,0 +1,254 @@
+// Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) with
+// the program's own writers: codec messages and their frames, packs, pps
+// images, hall frames and command lines, settings files, markup lines and a
+// few MIDI files. The seeds are kept small; run it again after a format
+// changes:   fuzz_seedgen fuzz/corpus
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/media/pps.h"
+#include "frame/hall_command_line.h"
+#include "net/message_codec.h"
+#include "net/transport_log.h"
+#include "net/wire_format.h"
+#include "platform/hall_link.h"
+#include "platform/ini.h"
+#include "tools/packer/packer_lib.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path g_root;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes) {
+  fs::path dir = g_root / target;
+  fs::create_directories(dir);
+  std::ofstream f(dir / name, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+void Put(const std::string& target, const std::string& name, const std::string& text) {
+  Put(target, name, Bytes(text.begin(), text.end()));
+}
+
+Bytes Pattern(size_t n, int seed) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
+  return b;
+}
+
+const uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// The parts list of an encoded message, as the sender builds it.
+Bytes EncodedParts(int32_t id, const Bytes& body, uint32_t cipher, uint32_t compress) {
+  MessageCodec codec(kKey, 128, cipher, compress);
+  MessageRecord record;
+  record.header.id = id;
+  record.body = body;
+  PacketBuffer parts;
+  if (!codec.EncodeMessage(record, parts, 4000)) return {};
+  return Bytes(parts.Data(), parts.Data() + parts.Size());
+}
+
+void NetSeeds() {
+  struct Case {
+    const char* name;
+    int32_t id;
+    size_t body;
+    uint32_t cipher, compress;
+  };
+  const Case cases[] = {
+      {"empty", 201001, 0, kStageAes, kStageZlib},
+      {"small", 211020, 40, kStageAes, kStageZlib},
+      {"stored", 211028, 300, kStageAes, 0},
+      {"parts", 211700, 9000, kStageAes, kStageZlib},
+  };
+  for (const Case& c : cases) {
+    Bytes parts = EncodedParts(c.id, Pattern(c.body, c.id & 0xFF), c.cipher, c.compress);
+    // The decoder takes the receive prefix and the parts as assembled.
+    Bytes assembled(sizeof(ReceivePrefix), 0);
+    assembled[4] = 1;
+    assembled.insert(assembled.end(), parts.begin(), parts.end());
+    Put("fuzz_net_decoder", c.name, assembled);
+
+    // The receiver takes frames in pieces: the largest part 4000, an
+    // awaited reply 1, then pieces of 1017 bytes each behind a control byte.
+    PacketBuffer list;
+    list.Append(parts.data(), parts.size());
+    std::atomic<int32_t> sequence{0};
+    std::vector<Bytes> frames;
+    if (!BuildMessageFrames(list, 1, true, true, 4000, sequence, frames)) continue;
+    Bytes stream;
+    for (const Bytes& f : frames) stream.insert(stream.end(), f.begin(), f.end());
+    Bytes fed = {0x00, 0x81};
+    for (size_t at = 0; at < stream.size(); at += 1017) {
+      fed.push_back(0x7F);
+      size_t n = std::min<size_t>(1017, stream.size() - at);
+      fed.insert(fed.end(), stream.begin() + static_cast<long>(at), stream.begin() + static_cast<long>(at + n));
+    }
+    Put("fuzz_net_receiver", c.name, fed);
+  }
+}
+
+void PackSeeds() {
+  std::vector<packer::PackSource> files = {
+      {"back.bmp", Pattern(64, 1)}, {"click.wav", Pattern(40, 2)}, {"tiles.pps", Pattern(90, 3)}};
+  Bytes pack;
+  std::string error;
+  if (packer::BuildPack(files, pack, error)) {
+    Put("fuzz_pack_memory", "three", pack);
+    Put("fuzz_pack_file", "three", pack);
+  }
+  files.resize(1);
+  if (packer::BuildPack(files, pack, error)) {
+    Put("fuzz_pack_memory", "one", pack);
+    Put("fuzz_pack_file", "one", pack);
+  }
+}
+
+void PpsSeeds() {
+  // A small true-colour image with alpha, and a paletted one.
+  for (int coding = 1; coding <= 6; ++coding) {
+    ImageFrame f;
+    f.width = 6;
+    f.height = 4;
+    Bytes pixels = Pattern(6 * 4 * 4, coding);
+    f.pixels = pixels.data();
+    f.pixelBytes = static_cast<uint32_t>(pixels.size());
+    f.flags = IMAGE_ALPHA;
+    Bytes out = PpsEncode(f, nullptr, coding);
+    if (!out.empty()) Put("fuzz_pps_decode", "true-colour-" + std::to_string(coding), out);
+  }
+  ImageFrame p;
+  p.width = 5;
+  p.height = 3;
+  Bytes indices = Pattern(15, 9);
+  Bytes palette = Pattern(256 * 3, 4);
+  p.pixels = indices.data();
+  p.pixelBytes = 15;
+  p.flags = IMAGE_PALETTED;
+  p.palette = palette.data();
+  p.paletteCount = 256;
+  p.transparent = 256;
+  Bytes out = PpsEncode(p, nullptr, 3);
+  if (!out.empty()) Put("fuzz_pps_decode", "paletted", out);
+}
+
+void HallSeeds() {
+  plat::HallMessage m;
+  m.type = plat::HallMessage::kCopyData;
+  m.target = 0x1001;
+  m.sender = 0x2002;
+  m.kind = 7;
+  m.payload = Pattern(48, 5);
+  Put("fuzz_inputs_hall_frame", "copy-data", plat::EncodeHallFrame(m));
+  m.type = plat::HallMessage::kPost;
+  m.message = 0x8001;
+  m.wParam = 5;
+  m.lParam = -1;
+  m.payload.clear();
+  Put("fuzz_inputs_hall_frame", "post", plat::EncodeHallFrame(m));
+  m.type = plat::HallMessage::kHello;
+  m.payload = {1, 0, 0, 0, 0x01, 0x10, 0, 0};
+  Put("fuzz_inputs_hall_frame", "hello", plat::EncodeHallFrame(m));
+
+  HallCommandLine c;
+  c.gameId = 12;
+  c.serverHost = "127.0.0.1";
+  c.roomId = 7;
+  c.hallWindow = 4097;
+  c.userId = 1001;
+  c.tableNumber = 3;
+  c.chair = 2;
+  c.gameName = "mahjong";
+  c.serverPort = 31000;
+  c.roomFlags = 1;
+  c.roomOptions = 0xCA;
+  Put("fuzz_inputs_hall_command_line", "relaunch", BuildRelaunchLine(c));
+  c.lookOn = 1;
+  c.serverHost = "game.example.test";
+  Put("fuzz_inputs_hall_command_line", "look-on", BuildRelaunchLine(c));
+}
+
+void IniSeeds() {
+  plat::IniFile ini;
+  ini.SetString("Game", "Sound", "1");
+  ini.SetString("Game", "Music", "0");
+  ini.SetString("Window", "Left", "-12");
+  ini.SetString("Hall", "Path", "C:\\games\\hall");
+  Put("fuzz_inputs_ini_file", "settings", ini.Serialize());
+  Put("fuzz_inputs_ini_file", "comments", std::string("; a comment\r\n[A]\r\nkey = value \r\n;key=hidden\r\n[B]\nx=1\n"));
+}
+
+void MarkupSeeds() {
+  const char* lines[] = {
+      "<c=255>red<c=0> and <e=b>bold<e=n>",
+      "<url=http://a.test/x>a link</url> after",
+      "<z=icon> picture \xB0\xA1\xB0\xA2 text",
+      "line one\r\nline two\r\nline three",
+      "<c=65280,e=u>under<c=0,e=n> <url=https://b.test/>b</url>",
+  };
+  int i = 0;
+  for (const char* line : lines) {
+    // A mode byte, a second byte, then the texts.
+    std::string view = std::string("\x17\x43", 2) + line + std::string(1, '\0') + line;
+    Put("fuzz_widgets_rich_text_markup", "view-" + std::to_string(i), view);
+    std::string editor = std::string("\x1B\x9B", 2) + line + std::string(1, '\0') + "typed";
+    Put("fuzz_widgets_rich_text_markup", "editor-" + std::to_string(i), editor);
+    ++i;
+  }
+}
+
+// MIDI files as the music folders hold them: a header chunk and tracks of
+// note events with running status, a tempo and an end of track.
+Bytes MidiFile(int format, int tracks) {
+  auto be32 = [](Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+  };
+  Bytes f = {'M', 'T', 'h', 'd'};
+  be32(f, 6);
+  f.insert(f.end(), {0, static_cast<uint8_t>(format), 0, static_cast<uint8_t>(tracks), 0x01, 0xE0});
+  for (int t = 0; t < tracks; ++t) {
+    Bytes events = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,       // tempo
+                    0x00, 0xC0, 0x05,                                // program
+                    0x00, 0x90, static_cast<uint8_t>(60 + t), 0x64,  // note on
+                    0x60, static_cast<uint8_t>(64 + t), 0x50,        // running status
+                    0x83, 0x60, 0x80, static_cast<uint8_t>(60 + t), 0x00,
+                    0x00, 0xB0, 0x07, 0x64,                          // controller
+                    0x00, 0xFF, 0x2F, 0x00};                         // end of track
+    f.insert(f.end(), {'M', 'T', 'r', 'k'});
+    be32(f, static_cast<uint32_t>(events.size()));
+    f.insert(f.end(), events.begin(), events.end());
+  }
+  return f;
+}
+
+void MidiSeeds() {
+  Put("fuzz_midi_file", "format-0", MidiFile(0, 1));
+  Put("fuzz_midi_file", "format-1", MidiFile(1, 3));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  LogInit(nullptr, 0x8);  // no log file
+  g_root = argv[1];
+  NetSeeds();
+  PackSeeds();
+  PpsSeeds();
+  HallSeeds();
+  IniSeeds();
+  MarkupSeeds();
+  MidiSeeds();
+  std::printf("seeds written under %s\n", argv[1]);
+  return 0;
+}
