@@ -314,8 +314,6 @@ GdiPaintModule::~GdiPaintModule() {
 }
 
 int GdiPaintModule::Initialize() {
-  SetPpsDecoder(&PpsDecode);
-  SetPpsWriter(&PpsEncode, &PpsSaveFile);
   const int ok = PaintModule::Initialize();
   if (ok) WriteRunLog("GDI PaintModule Load!");
   if (GetCore()) GetCore()->SetIntVar(kPaintLoadedVar, 1);

@@ -2,6 +2,7 @@
 
 #include "engine/core/prompt_factory.h"
 #include "engine/core/scene_object.h"
+#include "engine/media/media_hooks.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/prompt_box.h"
 
@@ -29,3 +30,8 @@ bool MakePromptBox(SceneObject& scene, int width, int height, const EventRecord*
 }  // namespace
 
 void InstallWidgetFactories() { SetPromptFactory(&MakePromptBox); }
+
+void InstallEngineHooks() {
+  InstallWidgetFactories();
+  InstallPpsCodec();
+}

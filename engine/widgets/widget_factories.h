@@ -4,3 +4,8 @@
 // the tests call this once at start-up, before the first panel is shown;
 // calling it again does no harm.
 void InstallWidgetFactories();
+
+// Every process-wide hook of the engine: the widget factories above and the
+// media layer's pps codec (engine/media/media_hooks.h). The program calls
+// this once before it starts the engine.
+void InstallEngineHooks();

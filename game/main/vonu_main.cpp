@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   std::string screenshot;
   for (int i = 1; i < argc; ++i)
     if (TakeFrameLimitOption(argc, argv, i, frameLimit, screenshot) != 1) return Usage();
-  InstallWidgetFactories();
+  InstallEngineHooks();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "vonu: the display could not be opened\n");
     return 1;

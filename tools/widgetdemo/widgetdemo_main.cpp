@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  InstallWidgetFactories();
+  InstallEngineHooks();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "widgetdemo: the display could not be opened\n");
     return 1;
