@@ -7,6 +7,8 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
+#include "engine/core/module_interfaces.h"
+#include "engine/core/resource_key.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/event_sender.h"
@@ -489,9 +491,14 @@ std::string GameFrameView::GetCharacterImage(int characterId, int kind) {
   for (int id = characterId;; id = 0) {
     char name[48];
     std::snprintf(name, sizeof name, "Character%dType%d", id, kind);
-    ImageInfo info;
-    if (GetCore()) FindImage(info, name, 0);
-    if (info.frame) return name;
+    // Asked of the registry first, so that a character without a packed
+    // picture is not reported as a missing resource.
+    ResourceModuleBase* registry = GetCore() ? Resources() : nullptr;
+    if (registry && registry->Exists(MakeResourceKey(std::string(name) + ".imge"))) {
+      ImageInfo info;
+      FindImage(info, name, 0);
+      if (info.frame) return name;
+    }
     if (host_) {
       const std::string dir = host_->GetCharacterDir(id);
       if (!dir.empty()) {

@@ -8,6 +8,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
@@ -52,7 +53,7 @@ PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, con
   const std::string silver = Fmt("   银 子 ： %lld 两", r.silver);
   const std::string wealth = FmtText("财富等级 ： %s", wealthTitle);
   const std::string points = Fmt("   积 分 ： %lld", r.points);
-  const std::string rank = FmtText("   级 别 ： %s", level);
+  const std::string rank = FmtText("   级 别 ： %s", EscapeMarkup(level));
   if (silverRoom) {
     out.lines[0] = silver;
     out.lines[1] = wealth;
@@ -140,7 +141,7 @@ void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
   const PlayerCardLines card = MakePlayerCardLines(*r, silverRoom, GetWealthTitle(r->silver));
   board->SetFont(14, 700, kWidgetFace);
   board->SetTextColour(kNameColour, 1.0);
-  board->DrawTextCentred(195, 46, card.nickname.c_str());
+  board->DrawTextCentred(195, 46, EscapeMarkup(card.nickname).c_str());
   board->SetFont(12, 400, kWidgetFace);
   for (int i = 0; i < 11; ++i) {
     board->SetTextColour(i < 2 ? kFirstLinesColour : kLinesColour, 1.0);
@@ -173,7 +174,7 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   }
   board->SetFont(14, 700, kWidgetFace);
   board->SetTextColour(kNameColour, 1.0);
-  board->DrawTextCentred(190, 45, FieldText(c->name, sizeof c->name).c_str());
+  board->DrawTextCentred(190, 45, EscapeMarkup(FieldText(c->name, sizeof c->name)).c_str());
   board->SetFont(12, 400, kWidgetFace);
   board->SetTextColour(kLinesColour, 1.0);
   auto label = [&](int y, const char* text, const std::string& value) {

@@ -12,6 +12,7 @@
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
 #include "net/player_records.h"
+#include "platform/clock.h"
 #include "engine/core/engine_log.h"
 
 namespace {
@@ -41,7 +42,7 @@ void GameFrameView::RequestExit() {
   }
   const uint32_t last = host_->GetLastExitRequestTick();
   if (host_->IsEntered() && last != 0) {
-    const uint32_t elapsed = GetTime() - last;
+    const uint32_t elapsed = plat::Elapsed(plat::TickCount(), last);
     if (elapsed < kExitWaitMs) {
       char line[160];
       std::snprintf(line, sizeof line, " <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n", kWaitLineColour,

@@ -7,6 +7,7 @@
 #include "engine/widgets/event_sender.h"
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       FreeEventBlock(r.param1);
       if (host_) {
         host_->SendExitRequest(reason);
-        host_->NoteExitRequest(GetTime());
+        host_->NoteExitRequest(plat::TickCount());
       }
       exitDialogId_ = 0;
       return 1;
