@@ -89,6 +89,7 @@ void GameFrameView::CreateMatchWidgets() {
     delete eventSender_;
     eventSender_ = nullptr;
   }
+  CreateMatchParts();
 }
 
 void GameFrameView::InitFrameProperties() {

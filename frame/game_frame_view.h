@@ -22,6 +22,9 @@
 class Button;
 class CanvasObject;
 class EventSender;
+class ImageFont;
+class ImageNumber;
+class RichTextView;
 class MainGameView;
 class SpriteObject;
 class SplitterBar;
@@ -175,26 +178,26 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void RelayEvent13();
 
   // ---- Match screens (filled in with the matches) ----
-  virtual void OnMatchStartData() {}
-  virtual void ShowSignUpFee() {}
-  virtual void ShowWashout() {}
-  virtual void ShowMatchEndBitmap() {}
-  virtual void ShowMatchLate() {}
-  void ShowSystemCancel() override {}
-  virtual void ShowSelfCancel() {}
-  virtual void ShowWaitSignUpCheck() {}
-  virtual void ShowSystemRejected() {}
-  virtual void ShowMatchStarted() {}
-  void OnSignUpSucceeded() override {}
-  void OnWithdrawn() override {}
+  virtual void OnMatchStartData();
+  virtual void ShowSignUpFee();
+  virtual void ShowWashout();
+  virtual void ShowMatchEndBitmap();
+  virtual void ShowMatchLate();
+  void ShowSystemCancel() override;
+  virtual void ShowSelfCancel();
+  virtual void ShowWaitSignUpCheck();
+  virtual void ShowSystemRejected();
+  virtual void ShowMatchStarted();
+  void OnSignUpSucceeded() override;
+  void OnWithdrawn() override;
 
   // ---- Exit and shop ----
   virtual void RequestExit();
   virtual void LeaveTable();
   virtual void OpenClothesShop(int characterId);
   virtual void OnPlayerBoardHook(int userId) {}
-  virtual void SignUp() {}
-  virtual void Withdraw() {}
+  virtual void SignUp();
+  virtual void Withdraw();
   virtual void ShowMatchPlayerDetail(int userId, int x, int y);
   virtual void FadeOutPlayerDetail(int userId);
 
@@ -221,22 +224,22 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                   uint32_t flags, const std::string& picture, const std::string& okPicture,
                                   const std::string& cancelPicture);
-  virtual void ShowMatchResult(const uint8_t* record, size_t length) {}
-  virtual void OnMatchEnd(const uint8_t* body, size_t length) {}
-  virtual void HideMatchResult() {}
-  virtual void RequestShownPlayerInfo() {}
+  virtual void ShowMatchResult(const uint8_t* record, size_t length);
+  virtual void OnMatchEnd(const uint8_t* body, size_t length);
+  virtual void HideMatchResult();
+  virtual void RequestShownPlayerInfo();
   virtual void ShowMatchPlayerCard(const MatchPlayerCard* card);
   virtual void ShowPlayerCard(const PLAYER_RECORD* record);  // hook
   virtual void RefreshPlayerCard();
-  virtual void ShowMatchWelcome() {}
+  virtual void ShowMatchWelcome();
   void ShowSystemBoard(const std::string& text, uint32_t colour, int size) override;
-  void ShowEliminationRound() override {}
-  void OnMatchBegin(const uint8_t* body, size_t length) override {}
-  void ShowTablesPlaying(const uint8_t* body, size_t length) override {}
+  void ShowEliminationRound() override;
+  void OnMatchBegin(const uint8_t* body, size_t length) override;
+  void ShowTablesPlaying(const uint8_t* body, size_t length) override;
   virtual void ShowPlayer(const MatchPlayerCard* card);
   void ShowPlayer(const uint8_t* body, size_t length) override {}
-  void QueueMatchEnd(const uint8_t* body, size_t length) override {}
-  void QueueMatchResult(const uint8_t* body, size_t length) override {}
+  void QueueMatchEnd(const uint8_t* body, size_t length) override;
+  void QueueMatchResult(const uint8_t* body, size_t length) override;
 
   // ---- Seat relays ----
   void OnTableData() override;
@@ -380,6 +383,57 @@ class GameFrameView : public RectScene, public FrameViewOps {
   int fitted_ = 1;
   IntRect sideRect_;
   IntRect tableRect_;
+
+  // ---- Match screens (frame/match_view.cpp) ----
+ public:
+  void RequestMatchInfo();
+  void TickMatchCountdown();
+  void OpenAwardPage();
+  void OpenExchangePage();
+  void StartMatchCountdown();
+  void StopMatchCountdown();
+  void SetWaitAnimation(int kind);
+  void HideMatchWaitAnimations();
+  void HideSignUpParts();
+  void ShowMatchAnimation(const char* imageName);
+  void HideMatchAnimation();
+  // The match parts (null outside match mode or before first use).
+  ImageFont* GetCountdownLabel() const;
+  ImageFont* GetFeeLabel() const { return feeLabel_; }
+  ImageFont* GetRoundLabel() const;
+  ImageFont* GetTablesLabel() const;
+  Button* GetSignUpButton() const;
+  Button* GetWithdrawButton() const;
+  SpriteObject* GetWaitAnimation() const;
+  SpriteObject* GetMatchAnimation() const;
+  CanvasObject* GetResultBoard() const;
+  CanvasObject* GetDimmingLayer() const { return dimLayer_; }
+  RichTextView* GetResultText() const { return resultText_; }
+  Button* GetResultActionButton() const { return resultAction_; }
+  const uint8_t* GetLastMatchResult() const { return lastResult_; }
+  int64_t GetMatchCountdownAction() const { return countdownAction_; }
+
+ protected:
+  // Made by CreateMatchWidgets.
+  void CreateMatchParts();
+  ImageFont* MakeImageFont(const char* const* glyphs, size_t count);
+  Button* MakeMatchButton(const char* image, int32_t event);
+  // A final-state bitmap, endless; the client closes after the close delay.
+  void ShowFinalState(const char* bitmap, bool closes);
+  // The sign-up button below the wait animation and the fee label beside it.
+  void ShowSignUpButtonAndFee(int gap);
+  // The button is clickable again 5 seconds later.
+  void DisableForAWhile(Button* button);
+  ImageFont* feeLabel_ = nullptr;
+  ImageNumber* rankNumber_ = nullptr;
+  RichTextView* resultText_ = nullptr;
+  CanvasObject* dimLayer_ = nullptr;
+  Button* resultClose_ = nullptr;
+  Button* resultAction_ = nullptr;
+  int64_t matchGroup_ = 0;
+  int64_t countdownAction_ = 0;
+  int closeDelay_ = 15;
+  uint8_t lastResult_[172] = {};
 };
 
 // The rectangles of the main window's root view's children; the root view's

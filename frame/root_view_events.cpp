@@ -62,7 +62,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       if (host_) host_->AnswerExitRequest(static_cast<int32_t>(r.param1), static_cast<int32_t>(r.param2));
       return 1;
     case FE_ELIMINATION_DELAY_DONE:
-      RequestShownPlayerInfo();
+      RequestMatchInfo();
       return 1;
     case FE_MATCH_END_QUEUED:
     case FE_MATCH_RESULT_QUEUED: {
@@ -90,6 +90,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       OnPlayerBoardHook(shownUserId_);
       return 1;
     case FE_MATCH_COUNTDOWN_TICK:
+      TickMatchCountdown();
       return 1;
     case FE_PLAYER_HOVER: {
       int x = 0, y = 0;
@@ -164,7 +165,10 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       EndDrag();
       return 1;
     case FE_AWARD_PAGE:
+      OpenAwardPage();
+      return 1;
     case FE_EXCHANGE_PAGE:
+      OpenExchangePage();
       return 1;
     default:
       handled = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "frame/match_host.h"
 #include "net/player_records.h"
 
 class GameServerConnection;
@@ -24,7 +25,8 @@ class AdvertWindowOps {
   virtual void ShowAdvertWindow() = 0;
 };
 
-class RootViewHost {
+// The match screens' data and requests come from MatchHost (frame/match_host.h).
+class RootViewHost : public MatchHost {
  public:
   virtual ~RootViewHost() = default;
 
