@@ -268,7 +268,7 @@ bool ReplayPlayer::LoadFile(const std::string& path) {
     return false;
   }
   if (!ParseFile(data.get(), length)) return false;
-  if (host_) host_->SetViewerMode(1);
+  if (host_) host_->EnterViewerMode();
   Restart();
   if (slider_) slider_->SetEnabled(1);
   UpdateProgressBoard();

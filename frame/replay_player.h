@@ -43,7 +43,7 @@ class ReplayHost {
   virtual void SetOwnSeat(int32_t userId, int32_t chair) {}
   // A replay file was loaded: viewer mode (which also makes the program
   // standalone).
-  virtual void SetViewerMode(int flag) {}
+  virtual void EnterViewerMode() {}
   // A board without events (the application's confirm board).
   virtual void ShowConfirmBoard(const std::string& text, int seconds) {}
   // The sink that recorded notifications are fed to; null without one.

@@ -69,7 +69,7 @@ class SeatHost : public ReplayHost {
     app.chairNo = chair;
     app.records.SetOwnIdentity(userId, chair, 33, 0);
   }
-  void SetViewerMode(int flag) override { viewer = flag; }
+  void EnterViewerMode() override { viewer = 1; }
   void ShowConfirmBoard(const std::string& text, int seconds) override {
     boards.push_back(text + "|" + std::to_string(seconds));
   }
