@@ -1,0 +1,357 @@
+#pragma once
+// A headless root view for the tests: an engine on a fake clock (started near
+// 2^32) with the resource, object and paint modules, the generated skin
+// opened, a recording host (window, application, requests) and a root view
+// whose game parts are recording table and side views.
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/canvas_object.h"
+#include "engine/core/game_core.h"
+#include "engine/core/object_module.h"
+#include "engine/media/paint_module.h"
+#include "engine/media/resource_module.h"
+#include "frame/game_frame_view.h"
+#include "frame/main_game_view.h"
+#include "frame/splitter_bar.h"
+#include "platform/clock.h"
+#include "platform/image_codec.h"
+#include "platform/present.h"
+#include "platform/text.h"
+#include "tests/support/skin_check.h"
+
+namespace rootview {
+
+struct Heard {
+  int32_t id = 0;
+  intptr_t p1 = 0, p2 = 0;
+  int32_t userId = 0;  // of a PLAYER_RECORD parameter
+};
+
+class RecordingHost : public RootViewHost {
+ public:
+  IntRect workArea{0, 0, 1280, 720};
+  IntRect window{0, 0, 1280, 720};
+  bool haveCursor = true;
+  IntPoint cursor{0, 0};
+  IntPoint clientCursor{0, 0};
+  bool matchMode = false, standalone = false, lookOn = false, entered = true, silverRoom = false;
+  bool viewer = false, recording = false;
+  uint32_t roomOptions = 0, roomFlags = 0;
+  int32_t userId = 1001;
+  int32_t chairNo = 2;
+  std::map<int32_t, PLAYER_RECORD> records;
+  std::string characterRoot;  // native folder holding <id>/ picture folders
+  int gameRunning = 1;
+  int leaveResult = 0;
+  std::string leaveText;
+  int exitCount = 0;
+  uint32_t exitTick = 0;
+  int idleConfigSeconds = -1;
+
+  std::vector<std::string> calls;
+  std::vector<std::string> chat;  // UTF-8
+  std::vector<std::string> sounds;
+  std::vector<std::string> exitReasons;
+  std::vector<std::pair<int32_t, int32_t>> answers;
+  std::vector<std::string> urls;
+  std::vector<std::pair<uint32_t, intptr_t>> hallPosts;
+  std::vector<IntRect> windowMoves;
+
+  bool GetWorkArea(IntRect& out) const override {
+    out = workArea;
+    return true;
+  }
+  bool GetWindowRect(IntRect& out) const override {
+    out = window;
+    return true;
+  }
+  void SetWindowPos(int x, int y, int w, int h) override {
+    window = {x, y, x + w, y + h};
+    windowMoves.push_back(window);
+    calls.push_back("SetWindowPos");
+  }
+  void MoveWindow(int x, int y, int w, int h) override {
+    window = {x, y, x + w, y + h};
+    windowMoves.push_back(window);
+    calls.push_back("MoveWindow");
+  }
+  void MinimizeWindow() override { calls.push_back("Minimize"); }
+  void PostCloseWindow() override { calls.push_back("Close"); }
+  bool GetCursorScreenPos(IntPoint& out) const override {
+    out = cursor;
+    return haveCursor;
+  }
+  bool GetCursorClientPos(IntPoint& out) const override {
+    out = clientCursor;
+    return true;
+  }
+  void FlashMainWindow() override { calls.push_back("Flash"); }
+  std::string GetGameName() const override { return plat::Utf8ToGbk("测试麻将"); }
+  bool IsMatchMode() const override { return matchMode; }
+  bool IsStandalone() const override { return standalone; }
+  bool IsLookOn() const override { return lookOn; }
+  bool IsEntered() const override { return entered; }
+  bool IsSilverRoom() const override { return silverRoom; }
+  bool IsViewerMode() const override { return viewer; }
+  bool IsRecordingRoom() const override { return recording; }
+  bool CanRequestForcedExit() const override { return !(roomOptions & 0x2) && exitCount < 2; }
+  uint32_t GetRoomOptions() const override { return roomOptions; }
+  uint32_t GetRoomFlags() const override { return roomFlags; }
+  int32_t GetUserId() const override { return userId; }
+  int32_t GetChairNo() const override { return chairNo; }
+  const PLAYER_RECORD* FindUserRecord(int32_t id) const override {
+    auto it = records.find(id);
+    return it == records.end() ? nullptr : &it->second;
+  }
+  void EnterRoom() override { calls.push_back("EnterRoom"); }
+  void AppendChatLine(const std::string& markup) override { chat.push_back(plat::GbkToUtf8(markup)); }
+  void PlaySound(const std::string& name) override { sounds.push_back(plat::GbkToUtf8(name)); }
+  void SendExitNotice() override { calls.push_back("ExitNotice"); }
+  void StopCommThread() override { calls.push_back("StopComm"); }
+  void AskHallOpenUrl(const std::string& url, int value) override { urls.push_back("hall:" + url); }
+  void OpenUrl(const std::string& url) override { urls.push_back("open:" + url); }
+  bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) override {
+    hallPosts.push_back({message, lparam});
+    return true;
+  }
+  std::string GetCharacterDir(int id) const override {
+    if (characterRoot.empty()) return {};
+    return characterRoot + "/" + std::to_string(id) + "/";
+  }
+  std::string GetShopHost() const override { return "https://shop.example"; }
+  int GetIdleStartConfigSeconds() const override { return idleConfigSeconds; }
+  int GetExitRequestCount() const override { return exitCount; }
+  uint32_t GetLastExitRequestTick() const override { return exitTick; }
+  void NoteExitRequest(uint32_t tick) override {
+    ++exitCount;
+    exitTick = tick;
+  }
+  int QueryGameRunning() override { return gameRunning; }
+  int LeaveTable(std::string& text) override {
+    calls.push_back("LeaveTable");
+    text = leaveText;
+    return leaveResult;
+  }
+  int SendExitRequest(const std::string& reason) override {
+    exitReasons.push_back(reason);
+    return 1;
+  }
+  int AnswerExitRequest(int32_t requester, int32_t agree) override {
+    answers.push_back({requester, agree});
+    return 1;
+  }
+  bool Called(const std::string& what) const {
+    for (const std::string& c : calls)
+      if (c == what) return true;
+    return false;
+  }
+};
+
+class RecordingTable : public MainGameView {
+ public:
+  using MainGameView::MainGameView;
+  std::vector<Heard> heard;
+  std::vector<IntRect> rects;
+  int starts = 0;
+  int idleLoads = 0;
+  std::vector<Heard>* shared = nullptr;  // order across both views
+  int OnEvent(const EventRecord& r) override {
+    Heard h{r.messageId, r.param1, r.param2, 0};
+    if (r.messageId >= 80000014 && r.messageId <= 80000017 && r.param1)
+      h.userId = reinterpret_cast<const PLAYER_RECORD*>(r.param1)->userId;
+    heard.push_back(h);
+    if (shared) shared->push_back(Heard{r.messageId, 1, 0, 0});
+    return MainGameView::OnEvent(r);
+  }
+  void SetRect(const IntRect& r) override {
+    rects.push_back(r);
+    MainGameView::SetRect(r);
+  }
+  void OnSceneStart() override { ++starts; }
+  void GetIdleStartSeconds() override {
+    ++idleLoads;
+    MainGameView::GetIdleStartSeconds();
+  }
+};
+
+class RecordingSide : public RectScene {
+ public:
+  std::vector<Heard> heard;
+  std::vector<IntRect> rects;
+  int starts = 0;
+  std::vector<Heard>* shared = nullptr;
+  int OnEvent(const EventRecord& r) override {
+    heard.push_back(Heard{r.messageId, r.param1, r.param2, 0});
+    if (shared) shared->push_back(Heard{r.messageId, 2, 0, 0});
+    return 1;
+  }
+  void SetRect(const IntRect& r) override {
+    rects.push_back(r);
+    RectScene::SetRect(r);
+  }
+  void OnSceneStart() override { ++starts; }
+};
+
+struct BoardCall {
+  std::string kind;  // "message", "list", "leave"
+  std::string text;  // UTF-8
+  EventRecord ok, cancel;
+  bool hasOk = false, hasCancel = false;
+  int seconds = 0;
+  uint32_t flags = 0;
+  std::string picture;  // UTF-8
+  int32_t boxId = 0;
+};
+
+class TestFrameView : public GameFrameView {
+ public:
+  using GameFrameView::GameFrameView;
+  bool withChildren = true;
+  RecordingTable* table = nullptr;
+  RecordingSide* side = nullptr;
+  std::vector<BoardCall> boards;
+
+  void CreateGameParts() override {
+    if (!withChildren) return;
+    table = new RecordingTable(GetHost());
+    side = new RecordingSide();
+    AttachMainGame(table);
+    AttachSubSystem(side);
+    SetSidePanelWidth(GetSidePanelWidth());
+    SetDefaultSidePanelWidth(GetSidePanelWidth());
+  }
+  using GameFrameView::TableViewRect;
+
+ protected:
+  GameObject* MakeMessageBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                             uint32_t flags, const std::string& picture, const std::string& okPicture,
+                             const std::string& cancelPicture, const std::string* link, int signFlag) override {
+    GameObject* box = GameFrameView::MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture,
+                                                    cancelPicture, link, signFlag);
+    BoardCall c{"message", plat::GbkToUtf8(text), ok ? *ok : EventRecord{}, cancel ? *cancel : EventRecord{},
+                ok != nullptr, cancel != nullptr, seconds, flags, plat::GbkToUtf8(picture), box ? box->GetId() : 0};
+    boards.push_back(c);
+    return box;
+  }
+  GameObject* MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel, int value,
+                                int maxBytes, const std::string& title) override {
+    GameObject* box = GameFrameView::MakeListChoiceBox(text, ok, cancel, value, maxBytes, title);
+    boards.push_back(BoardCall{"list", plat::GbkToUtf8(text), ok, cancel, true, true, value,
+                               static_cast<uint32_t>(maxBytes), plat::GbkToUtf8(title), box ? box->GetId() : 0});
+    return box;
+  }
+  GameObject* MakeLeaveRequestBox(const std::string& nickname, const std::string& reason, const std::string& avatar,
+                                  const EventRecord& agree, const EventRecord& refuse, int seconds) override {
+    GameObject* box = GameFrameView::MakeLeaveRequestBox(nickname, reason, avatar, agree, refuse, seconds);
+    boards.push_back(BoardCall{"leave", plat::GbkToUtf8(nickname) + "|" + plat::GbkToUtf8(reason), agree, refuse,
+                               true, true, seconds, 0, plat::GbkToUtf8(avatar), box ? box->GetId() : 0});
+    return box;
+  }
+};
+
+// The folder the screenshots are kept in, under the build folder.
+inline std::string ScreensDir() {
+  std::filesystem::path p = std::filesystem::path(testenv::GeneratedSkinDir()).parent_path().parent_path() / "screens";
+  std::error_code ec;
+  std::filesystem::create_directories(p, ec);
+  return p.string();
+}
+
+class Rig {
+ public:
+  plat::FakeClock clock{0xFFFFFFFFull - 60000};
+  GameCore core{&clock};
+  ResourceModule* resources = new ResourceModule();
+  ObjectModule* om = new ObjectModule();
+  plat::MemoryPresentTarget* present = nullptr;
+  GdiPaintModule* paint = nullptr;
+  std::unique_ptr<testenv::SkinWatch> watch;
+  RecordingHost host;
+  TestFrameView* view = nullptr;
+
+  // The skin is opened before the view is made unless openSkin is false.
+  explicit Rig(int width, int height, bool openSkin = true) {
+    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
+    plat::SetClock(&clock);
+    auto target = std::make_unique<plat::MemoryPresentTarget>();
+    present = target.get();
+    paint = new GdiPaintModule(nullptr, std::move(target));
+    core.LoadModule(resources, 1, 0);
+    core.LoadModule(om, 1, 0);
+    core.LoadModule(paint, 1, 0);
+    Resize(width, height, false);
+    watch = std::make_unique<testenv::SkinWatch>(openSkin, resources);
+    host.characterRoot = testenv::GeneratedHallRoot() + "/Share/Image/Character";
+    host.workArea = {0, 0, width, height};
+    host.window = {0, 0, width, height};
+  }
+  ~Rig() {
+    SetCurrentFrameView(nullptr);
+    plat::SetClock(nullptr);
+  }
+
+  // Makes the root view, adds it and lays it out as the host window does.
+  TestFrameView* Start(bool withChildren = true) {
+    view = new TestFrameView(&host);
+    view->withChildren = withChildren;
+    SetCurrentFrameView(view);
+    om->AddObject(view, nullptr);
+    view->Layout();
+    return view;
+  }
+  void Resize(int w, int h, bool layout = true) {
+    paint->Resize(w, h);
+    om->SetViewCentre(w / 2, h / 2);
+    om->SetViewSize(w, h);
+    if (layout && view) view->Layout();
+  }
+  void Step(int frames = 1, uint32_t ms = 11) {
+    for (int i = 0; i < frames; ++i) {
+      clock.Advance(ms);
+      core.RunFrame();
+    }
+  }
+  // Lets time pass in frame passes of about 100 ms.
+  void Wait(uint32_t ms) {
+    while (ms >= 100) {
+      Step(1, 100);
+      ms -= 100;
+    }
+    if (ms) Step(1, ms);
+  }
+  ImageInfo Image(const char* utf8Name, int frame = 0) {
+    ImageInfo info;
+    view->FindImage(info, plat::Utf8ToGbk(utf8Name).c_str(), frame);
+    return info;
+  }
+  // The pixel (0xAARRGGBB) of an image frame, 0 outside.
+  static uint32_t ImagePixel(const ImageInfo& info, int x, int y) {
+    if (!info.frame || !info.frame->pixels || x < 0 || y < 0 || x >= info.width || y >= info.height) return 0;
+    const ImageFrame& f = *info.frame;
+    const size_t row = static_cast<size_t>(info.sourceY) + static_cast<size_t>(f.height) * info.frameIndex + y;
+    const uint8_t* p = f.pixels + (row * f.width + info.sourceX + x) * 4;
+    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  }
+  uint32_t ScreenPixel(int x, int y) const { return present->Pixel(x, y) & 0xFFFFFF; }
+  bool SaveScreen(const std::string& name) const {
+    const std::string path = ScreensDir() + "/" + name;
+    return plat::SavePng(path, present->Pixels().data(), present->Width(), present->Height(), false);
+  }
+};
+
+inline PLAYER_RECORD MakePlayer(int32_t id, const char* utf8Name, int32_t character = 1) {
+  PLAYER_RECORD r{};
+  r.userId = id;
+  SetFieldText(r.nickname, sizeof r.nickname, plat::Utf8ToGbk(utf8Name));
+  r.characterId = character;
+  return r;
+}
+
+}  // namespace rootview
