@@ -237,7 +237,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void OnMatchBegin(const uint8_t* body, size_t length) override;
   void ShowTablesPlaying(const uint8_t* body, size_t length) override;
   virtual void ShowPlayer(const MatchPlayerCard* card);
-  void ShowPlayer(const uint8_t* body, size_t length) override {}
+  // Notification 211241: the body is a MatchPlayerCard (a short one is dropped).
+  void ShowPlayer(const uint8_t* body, size_t length) override;
   void QueueMatchEnd(const uint8_t* body, size_t length) override;
   void QueueMatchResult(const uint8_t* body, size_t length) override;
 

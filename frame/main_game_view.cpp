@@ -4,6 +4,8 @@
 #include <string>
 
 #include "engine/core/engine_log.h"
+#include "frame/game_replay.h"
+#include "frame/match_replay.h"
 
 namespace {
 
@@ -49,6 +51,19 @@ int MainGameView::OnEvent(const EventRecord& r) {
       break;
   }
   return 1;
+}
+
+GameObject* MainGameView::MakeReplayPlayer(bool matchMode) {
+  ReplayHost* replayHost = host_ ? host_->GetReplayHost() : nullptr;
+  if (!replayHost) return nullptr;
+  ReplayPlayer* player = matchMode ? static_cast<ReplayPlayer*>(new MatchReplay(replayHost))
+                                   : static_cast<ReplayPlayer*>(new GameReplay(replayHost));
+  if (!AddObject(player)) {
+    delete player;
+    return nullptr;
+  }
+  player->SetInterval(5000);
+  return player;
 }
 
 int MainGameView::CreateReplay() {

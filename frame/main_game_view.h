@@ -69,8 +69,9 @@ class MainGameView : public RectScene {
   GameObject* GetReplayPlayer() const { return replay_; }
 
  protected:
-  // The replay player to create (none until the replays exist).
-  virtual GameObject* MakeReplayPlayer(bool matchMode) { return nullptr; }
+  // The replay player, made and added with its playback interval (5000 ms);
+  // null without the application's replay host. The game replaces it.
+  virtual GameObject* MakeReplayPlayer(bool matchMode);
 
   RootViewHost* host_ = nullptr;
   GameObject* replay_ = nullptr;

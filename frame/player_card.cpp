@@ -7,6 +7,7 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
+#include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
@@ -327,4 +328,17 @@ void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
   // The hall answers with the card record (hall record 7).
   constexpr uint32_t kAskPlayerCard = 0x9108;
   host_->PostToHall(kAskPlayerCard, static_cast<intptr_t>(host_->GetMainWindowId()), userId);
+}
+
+void GameFrameView::ShowPlayer(const uint8_t* body, size_t length) {
+  if (!body || length < sizeof(MatchPlayerCard)) {
+    WriteDailyLog("GameFrame: a match player card of %zu bytes is too short", length);
+    return;
+  }
+  MatchPlayerCard card;
+  std::memcpy(&card, body, sizeof card);
+  // The texts end inside their fields whatever the sender wrote.
+  card.name[sizeof card.name - 1] = 0;
+  card.text2[sizeof card.text2 - 1] = 0;
+  ShowPlayer(&card);
 }

@@ -13,6 +13,7 @@
 #include "net/player_records.h"
 
 class GameServerConnection;
+class ReplayHost;
 
 // What the root view needs of the side panel's advert bar (object
 // "AdvertBar"): its embedded web window is hidden while the view moves
@@ -89,6 +90,8 @@ class RootViewHost : public MatchHost {
   virtual std::string GetCharacterDir(int characterId) const { return {}; }
   // The shop's host address (a setting), without a trailing slash.
   virtual std::string GetShopHost() const { return {}; }
+  // What the replay players need of the application (null: no replays).
+  virtual ReplayHost* GetReplayHost() { return nullptr; }
   // The game configuration's idle-start seconds (-1 when none).
   virtual int GetIdleStartConfigSeconds() const { return -1; }
   // A message board of the root view (the program's root view by default).
