@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <malloc.h>
+
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/byte_reader.h"
@@ -48,7 +51,9 @@ bool ProbeBmp(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
   return ProbeBmpHeader(r, w, h);
 }
 
-// Icons: the largest image any directory entry holds (its own header).
+// Icons: the largest image any directory entry holds, from the entry and
+// from the image's own header. A directory cut off by the end of the file
+// is refused: the decoder would read entries made of nothing.
 bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
   ByteReader r(p, n);
   const uint16_t reserved = r.U16(), type = r.U16(), count = r.U16();
@@ -70,7 +75,7 @@ bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
         ByteReader b(p + offset, n - offset);
         if (ProbeBmpHeader(b, bw, bh)) {
           iw = std::max(iw, bw);
-          ih = std::max(ih, bh / 2);  // colour rows and mask rows
+          ih = std::max(ih, bh / 2 + bh % 2);  // colour rows and mask rows
         }
       }
     }
@@ -82,7 +87,10 @@ bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
 
 // GIF: the logical screen (or the largest image placed on it), the number
 // of images and the delay each one's control block gives (hundredths of a
-// second, 0 when it has none), walked block by block without decoding.
+// second, 0 when it has none), walked block by block without decoding. The
+// walk reads blocks as the decoder does: a byte that starts no block is
+// passed over (the decoder goes on reading after it), so that no image the
+// decoder will read is missed.
 bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& frames,
              std::vector<uint32_t>* delaysCs) {
   if (n < 13 || (std::memcmp(p, "GIF87a", 6) != 0 && std::memcmp(p, "GIF89a", 6) != 0)) return false;
@@ -126,9 +134,8 @@ bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& fra
       delay = 0;
       w = std::max(w, left + iw);
       h = std::max(h, top + ih);
-    } else {
-      break;
     }
+    // Any other byte starts nothing: the next one is read.
   }
   frames = std::max<uint32_t>(frames, 1);
   return true;
@@ -204,12 +211,109 @@ bool ProbeTga(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
 
 bool ProbePcx(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
   if (n < 128 || p[0] != 0x0a) return false;
+  // The corners are signed 16-bit words, as the decoder reads them: a
+  // minimum of 0x8000 is -32768, not 32768.
   ByteReader r(p + 4, 8);
-  const int32_t x0 = r.U16(), y0 = r.U16(), x1 = r.U16(), y1 = r.U16();
+  const int32_t x0 = static_cast<int16_t>(r.U16()), y0 = static_cast<int16_t>(r.U16());
+  const int32_t x1 = static_cast<int16_t>(r.U16()), y1 = static_cast<int16_t>(r.U16());
   w = static_cast<uint32_t>(std::max(x1 - x0 + 1, 0));
   h = static_cast<uint32_t>(std::max(y1 - y0 + 1, 0));
   return true;
 }
+
+// ---- The decoder's memory. ----
+//
+// The image library allocates through SDL's memory functions. While a
+// decode runs on a thread, what the library holds on that thread is counted
+// against a budget, and an allocation past it fails (the library then gives
+// up with "out of memory"): whatever a header hides, one file never takes
+// more than the budget.
+struct DecodeBudget {
+  bool active = false;
+  uint64_t live = 0;
+  uint64_t peak = 0;
+  uint64_t limit = 0;
+  bool refused = false;
+};
+thread_local DecodeBudget t_budget;
+thread_local uint64_t t_lastDecodePeak = 0;
+SDL_malloc_func g_realMalloc = nullptr;
+SDL_calloc_func g_realCalloc = nullptr;
+SDL_realloc_func g_realRealloc = nullptr;
+SDL_free_func g_realFree = nullptr;
+
+// The decoder's own blocks (the pixels of every frame of an animation and
+// the composing canvas) may take twice the largest image, and a little more.
+constexpr uint64_t kDecodeBudget = 2 * kMaxDecodedImageBytes + (16u << 20);
+
+void Count(void* p) {
+  if (!p) return;
+  t_budget.live += malloc_usable_size(p);
+  t_budget.peak = std::max(t_budget.peak, t_budget.live);
+}
+void Uncount(void* p) {
+  if (!p) return;
+  const uint64_t n = malloc_usable_size(p);
+  t_budget.live = t_budget.live > n ? t_budget.live - n : 0;
+}
+bool Fits(uint64_t n) {
+  if (t_budget.live + n <= t_budget.limit) return true;
+  t_budget.refused = true;
+  return false;
+}
+
+void* SDLCALL BudgetMalloc(size_t n) {
+  if (!t_budget.active) return g_realMalloc(n);
+  if (!Fits(n)) return nullptr;
+  void* p = g_realMalloc(n);
+  Count(p);
+  return p;
+}
+void* SDLCALL BudgetCalloc(size_t count, size_t size) {
+  if (!t_budget.active) return g_realCalloc(count, size);
+  if (size && count > SIZE_MAX / size) return nullptr;
+  if (!Fits(uint64_t{count} * size)) return nullptr;
+  void* p = g_realCalloc(count, size);
+  Count(p);
+  return p;
+}
+void* SDLCALL BudgetRealloc(void* old, size_t n) {
+  if (!t_budget.active) return g_realRealloc(old, n);
+  const uint64_t before = old ? malloc_usable_size(old) : 0;
+  if (n > before && !Fits(n - before)) return nullptr;
+  Uncount(old);
+  void* p = g_realRealloc(old, n);
+  if (p) {
+    Count(p);
+  } else if (old) {
+    Count(old);  // the old block stands
+  }
+  return p;
+}
+void SDLCALL BudgetFree(void* p) {
+  if (t_budget.active) Uncount(p);
+  g_realFree(p);
+}
+
+void InstallBudget() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SDL_GetMemoryFunctions(&g_realMalloc, &g_realCalloc, &g_realRealloc, &g_realFree);
+    SDL_SetMemoryFunctions(BudgetMalloc, BudgetCalloc, BudgetRealloc, BudgetFree);
+  });
+}
+
+// The budget for one decode on this thread.
+class BudgetScope {
+ public:
+  BudgetScope() {
+    InstallBudget();
+    t_budget = DecodeBudget{};
+    t_budget.limit = kDecodeBudget;
+    t_budget.active = true;
+  }
+  ~BudgetScope() { t_budget.active = false; }
+};
 
 // ---- Surfaces to frames. ----
 
@@ -570,6 +674,7 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
                       std::string& error) {
   out = DecodedImage{};
   error.clear();
+  t_lastDecodePeak = 0;
   if (!data || size == 0) {
     error = "no image data";
     return false;
@@ -580,12 +685,22 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint32_t w = 0, h = 0, frames = 1;
-  if (ProbeImageSize(bytes, size, format, w, h, frames) &&
-      !ImageSizeAllowed(std::max<uint32_t>(w, 1), std::max<uint32_t>(h, 1), frames)) {
+  // Nothing reaches the decoder before its header has told a size that is
+  // allowed: an unreadable header or an empty image is refused here.
+  if (!ProbeImageSize(bytes, size, format, w, h, frames)) {
+    error = "not a readable image: the header cannot be read";
+    return false;
+  }
+  if (w == 0 || h == 0) {
+    error = "the image is empty: " + std::to_string(w) + " x " + std::to_string(h);
+    return false;
+  }
+  if (!ImageSizeAllowed(w, h, frames)) {
     error = "the image is too large: " + std::to_string(w) + " x " + std::to_string(h) + " x " +
             std::to_string(frames);
     return false;
   }
+  BudgetScope budget;
   if (format == ImageFormat::kPcx && !PcxRowsFit(bytes, size, error)) return false;
   bool ok;
   if (format == ImageFormat::kGif) {
@@ -604,8 +719,12 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
     }
   }
   if (!ok) out = DecodedImage{};
+  if (!ok && t_budget.refused) error += " (it needs more memory than an image may take)";
+  t_lastDecodePeak = t_budget.peak;
   return ok;
 }
+
+uint64_t LastDecodePeakBytes() { return t_lastDecodePeak; }
 
 bool SavePng(std::string_view path, const uint32_t* pixels, int width, int height, bool withAlpha,
              std::string* error) {

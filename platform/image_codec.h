@@ -54,12 +54,20 @@ struct DecodedImage {
 // Decodes size bytes as the given format (an icon gives its first image,
 // a GIF all its frames composed). On failure (not that format,
 // truncated, damaged, or larger than the limit) returns false with a reason
-// in error and leaves out empty.
+// in error and leaves out empty. The header is read first (ProbeImageSize):
+// a header that cannot be read, or that tells an empty or too large image,
+// is refused before the decoder runs; and what the decoder allocates for one
+// file is bounded, whatever the rest of the file says.
 bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, DecodedImage& out,
                       std::string& error);
 
-// Size the file's header announces (frames counted for GIF), without
-// decoding; false when the header is not readable as that format.
+// The most memory the image library held during the last DecodeImageBytes
+// on this thread (0 when the file was refused before decoding).
+uint64_t LastDecodePeakBytes();
+
+// Size the file's header announces (frames counted for GIF, the largest
+// image for icons, the screen or the largest image placed on it for GIF),
+// without decoding; false when the header is not readable as that format.
 bool ProbeImageSize(const void* data, size_t size, ImageFormat format, uint32_t& width,
                     uint32_t& height, uint32_t& frames);
 

@@ -429,6 +429,92 @@ TEST(ImageCodec, RefusesOversizedHeadersBeforeDecoding) {
   }
 }
 
+// Files whose first header tells a small image while what follows makes the
+// decoder allocate a huge one: each is refused from its own headers before
+// the decoder allocates anything large.
+TEST(ImageCodec, HostileHeadersAreRefusedBeforeALargeAllocation) {
+  // GIF: a 1 x 1 screen; a byte that starts no block (the decoder passes
+  // over it), then an image of 65535 x 65535.
+  Bytes gifHidden = MakeGif(1, 1, kGifPalette, {{{0}, 1, -1}});
+  gifHidden.pop_back();  // the trailer
+  const uint8_t hidden[] = {0x00, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x08, 0x01, 0x00, 0x00, 0x3B};
+  gifHidden.insert(gifHidden.end(), hidden, hidden + sizeof hidden);
+  // GIF: a screen of 63777 x 1028 (just under the limit for one frame),
+  // three frames behind bytes that start no block.
+  Bytes gifWide = MakeGif(1, 1, kGifPalette, {{{0}, 1, -1}});
+  gifWide[6] = 0x21, gifWide[7] = 0xF9, gifWide[8] = 0x04, gifWide[9] = 0x04;
+  gifWide.pop_back();
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t frame[] = {0x07, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 0x08, 0x02, 0x00, 0x01, 0x00};
+    gifWide.insert(gifWide.end(), frame, frame + sizeof frame);
+  }
+  gifWide.push_back(0x3B);
+  // ICO: one entry of 16 x 16 pointing at a bitmap header of 60000 x 120000.
+  plat::ByteWriter ico;
+  ico.U16(0);
+  ico.U16(1);
+  ico.U16(1);
+  ico.U8(16);
+  ico.U8(16);
+  ico.Zeros(6);
+  ico.U32(40 + 64);
+  ico.U32(22);
+  ico.U32(40);
+  ico.I32(60000);
+  ico.I32(120000);
+  ico.U16(1);
+  ico.U16(8);
+  ico.Zeros(24 + 64);
+  // ICO: a directory of 300 entries in a file that holds one.
+  Bytes icoCut = ico.Data();
+  icoCut[4] = 0x2C, icoCut[5] = 0x01;
+  // PCX: corners -32768 and 32767, a 65536-pixel side read as signed words.
+  Bytes pcx(128 + 16, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+  pcx[4] = 0x00, pcx[5] = 0x80, pcx[6] = 0x00, pcx[7] = 0x80;   // minimum -32768, -32768
+  pcx[8] = 0xFF, pcx[9] = 0x7F, pcx[10] = 0xFF, pcx[11] = 0x7F;  // maximum 32767, 32767
+  pcx[65] = 1, pcx[66] = 0x00, pcx[67] = 0x80;                   // one plane, 32768 bytes a row
+  // TGA: 65535 x 4096 of 32 bits in 40 bytes.
+  Bytes tga(18 + 22, 0);
+  tga[2] = 2, tga[12] = 0xFF, tga[13] = 0xFF, tga[14] = 0x00, tga[15] = 0x10, tga[16] = 32;
+  // TGA: cut off before its size.
+  Bytes tgaCut(tga.begin(), tga.begin() + 12);
+  struct Case {
+    const char* name;
+    const Bytes* bytes;
+    plat::ImageFormat format;
+  } cases[] = {
+      {"gif hidden image", &gifHidden, plat::ImageFormat::kGif},
+      {"gif wide screen, frames behind noise", &gifWide, plat::ImageFormat::kGif},
+      {"ico header", &ico.Data(), plat::ImageFormat::kIco},
+      {"ico cut directory", &icoCut, plat::ImageFormat::kIco},
+      {"pcx signed corners", &pcx, plat::ImageFormat::kPcx},
+      {"tga", &tga, plat::ImageFormat::kTga},
+      {"tga cut", &tgaCut, plat::ImageFormat::kTga},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::DecodedImage img;
+    std::string error;
+    EXPECT_FALSE(plat::DecodeImageBytes(c.bytes->data(), c.bytes->size(), c.format, img, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(img.bgra.empty());
+    // Refused from the headers: the decoder never ran, or took almost nothing.
+    EXPECT_LT(plat::LastDecodePeakBytes(), 1u << 20) << error;
+  }
+}
+
+// What the header check cannot see, the decoder's budget bounds: an
+// ordinary file decodes with its peak counted.
+TEST(ImageCodec, TheDecodersMemoryIsCounted) {
+  const Bytes gif = MakeGif(40, 30, kGifPalette, {{std::vector<uint8_t>(1200, 1), 3, -1}, {std::vector<uint8_t>(1200, 2), 3, -1}});
+  plat::DecodedImage img;
+  ASSERT_TRUE(Decode(gif, plat::ImageFormat::kGif, img));
+  EXPECT_EQ(img.frameCount, 2u);
+  EXPECT_GE(plat::LastDecodePeakBytes(), 2u * 40 * 30 * 4);
+  EXPECT_LT(plat::LastDecodePeakBytes(), 64u << 20);
+}
+
 TEST(ImageCodec, SavePngRoundTrip) {
   const uint32_t px[6] = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF, 0x01020304, 0xFEFDFCFB};
   const std::string dir = testenv::MakeTempDir("png");
