@@ -219,6 +219,18 @@ void CGameCommThread::Stop() {
   thread_.join();
 }
 
+bool CGameCommThread::StopWithin(uint32_t timeoutMs) {
+  if (!thread_.joinable()) return true;
+  if (!plat::PostThreadMessage(thread_id_.load(), WM_COMM_QUIT, 0, 0))
+    WriteDailyLog("CGameCommThread: the thread had no queue at stop");
+  if (!finished_.Wait(timeoutMs)) {
+    WriteDailyLog("CGameCommThread: the thread did not stop within %u ms", timeoutMs);
+    return false;
+  }
+  thread_.join();
+  return true;
+}
+
 void CGameCommThread::OnDialogCopyData(uint32_t kind, const uint8_t* data, size_t length) {
   if (kind != 14) return;
   std::vector<uint8_t> plain = decipher_ ? decipher_(data, length) : std::vector<uint8_t>(data, data + length);
@@ -301,6 +313,7 @@ void CGameCommThread::Run(std::string skinIniPath) {
   plat::DestroyWindow(dialog);
   plat::DestroyWindow(hidden_);
   dialog_.SetWindow(0);
+  finished_.Set();
   // Deliveries still waiting are freed by the queue's disposers when the
   // thread's queue goes away.
 }

@@ -154,6 +154,10 @@ class CGameCommThread {
   bool Start(const std::string& skinIniPath, WebSignRegistry* registry);
   // Asks the thread to stop and joins it.
   void Stop();
+  // Asks the thread to stop and joins it when it ends within timeoutMs;
+  // false (the thread is left running, never killed, and this object must
+  // then outlive it) when it did not.
+  [[nodiscard]] bool StopWithin(uint32_t timeoutMs);
   plat::ThreadId ThreadId() const { return thread_id_.load(); }
   // The wait dialog's window: the hall answers web-sign requests to it.
   uint32_t DialogWindow() const { return dialog_.Window(); }
@@ -178,4 +182,5 @@ class CGameCommThread {
   WebSignRegistry* registry_ = nullptr;
   Decipher decipher_;
   plat::Event started_{true, false};
+  plat::Event finished_{true, false};
 };

@@ -427,7 +427,7 @@ int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchBegin(const uint8_t* b, size_t n) {
-  app_->SetMatchState(kMatchStateRunning);
+  app_->SetMatchState(sink_match_state::kRunning);
   if (FrameViewOps* root = app_->GetFrameView()) root->OnMatchBegin(b, n);
   return 1;
 }
@@ -443,7 +443,7 @@ int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchState600(const uint8_t* b, size_t n) {
-  app_->SetMatchState(kMatchStateOver);
+  app_->SetMatchState(sink_match_state::kOver);
   app_->SendViewEvent(AppView::kSide, EV_SIDE_MATCH_REFRESH, 0, 0);
   if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(b, n);
   return 1;

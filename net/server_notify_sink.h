@@ -38,9 +38,11 @@ enum : int32_t {
 
 // The hall message that relays 211025 to the hall window: (main window, word).
 constexpr uint32_t kHallRelayMessage = 0x9107;
-// Match states: from 500 the match runs, from 600 it is over.
-constexpr int32_t kMatchStateRunning = 500;
-constexpr int32_t kMatchStateOver = 600;
+// Match states the sink sets: from 500 the match runs, from 600 it is over.
+namespace sink_match_state {
+constexpr int32_t kRunning = 500;
+constexpr int32_t kOver = 600;
+}  // namespace sink_match_state
 // The system board's text colour and size.
 constexpr uint32_t kSystemBoardColour = 0xFFFFFF;
 constexpr int kSystemBoardSize = 16;

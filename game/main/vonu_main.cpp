@@ -1,59 +1,71 @@
-// The program's entry point: opens the engine's host window with the engine
-// modules and runs the UI loop until the window is closed.
+// The program's entry point. Started by the hall with its command line, it
+// connects to the game server, opens the main window and runs the UI loop
+// until the window closes; started with the path of an existing file, it
+// views that replay without a server; started by hand without either, it
+// asks whether to start the hall and ends.
 //   --frames N          run N frame passes, then close the window and end
 //   --screenshot PATH   with --frames: save what is shown as a PNG first
+// Exit status: 0 after a run, 1 when the start-up failed, 2 for bad options.
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "engine/core/game_core.h"
-#include "engine/core/object_module.h"
-#include "engine/core/rect_scene.h"
 #include "engine/media/frame_limited_host.h"
-#include "engine/media/paint_module.h"
-#include "engine/media/resource_module.h"
 #include "engine/widgets/widget_factories.h"
+#include "frame/hall_command_line.h"
+#include "game/game_app.h"
+#include "net/request_channel.h"
 #include "platform/sdl_window.h"
 #include "platform/ui_loop.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: vonu [--frames N [--screenshot PATH]]\n");
+  std::fprintf(stderr, "usage: vonu [--frames N [--screenshot PATH]] [hall command line | replay file]\n");
   return 2;
 }
+
+// While the UI thread waits for a reply, the window system is answered and
+// the wait box stays up; no frame pass runs.
+void WaitPump() { plat::PumpWindowSystem(10); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   long frameLimit = 0;
   std::string screenshot;
-  for (int i = 1; i < argc; ++i)
-    if (TakeFrameLimitOption(argc, argv, i, frameLimit, screenshot) != 1) return Usage();
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    int taken = TakeFrameLimitOption(argc, argv, i, frameLimit, screenshot);
+    if (taken < 0) return Usage();
+    if (taken == 0) rest.push_back(argv[i]);
+  }
   InstallEngineHooks();
   if (!plat::InitUiThread()) {
     std::fprintf(stderr, "vonu: the display could not be opened\n");
     return 1;
   }
-  int code = 0;
+  SetRequestWaitPump(&WaitPump);
+  AppExit exit;
+  bool relaunched = false;
   {
-    FrameLimitedHost window("vonu", frameLimit, screenshot);
-    if (!window.Create("Pelvanu麻将", plat::kWindowResizable, 0, -1, -1, 1024, 738)) {
-      std::fprintf(stderr, "vonu: the main window could not be created\n");
-      plat::ShutdownUiThread();
-      return 1;
+    CGameApp app;
+    app.SetFrameLimit(frameLimit, screenshot);
+    const std::string line = JoinCommandLine(static_cast<int>(rest.size()), rest.data());
+    int code = 1;
+    if (app.InitInstance(line)) {
+      plat::SetMainWindow(app.GetMainWindow());
+      code = plat::RunUiLoop();
+      plat::SetMainWindow(0);
+      if (frameLimit > 0 && app.GetMainWnd()) std::printf("vonu: %ld frame passes\n", app.GetMainWnd()->Frames());
     }
-    plat::SetMainWindow(window.GetSafeHwnd());
-    // The object module owns the root once it is added.
-    window.Start(new RectScene(), ResourceModule::Instance());
-    // The table's green until the views draw over it.
-    if (auto* paint = dynamic_cast<GdiPaintModule*>(window.GetCore()->FindModule(MODULE_PAINT))) {
-      paint->Clear(0x00305A1E);
-      window.GetCore()->SendMessage(MODULE_OBJECT, OM_REPAINT_ALL, 0, 0);
-    }
-    code = plat::RunUiLoop();
-    plat::SetMainWindow(0);
-    if (frameLimit > 0) std::printf("vonu: %ld frame passes\n", window.Frames());
+    (void)app.ExitInstance();
+    exit = app.Finish(code);
+    // The relaunch, once the old instance has said its last to the hall.
+    if (exit.relaunch) relaunched = app.Relaunch() > 0;
   }
+  SetRequestWaitPump(nullptr);
   plat::ShutdownUiThread();
-  return code;
+  if (exit.relaunch && !relaunched) std::fprintf(stderr, "vonu: the relaunch could not be started\n");
+  return exit.code;
 }

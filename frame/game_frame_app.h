@@ -1,0 +1,400 @@
+#pragma once
+// The platform's application base: the program's one application object.
+// It starts the program from the hall's command line (log, hall link,
+// communication thread, server connection and version check), creates and
+// announces the main window, keeps the player's identity, the room's and
+// the table's records, and offers every layer its services: entering and
+// leaving the table, getters and room tests, boards and the chat-box notice
+// line, web pages, colours, the silver-limit and allowance notices and the
+// hooks that forward server answers to the root view.
+//
+// The game's application derives from it (through the mahjong layer) and
+// fills in the connection, the sink and its own views. Everything runs on
+// the UI thread; the only cross-thread traffic is the thread messages to the
+// communication thread and the URL worker's job posted back.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/game_frame_view.h"
+#include "frame/hall_client.h"
+#include "frame/root_view_host.h"
+#include "frame/table_records.h"
+#include "net/app_services.h"
+#include "net/comm_thread.h"
+#include "net/game_server_connection.h"
+#include "net/server_notify_sink.h"
+
+class CGameFrameWnd;
+
+// Window messages of the main window.
+enum : uint32_t {
+  WM_ENTER_TABLE = 0x85B1,        // start the table scene
+  WM_CHAT_LINE = 0x85B5,          // wparam: a markup text for the chat box
+  WM_NOTICE_DOWNLOADED = 0x8617,  // wparam: the NOTICE_JOB (shared, see NoticeJob)
+  WM_URL_OPENED = 0x8618,         // wparam: the UrlJob, freed by the window
+};
+
+// Hall messages the application posts.
+constexpr uint32_t kHallAnnounceWindow = 0x9105;       // (main window, table number)
+constexpr uint32_t kHallAnnounceMatchWindow = 0x9118;  // (main window, user id)
+
+// Engine events of the services.
+enum : int32_t {
+  EV_SIDE_CHAT_LINE = 80000057,   // param1: markup text (borrowed)
+  EV_SIDE_NOTICE_TEXT = 80000072, // param1: the downloaded notice (borrowed)
+  EV_RANKING_SORTED = 80000022,
+  EV_ADVERT_REFRESH = 80000054,
+  EV_USERLIST_REFRESH = 80000055,
+  EV_USERLIST_RESET = 80000056,
+  EV_INPUT_BAR_SAFE_BOX = 80000082,  // param1: the silver amount to move
+};
+
+// The seven colours of the skin ini's [CommColors].
+struct SkinColours {
+  uint32_t advHeader = 0x355808;
+  uint32_t advText = 0;
+  uint32_t advBk = 0xE5F1E1;
+  uint32_t advGrid = 0xD9E6D8;
+  uint32_t playerViewHeader = 0;
+  uint32_t playerViewText = 0;
+  uint32_t titleText = 0;
+};
+
+// The job of OpenUrl's worker: the window to post back to and the address.
+struct UrlJob {
+  uint32_t window = 0;
+  std::string url;  // GBK, at most 1023 bytes
+};
+
+// What the process does when the application has ended: nothing, or start
+// the relaunch line (the restart flag was set).
+struct AppExit {
+  int code = 0;
+  bool relaunch = false;
+};
+
+class GameFrameApp : public AppServices, public RootViewHost {
+ public:
+  GameFrameApp(std::string gameCode, int32_t defaultPort, int versionMajor, int versionMinor);
+  ~GameFrameApp() override;
+  GameFrameApp(const GameFrameApp&) = delete;
+  GameFrameApp& operator=(const GameFrameApp&) = delete;
+
+  // The framework's current-application pointer: the one application.
+  static GameFrameApp* Current();
+
+  // ---- Life (Part of start-up and shut-down) ----
+  // Reads what must wait for the screen: the small-screen flag (the UI
+  // thread is set up by then). Called by InitInstance.
+  void ReadScreenMetrics();
+  // The start-up sequence; false ends the program without a message loop.
+  // commandLine: the hall's fields as the process got them.
+  [[nodiscard]] virtual bool InitInstance(const std::string& commandLine);
+  [[nodiscard]] virtual bool CreateMainWindow();
+  // Makes the main window object (the game makes its own class).
+  virtual CGameFrameWnd* MakeMainWindow();
+  virtual GameFrameView* CreateFrameView(int reserved);
+  virtual int ExitInstance();
+  [[nodiscard]] bool StartCommThread();
+  void StopCommThread() override;
+  [[nodiscard]] bool ConnectServer();
+  // The wait text: on with a heap copy to the communication thread, off.
+  void ShowWaitText(const std::string* text, int on) override;
+  void ShowWaitText(const std::string& text, bool on) { ShowWaitText(&text, on ? 1 : 0); }
+  bool ShowWaitTextFor(const std::string& text, int seconds);
+  void AnnounceWindow(uint32_t window);
+  void ShowStatusAndClose(const std::string& text) override;
+  // The exit notice to the hall (window: the main window or 0).
+  void SendExitNotice(uint32_t window);
+  void SendExitNotice() override;
+  // Blocks the UI thread for ms while the window system is answered and the
+  // wait box stays up: no frame pass and no game message runs meanwhile.
+  virtual void Pause(uint32_t ms);
+  // What main does after the loop: the exit code, and whether to relaunch.
+  AppExit Finish(int loopCode);
+  // Starts the relaunch line now (Part of the hall command line).
+  int Relaunch();
+  int RelaunchWithArgs(const std::string& arguments);
+  int StartHall();
+
+  // ---- Flags ----
+  bool IsStandalone() const override { return standalone_; }
+  bool IsViewerMode() const override { return viewerMode_; }
+  virtual void SetViewerMode(bool on);
+  bool IsMatchMode() const override { return matchMode_; }
+  bool IsSmallScreen() const { return smallScreen_; }
+  void SetRestartFlag(bool on) { restart_ = on; }
+  bool GetRestartFlag() const { return restart_; }
+  bool IsEntered() const override { return entered_; }
+  void SetEntered() override { entered_ = true; }
+  void ClearEntered() { entered_ = false; }
+  bool GetDisconnectNotice() const { return disconnectNotice_; }
+  void SetDisconnectNotice(bool on) { disconnectNotice_ = on; }
+  void SetEnterResult(int result) override { enterResult_ = result; }
+  int GetEnterResult() const { return enterResult_; }
+  int32_t GetVersionValue1() const { return versionValue1_; }
+  int32_t GetVersionValue2() const { return versionValue2_; }
+
+  // ---- Entering and leaving ----
+  // The enter request of the current mode (the root view calls it on
+  // message 0x85B1); EnterRoomSlot gives its result: 1 entered (or
+  // standalone), 0 refused.
+  void EnterRoom() override { (void)EnterRoomSlot(); }
+  virtual int EnterRoomSlot();
+  virtual int EnterMatch();
+  virtual int EnterGameRoom();
+  virtual void QuitTable();
+  void CloseConnection() override;
+  void DisconnectServer() override { CloseConnection(); }
+
+  // ---- Getters of identity and place ----
+  int32_t GetUserId() const override { return hall_.CommandLine().userId; }
+  int32_t GetChairNo() const override { return records_.OwnChair(); }
+  int32_t GetRoomId() const override { return records_.Room().RoomId(); }
+  int32_t GetTableNo() const override { return records_.OwnTable(); }
+  bool IsLookOn() const override { return hall_.CommandLine().lookOn != 0; }
+  int32_t GetReenterFlag() const { return hall_.CommandLine().reenter; }
+  int32_t GetGameId() const override { return hall_.CommandLine().gameId; }
+  std::string GetGameName() const override { return hall_.CommandLine().gameName; }
+  const std::string& GetGameCode() const { return gameCode_; }
+  std::string GetServerHost() const { return hall_.CommandLine().serverHost; }
+  int32_t GetServerPort() const { return hall_.CommandLine().serverPort; }
+  uint32_t GetHallWindow() const override { return static_cast<uint32_t>(hall_.CommandLine().hallWindow); }
+  int GetVersionMajor() const override { return versionMajor_; }
+  int GetVersionMinor() const override { return versionMinor_; }
+  int GetPlayerCount() const override { return records_.Table().PlayerCount(); }
+  void SetPlayerCount(int n) override { records_.MutableTable().SetPlayerCount(n); }
+  uint32_t GetRoomFlags() const override { return records_.Room().Flags(); }
+  uint32_t GetRoomOptions() const override { return records_.Room().Options(); }
+  uint32_t GetRoomOptions3() const { return records_.Room().Options3(); }
+  int32_t GetRoomValueA() const override { return records_.Room().ValueA(); }
+  int32_t GetRoomValueB() const override { return records_.Room().ValueB(); }
+  int32_t GetRoomTag() const { return records_.Room().RoomTag(); }
+  std::string GetSiteName() const { return records_.Room().SiteName(); }
+  std::string GetGroupName() const { return records_.Room().GroupName(); }
+  std::string GetNoticeHost() const { return records_.Room().NoticeHost(); }
+  int32_t GetMatchId() const override;
+  std::string GetMatchTitle() const { return records_.MatchTitle(); }
+  std::string GetMatchText2() const override;
+  std::string GetMachineId() const override;
+  uint32_t GetMainWindow() const override;
+  uint32_t GetMainWindowId() const override { return GetMainWindow(); }
+  bool HasMainWindow() const override { return GetMainWindow() != 0; }
+  CGameFrameWnd* GetMainWnd() const { return mainWindow_.get(); }
+  const SkinColours& Colours() const { return colours_; }
+  uint32_t GetAdvHeaderColor() const { return colours_.advHeader; }
+  uint32_t GetAdvTextColor() const { return colours_.advText; }
+  uint32_t GetAdvBkColor() const { return colours_.advBk; }
+  uint32_t GetAdvGridColor() const { return colours_.advGrid; }
+  uint32_t GetPlayerViewHeaderColor() const { return colours_.playerViewHeader; }
+  uint32_t GetPlayerViewTextColor() const { return colours_.playerViewText; }
+  uint32_t GetTitleTextColor() const override { return colours_.titleText; }
+  std::string GetUserSettingsPath() const;
+  std::string GetGameIniPath() const;
+  std::string GetSkinIniPath() const { return skinIniPath_; }
+
+  // ---- Room tests ----
+  bool IsSilverRoom() const override { return records_.Room().IsSilverRoom(); }
+  bool IsKeepPlayingRoom() const { return records_.Room().IsKeepPlayingRoom(); }
+  bool IsRecordingRoom() const override { return GetRoomOptions3() & room_bits::kRecordReplays; }
+  bool RoomOption3Bit18() const { return GetRoomOptions3() & room_bits::kOption3Bit18; }
+  bool CanUseBank() const override;
+  bool CanRequestForcedExit() const override;
+  int32_t GetMatchState() const override { return matchState_; }
+  void SetMatchState(int32_t state) override { matchState_ = state; }
+
+  // ---- Boards and the chat line ----
+  void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                        uint32_t flags, const std::string& picture);
+  void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override;
+  void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                          uint32_t flags, const std::string& picture, const std::string& okPicture,
+                          const std::string& cancelPicture) override;
+  void ShowSystemMessageBox(const std::string& text) override;
+  void AppendChatLine(const std::string& markup) override;
+  int AppendChatLineResult(const std::string& markup);
+
+  // ---- Web pages ----
+  // Opens a page in the desktop's browser on a worker; the wait text shows
+  // the first 32 characters meanwhile.
+  virtual void OpenUrl(const std::string& url, int signFlag);
+  void OpenUrl(const std::string& url) override { OpenUrl(url, 0); }
+  void AskHallOpenUrl(const std::string& url, int value) override { hall_.AskHallOpenUrl(url, value); }
+  std::string GetAdvertUrl() const;
+  std::string GetPayUrl() const;
+  std::string BuildSignedUrl(const std::string& url, bool signFlag) { return hall_.BuildSignedUrl(url, signFlag); }
+  // The main window's answer to the worker (message 0x8618).
+  void OnUrlOpened(UrlJob* job);
+
+  // ---- Ranking ----
+  struct RankingEntry {
+    std::array<uint8_t, 64> bytes{};
+    int32_t UserId() const;
+    int32_t Value() const;
+  };
+  void StoreRanking(const uint8_t* bytes, size_t length) override;
+  int SortRanking() override;
+  int SortMatchRanking() override { return SortRanking(); }
+  const std::vector<RankingEntry>& Ranking() const { return ranking_; }
+  void SetRankingMark(bool on, int count) {
+    rankingMarked_ = on;
+    rankingMarkCount_ = count;
+  }
+
+  // ---- Refreshes ----
+  virtual void RefreshAdvertBar();
+  void RefreshUserList();
+  void ResetUserList();
+
+  // ---- Hooks of the enter replies and the room's limits ----
+  void OnTableHook65(const uint8_t* body, size_t length) override;
+  void OnTableHook66(const uint8_t* body, size_t length) override;
+  void OnTableHook67(const uint8_t* body, size_t length) override;
+  void OnGameEnterAsSpectator(const uint8_t* body, size_t length) override {}
+  void OnSilverBelowMinimum(const uint8_t* body, size_t length) override;
+  void OnSilverAboveMaximum(const uint8_t* body, size_t length) override;
+  void StopIdleStartCountdown() override;
+  void OnMatchStartData(const uint8_t* body, size_t length) override;
+  void OnMatchSignUpFee(const uint8_t* body, size_t length) override;
+  void OnMatchWashout(const uint8_t* body, size_t length) override;
+  void OnMatchStarted(const uint8_t* body, size_t length) override;
+  void OnMatchEnd(const uint8_t* body, size_t length) override;
+  void OnMatchSystemCancel(const uint8_t* body, size_t length) override;
+  void OnMatchSelfCancel(const uint8_t* body, size_t length) override;
+  void OnMatchWaitSignUpCheck(const uint8_t* body, size_t length) override;
+  void OnMatchSystemRejected(const uint8_t* body, size_t length) override;
+  void OnMatchLate(const uint8_t* body, size_t length) override;
+  void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const uint8_t* config,
+                         size_t length) override;
+  void OnAllowanceClaim(int result, const std::string& text, int32_t kind, int32_t value, int32_t amount) override;
+
+  // ---- The layers' slots ----
+  virtual int GetChairCount() const override = 0;
+  virtual ServerNotifySink* GetNotifySink() { return nullptr; }
+  GameServerConnection* GetConnection() override { return nullptr; }
+  virtual int HasGameSettings() const override { return 0; }
+  ReplyBuffer GetGameConfig() override { return {}; }
+  ReplyBuffer QueryGameInfo() override { return {}; }
+  void PlaySound(const std::string& name) override {}
+  virtual bool IsSoundOff() const { return false; }
+  virtual int HandleChatCommand(const std::string& text) { return 0; }
+  virtual void OnWealthUpdated(const uint8_t* record, size_t length) {}
+  // The game-information object's forced-exit counters.
+  int GetExitRequestCount() const override { return exitRequestCount_; }
+  uint32_t GetLastExitRequestTick() const override { return lastExitRequestTick_; }
+  void NoteExitRequest(uint32_t tick) override {
+    ++exitRequestCount_;
+    lastExitRequestTick_ = tick;
+  }
+  void ResetExitRequestTime() override { lastExitRequestTick_ = 0; }
+
+  // ---- Views ----
+  FrameViewOps* GetFrameView() override { return frameView_; }
+  GameFrameView* GetRootView() const { return frameView_; }
+  MainGameView* GetMainGameView() const;
+  RectScene* GetSubSystemView() const;
+  bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) override;
+  // Sends an event at once to a named child of the side view.
+  bool SendSideChildEvent(const char* child, int32_t eventId, intptr_t param1, intptr_t param2);
+
+  // ---- Seats and records (over TableRecords) ----
+  TableRecords& Records() { return records_; }
+  const TableRecords& Records() const { return records_; }
+  HallClient& Hall() { return hall_; }
+  const PLAYER_RECORD* FindUserRecord(int32_t userId) const override { return records_.FindUserRecord(userId); }
+  PLAYER_RECORD* FindUserRecordMutable(int32_t userId) override { return records_.FindMutable(userId); }
+  MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t userId) override {
+    return records_.FindMatchPlayerMutable(userId);
+  }
+  const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t userId) const override {
+    return records_.FindMatchPlayer(userId);
+  }
+  std::string GetUserName(int32_t userId) const override { return records_.GetUserName(userId); }
+  std::string GetUserDisplayName(int32_t userId) const override { return records_.GetUserDisplayName(userId); }
+  std::string GetSeatDisplayName(int chair) const override { return records_.GetSeatDisplayName(chair); }
+  int GetUserChair(int32_t userId) const override { return records_.GetUserChair(userId); }
+  int32_t GetUserExtra(int32_t userId) const { return records_.GetUserExtra(userId); }
+  bool IsSeatOccupied(int chair) const override { return records_.IsSeatOccupied(chair); }
+  PLAYER_RECORD* SeatRecord(int chair) override { return records_.MutableSeat(chair); }
+  void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const override {
+    records_.PlayerRecordFromWire(record, wire);
+  }
+  bool UpdateSeats(const uint8_t* b, size_t n) override { return records_.UpdateSeats(b, n); }
+  bool SetSeatsFromTable(const uint8_t* b, size_t n) override { return records_.SetSeatsFromTable(b, n); }
+  bool SetSeatsFromList(const uint8_t* b, size_t n) override { return records_.SetSeatsFromList(b, n); }
+  bool SetSeatNames(const uint8_t* b, size_t n) override { return records_.SetSeatNames(b, n); }
+  bool SetMatchTable(const uint8_t* b, size_t n) override { return records_.SetMatchTable(b, n); }
+  bool UpdatePlayerAfterRound(const uint8_t* b, size_t n) override { return records_.UpdatePlayerAfterRound(b, n); }
+  bool SetPlayerSilver(const uint8_t* b, size_t n) override { return records_.SetPlayerSilver(b, n); }
+  bool SetPlayerPoints(const uint8_t* b, size_t n) override { return records_.SetPlayerPoints(b, n); }
+  bool UpdatePlayerWealth(const uint8_t* b, size_t n) override { return records_.UpdatePlayerWealth(b, n, false); }
+  bool UpdatePlayerWealthHooked(const uint8_t* b, size_t n) override {
+    return records_.UpdatePlayerWealth(b, n, true);
+  }
+  int SetPlayerCharacter(const uint8_t* b, size_t n) override { return records_.SetPlayerCharacter(b, n); }
+  int SetPlayerFlagBit0(const uint8_t* b, size_t n) override { return records_.SetPlayerFlagBit0(b, n); }
+  void SetRoomFlags(int32_t flags) override { roomFlagsFromServer_ = flags; }
+  void SetAdvertText(const std::string& text) override { advertText_ = text; }
+  const std::string& GetAdvertText() const { return advertText_; }
+  void ClearAutoClose() override;
+  bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) override;
+  void BeginWaitCursor() override {}
+  void EndWaitCursor() override {}
+  // Loads the hall's start data (kind 1) into the records.
+  bool LoadHallStartData(const uint8_t* data, size_t length) { return records_.LoadHallStartData(data, length); }
+
+  // ---- RootViewHost: the main window ----
+  bool GetWorkArea(IntRect& out) const override;
+  bool GetWindowRect(IntRect& out) const override;
+  void PostCloseWindow() override;
+
+ protected:
+  // The process-wide communication thread of this application.
+  CGameCommThread* CommThread() const;
+  void SetStandalone(bool on);
+  // The main window's id for the hall and the comm thread.
+  std::unique_ptr<CGameFrameWnd> mainWindow_;
+  GameFrameView* frameView_ = nullptr;
+
+ private:
+  void ReadSkinColours();
+  [[nodiscard]] bool ParseCommandLine(const std::string& commandLine);
+
+  std::string gameCode_;
+  int32_t defaultPort_;
+  int versionMajor_;
+  int versionMinor_;
+  bool standalone_ = false;
+  bool viewerMode_ = false;
+  bool matchMode_ = false;
+  bool smallScreen_ = false;
+  bool restart_ = false;
+  bool entered_ = false;
+  bool disconnectNotice_ = false;
+  int32_t versionValue1_ = 0;
+  int32_t versionValue2_ = 0;
+  int enterResult_ = 0;
+  int32_t matchState_ = 0;
+  int32_t roomFlagsFromServer_ = 0;
+  int exitRequestCount_ = 0;
+  uint32_t lastExitRequestTick_ = 0;
+  std::string skinIniPath_;
+  SkinColours colours_;
+  std::string advertText_;
+  mutable std::string machineId_;
+  HallClient hall_;
+  TableRecords records_;
+  std::vector<RankingEntry> ranking_;
+  bool rankingMarked_ = false;
+  int rankingMarkCount_ = 0;
+  bool logOpen_ = false;
+};
+
+// Parses "R G B" (three decimal numbers separated by blanks) into a colour
+// value 0x00BBGGRR; an empty or unreadable text gives the default.
+uint32_t SkinColourOrDefault(const std::string& text, uint32_t defaultColour);
+// Cuts a text to at most n bytes, never inside a two-byte character.
+std::string CutGbk(const std::string& text, size_t n);

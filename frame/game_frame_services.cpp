@@ -1,0 +1,382 @@
+// The application's services: entering and leaving the table, the room
+// tests, boards and the chat line, web pages, the ranking, the refreshes and
+// the hooks that forward server answers to the root view.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "engine/core/engine_log.h"
+#include "engine/widgets/markup_escape.h"
+#include "frame/game_frame_app.h"
+#include "frame/game_frame_wnd.h"
+#include "frame/main_game_view.h"
+#include "frame/platform_helpers.h"
+#include "net/body_layout.h"
+#include "platform/ini.h"
+#include "platform/open_link.h"
+#include "platform/text.h"
+#include "platform/window_registry.h"
+
+namespace {
+
+// The pause before the window closes after a refused enter request.
+constexpr uint32_t kEnterFailPauseMs = 2000;
+// The longest address a URL job carries, and how much of it the wait text shows.
+constexpr size_t kMaxUrlJob = 1023;
+constexpr size_t kUrlShownBytes = 32;
+constexpr int kUrlWaitSeconds = 15;
+// Ranking keys: the own entry first, then the marked ones.
+constexpr int64_t kOwnRankingBonus = 10000000;
+constexpr int64_t kMarkedRankingBonus = 1000000;
+// The notice line prefix of system notices and its longest line.
+constexpr size_t kNoticeLineMax = 255;
+
+// The silver-limit record: the silver carried at 8, the room's limit at 12.
+struct SilverLimit {
+  int32_t carried = 0, limit = 0;
+};
+constexpr auto kSilverLimit =
+    layout::Make<SilverLimit>(16, layout::I32(8, &SilverLimit::carried), layout::I32(12, &SilverLimit::limit));
+
+// The match start record: match player 0 in its first 260 bytes, the state
+// block in the next 68, the word at 296 for match player 0's word at 264.
+constexpr size_t kMatchPlayerPart = 260;
+constexpr size_t kMatchStatePart = 68;
+constexpr size_t kMatchStartWord = 296;
+constexpr size_t kMatchPlayerWord = 264;
+
+std::string NoticeLine(const std::string& text) {
+  std::string line = plat::FormatText(" <z=qz系统通知> <c=255>%s\r\n", EscapeMarkup(text).c_str());
+  return CutGbk(line, kNoticeLineMax);
+}
+
+void RunUrlJob(UrlJob* job) {
+  // The address is opened through the link opener's rules (web addresses
+  // and local folders only, no shell); a refusal is not shown.
+  if (!plat::OpenLink(job->url)) WriteDailyLog("GameFrameApp: the address could not be opened");
+  std::unique_ptr<UrlJob> owned(job);
+  if (plat::PostMessage(owned->window, WM_URL_OPENED, reinterpret_cast<intptr_t>(owned.get()), 0,
+                        &plat::DisposeOwned<UrlJob>))
+    owned.release();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entering and leaving.
+
+int GameFrameApp::EnterRoomSlot() { return matchMode_ ? EnterMatch() : EnterGameRoom(); }
+
+int GameFrameApp::EnterGameRoom() {
+  if (standalone_) return 1;
+  GameServerConnection* conn = GetConnection();
+  std::string text;
+  if (!conn || !conn->EnterGameRoom(text)) {
+    if (text.empty()) text = "服务器未回应登入请求!";
+    ShowWaitText(text, true);
+    Pause(kEnterFailPauseMs);
+    PostCloseWindow();
+    return 0;
+  }
+  ShowWaitText(nullptr, 0);
+  if (mainWindow_) mainWindow_->StartStatsTimer60();
+  return 1;
+}
+
+int GameFrameApp::EnterMatch() {
+  if (standalone_) return 1;
+  GameServerConnection* conn = GetConnection();
+  std::string text;
+  if (!conn || !conn->EnterMatchRoom(text)) {
+    if (text.empty()) text = "服务器未回应登入请求!";
+    ShowWaitText(text, true);
+    Pause(kEnterFailPauseMs);
+    PostCloseWindow();
+    return 0;
+  }
+  ShowWaitText(nullptr, 0);
+  return 1;
+}
+
+void GameFrameApp::QuitTable() {
+  if (GameServerConnection* conn = GetConnection()) (void)conn->ReportPlayerQuit(GetUserId(), GetChairNo());
+  CloseConnection();
+}
+
+void GameFrameApp::CloseConnection() {
+  if (GameServerConnection* conn = GetConnection()) conn->Disconnect();
+}
+
+int32_t GameFrameApp::GetMatchId() const { return 0; }
+std::string GameFrameApp::GetMatchText2() const { return records_.MatchInfo().Text(200, 256); }
+
+// ---------------------------------------------------------------------------
+// Room tests.
+
+bool GameFrameApp::CanUseBank() const {
+  return !IsLookOn() && IsSilverRoom() && (GetRoomOptions() & room_bits::kSafeBox);
+}
+
+bool GameFrameApp::CanRequestForcedExit() const {
+  return !(GetRoomOptions() & room_bits::kNoForcedExit) && GetExitRequestCount() < 2;
+}
+
+// ---------------------------------------------------------------------------
+// Views.
+
+MainGameView* GameFrameApp::GetMainGameView() const { return frameView_ ? frameView_->GetMainGameView() : nullptr; }
+RectScene* GameFrameApp::GetSubSystemView() const { return frameView_ ? frameView_->GetSubSystemView() : nullptr; }
+
+bool GameFrameApp::SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) {
+  GameObject* target = nullptr;
+  switch (view) {
+    case AppView::kRoot: target = frameView_; break;
+    case AppView::kSide: target = GetSubSystemView(); break;
+    case AppView::kTable: target = GetMainGameView(); break;
+  }
+  if (!target) return false;
+  (void)target->OnEvent(MakeEvent(target->GetId(), eventId, param1, param2));
+  return true;
+}
+
+bool GameFrameApp::SendSideChildEvent(const char* child, int32_t eventId, intptr_t param1, intptr_t param2) {
+  RectScene* side = GetSubSystemView();
+  GameObject* target = side ? side->FindObjectByName(child) : nullptr;
+  if (!target) return false;
+  (void)target->OnEvent(MakeEvent(target->GetId(), eventId, param1, param2));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Boards and the chat line.
+
+void GameFrameApp::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                    int seconds, uint32_t flags, const std::string& picture) {
+  if (frameView_) frameView_->ShowConfirmBoard(text, ok, cancel, seconds, flags, picture);
+}
+
+void GameFrameApp::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
+                                    const std::string& picture) {
+  if (frameView_) frameView_->ShowMessageBoard(text, seconds, flags, picture);
+}
+
+void GameFrameApp::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                                      uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                      const std::string& cancelPicture) {
+  if (frameView_)
+    frameView_->ShowMessageBoardEx(text, link, signFlag, seconds, flags, picture, okPicture, cancelPicture);
+}
+
+void GameFrameApp::ShowSystemMessageBox(const std::string& text) {
+  // An engine board: no nested loop runs under the frame lock.
+  ShowMessageBoard(text, 30, 1, "");
+}
+
+int GameFrameApp::AppendChatLineResult(const std::string& markup) {
+  RectScene* side = GetSubSystemView();
+  if (!side) return 0;
+  return side->OnEvent(MakeEvent(side->GetId(), EV_SIDE_CHAT_LINE, reinterpret_cast<intptr_t>(markup.c_str())));
+}
+
+void GameFrameApp::AppendChatLine(const std::string& markup) { (void)AppendChatLineResult(markup); }
+
+// ---------------------------------------------------------------------------
+// Web pages.
+
+void GameFrameApp::OpenUrl(const std::string& url, int signFlag) {
+  ShowWaitTextFor(plat::FormatText("正在打开%s...", CutGbk(url, kUrlShownBytes).c_str()), kUrlWaitSeconds);
+  auto job = std::make_unique<UrlJob>();
+  job->window = GetMainWindow();
+  job->url = CutGbk(BuildSignedUrl(url, signFlag != 0), kMaxUrlJob);
+  // The worker owns the job until the main window frees it.
+  std::thread(RunUrlJob, job.release()).detach();
+}
+
+void GameFrameApp::OnUrlOpened(UrlJob* job) {
+  delete job;
+  ShowWaitText(nullptr, 0);
+}
+
+std::string GameFrameApp::GetAdvertUrl() const {
+  std::string v = plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "WWW3", "", GetGameIniPath()), 259));
+  if (!v.empty()) return v;
+  return plat::FormatText("http://%s/advert/window/%d/cv.htm", records_.Room().AdvertHost().c_str(), GetGameId());
+}
+
+std::string GameFrameApp::GetPayUrl() const {
+  return plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "Pay", "", GetGameIniPath()), 259));
+}
+
+// ---------------------------------------------------------------------------
+// Ranking.
+
+int32_t GameFrameApp::RankingEntry::UserId() const {
+  plat::ByteReader r(bytes.data(), bytes.size());
+  return r.I32();
+}
+
+int32_t GameFrameApp::RankingEntry::Value() const {
+  plat::ByteReader r(bytes.data(), bytes.size());
+  r.Seek(12);
+  return r.I32();
+}
+
+void GameFrameApp::StoreRanking(const uint8_t* bytes, size_t length) {
+  // The 24-byte header, then entries of 64 bytes (at most 100; the sink has
+  // cut longer lists).
+  ranking_.clear();
+  if (!bytes || length < 24) return;
+  size_t count = std::min<size_t>((length - 24) / 64, 100);
+  for (size_t i = 0; i < count; ++i) {
+    RankingEntry e;
+    std::memcpy(e.bytes.data(), bytes + 24 + 64 * i, 64);
+    ranking_.push_back(e);
+  }
+}
+
+int GameFrameApp::SortRanking() {
+  const size_t n = ranking_.size();
+  std::vector<int64_t> keys(n);
+  for (size_t i = 0; i < n; ++i) {
+    int64_t key = ranking_[i].Value();
+    if (ranking_[i].UserId() == GetUserId())
+      key -= kOwnRankingBonus;
+    else if (rankingMarked_ && static_cast<int>(i) < rankingMarkCount_)
+      key -= kMarkedRankingBonus;
+    keys[i] = key;
+  }
+  // Sort by exchange, as the list has always been sorted.
+  for (size_t i = 0; i + 1 < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      if (keys[j] < keys[i]) {
+        std::swap(keys[i], keys[j]);
+        std::swap(ranking_[i], ranking_[j]);
+      }
+  if (RectScene* side = GetSubSystemView()) (void)side->OnEvent(MakeEvent(side->GetId(), EV_RANKING_SORTED));
+  MainGameView* table = GetMainGameView();
+  if (!table) return 0;
+  return table->OnEvent(MakeEvent(table->GetId(), EV_RANKING_SORTED));
+}
+
+// ---------------------------------------------------------------------------
+// Refreshes.
+
+void GameFrameApp::RefreshAdvertBar() { (void)SendSideChildEvent("AdvertBar", EV_ADVERT_REFRESH, 0, 0); }
+void GameFrameApp::RefreshUserList() { (void)SendSideChildEvent("UserListBar", EV_USERLIST_REFRESH, 0, 0); }
+void GameFrameApp::ResetUserList() { (void)SendSideChildEvent("UserListBar", EV_USERLIST_RESET, 0, 0); }
+
+// ---------------------------------------------------------------------------
+// Hooks.
+
+void GameFrameApp::OnTableHook65(const uint8_t*, size_t) {
+  if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
+  if (frameView_) frameView_->RelayEvent11();
+}
+
+void GameFrameApp::OnTableHook66(const uint8_t*, size_t) {
+  if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
+  SetEntered();
+  if (frameView_) frameView_->RelayEvent12();
+}
+
+void GameFrameApp::OnTableHook67(const uint8_t*, size_t) {
+  if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
+  SetEntered();
+  if (frameView_) frameView_->RelayEvent13();
+}
+
+void GameFrameApp::StopIdleStartCountdown() {
+  if (MainGameView* table = GetMainGameView()) table->StopIdleTimer();
+}
+
+void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
+  if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
+  if (!body || length < kMatchStartWord + 4) {
+    WriteDailyLog("GameFrameApp: match start data of %zu bytes refused", length);
+    return;
+  }
+  (void)kMatchPlayerPart;
+  (void)kMatchStatePart;
+  (void)kMatchPlayerWord;
+  if (frameView_) frameView_->OnMatchStartData();
+}
+
+void GameFrameApp::OnMatchSignUpFee(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowSignUpFee();
+}
+void GameFrameApp::OnMatchWashout(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowWashout();
+}
+void GameFrameApp::OnMatchStarted(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowMatchStarted();
+}
+void GameFrameApp::OnMatchEnd(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowMatchEndBitmap();
+}
+void GameFrameApp::OnMatchLate(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowMatchLate();
+}
+void GameFrameApp::OnMatchSystemCancel(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowSystemCancel();
+}
+void GameFrameApp::OnMatchSelfCancel(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowSelfCancel();
+}
+void GameFrameApp::OnMatchWaitSignUpCheck(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowWaitSignUpCheck();
+}
+void GameFrameApp::OnMatchSystemRejected(const uint8_t*, size_t) {
+  if (frameView_) frameView_->ShowSystemRejected();
+}
+
+void GameFrameApp::OnSilverBelowMinimum(const uint8_t* body, size_t length) {
+  SilverLimit r;
+  if (!kSilverLimit.Read(body, length, r)) {
+    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
+    return;
+  }
+  if (!CanUseBank()) {
+    ShowMessageBoard("对不起，您的银子不够啦！", 10, 48, "cvf没钱");
+    return;
+  }
+  RectScene* side = GetSubSystemView();
+  GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
+  if (!bar) return;
+  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
+  ShowConfirmBoard(plat::FormatText("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", r.limit,
+                                    r.carried, static_cast<int32_t>(static_cast<int64_t>(r.limit) - r.carried)),
+                   &ok, nullptr, 10, 53, "cvf财神");
+}
+
+void GameFrameApp::OnSilverAboveMaximum(const uint8_t* body, size_t length) {
+  SilverLimit r;
+  if (!kSilverLimit.Read(body, length, r)) {
+    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
+    return;
+  }
+  if (!CanUseBank()) {
+    ShowMessageBoard("客官，您的银子也太多了，快去存起来吧！", 10, 48, "cvf财神");
+    return;
+  }
+  RectScene* side = GetSubSystemView();
+  GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
+  if (!bar) return;
+  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
+  ShowConfirmBoard(plat::FormatText("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", r.limit,
+                                    r.carried, static_cast<int32_t>(static_cast<int64_t>(r.carried) - r.limit)),
+                   &ok, nullptr, 10, 53, "cvf财神");
+}
+
+void GameFrameApp::OnAllowanceConfig(int result, const std::string& text, int32_t, const uint8_t*, size_t) {
+  if (result) return;
+  AppendChatLine(NoticeLine(text.empty() ? std::string("获取低保活动配置失败!") : text));
+}
+
+void GameFrameApp::OnAllowanceClaim(int result, const std::string& text, int32_t, int32_t, int32_t amount) {
+  if (result) {
+    ShowConfirmBoard(plat::FormatText("已赠送银子%d两到%s中!", amount, "游戏"), nullptr, nullptr, 10, 52, "cvf财神");
+    return;
+  }
+  AppendChatLine(NoticeLine(text.empty() ? std::string("领取银子失败!") : text));
+}

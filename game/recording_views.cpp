@@ -1,0 +1,66 @@
+#include "game/recording_views.h"
+
+#include <cstring>
+
+#include "engine/core/engine_log.h"
+
+EventPayload PayloadOfEvent(int32_t eventId) {
+  switch (eventId) {
+    case 80000057:  // a chat line
+    case 80000072:  // the game notice
+    case 80000060:  // the advert text (the side view takes the copy over)
+      return EventPayload::kText;
+    case 80000058: case 80000059: case 80000061: case 80000063: case 80000064: case 80000065:
+    case 80000066: case 80000067: case 80000068: case 80000069: case 80000070: case 80000071:
+      return EventPayload::kBody;
+    default:
+      return EventPayload::kNone;
+  }
+}
+
+namespace {
+
+RecordedEvent Record(const EventRecord& r, const char* who) {
+  RecordedEvent e{r.messageId, r.param1, r.param2, {}};
+  switch (PayloadOfEvent(r.messageId)) {
+    case EventPayload::kText:
+      if (r.param1) e.copy = reinterpret_cast<const char*>(r.param1);
+      break;
+    case EventPayload::kBody:
+      if (r.param1 && r.param2 > 0) e.copy.assign(reinterpret_cast<const char*>(r.param1), static_cast<size_t>(r.param2));
+      break;
+    case EventPayload::kNone:
+      break;
+  }
+  if (r.messageId == 80000060) delete[] reinterpret_cast<char*>(r.param1);
+  WriteDailyLog("%s event %d (%zu bytes)", who, r.messageId, e.copy.size());
+  return e;
+}
+
+}  // namespace
+
+RecordingSideView::RecordingSideView() { SetName("SubSystem"); }
+
+int RecordingSideView::OnEvent(const EventRecord& record) {
+  events_.push_back(Record(record, "SubSystem"));
+  return answer_;
+}
+
+RecordingTableView::RecordingTableView(RootViewHost* host) : MainGameView(host) { SetName("MainGame"); }
+
+int RecordingTableView::OnEvent(const EventRecord& record) {
+  events_.push_back(Record(record, "MainGame"));
+  return 1;
+}
+
+void RecordingTableView::OnSceneStart() {
+  ++sceneStarts_;
+  WriteDailyLog("MainGame scene start");
+}
+
+void MinimalGameScene::CreateGameParts() {
+  table_ = new RecordingTableView(GetHost());
+  side_ = new RecordingSideView();
+  AttachMainGame(table_);
+  AttachSubSystem(side_);
+}
