@@ -1,17 +1,54 @@
 #include "mahjong/mj_connection.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
+#include "engine/core/engine_log.h"
 #include "net/transport_log.h"
+#include "platform/byte_reader.h"
+#include "platform/clock.h"
+
+namespace rq = mj_request_layout;
+
+namespace {
+
+MjRequestFields& SetClaim(MjRequestFields& f, const MjClaimRequest& c) {
+  f.chair = c.chair;
+  f.tile = c.tile;
+  f.own0 = c.own[0];
+  f.own1 = c.own[1];
+  f.own2 = c.own[2];
+  f.kind = c.kind;
+  f.gangKind = c.gangKind;
+  return f;
+}
+
+int32_t ReplyWord(const uint8_t* buffer, size_t offset) {
+  plat::ByteReader r(buffer, offset + 4);
+  r.Seek(offset);
+  return r.I32();
+}
+
+void PutWord(uint8_t* buffer, size_t offset, int32_t value) {
+  uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
 
 int MjConnection::SendRequest(std::string& text, int32_t id, int32_t& length, const std::vector<uint8_t>& body,
                               int32_t& code, std::vector<uint8_t>& replyBody, int wait) {
   int result = GameServerConnection::SendRequest(text, id, length, body, code, replyBody, wait);
-  if (id > kFirstMahjongRequest && wait && !result && LogsFailedRequests())
-    LogPrintf("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", static_cast<long>(id), static_cast<long>(code));
-  // A request that does not wait reports whether it went out: a failed send
-  // is a failure here too.
-  return result;
+  if (id <= kFirstMahjongRequest || result) return result;
+  if (wait) {
+    if (LogsFailedRequests())
+      LogPrintf("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", static_cast<long>(id), static_cast<long>(code));
+    return 0;
+  }
+  // A request that does not wait and could not be sent is a failure too.
+  code = MJ_RESULT_FAILURE;
+  return 0;
 }
 
 int MjConnection::GetRequestTimeout(int32_t id) const {
@@ -19,16 +56,232 @@ int MjConnection::GetRequestTimeout(int32_t id) const {
 }
 
 int32_t MjConnection::NotifyFailureDetail(int32_t code, const uint8_t* body, int32_t length) const {
+  // The sub-id is word 2 of the relay header; a body too short for it has none.
   if (code != kRelayNotification || !body || length < 12) return 0;
-  int32_t subId;
-  std::memcpy(&subId, body + 8, 4);
-  return subId;
+  return ReplyWord(body, offsetof(MjRelayHeader, subId));
+}
+
+MjRequestFields MjConnection::MjFields() const {
+  MjRequestFields f;
+  f.userId = app_->GetUserId();
+  f.roomId = app_->GetRoomId();
+  f.tableNo = app_->GetTableNo();
+  f.chairNo = app_->GetChairNo();
+  f.ownTable = f.tableNo;
+  f.ownChair = f.chairNo;
+  f.ownUser = f.userId;
+  f.lookOn = app_->IsLookOn() ? 1 : 0;
+  f.machineId = app_->GetMachineId();
+  return f;
+}
+
+int MjConnection::Send(std::string& text, int32_t id, const std::vector<uint8_t>& body, int wait, int32_t& code,
+                       std::vector<uint8_t>& reply) {
+  int32_t length = static_cast<int32_t>(body.size());
+  code = 0;
+  return SendRequest(text, id, length, body, code, reply, wait);
+}
+
+void MjConnection::CopyReply(uint8_t* buffer, size_t size, const std::vector<uint8_t>& reply, int32_t id) {
+  size_t n = std::min(size, reply.size());
+  if (n < size) {
+    WriteDailyLog("MjConnection: reply to %d holds %zu bytes of %zu; the rest is zero", id, reply.size(), size);
+    std::memset(buffer + n, 0, size - n);
+  }
+  if (n) std::memcpy(buffer, reply.data(), n);
+}
+
+int MjConnection::ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length) {
+  MjRequestFields f = MjFields();
+  f.code = code;
+  f.detail = NotifyFailureDetail(code, body, length);
+  f.length = length;
+  f.tick = static_cast<int32_t>(plat::TickCount());
+  if (lastNotification_) {
+    f.lastCode = lastNotification_->code;
+    f.lastSubId = lastNotification_->subId;
+    f.lastLength = lastNotification_->length;
+    f.lastTick = static_cast<int32_t>(lastNotification_->tick);
+  }
+  std::string text;
+  int32_t reply;
+  std::vector<uint8_t> body2;
+  return Send(text, MJ_REQ_NOTIFY_FAILURE, rq::kNotifyFailure.Write(f), 0, reply, body2);
 }
 
 int MjConnection::SetLookOnAllowed(int32_t spectator, int32_t allowed) {
-  return GameServerConnection::SetLookOnAllowed(spectator, allowed);
+  MjRequestFields f = MjFields();
+  f.spectator = spectator;
+  f.allowed = allowed;
+  std::string text;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  return Send(text, MJ_REQ_LOOK_ON_ALLOWED, rq::kLookOnAllowed.Write(f), 0, code, reply);
 }
 
 void MjConnection::OnEnterAsPlayer(const uint8_t* body, size_t length) {
   GameServerConnection::OnEnterAsPlayer(body, length);
+}
+
+int MjConnection::AskLookOn(std::string& text) {
+  int32_t code;
+  std::vector<uint8_t> reply;
+  return Send(text, MJ_REQ_ASK_LOOK_ON, rq::kAskLookOn.Write(MjFields()), 0, code, reply);
+}
+
+int MjConnection::SendThrow(std::string& text, const std::vector<TileId>& tiles, int32_t& result) {
+  MjRequestFields f = MjFields();
+  f.count = static_cast<int32_t>(tiles.size());
+  std::vector<uint8_t> body = rq::kThrow.Write(f);
+  body.resize(rq::kThrowTiles + 4 * tiles.size(), 0);
+  for (size_t i = 0; i < tiles.size(); ++i) PutWord(body.data(), rq::kThrowTiles + 4 * i, tiles[i]);
+  int32_t code;
+  std::vector<uint8_t> reply;
+  int sent = Send(text, MJ_REQ_THROW, body, 1, code, reply);
+  result = sent ? code : MJ_RESULT_FAILURE;
+  return sent ? 1 : 0;
+}
+
+int MjConnection::SendCatch(std::string& text, uint8_t (&reply)[kMjDrawReplySize]) {
+  int32_t code;
+  std::vector<uint8_t> body;
+  if (!Send(text, MJ_REQ_CATCH, rq::kCatch.Write(MjFields()), 1, code, body)) return 0;
+  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
+  if (code != MJ_RESULT_SUCCESS) return 0;
+  CopyReply(reply, sizeof(reply), body, MJ_REQ_CATCH);
+  return 1;
+}
+
+int MjConnection::SendGuo(std::string& text, const MjClaimRequest& claim) {
+  MjRequestFields f = MjFields();
+  int32_t code;
+  std::vector<uint8_t> reply;
+  return Send(text, MJ_REQ_GUO, rq::kGuo.Write(SetClaim(f, claim)), 0, code, reply);
+}
+
+int MjConnection::SendPengAnnounce(std::string& text, const MjClaimRequest& claim) {
+  MjRequestFields f = MjFields();
+  SetClaim(f, claim).own2 = -1;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  return Send(text, MJ_REQ_PENG_ANNOUNCE, rq::kClaim.Write(f), 0, code, reply);
+}
+
+int MjConnection::SendChiAnnounce(std::string& text, const MjClaimRequest& claim) {
+  MjRequestFields f = MjFields();
+  SetClaim(f, claim).own2 = -1;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  return Send(text, MJ_REQ_CHI_ANNOUNCE, rq::kClaim.Write(f), 0, code, reply);
+}
+
+int MjConnection::SendGang(std::string& text, const MjClaimRequest& claim, uint8_t (&reply)[kMjGangReplySize]) {
+  MjRequestFields f = MjFields();
+  int32_t code;
+  std::vector<uint8_t> body;
+  if (!Send(text, MJ_REQ_GANG, rq::kGang.Write(SetClaim(f, claim)), 1, code, body)) return 0;
+  if (code != MJ_RESULT_SUCCESS) return 0;
+  CopyReply(reply, sizeof(reply), body, MJ_REQ_GANG);
+  return 1;
+}
+
+int MjConnection::SendPeng(std::string& text, const MjClaimRequest& claim, int32_t& result) {
+  MjRequestFields f = MjFields();
+  SetClaim(f, claim).own2 = -1;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  int sent = Send(text, MJ_REQ_PENG, rq::kClaim.Write(f), 1, code, reply);
+  result = sent ? code : MJ_RESULT_FAILURE;
+  return sent && code == MJ_RESULT_SUCCESS;
+}
+
+int MjConnection::SendChi(std::string& text, const MjClaimRequest& claim, int32_t& result) {
+  MjRequestFields f = MjFields();
+  SetClaim(f, claim).own2 = -1;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  int sent = Send(text, MJ_REQ_CHI, rq::kClaim.Write(f), 1, code, reply);
+  result = sent ? code : MJ_RESULT_FAILURE;
+  return sent && code == MJ_RESULT_SUCCESS;
+}
+
+int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim,
+                               uint8_t (&reply)[kMjDrawReplySize], int32_t& result) {
+  if (requestId != MJ_REQ_GANG_EXPOSED && requestId != MJ_REQ_GANG_CONCEALED && requestId != MJ_REQ_GANG_ADDED) {
+    WriteRunLog("MjConnection: %d is not a gang request; not sent", requestId);
+    result = MJ_RESULT_FAILURE;
+    return 0;
+  }
+  MjRequestFields f = MjFields();
+  int32_t code;
+  std::vector<uint8_t> body;
+  int sent = Send(text, requestId, rq::kGangById.Write(SetClaim(f, claim)), 1, code, body);
+  result = sent ? code : MJ_RESULT_FAILURE;
+  if (!sent || code != MJ_RESULT_SUCCESS) return 0;
+  CopyReply(reply, sizeof(reply), body, requestId);
+  return 1;
+}
+
+int MjConnection::SendFlower(std::string& text, TileId flower, uint8_t (&reply)[kMjDrawReplySize]) {
+  MjRequestFields f = MjFields();
+  f.tile = flower;
+  int32_t code;
+  std::vector<uint8_t> body;
+  if (!Send(text, MJ_REQ_FLOWER, rq::kFlower.Write(f), 1, code, body)) return 0;
+  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
+  if (code != MJ_RESULT_SUCCESS) return 0;
+  CopyReply(reply, sizeof(reply), body, MJ_REQ_FLOWER);
+  return 1;
+}
+
+int32_t MjConnection::SendHu(std::string& text, const MjClaimRequest& claim) {
+  MjRequestFields f = MjFields();
+  int32_t code;
+  std::vector<uint8_t> reply;
+  if (!Send(text, MJ_REQ_HU, rq::kHu.Write(SetClaim(f, claim)), 1, code, reply)) return MJ_RESULT_FAILURE;
+  return code;
+}
+
+int32_t MjConnection::SendRelay(int32_t subId, int32_t length, const uint8_t* data, int wait) {
+  if (length < 0 || (length > 0 && !data)) {
+    WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
+    return MJ_RESULT_FAILURE;
+  }
+  MjRequestFields f = MjFields();
+  f.subId = subId;
+  f.dataLength = length;
+  std::vector<uint8_t> body = rq::kRelay.Write(f);
+  body.insert(body.end(), data, data + length);
+  std::string text;
+  int32_t code;
+  std::vector<uint8_t> reply;
+  if (!Send(text, MJ_REQ_RELAY, body, wait, code, reply)) return MJ_RESULT_FAILURE;
+  return code;
+}
+
+std::vector<uint8_t> MjConnection::SendRelayWithReply(int32_t subId, int32_t& result, int32_t& length,
+                                                      const uint8_t* data) {
+  std::vector<uint8_t> reply;
+  if (length < 0 || (length > 0 && !data)) {
+    WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
+    result = MJ_RESULT_FAILURE;
+    length = 0;
+    return reply;
+  }
+  MjRequestFields f = MjFields();
+  f.subId = subId;
+  f.dataLength = length;
+  std::vector<uint8_t> body = rq::kRelay.Write(f);
+  body.insert(body.end(), data, data + length);
+  std::string text;
+  int32_t code;
+  if (!Send(text, MJ_REQ_RELAY, body, 1, code, reply)) {
+    result = MJ_RESULT_FAILURE;
+    length = 0;
+    reply.clear();
+    return reply;
+  }
+  result = code;
+  length = static_cast<int32_t>(reply.size());
+  return reply;
 }

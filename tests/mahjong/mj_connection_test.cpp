@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/core/engine_log.h"
 #include "net/transport_log.h"
@@ -15,6 +16,160 @@ using mjtest::MiniApp;
 using mjtest::Scripted;
 using mjtest::Word;
 
+// A body of `size` bytes: the head {5, 6, 7, 1} and the given words.
+std::vector<uint8_t> Golden(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words, bool head = true) {
+  std::vector<uint8_t> b(size, 0);
+  if (head)
+    for (auto [at, v] : {std::pair<size_t, int32_t>{0, 5}, {4, 6}, {8, 7}, {12, 1}}) std::memcpy(&b[at], &v, 4);
+  for (auto [at, v] : words) std::memcpy(&b[at], &v, 4);
+  return b;
+}
+
+MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = -1, int32_t kind = 0,
+                     int32_t gangKind = 0) {
+  MjClaimRequest r;
+  r.chair = chair;
+  r.tile = tile;
+  r.own[0] = a;
+  r.own[1] = b;
+  r.own[2] = c;
+  r.kind = kind;
+  r.gangKind = gangKind;
+  return r;
+}
+
+struct Fixture {
+  MiniApp app;
+  Scripted<MjConnection> c{&app};
+  std::string text;
+};
+
+TEST(MjConnection, EveryRequestBodyByteForByte) {
+  Fixture f;
+  f.app.machine = "0123456789abcdef0123456789abcdefXYZ";  // longer than its field
+  uint8_t reply32[32] = {};
+  uint8_t reply48[48] = {};
+  int32_t result = 0;
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    int32_t id;
+    int32_t wait;
+    std::vector<uint8_t> body;
+  };
+  std::vector<uint8_t> throwBody = Golden(108, {{20, 7}, {24, 1}, {28, 5}, {80, 1}, {100, 1}, {104, 77}});
+  std::memcpy(&throwBody[32], "0123456789abcdef0123456789abcde", 31);  // 31 characters and a zero
+  const Case cases[] = {
+      {"throw", [&] { f.c.SendThrow(f.text, {77}, result); }, 222080, 1, throwBody},
+      {"catch", [&] { f.c.SendCatch(f.text, reply32); }, 229000, 1, Golden(96, {{20, 7}, {24, 1}, {28, 5}})},
+      {"guo", [&] { f.c.SendGuo(f.text, Claim(3, 44, -1, -1)); }, 229005, 0, Golden(40, {{16, 3}, {20, 44}})},
+      {"peng announce", [&] { f.c.SendPengAnnounce(f.text, Claim(2, 44, 8, 17, 99)); }, 229010, 0,
+       Golden(64, {{16, 2}, {20, 44}, {24, 8}, {28, 17}, {32, -1}})},
+      {"peng", [&] { f.c.SendPeng(f.text, Claim(2, 44, 8, 17), result); }, 229025, 1,
+       Golden(64, {{16, 2}, {20, 44}, {24, 8}, {28, 17}, {32, -1}})},
+      {"chi announce", [&] { f.c.SendChiAnnounce(f.text, Claim(0, 4, 2, 3)); }, 229020, 0,
+       Golden(64, {{16, 0}, {20, 4}, {24, 2}, {28, 3}, {32, -1}})},
+      {"chi", [&] { f.c.SendChi(f.text, Claim(0, 4, 5, 6), result); }, 229030, 1,
+       Golden(64, {{16, 0}, {20, 4}, {24, 5}, {28, 6}, {32, -1}})},
+      {"gang", [&] { f.c.SendGang(f.text, Claim(3, 9, 0, 18, 27, 2), reply48); }, 229015, 1,
+       Golden(64, {{16, 3}, {20, 9}, {24, 0}, {28, 18}, {32, 27}, {36, 2}})},
+      {"gang exposed", [&] { f.c.SendGangById(f.text, 229045, Claim(3, 9, 0, 18, 27), reply32, result); }, 229045, 1,
+       Golden(64, {{16, 3}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
+      {"gang concealed", [&] { f.c.SendGangById(f.text, 229047, Claim(1, 9, 0, 18, 27), reply32, result); }, 229047,
+       1, Golden(64, {{16, 1}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
+      {"gang added", [&] { f.c.SendGangById(f.text, 229049, Claim(1, 9, 0, 18, 27), reply32, result); }, 229049, 1,
+       Golden(64, {{16, 1}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
+      {"flower", [&] { f.c.SendFlower(f.text, 140, reply32); }, 229060, 1, Golden(44, {{16, 140}})},
+      {"hu", [&] { f.c.SendHu(f.text, Claim(2, 30, -1, -1, -1, 4, 2)); }, 229080, 1,
+       Golden(48, {{16, 2}, {20, 30}, {24, 4}, {28, 2}})},
+      {"ask look-on", [&] { f.c.AskLookOn(f.text); }, 229550, 0, Golden(32, {})},
+      {"look-on allowed", [&] { f.c.SetLookOnAllowed(88, 1); }, 229560, 0, Golden(40, {{16, 88}, {20, 1}})},
+      {"relay", [&] {
+         int32_t chair = 2;
+         f.c.SendRelay(19840329, 4, reinterpret_cast<const uint8_t*>(&chair), 0);
+       },
+       229510, 0, Golden(24, {{0, 6}, {4, 5}, {8, 19840329}, {12, 0}, {16, 4}, {20, 2}}, false)},
+      {"empty relay", [&] { f.c.SendRelay(19840325, 0, nullptr, 1); }, 229510, 1,
+       Golden(20, {{0, 6}, {4, 5}, {8, 19840325}, {16, 0}}, false)},
+  };
+  for (const Case& k : cases) {
+    f.c.lastBody.clear();
+    k.send();
+    EXPECT_EQ(f.c.lastId, k.id) << k.what;
+    EXPECT_EQ(f.c.lastWait, k.wait) << k.what;
+    EXPECT_EQ(f.c.lastBody, k.body) << k.what;
+    EXPECT_EQ(f.c.lastTimeoutMs, 5000u) << k.what;
+  }
+}
+
+TEST(MjConnection, ReplyCodes) {
+  Fixture f;
+  int32_t result = 0;
+  uint8_t reply[32];
+  // A draw answered with 229101: no tile, -1 at word +4, failure.
+  std::memset(reply, 0x55, sizeof(reply));
+  f.c.replyCode = 229101;
+  EXPECT_EQ(f.c.SendCatch(f.text, reply), 0);
+  int32_t word;
+  std::memcpy(&word, reply + 4, 4);
+  EXPECT_EQ(word, -1);
+  EXPECT_EQ(f.c.SendFlower(f.text, 137, reply), 0);
+  // A peng answered with 210050 is pending: failure with the code.
+  f.c.replyCode = 210050;
+  EXPECT_EQ(f.c.SendPeng(f.text, Claim(0, 1, 2, 3), result), 0);
+  EXPECT_EQ(result, 210050);
+  // A refused discard is still sent; the code tells the caller.
+  f.c.replyCode = 229450;
+  EXPECT_EQ(f.c.SendThrow(f.text, {3}, result), 1);
+  EXPECT_EQ(result, 229450);
+  EXPECT_EQ(f.c.SendHu(f.text, Claim(1, 3, -1, -1)), 229450);
+  // Success: the reply copied, never more than it holds.
+  f.c.replyCode = 10;
+  f.c.replyBody = std::vector<uint8_t>(40, 0x11);
+  EXPECT_EQ(f.c.SendCatch(f.text, reply), 1);
+  EXPECT_EQ(reply[31], 0x11);
+  f.c.replyBody = {1, 0, 0, 0, 9, 0, 0, 0};  // shorter than 32: the rest is zero
+  std::memset(reply, 0x55, sizeof(reply));
+  EXPECT_EQ(f.c.SendCatch(f.text, reply), 1);
+  EXPECT_EQ(reply[4], 9);
+  EXPECT_EQ(reply[8], 0);
+  EXPECT_EQ(reply[31], 0);
+  uint8_t gang[48];
+  f.c.replyBody = std::vector<uint8_t>(100, 0x22);
+  EXPECT_EQ(f.c.SendGang(f.text, Claim(0, 1, 2, 3, 4, 1), gang), 1);
+  EXPECT_EQ(gang[47], 0x22);
+  EXPECT_EQ(f.c.SendChi(f.text, Claim(0, 1, 2, 3), result), 1);
+  EXPECT_EQ(result, 10);
+  EXPECT_EQ(f.c.SendGangById(f.text, 229047, Claim(0, 1, 2, 3, 4), reply, result), 1);
+  // An id that is not a gang request is not sent.
+  int before = f.c.sent;
+  EXPECT_EQ(f.c.SendGangById(f.text, 229000, Claim(0, 1, 2, 3, 4), reply, result), 0);
+  EXPECT_EQ(result, 10100);
+  EXPECT_EQ(f.c.sent, before);
+
+  // Not sent: 10100 to every caller that reads the code.
+  f.c.fail = true;
+  EXPECT_EQ(f.c.SendThrow(f.text, {3}, result), 0);
+  EXPECT_EQ(result, 10100);
+  EXPECT_EQ(f.c.SendPeng(f.text, Claim(0, 1, 2, 3), result), 0);
+  EXPECT_EQ(result, 10100);
+  EXPECT_EQ(f.c.SendHu(f.text, Claim(1, 3, -1, -1)), 10100);
+  EXPECT_EQ(f.c.SendRelay(19840325, 0, nullptr, 0), 10100);
+  int32_t length = 4;
+  int32_t chair = 1;
+  std::vector<uint8_t> got = f.c.SendRelayWithReply(19840329, result, length, reinterpret_cast<uint8_t*>(&chair));
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(result, 10100);
+  EXPECT_EQ(length, 0);
+  f.c.fail = false;
+  f.c.replyBody = {1, 2, 3};
+  length = 4;
+  got = f.c.SendRelayWithReply(19840329, result, length, reinterpret_cast<uint8_t*>(&chair));
+  EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(result, 10);
+}
+
 TEST(MjConnection, MahjongIdsWaitFiveSecondsAndFailuresAreFailures) {
   LogInit("Game", 0);  // the transport's log is the daily log, as at start-up
   MiniApp app;
@@ -23,30 +178,59 @@ TEST(MjConnection, MahjongIdsWaitFiveSecondsAndFailuresAreFailures) {
     int32_t id;
     uint32_t timeoutMs;
   };
-  for (Case k : {Case{222080, 5000}, Case{229560, 5000}, Case{200110, 30000}, Case{201140, 10000}})
+  for (Case k : {Case{222080, 5000}, Case{229560, 5000}, Case{220001, 5000}, Case{220000, 10000},
+                 Case{200110, 30000}, Case{201140, 10000}})
     EXPECT_EQ(c.GetRequestTimeout(k.id) * 1000, static_cast<int>(k.timeoutMs)) << k.id;
   std::string text;
   int32_t length = 0, code = 0;
   std::vector<uint8_t> reply;
   c.fail = true;
+  c.timeout = true;
   EXPECT_EQ(c.SendRequest(text, 222080, length, {1, 2}, code, reply, 1), 0);
-  EXPECT_NE(testenv::ReadFile(DailyLogPath()).find("ProcoessRequest Faild,ReQuestid:222080"), std::string::npos);
-  // A send that does not wait and fails is reported as failed, not as sent.
+  EXPECT_NE(testenv::ReadFile(DailyLogPath()).find("ProcoessRequest Faild,ReQuestid:222080,nResponse:1030"),
+            std::string::npos);
+  EXPECT_EQ(text, "\xC7\xEB\xC7\xF3\xB4\xA6\xC0\xED\xB3\xAC\xCA\xB1\xA1\xA3");  // the base's time-out text stays
+  // A send that does not wait and fails reports 10100 and failure.
   EXPECT_EQ(c.SendRequest(text, 222080, length, {1, 2}, code, reply, 0), 0);
+  EXPECT_EQ(code, 10100);
   c.fail = false;
   EXPECT_EQ(c.SendRequest(text, 222080, length, {1, 2}, code, reply, 0), 1);
+  // Not connected: the base's answer.
+  c.connected = false;
+  EXPECT_EQ(c.SendRequest(text, 201001, length, {}, code, reply, 1), 0);
+  EXPECT_EQ(code, 1031);
 }
 
-TEST(MjConnection, RelayFailuresCarryTheSubId) {
+TEST(MjConnection, NotificationFailureReport) {
   MiniApp app;
   Scripted<MjConnection> c(&app);
-  uint8_t relay[12] = {};
+  LastNotificationRecord last;
+  last.code = 229500;
+  last.subId = 19840329;
+  last.length = 24;
+  last.tick = 4000;
+  c.SetLastNotification(&last);
+  uint8_t relay[24] = {};
   int32_t sub = 4242;
   std::memcpy(relay + 8, &sub, 4);
   c.ReportNotifyFailure(229500, relay, sizeof(relay));
+  EXPECT_EQ(c.lastId, 201162);
+  EXPECT_EQ(c.lastWait, 0);
+  ASSERT_EQ(c.lastBody.size(), 128u);
+  EXPECT_EQ(Word(c.lastBody, 0), 5);
+  EXPECT_EQ(Word(c.lastBody, 4), 6);
+  EXPECT_EQ(Word(c.lastBody, 8), 7);
+  EXPECT_EQ(Word(c.lastBody, 12), 1);  // the own chair
+  EXPECT_EQ(Word(c.lastBody, 16), 0);
+  EXPECT_EQ(Word(c.lastBody, 20), 229500);
   EXPECT_EQ(Word(c.lastBody, 24), 4242);
-  EXPECT_EQ(Word(c.lastBody, 12), 7);  // the table number, twice
-  c.ReportNotifyFailure(229500, relay, 8);  // too short to hold it
+  EXPECT_EQ(Word(c.lastBody, 28), 24);
+  EXPECT_EQ(Word(c.lastBody, 36), 229500);
+  EXPECT_EQ(Word(c.lastBody, 40), 19840329);
+  EXPECT_EQ(Word(c.lastBody, 44), 24);
+  EXPECT_EQ(Word(c.lastBody, 48), 4000);
+  EXPECT_EQ(c.GetRequestTimeout(201162), 10);
+  c.ReportNotifyFailure(229500, relay, 8);  // too short to hold a sub-id
   EXPECT_EQ(Word(c.lastBody, 24), 0);
   c.ReportNotifyFailure(222170, relay, sizeof(relay));
   EXPECT_EQ(Word(c.lastBody, 24), 0);

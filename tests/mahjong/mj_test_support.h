@@ -1,10 +1,13 @@
 #pragma once
-// A minimal application and a scripted channel for the connection tests of
-// the mahjong and game layers.
+// A minimal application, a scripted channel, a mahjong application and a
+// recording table view for the tests of the mahjong and game layers.
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "mahjong/mj_app_base.h"
+#include "mahjong/mj_game_info.h"
+#include "mahjong/mj_table_view.h"
 #include "net/request_channel.h"
 #include "tests/support/recording_app.h"
 
@@ -19,7 +22,7 @@ class MiniApp : public testsupport::RecordingApp {
   int32_t GetGameId() const override { return 9; }
   bool IsLookOn() const override { return false; }
   std::string GetGameName() const override { return "vonu"; }
-  std::string GetMachineId() const override { return "m"; }
+  std::string GetMachineId() const override { return machine; }
   const PLAYER_RECORD* FindUserRecord(int32_t) const override { return nullptr; }
   std::string GetUserName(int32_t) const override { return ""; }
   int GetUserChair(int32_t) const override { return -1; }
@@ -27,6 +30,7 @@ class MiniApp : public testsupport::RecordingApp {
   void OnGameEnterAsSpectator(const uint8_t*, size_t n) override { handedOver = n; }
   uint8_t info[16] = {};
   size_t handedOver = 0;
+  std::string machine = "m";
 };
 
 // Answers from a script and records what went out.
@@ -34,18 +38,32 @@ template <typename Base>
 class Scripted : public Base {
  public:
   using Base::Base;
-  bool IsConnected() const override { return true; }
+  bool IsConnected() const override { return connected; }
   bool SendAndWait(const RequestOptions& o, const MessageRecord& rq, MessageRecord& rp, bool& timedOut,
                    uint32_t ms) override {
     lastTimeoutMs = ms;
     lastBody = rq.body;
-    if (fail) return false;
-    rp.header.id = 10;
+    lastId = rq.header.id;
+    lastWait = o.wait;
+    ++sent;
+    if (fail) {
+      timedOut = timeout;
+      return false;
+    }
+    rp.header.id = replyCode;
+    rp.body = replyBody;
     return true;
   }
+  bool connected = true;
   bool fail = false;
+  bool timeout = false;
+  int32_t replyCode = 10;
+  std::vector<uint8_t> replyBody;
   uint32_t lastTimeoutMs = 0;
   std::vector<uint8_t> lastBody;
+  int32_t lastId = 0;
+  int32_t lastWait = -1;
+  int sent = 0;
 };
 
 inline int32_t Word(const std::vector<uint8_t>& b, size_t at) {
@@ -53,5 +71,114 @@ inline int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
+inline void PutWord(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4, 0);
+  std::memcpy(b.data() + at, &v, 4);
+}
+
+// Records every table-view handler with the words it was given.
+class RecordingTable : public MjTableView {
+ public:
+  int OnPlayerStarted(int chair) override { return Note("OnPlayerStarted:" + std::to_string(chair)); }
+  int OnDiscard(const uint8_t* b, size_t n) override { return Body("OnDiscard", b, n); }
+  int OnTileDrawn(const uint8_t* b, size_t n) override { return Body("OnTileDrawn", b, n); }
+  int OnOperationTimeout(const uint8_t* b, size_t n) override { return Body("OnOperationTimeout", b, n); }
+  int OnPengAnnounced(const uint8_t* b, size_t n) override { return Body("OnPengAnnounced", b, n); }
+  int OnPengDone(const uint8_t* b, size_t n) override { return Body("OnPengDone", b, n); }
+  int OnChiAnnounced(const uint8_t* b, size_t n) override { return Body("OnChiAnnounced", b, n); }
+  int OnChiDone(const uint8_t* b, size_t n) override { return Body("OnChiDone", b, n); }
+  int OnGangAnnounced(const uint8_t* b, size_t n) override { return Body("OnGangAnnounced", b, n); }
+  int OnGangDone(int32_t code, const uint8_t* b, size_t n) override {
+    return Body("OnGangDone:" + std::to_string(code), b, n);
+  }
+  int OnFlowerDone(const uint8_t* b, size_t n) override { return Body("OnFlowerDone", b, n); }
+  int OnRelay(const uint8_t* b, size_t n) override { return Body("OnRelay", b, n); }
+  int OnPlayerOffline(int32_t user) override { return Note("OnPlayerOffline:" + std::to_string(user)); }
+  int OnLookOnRequest(const uint8_t* b, size_t n) override { return Body("OnLookOnRequest", b, n); }
+  int OnLookOnAnswer(const uint8_t* b, size_t n) override { return Body("OnLookOnAnswer", b, n); }
+  int OnHandsRevealed(const uint8_t* b, size_t n) override { return Body("OnHandsRevealed", b, n); }
+  int OnBoardsRefresh(const uint8_t* b, size_t n) override { return Body("OnBoardsRefresh", b, n); }
+  void ClearTable() override { Note("ClearTable"); }
+  void ResetAll() override { Note("ResetAll"); }
+
+  int Note(const std::string& s) {
+    calls.push_back(s);
+    return 7;  // what a handler answers, handed back by the dispatcher
+  }
+  int Body(const std::string& name, const uint8_t* b, size_t n) {
+    bodies.emplace_back(b, b + n);
+    return Note(name);
+  }
+  std::vector<std::string> calls;
+  std::vector<std::vector<uint8_t>> bodies;
+};
+
+// The game information over a record the test holds.
+class RecordInfo : public MjGameInfoBase {
+ public:
+  using MjGameInfoBase::MjGameInfoBase;
+  int IsChairReady(int chair) override { return chair >= 0 && chair < 4 ? ready[chair] : 0; }
+  void ResetTableRecord() override { record.assign(mj_table_record::kSize, 0); }
+  void SetChairReady(const uint8_t* b, size_t n) override {
+    readyCalls.push_back(n >= 16 ? Word(std::vector<uint8_t>(b, b + n), 12) : -1);
+  }
+  uint8_t* GetTableRecord() override { return record.empty() ? nullptr : record.data(); }
+  uint8_t* GetFlagsRecord() override { return end.empty() ? nullptr : end.data(); }
+  int GetMyHandTiles(TileId* out, int max) override { return ReadOwnHand(out, max); }
+  int32_t GetChairTileCount(int chair) override { return ReadChairTileCount(chair); }
+  void Put(size_t offset, int32_t v) { PutWord(record, offset, v); }
+  void PutEnd(size_t offset, int32_t v) { PutWord(end, offset, v); }
+
+  std::vector<uint8_t> record = std::vector<uint8_t>(mj_table_record::kSize, 0);
+  std::vector<uint8_t> end = std::vector<uint8_t>(mj_end_record::kSize, 0);
+  int ready[4] = {};
+  std::vector<int32_t> readyCalls;
+};
+
+// The mahjong application with every platform operation recorded.
+class FakeMjApp : public MjAppBase {
+ public:
+  FakeMjApp() : MjAppBase("vonu", 22359, 1, 2) {}
+  int32_t GetUserId() const override { return userId; }
+  int32_t GetChairNo() const override { return chair; }
+  bool IsLookOn() const override { return lookOn; }
+  int GetChairCount() const override { return chairCount; }
+  int GetUserChair(int32_t user) const override {
+    for (int c = 0; c < 4; ++c)
+      if (seatUsers[c] == user && user != 0) return c;
+    return -1;
+  }
+  std::string GetSeatName(int c) const override { return c >= 0 && c < 4 ? seatNames[c] : ""; }
+  int32_t GetUserExtra(int32_t user) const override { return user == extraUser ? extraValue : 0; }
+  bool IsEntered() const override { return entered; }
+  bool IsStandalone() const override { return standalone; }
+  void SetRestartFlag() override { calls.push_back("SetRestartFlag"); }
+  void ShowMessageBoard(const std::string& text, int seconds, int icon, const std::string& picture) override {
+    calls.push_back("Board:" + text + "|" + std::to_string(seconds) + "|" + std::to_string(icon) + "|" + picture);
+  }
+  int IsSoundOff() const override { return soundOff; }
+  int GetScreenWidth() const override { return screenWidth; }
+  int GetScreenHeight() const override { return screenHeight; }
+  bool IsSmallScreen() const override { return screenWidth <= 800; }
+  int IsNotifyBlocked() override { return blocked; }
+  MjGameInfoBase* GetGameInfo() override { return info; }
+  MjTableView* GetMainGameView() override { return table; }
+
+  int32_t userId = 5;
+  int chair = 1;
+  bool lookOn = false;
+  int chairCount = 4;
+  int32_t seatUsers[4] = {11, 5, 13, 14};
+  std::string seatNames[4] = {"east", "own", "west", "north"};
+  int32_t extraUser = 0, extraValue = 0;
+  bool entered = false;
+  bool standalone = false;
+  int soundOff = 0;
+  int blocked = 0;
+  int screenWidth = 1024, screenHeight = 768;
+  MjGameInfoBase* info = nullptr;
+  MjTableView* table = nullptr;
+  std::vector<std::string> calls;
+};
 
 }  // namespace mjtest

@@ -1,0 +1,135 @@
+#pragma once
+// The mahjong requests: ids, result codes, relay sub-ids and every body,
+// each described once over the shared field set.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mahjong/mj_tiles.h"
+#include "net/body_layout.h"
+
+// Request ids.
+enum MjRequestId : int32_t {
+  MJ_REQ_THROW = 222080,
+  MJ_REQ_CATCH = 229000,
+  MJ_REQ_GUO = 229005,
+  MJ_REQ_PENG_ANNOUNCE = 229010,
+  MJ_REQ_GANG = 229015,
+  MJ_REQ_CHI_ANNOUNCE = 229020,
+  MJ_REQ_PENG = 229025,
+  MJ_REQ_CHI = 229030,
+  MJ_REQ_GANG_EXPOSED = 229045,
+  MJ_REQ_GANG_CONCEALED = 229047,
+  MJ_REQ_GANG_ADDED = 229049,
+  MJ_REQ_FLOWER = 229060,
+  MJ_REQ_HU = 229080,
+  MJ_REQ_RELAY = 229510,
+  MJ_REQ_ASK_LOOK_ON = 229550,
+  MJ_REQ_LOOK_ON_ALLOWED = 229560,
+  MJ_REQ_NOTIFY_FAILURE = 201162,
+};
+
+// Result codes beside the platform's.
+enum MjResultCode : int32_t {
+  MJ_RESULT_SUCCESS = 10,
+  MJ_RESULT_FAILURE = 10100,      // also: the request could not be sent
+  MJ_RESULT_CLAIM_PENDING = 210050,  // the server waits for a claim of higher priority
+  MJ_RESULT_NO_TILE = 229101,     // a draw or a flower gets no tile
+  MJ_RESULT_THROW_REFUSED = 229450,
+};
+
+// Relay sub-ids (the table relay 229510, passed on as notification 229500).
+enum MjRelaySubId : int32_t {
+  MJ_RELAY_PLAYER_BACK = 19840324,    // data: chair; a player came back
+  MJ_RELAY_TABLE_RESET = 19840325,    // no data; no action
+  MJ_RELAY_CLOCK_TICK = 19840327,     // no data; no action
+  MJ_RELAY_AUTO_PLAY_ON = 19840329,   // data: chair
+  MJ_RELAY_AUTO_PLAY_OFF = 19840330,  // data: chair
+  MJ_RELAY_IGNORED_FIRST = 19840335,
+  MJ_RELAY_IGNORED_LAST = 19840337,
+  MJ_RELAY_PHONE_NUMBER = 19840340,   // data: text (the lottery panel)
+};
+
+// Hu kinds (+24 of 229080).
+enum : int32_t { MJ_HU_ON_DISCARD = 1, MJ_HU_SELF_DRAWN = 2, MJ_HU_ROB_GANG = 4 };
+// Gang kinds (+36 of 229015).
+enum : int32_t { MJ_GANG_ON_DISCARD = 1, MJ_GANG_ADDED = 2 };
+
+// What a caller fills for a claim request; the connection adds the head.
+struct MjClaimRequest {
+  int32_t chair = 0;  // the discarder, the option's chair or the own chair
+  TileId tile = -1;
+  TileId own[3] = {-1, -1, -1};
+  int32_t kind = 0;
+  int32_t gangKind = 0;
+};
+
+// The field set every mahjong body is written from.
+struct MjRequestFields {
+  int32_t userId = 0, roomId = 0, tableNo = 0, chairNo = 0;
+  int32_t ownTable = 0, ownChair = 0, ownUser = 0;
+  int32_t one = 1, count = 0;
+  int32_t chair = 0, tile = -1, own0 = -1, own1 = -1, own2 = -1, kind = 0, gangKind = 0;
+  int32_t subId = 0, dataLength = 0, spectator = 0, allowed = 0;
+  int32_t lookOn = 0, code = 0, detail = 0, length = 0, tick = 0;
+  int32_t lastCode = 0, lastSubId = 0, lastLength = 0, lastTick = 0;
+  std::string machineId;
+};
+
+namespace mj_request_layout {
+using F = MjRequestFields;
+using layout::I32;
+using layout::Text;
+
+#define VONU_MJ_HEAD I32(0, &F::userId), I32(4, &F::roomId), I32(8, &F::tableNo), I32(12, &F::chairNo)
+
+// 222080: the fixed part; n TileIds follow at +104.
+constexpr auto kThrow = layout::Make<F>(104, VONU_MJ_HEAD, I32(20, &F::ownTable), I32(24, &F::ownChair),
+                                        I32(28, &F::ownUser), Text(32, 32, &F::machineId), I32(80, &F::one),
+                                        I32(100, &F::count));
+constexpr size_t kThrowTiles = 104;
+// 229000: the draw.
+constexpr auto kCatch =
+    layout::Make<F>(96, VONU_MJ_HEAD, I32(20, &F::ownTable), I32(24, &F::ownChair), I32(28, &F::ownUser));
+// 229005: a pass.
+constexpr auto kGuo = layout::Make<F>(40, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile));
+// 229010, 229025, 229020, 229030: peng and chi, announced and made (+32 is -1).
+constexpr auto kClaim = layout::Make<F>(64, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile),
+                                        I32(24, &F::own0), I32(28, &F::own1), I32(32, &F::own2));
+// 229015: the gang announcement.
+constexpr auto kGang = layout::Make<F>(64, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile), I32(24, &F::own0),
+                                       I32(28, &F::own1), I32(32, &F::own2), I32(36, &F::kind));
+// 229045, 229047, 229049: the gangs by id.
+constexpr auto kGangById = layout::Make<F>(64, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile),
+                                           I32(24, &F::own0), I32(28, &F::own1), I32(32, &F::own2));
+// 229060: a flower.
+constexpr auto kFlower = layout::Make<F>(44, VONU_MJ_HEAD, I32(16, &F::tile));
+// 229080: hu.
+constexpr auto kHu = layout::Make<F>(48, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile), I32(24, &F::kind),
+                                     I32(28, &F::gangKind));
+// 229510: the relay header; the data follows at +20.
+constexpr auto kRelay = layout::Make<F>(20, I32(0, &F::roomId), I32(4, &F::userId), I32(8, &F::subId),
+                                        I32(16, &F::dataLength));
+constexpr size_t kRelayData = 20;
+// 229550: ask to see a hand.
+constexpr auto kAskLookOn = layout::Make<F>(32, VONU_MJ_HEAD);
+// 229560: allow or forbid a spectator.
+constexpr auto kLookOnAllowed =
+    layout::Make<F>(40, VONU_MJ_HEAD, I32(16, &F::spectator), I32(20, &F::allowed));
+// 201162: a notification whose handling failed, and the one before it.
+constexpr auto kNotifyFailure = layout::Make<F>(
+    128, VONU_MJ_HEAD, I32(16, &F::lookOn), I32(20, &F::code), I32(24, &F::detail), I32(28, &F::length),
+    I32(32, &F::tick), I32(36, &F::lastCode), I32(40, &F::lastSubId), I32(44, &F::lastLength),
+    I32(48, &F::lastTick));
+
+#undef VONU_MJ_HEAD
+}  // namespace mj_request_layout
+
+// The relay header as the notification 229500 carries it.
+struct MjRelayHeader {
+  int32_t roomId = 0, userId = 0, subId = 0, zero = 0, length = 0;
+};
+constexpr auto kMjRelayHeader = layout::Make<MjRelayHeader>(
+    20, layout::I32(0, &MjRelayHeader::roomId), layout::I32(4, &MjRelayHeader::userId),
+    layout::I32(8, &MjRelayHeader::subId), layout::I32(12, &MjRelayHeader::zero),
+    layout::I32(16, &MjRelayHeader::length));

@@ -1,0 +1,37 @@
+#pragma once
+// What the mahjong layer's notification dispatcher and application drive on
+// the table view "MainGame": one handler per mahjong notification and the
+// two operations of a network failure. The table view implements them.
+//
+// Bodies are borrowed for the call; the dispatcher has checked each against
+// its minimum length, its chairs and its counts before a handler sees it.
+#include <cstddef>
+#include <cstdint>
+
+class MjTableView {
+ public:
+  virtual ~MjTableView() = default;
+
+  virtual int OnPlayerStarted(int chair) = 0;
+  virtual int OnDiscard(const uint8_t* body, size_t length) = 0;
+  virtual int OnTileDrawn(const uint8_t* body, size_t length) = 0;
+  virtual int OnOperationTimeout(const uint8_t* body, size_t length) = 0;
+  virtual int OnPengAnnounced(const uint8_t* body, size_t length) = 0;
+  virtual int OnPengDone(const uint8_t* body, size_t length) = 0;
+  virtual int OnChiAnnounced(const uint8_t* body, size_t length) = 0;
+  virtual int OnChiDone(const uint8_t* body, size_t length) = 0;
+  virtual int OnGangAnnounced(const uint8_t* body, size_t length) = 0;
+  // code: 229195, 229197 or 229199.
+  virtual int OnGangDone(int32_t code, const uint8_t* body, size_t length) = 0;
+  virtual int OnFlowerDone(const uint8_t* body, size_t length) = 0;
+  virtual int OnRelay(const uint8_t* body, size_t length) = 0;
+  virtual int OnPlayerOffline(int32_t userId) = 0;
+  virtual int OnLookOnRequest(const uint8_t* body, size_t length) = 0;
+  virtual int OnLookOnAnswer(const uint8_t* body, size_t length) = 0;
+  virtual int OnHandsRevealed(const uint8_t* body, size_t length) = 0;
+  virtual int OnBoardsRefresh(const uint8_t* body, size_t length) = 0;
+
+  // A network failure: the table is cleared, then reset.
+  virtual void ClearTable() = 0;
+  virtual void ResetAll() = 0;
+};

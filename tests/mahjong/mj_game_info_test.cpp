@@ -1,0 +1,263 @@
+#include "mahjong/mj_game_info.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/mahjong/mj_test_support.h"
+
+namespace {
+
+using mjtest::FakeMjApp;
+using mjtest::RecordInfo;
+
+TEST(SeatRing, FourPlayers) {
+  FakeMjApp app;
+  RecordInfo ring(&app);
+  app.chair = 2;
+  // Own chair 2: chair 3 is the next view, 0 the opposite, 1 the previous.
+  EXPECT_EQ(ring.ChairToView(2), 3);
+  EXPECT_EQ(ring.ChairToView(3), 0);
+  EXPECT_EQ(ring.ChairToView(0), 1);
+  EXPECT_EQ(ring.ChairToView(1), 2);
+  EXPECT_EQ(ring.ViewToChair(1), 0);
+  EXPECT_EQ(ring.ViewToChair(3), 2);
+  EXPECT_EQ(ring.ViewToChair(0), 3);
+  EXPECT_EQ(ring.ViewToChair(2), 1);
+  EXPECT_EQ(ring.ViewToChair(4), -1);
+  // Chairs from bodies outside the table, and an own chair not yet known.
+  EXPECT_EQ(ring.ChairToView(-1), -1);
+  EXPECT_EQ(ring.ChairToView(4), -1);
+  EXPECT_EQ(ring.ChairToView(200), -1);
+  app.chair = -1;
+  EXPECT_EQ(ring.ChairToView(0), -1);
+  EXPECT_EQ(ring.ViewToChair(3), -1);
+  app.chair = 2;
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ(ring.NextView(v), (v + 1) % 4);
+    EXPECT_EQ(ring.PrevView(v), (v + 3) % 4);
+    EXPECT_EQ(ring.OppositeView(v), (v + 2) % 4);
+    EXPECT_EQ(ring.ChairToView(ring.ViewToChair(v)), v);
+  }
+  EXPECT_EQ(ring.NextChair(3), 0);
+  EXPECT_EQ(ring.PrevChair(0), 3);
+  EXPECT_EQ(ring.OppositeChair(3), 1);
+  struct Case {
+    int view, first, second;
+  };
+  for (Case c : {Case{0, 1, 3}, Case{2, 1, 3}, Case{1, 0, 2}, Case{3, 0, 2}}) {
+    int a = 9, b = 9;
+    ring.GetNeighbourViews(c.view, a, b);
+    EXPECT_EQ(a, c.first) << c.view;
+    EXPECT_EQ(b, c.second) << c.view;
+  }
+  int a = 9, b = 8;
+  ring.GetNeighbourViews(7, a, b);
+  EXPECT_EQ(a, 9);
+  EXPECT_EQ(b, 8);
+  for (Case c : {Case{0, 2, 1}, Case{1, 0, 2}, Case{2, 0, 1}}) {
+    ring.GetSideViews(c.view, a, b);
+    EXPECT_EQ(a, c.first) << c.view;
+    EXPECT_EQ(b, c.second) << c.view;
+  }
+  a = 5, b = 6;
+  ring.GetSideViews(3, a, b);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 6);
+}
+
+TEST(SeatRing, ThreePlayers) {
+  FakeMjApp app;
+  RecordInfo ring(&app);
+  ring.playerCount = 3;
+  app.chair = 0;
+  EXPECT_EQ(ring.ChairToView(1), 0);
+  EXPECT_EQ(ring.ChairToView(2), 2);  // the previous chair before the opposite one
+  EXPECT_EQ(ring.ChairToView(3), -1);  // not seated, not the opposite chair
+  app.chair = 1;
+  EXPECT_EQ(ring.ChairToView(3), 1);  // the opposite chair of 1
+  app.chair = 0;
+  EXPECT_EQ(ring.NextView(0), 2);
+  EXPECT_EQ(ring.NextView(1), 2);
+  EXPECT_EQ(ring.NextView(2), 3);
+  EXPECT_EQ(ring.NextView(3), 0);
+  EXPECT_EQ(ring.PrevView(2), 0);
+  EXPECT_EQ(ring.PrevView(0), 3);
+  EXPECT_EQ(ring.NextChair(2), 0);
+  EXPECT_EQ(ring.PrevChair(0), 2);
+  struct Case {
+    int view, first, second;
+  };
+  for (Case c : {Case{0, 2, 3}, Case{1, 0, 2}, Case{3, 0, 2}, Case{2, 0, 3}}) {
+    int a = 9, b = 9;
+    ring.GetNeighbourViews(c.view, a, b);
+    EXPECT_EQ(a, c.first) << c.view;
+    EXPECT_EQ(b, c.second) << c.view;
+  }
+  // Side views with three players: a first output of 1 is exchanged.
+  for (Case c : {Case{0, 2, 1}, Case{1, 0, 2}, Case{2, 0, 1}}) {
+    int a = 9, b = 9;
+    ring.GetSideViews(c.view, a, b);
+    EXPECT_EQ(a, c.first) << c.view;
+    EXPECT_EQ(b, c.second) << c.view;
+  }
+  int a = 1, b = 4;
+  ring.GetSideViews(3, a, b);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 1);
+  ring.playerCount = 5;
+  ring.GetNeighbourViews(0, a, b);
+  EXPECT_EQ(a, -1);
+  EXPECT_EQ(b, -1);
+}
+
+TEST(MjGameInfo, StartDataAtItsOffsets) {
+  FakeMjApp app;
+  RecordInfo info(&app);
+  struct Field {
+    size_t offset;
+    int32_t value;
+    int32_t (*read)(RecordInfo&);
+  };
+  const Field fields[] = {
+      {32, 7, [](RecordInfo& i) { return i.GetBoutCount(); }},
+      {36, 100, [](RecordInfo& i) { return i.GetBaseSilver(); }},
+      {40, 20, [](RecordInfo& i) { return i.GetBaseScore(); }},
+      {44, 3, [](RecordInfo& i) { return i.GetBankerChair(); }},
+      {48, 48, [](RecordInfo& i) { return i.GetWord48(); }},
+      {52, 2, [](RecordInfo& i) { return i.GetCurrentChair(); }},
+      {56, 0x501, [](RecordInfo& i) { return i.GetStatus(); }},
+      {60, 0x2D, [](RecordInfo& i) { return i.GetActionFlags(); }},
+      {72, 15, [](RecordInfo& i) { return i.GetThrowWait(); }},
+      {76, 76, [](RecordInfo& i) { return i.GetWord76(); }},
+      {88, 88, [](RecordInfo& i) { return i.GetWord88(); }},
+      {108, 1, [](RecordInfo& i) { return i.GetWord108(); }},
+      {128, 120, [](RecordInfo& i) { return i.GetWallTail(); }},
+      {132, 17, [](RecordInfo& i) { return i.GetJokerIndex(); }},
+      {136, 40, [](RecordInfo& i) { return i.GetWildTileA(); }},
+      {140, 41, [](RecordInfo& i) { return i.GetWildTileB(); }},
+      {144, 39, [](RecordInfo& i) { return i.GetFlippedTile(); }},
+      {148, 5, [](RecordInfo& i) { return i.GetTailDrawCount(); }},
+      {152, 60, [](RecordInfo& i) { return i.GetWallHead(); }},
+      {156, 8, [](RecordInfo& i) { return i.GetClaimWait(); }},
+      {160, 9, [](RecordInfo& i) { return i.GetClaimWait2(); }},
+  };
+  for (const Field& f : fields) info.Put(f.offset, f.value);
+  for (const Field& f : fields) EXPECT_EQ(f.read(info), f.value) << f.offset;
+  EXPECT_TRUE(info.IsPlaying());
+  EXPECT_TRUE(info.IsWaitingThrow());
+  info.Put(92, 1), info.Put(96, 2), info.Put(100, 3), info.Put(104, 4);
+  int32_t dice[4] = {};
+  info.GetDice(dice);
+  EXPECT_EQ(dice[0] * 1000 + dice[1] * 100 + dice[2] * 10 + dice[3], 1234);
+  for (size_t at : {112u, 116u, 120u, 124u, 84u}) info.Put(at, 1);
+  EXPECT_TRUE(info.IsChiAllowed() && info.IsAnGangShown() && info.IsWildSortedInPlace() &&
+              info.IsSubstituteOwnCode() && info.IsSilverMode());
+  info.SetStatus(0x100);
+  EXPECT_FALSE(info.IsPlaying());
+  EXPECT_EQ(mjtest::Word(info.record, 56), 0x100);
+  info.SetCurrentChair(3);
+  EXPECT_EQ(mjtest::Word(info.record, 52), 3);
+  MJ_START_DATA d = info.ReadStartData();
+  EXPECT_EQ(d.nJokerNO, 17);
+  EXPECT_EQ(d.nDice[3], 4);
+  EXPECT_EQ(info.GetTableRecordTail(), info.record.data() + 196);
+}
+
+TEST(MjGameInfo, FlippedTileHandEndRecordAndNoRecord) {
+  FakeMjApp app;
+  RecordInfo info(&app);
+  info.Put(144, -1);
+  info.Put(136, 40);  // a wild tile set does not make a flipped tile
+  EXPECT_FALSE(info.HasFlippedTile());
+  info.Put(144, 0);
+  EXPECT_TRUE(info.HasFlippedTile());
+
+  for (int i = 0; i < 32; ++i) info.Put(mj_table_record::kOwnHand + 4 * i, i);
+  TileId hand[40];
+  EXPECT_EQ(info.GetMyHandTiles(hand, 40), 32);  // at most 32
+  info.Put(mj_table_record::kOwnHand + 4 * 13, -1);
+  EXPECT_EQ(info.GetMyHandTiles(hand, 40), 13);
+  EXPECT_EQ(hand[12], 12);
+  EXPECT_EQ(info.GetMyHandTiles(hand, 5), 5);
+  info.Put(mj_table_record::kChairTileCounts + 8, 14);
+  EXPECT_EQ(info.GetChairTileCount(2), 14);
+  EXPECT_EQ(info.GetChairTileCount(4), 0);
+  EXPECT_EQ(info.GetChairTileCount(-1), 0);
+
+  info.PutEnd(0, 0x2 | 0x2000000 | 0x4000000);
+  info.PutEnd(536, 3);
+  EXPECT_TRUE(info.IsDrawnRound());
+  EXPECT_TRUE(info.IsSelfDrawnWin());
+  EXPECT_FALSE(info.GetEndBit24());
+  EXPECT_TRUE(info.GetEndBit26());
+  EXPECT_EQ(info.GetEndChair(), 3);
+
+  // Without records every accessor answers 0.
+  RecordInfo empty(&app);
+  empty.record.clear();
+  empty.end.clear();
+  EXPECT_EQ(empty.GetBoutCount(), 0);
+  EXPECT_FALSE(empty.HasFlippedTile());
+  EXPECT_EQ(empty.GetMyHandTiles(hand, 32), 0);
+  EXPECT_EQ(empty.GetEndChair(), 0);
+  EXPECT_EQ(empty.GetTableRecordTail(), nullptr);
+  empty.SetStatus(1);  // nothing to write into
+  struct Bare : MjGameInfoBase {
+    using MjGameInfoBase::MjGameInfoBase;
+    int IsChairReady(int) override { return 0; }
+    void ResetTableRecord() override {}
+    void SetChairReady(const uint8_t*, size_t) override {}
+  } base(&app);
+  EXPECT_EQ(base.GetMyHandTiles(hand, 32), 0);
+  EXPECT_EQ(base.GetTableRecord(), nullptr);
+}
+
+TEST(MjGameInfo, CaptionsAndRoundSummary) {
+  FakeMjApp app;
+  RecordInfo info(&app);
+  info.Put(32, 4);
+  info.Put(44, 2);
+  info.Put(36, 500);
+  info.Put(40, 30);
+  app.seatNames[2] = "a<b>";
+  EXPECT_EQ(info.GetBaseCaption(), "\xBB\xF9\xB4\xA1\xB7\xD6");  // points
+  std::string points = info.GetRoundSummary();
+  EXPECT_NE(points.find("30"), std::string::npos);
+  EXPECT_EQ(points.substr(points.size() - 4), "\xB7\xD6\r\n");  // ends in the points sign
+  EXPECT_EQ(points.find("a<b>"), std::string::npos);  // the nickname is escaped
+  info.Put(84, 1);
+  EXPECT_EQ(info.GetBaseCaption(), "\xBB\xF9\xB4\xA1\xD2\xF8");  // silver
+  std::string silver = info.GetRoundSummary();
+  EXPECT_NE(silver.find("500"), std::string::npos);
+  EXPECT_NE(silver.find("4"), std::string::npos);
+  EXPECT_EQ(silver.substr(silver.size() - 4), "\xC1\xBD\r\n");  // taels
+  EXPECT_EQ(info.GetGangCaption(), "\xB8\xDC");
+  EXPECT_EQ(info.GetExtraCaption(), "");
+  EXPECT_EQ(info.GetExtraSummary(), "");
+}
+
+TEST(MjGameInfo, LayoutMetricsAndExitCounters) {
+  FakeMjApp app;
+  RecordInfo info(&app);
+  app.screenWidth = 1800;
+  app.screenHeight = 1200;
+  EXPECT_EQ(info.GetLayoutMetricA(), 250);
+  EXPECT_EQ(info.GetLayoutMetricB(), 24);
+  EXPECT_EQ(info.GetLayoutMetricC(), 1400);
+  EXPECT_EQ(info.GetLayoutMetricD(), 200);
+  EXPECT_EQ(info.GetLayoutMetricE(), 36);
+  EXPECT_EQ(info.GetLayoutMetricF(), 4 * 32 + 72);
+  EXPECT_EQ(info.GetLayoutMetricG(), 4 * 24 + 68);
+  app.screenWidth = 720;
+  info.layoutMode = 2;
+  EXPECT_EQ(info.GetLayoutMetricC(), 720 * 14 / 18 - 10);
+  EXPECT_EQ(info.GetLayoutMetricE(), 72);
+  EXPECT_EQ(info.GetLayoutMetricF(), 4 * 16 + 56);
+  EXPECT_EQ(info.GetLayoutMetricG(), 4 * 16 + 68);
+  info.exitRequestCount = 3;
+  info.lastExitRequestTime = 99;
+  info.Reset();
+  EXPECT_EQ(info.exitRequestCount, 0);
+  EXPECT_EQ(info.lastExitRequestTime, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "mahjong/mj_notify_base.h"
+
+#include <gtest/gtest.h>
+
+#include "mahjong/mj_requests.h"
+#include "tests/mahjong/mj_test_support.h"
+
+namespace {
+
+using mjtest::FakeMjApp;
+using mjtest::MiniApp;
+using mjtest::PutWord;
+using mjtest::RecordInfo;
+using mjtest::RecordingTable;
+using mjtest::Word;
+
+struct Fixture {
+  Fixture() {
+    app.info = &info;
+    app.table = &table;
+  }
+  // A body of the code's minimum length with valid chairs.
+  std::vector<uint8_t> Valid(int32_t code) {
+    const MjNotifyRule* r = FindMjNotifyRule(code);
+    std::vector<uint8_t> b(r->minLength, 0);
+    if (code == MJ_NOTIFY_PLAYER_OFFLINE) PutWord(b, 0, 13);  // a seated user
+    return b;
+  }
+  MiniApp platform;
+  FakeMjApp app;
+  RecordInfo info{&app};
+  RecordingTable table;
+  MjNotifyBase sink{&platform, &app};
+};
+
+TEST(MjNotifyBase, RoutesEveryCodeToItsHandler) {
+  struct Case {
+    int32_t code;
+    const char* call;
+  };
+  const Case cases[] = {
+      {201160, "OnPlayerStarted:2"},  {222170, "OnDiscard"},        {229160, "OnTileDrawn"},
+      {229165, "OnOperationTimeout"}, {229170, "OnPengAnnounced"},  {229185, "OnPengDone"},
+      {229175, "OnChiAnnounced"},     {229190, "OnChiDone"},        {229180, "OnGangAnnounced"},
+      {229195, "OnGangDone:229195"},  {229197, "OnGangDone:229197"}, {229199, "OnGangDone:229199"},
+      {229210, "OnFlowerDone"},       {229500, "OnRelay"},          {211240, "OnPlayerOffline:13"},
+      {229550, "OnLookOnRequest"},    {229570, "OnLookOnAnswer"},   {229580, "OnHandsRevealed"},
+      {211300, "OnBoardsRefresh"},
+  };
+  ASSERT_EQ(std::size(cases), MjNotifyRules().size());
+  for (const Case& c : cases) {
+    Fixture f;
+    std::vector<uint8_t> body = f.Valid(c.code);
+    if (c.code == 201160) PutWord(body, 12, 2);
+    EXPECT_EQ(f.sink.Dispatch(c.code, body.data(), body.size()), 7) << c.code;  // the handler's answer
+    ASSERT_EQ(f.table.calls.size(), 1u) << c.code;
+    EXPECT_EQ(f.table.calls[0], c.call);
+    if (c.code == 201160) EXPECT_EQ(f.info.readyCalls, (std::vector<int32_t>{2}));
+  }
+  // Without a table view the forwarders answer 0.
+  Fixture f;
+  f.app.table = nullptr;
+  std::vector<uint8_t> body = f.Valid(222170);
+  EXPECT_EQ(f.sink.Dispatch(222170, body.data(), body.size()), 0);
+}
+
+TEST(MjNotifyBase, ShortBodiesOfEveryCodeAreDropped) {
+  for (const MjNotifyRule& r : MjNotifyRules()) {
+    if (r.minLength == 0) continue;
+    Fixture f;
+    std::vector<uint8_t> body = f.Valid(r.code);
+    body.pop_back();
+    EXPECT_EQ(f.sink.Dispatch(r.code, body.data(), body.size()), 0) << r.code;
+    EXPECT_TRUE(f.table.calls.empty()) << r.code;
+    EXPECT_TRUE(f.info.readyCalls.empty()) << r.code;
+    EXPECT_EQ(f.sink.Dispatch(r.code, nullptr, 0), 0) << r.code;
+    EXPECT_TRUE(f.table.calls.empty()) << r.code;
+  }
+}
+
+TEST(MjNotifyBase, ChairsUsersAndCountsAreCheckedFirst) {
+  for (const MjNotifyRule& r : MjNotifyRules()) {
+    for (int32_t at : {r.chairAt, r.secondChairAt}) {
+      if (at < 0) continue;
+      for (int32_t bad : {4, -1, 200, -7}) {
+        if (bad == -1 && at == r.secondChairAt && r.secondMayBeNone) continue;
+        Fixture f;
+        std::vector<uint8_t> body = f.Valid(r.code);
+        PutWord(body, static_cast<size_t>(at), bad);
+        EXPECT_EQ(f.sink.Dispatch(r.code, body.data(), body.size()), 0) << r.code << " +" << at << " " << bad;
+        EXPECT_TRUE(f.table.calls.empty()) << r.code;
+      }
+    }
+  }
+  Fixture f;
+  // A giver that is nobody is allowed where the rule says so.
+  std::vector<uint8_t> gang = f.Valid(229197);
+  PutWord(gang, 16, -1);
+  EXPECT_EQ(f.sink.Dispatch(229197, gang.data(), gang.size()), 7);
+  // Three chairs at the table: chair 3 is not one.
+  f.app.chairCount = 3;
+  std::vector<uint8_t> drawn = f.Valid(229160);
+  PutWord(drawn, 0, 3);
+  EXPECT_EQ(f.sink.Dispatch(229160, drawn.data(), drawn.size()), 0);
+  // An offline notice for a user without a seat.
+  std::vector<uint8_t> offline = {99, 0, 0, 0};
+  EXPECT_EQ(f.sink.Dispatch(211240, offline.data(), offline.size()), 0);
+
+  // Counts beyond the body are clamped before the handler reads them.
+  f.table.bodies.clear();
+  std::vector<uint8_t> reveal(12 + 4 * 3, 0);
+  PutWord(reveal, 8, 1000);
+  EXPECT_EQ(f.sink.Dispatch(229580, reveal.data(), reveal.size()), 7);
+  EXPECT_EQ(Word(f.table.bodies.back(), 8), 3);
+  PutWord(reveal, 8, -5);
+  f.sink.Dispatch(229580, reveal.data(), reveal.size());
+  EXPECT_EQ(Word(f.table.bodies.back(), 8), 0);
+  std::vector<uint8_t> many(12 + 4 * 40, 0);
+  PutWord(many, 8, 40);
+  f.sink.Dispatch(229580, many.data(), many.size());
+  EXPECT_EQ(Word(f.table.bodies.back(), 8), 32);  // the hand's array
+
+  std::vector<uint8_t> relay(24, 0);
+  PutWord(relay, 8, MJ_RELAY_TABLE_RESET);
+  PutWord(relay, 16, 500);
+  EXPECT_EQ(f.sink.Dispatch(229500, relay.data(), relay.size()), 7);
+  EXPECT_EQ(Word(f.table.bodies.back(), 16), 4);
+  // A relay whose data names a chair needs a valid one.
+  PutWord(relay, 8, MJ_RELAY_AUTO_PLAY_ON);
+  PutWord(relay, 20, 9);
+  EXPECT_EQ(f.sink.Dispatch(229500, relay.data(), relay.size()), 0);
+  PutWord(relay, 20, 1);
+  EXPECT_EQ(f.sink.Dispatch(229500, relay.data(), relay.size()), 7);
+  std::vector<uint8_t> noData(20, 0);
+  PutWord(noData, 8, MJ_RELAY_PLAYER_BACK);
+  EXPECT_EQ(f.sink.Dispatch(229500, noData.data(), noData.size()), 0);
+}
+
+TEST(MjNotifyBase, BlockingRules) {
+  Fixture f;
+  std::vector<uint8_t> ask = {21, 0, 0, 0};
+  f.app.blocked = 1;
+  EXPECT_EQ(f.sink.Dispatch(229550, ask.data(), ask.size()), 0);
+  f.app.blocked = 0;
+  f.app.extraUser = 21;
+  f.app.extraValue = 1;  // the asking user's record carries the extra value
+  EXPECT_EQ(f.sink.Dispatch(229550, ask.data(), ask.size()), 0);
+  EXPECT_TRUE(f.table.calls.empty());
+  f.app.extraValue = 0;
+  EXPECT_EQ(f.sink.Dispatch(229550, ask.data(), ask.size()), 7);
+
+  f.table.calls.clear();
+  f.app.entered = true;  // a round is played: the boards stay
+  EXPECT_EQ(f.sink.Dispatch(211300, nullptr, 0), 0);
+  EXPECT_TRUE(f.table.calls.empty());
+  f.app.entered = false;
+  EXPECT_EQ(f.sink.Dispatch(211300, nullptr, 0), 7);
+}
+
+TEST(MjNotifyBase, OtherCodesGoToThePlatformSink) {
+  Fixture f;
+  // The platform's advert text (211400) reaches the side view, not the table.
+  std::vector<uint8_t> advert(40, 0);
+  advert[32] = 'x';
+  f.sink.Dispatch(211400, advert.data(), advert.size());
+  EXPECT_TRUE(f.table.calls.empty());
+  bool relayed = false;
+  for (const std::string& call : f.platform.calls) relayed |= call.find("80000060") != std::string::npos;
+  EXPECT_TRUE(relayed);
+  EXPECT_EQ(f.sink.Dispatch(123456, nullptr, 0), 0);
+}
+
+TEST(MjNotifyBase, RecordLast) {
+  Fixture f;
+  std::vector<uint8_t> relay(24, 0);
+  PutWord(relay, 8, 19840329);
+  f.sink.RecordLast(229500, relay.data(), relay.size());
+  EXPECT_EQ(f.sink.Last().code, 229500);
+  EXPECT_EQ(f.sink.Last().subId, 19840329);
+  EXPECT_EQ(f.sink.Last().length, 24);
+  f.sink.RecordLast(222170, relay.data(), relay.size());
+  EXPECT_EQ(f.sink.Last().subId, 0);
+  f.sink.RecordLast(229500, relay.data(), 8);
+  EXPECT_EQ(f.sink.Last().subId, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// The mahjong requests through a real connection to the table server: the
+// bodies the server records are the bytes the operations built, its default
+// answers reach the callers, and every notification it builds by name gets
+// through the dispatcher to its handler.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "mahjong/mj_connection.h"
+#include "mahjong/mj_notify_base.h"
+#include "net/key_table.h"
+#include "platform/message_queue.h"
+#include "tests/mahjong/mj_test_support.h"
+#include "tests/net/net_test_util.h"
+#include "tests/support/test_env.h"
+#include "tools/tableserver/ts_mj_bodies.h"
+#include "tools/tableserver/ts_server.h"
+
+namespace {
+
+using mjtest::MiniApp;
+using mjtest::Scripted;
+
+MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = -1, int32_t kind = 0) {
+  MjClaimRequest r;
+  r.chair = chair;
+  r.tile = tile;
+  r.own[0] = a;
+  r.own[1] = b;
+  r.own[2] = c;
+  r.kind = kind;
+  return r;
+}
+
+TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
+  std::string dir = testenv::MakeTempDir("mjwire");
+  std::string keyPath = dir + "/keys.bin";
+  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
+  PacketKeyTable keys;
+  std::string why;
+  ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
+  tsv::ServerOptions o;
+  o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
+  tsv::TableServer server(o);
+  tsv::MjDefaults defaults;
+  defaults.drawTile = 77;
+  defaults.wallIndex = 12;
+  tsv::InstallMahjongDefaults(server, defaults);
+  ASSERT_TRUE(server.Start(0, &why)) << why;
+
+  std::string text;
+  int32_t result = 0;
+  uint8_t reply32[32] = {};
+  uint8_t reply48[48] = {};
+  int32_t chair = 2;
+  using Op = std::function<void(MjConnection&)>;
+  const std::vector<std::pair<int32_t, Op>> ops = {
+      {222080, [&](MjConnection& c) { c.SendThrow(text, {33}, result); }},
+      {229000, [&](MjConnection& c) { c.SendCatch(text, reply32); }},
+      {229005, [&](MjConnection& c) { c.SendGuo(text, Claim(3, 44, -1, -1)); }},
+      {229010, [&](MjConnection& c) { c.SendPengAnnounce(text, Claim(2, 44, 8, 17)); }},
+      {229025, [&](MjConnection& c) { c.SendPeng(text, Claim(2, 44, 8, 17), result); }},
+      {229020, [&](MjConnection& c) { c.SendChiAnnounce(text, Claim(0, 4, 2, 3)); }},
+      {229030, [&](MjConnection& c) { c.SendChi(text, Claim(0, 4, 2, 3), result); }},
+      {229015, [&](MjConnection& c) { c.SendGang(text, Claim(3, 9, 0, 18, 27, 1), reply48); }},
+      {229045, [&](MjConnection& c) { c.SendGangById(text, 229045, Claim(3, 9, 0, 18, 27), reply32, result); }},
+      {229047, [&](MjConnection& c) { c.SendGangById(text, 229047, Claim(1, 9, 0, 18, 27), reply32, result); }},
+      {229049, [&](MjConnection& c) { c.SendGangById(text, 229049, Claim(1, 9, 0, 18, 27), reply32, result); }},
+      {229060, [&](MjConnection& c) { c.SendFlower(text, 140, reply32); }},
+      {229080, [&](MjConnection& c) { c.SendHu(text, Claim(1, 30, -1, -1, -1, 2)); }},
+      {229510, [&](MjConnection& c) { c.SendRelay(19840329, 4, reinterpret_cast<uint8_t*>(&chair), 0); }},
+      {229550, [&](MjConnection& c) { c.AskLookOn(text); }},
+      {229560, [&](MjConnection& c) { c.SetLookOnAllowed(88, 1); }},
+      {201162, [&](MjConnection& c) { c.ReportNotifyFailure(222170, nullptr, 40); }},
+  };
+  ASSERT_EQ(ops.size(), tsv::MjRequestIds().size());
+
+  MiniApp app;
+  Scripted<MjConnection> scripted(&app);
+  MjConnection real(&app, &keys);
+  ASSERT_TRUE(real.InitPacketCodec());
+  plat::EnsureThreadQueue();
+  real.SetOwnerThread(plat::CurrentThreadId());
+  int kind = 0;
+  ASSERT_TRUE(real.Connect("", "127.0.0.1", server.Port(), &kind));
+  for (const auto& [id, op] : ops) {
+    scripted.sent = 0;
+    op(scripted);
+    ASSERT_EQ(scripted.sent, 1) << id;
+    size_t before = server.Requests().size();
+    op(real);
+    for (int i = 0; i < 500 && server.Requests().size() == before; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), before + 1) << id;
+    const tsv::Request& r = requests.back();
+    EXPECT_EQ(r.id, id);
+    EXPECT_EQ(r.replyWanted, scripted.lastWait == 1) << id;
+    std::vector<uint8_t> body(r.body.begin(), r.body.end());
+    if (id == 201162) {
+      // The tick differs between the two sends.
+      std::fill(body.begin() + 32, body.begin() + 36, 0);
+      std::fill(scripted.lastBody.begin() + 32, scripted.lastBody.begin() + 36, 0);
+    }
+    EXPECT_EQ(body, scripted.lastBody) << id;
+    tsv::MjRequestView view;
+    EXPECT_TRUE(tsv::ReadMjRequest(r, &view, &why)) << id << ": " << why;
+    if (id == 229000) {
+      // The server's default draw reply reached the caller.
+      int32_t tile, wall;
+      std::memcpy(&tile, reply32 + 4, 4);
+      std::memcpy(&wall, reply32 + 8, 4);
+      EXPECT_EQ(tile, 77);
+      EXPECT_EQ(wall, 12);
+    }
+    if (id == 222080) EXPECT_EQ(view.tiles, (std::vector<int32_t>{33}));
+  }
+  real.Disconnect();
+  server.Stop();
+  EXPECT_TRUE(server.Problems().empty());
+}
+
+TEST(MjOnTheWire, EveryNamedNotificationReachesItsHandler) {
+  mjtest::FakeMjApp app;
+  mjtest::RecordInfo info(&app);
+  mjtest::RecordingTable table;
+  app.info = &info;
+  app.table = &table;
+  MiniApp platform;
+  MjNotifyBase sink(&platform, &app);
+  std::string why;
+  for (const std::string& name : tsv::MjNoticeNames()) {
+    tsv::MjFields fields = {{"chair", 1}, {"user", 13}, {"giver", 2}, {"tile", 5}, {"count", 2}, {"data0", 1}};
+    tsv::Notice n;
+    ASSERT_TRUE(tsv::MjNotice(name, fields, &n, &why)) << why;
+    size_t before = table.calls.size();
+    std::vector<uint8_t> body(n.body.begin(), n.body.end());
+    EXPECT_EQ(sink.Dispatch(n.code, body.data(), body.size()), 7) << name;
+    EXPECT_EQ(table.calls.size(), before + 1) << name;
+  }
+  tsv::Notice n;
+  EXPECT_FALSE(tsv::MjNotice("nothing", {}, &n, &why));
+}
+
+}  // namespace
