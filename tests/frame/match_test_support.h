@@ -9,6 +9,7 @@
 
 #include "frame/match_records.h"
 #include "tests/frame/root_view_test_support.h"
+#include "tests/support/test_env.h"
 
 namespace matchtest {
 
@@ -61,8 +62,9 @@ class MatchTestHost : public rootview::RecordingHost {
   }
 };
 
-// The root view rig with the match host, in match mode.
-class MatchRig {
+// The root view rig with a match host, in match mode.
+template <class Host>
+class BasicMatchRig {
  public:
   plat::FakeClock clock{0xFFFFFFFFull - 60000};
   GameCore core{&clock};
@@ -71,10 +73,10 @@ class MatchRig {
   plat::MemoryPresentTarget* present = nullptr;
   GdiPaintModule* paint = nullptr;
   std::unique_ptr<testenv::SkinWatch> watch;
-  MatchTestHost host;
+  Host host;
   rootview::TestFrameView* view = nullptr;
 
-  MatchRig(int width = 1280, int height = 720) {
+  BasicMatchRig(int width = 1280, int height = 720) {
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
     auto target = std::make_unique<plat::MemoryPresentTarget>();
     present = target.get();
@@ -91,7 +93,7 @@ class MatchRig {
     host.window = {0, 0, width, height};
     host.matchMode = true;
   }
-  ~MatchRig() { SetCurrentFrameView(nullptr); }
+  ~BasicMatchRig() { SetCurrentFrameView(nullptr); }
 
   rootview::TestFrameView* Start() {
     view = new rootview::TestFrameView(&host);
@@ -131,5 +133,7 @@ class MatchRig {
                          present->Height(), false);
   }
 };
+
+using MatchRig = BasicMatchRig<MatchTestHost>;
 
 }  // namespace matchtest
