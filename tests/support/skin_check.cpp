@@ -25,6 +25,7 @@ void Record(std::string_view keyText) {
 
 std::string GeneratedSkinDir() { return VONU_SKIN_DIR; }
 std::string GeneratedHallRoot() { return VONU_SKIN_HALL_ROOT; }
+std::string ScreensDir() { return VONU_SCREENS_DIR; }
 
 int OpenGeneratedSkin(ResourceModule* resources) {
   if (!resources) resources = ResourceModule::Instance();

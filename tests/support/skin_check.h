@@ -22,6 +22,9 @@ namespace testenv {
 // folder) and the hall root holding the generated character pictures.
 std::string GeneratedSkinDir();
 std::string GeneratedHallRoot();
+// The build folder's "screens" folder, where screenshot tests keep their
+// PNG files for people to look at.
+std::string ScreensDir();
 
 // Opens every ".cvr" of the generated skin in the resource module (the
 // process's own by default); the number of packs opened.
