@@ -12,6 +12,7 @@
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/event_sender.h"
+#include "engine/widgets/markup_escape.h"
 #include "frame/main_game_view.h"
 #include "frame/splitter_bar.h"
 #include "platform/files.h"
@@ -216,7 +217,8 @@ void GameFrameView::CreateTitleBar() {
       const ImageInfo icon = Find(*this, "GameIcon");
       if (icon.frame) titleText_->DrawImage(icon, 10, cy - icon.height / 2, -1, -1, 0, 1.0);
       const std::string name = host_ ? host_->GetGameName() : std::string();
-      titleText_->DrawText(icon.width + 15, cy - 7, name.c_str());
+      // The name comes from the hall: shown as text, never as tags.
+      titleText_->DrawText(icon.width + 15, cy - 7, EscapeMarkup(name).c_str());
       titleText_->Show();
       titleBar_->AddChild(titleText_, kTitleTextLink);
     }

@@ -330,8 +330,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // reason in param1 (NewEventBlock), Cancel sends cancel.
   virtual GameObject* MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel,
                                         int value, int maxBytes, const std::string& title);
-  // Another player's leave request with its countdown (no answer is sent
-  // when it runs out).
+  // Another player's leave request with its countdown (left unanswered, it
+  // refuses by itself one second after the countdown ran out).
   virtual GameObject* MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
                                           const std::string& avatar, const EventRecord& agree,
                                           const EventRecord& refuse, int seconds);

@@ -1,28 +1,11 @@
 // The boards the root view opens, made from the frame's board classes.
-#include "engine/core/canvas_object.h"
-#include "engine/widgets/button.h"
-#include "engine/widgets/prompt_box.h"
 #include "frame/game_frame_view.h"
+#include "frame/request_boards.h"
+#include "frame/system_message_box.h"
 
 namespace {
 
-// A plain prompt box with the text drawn on it, for the boards.
-GameObject* MakePrompt(GameFrameView& view, const std::string& text, const EventRecord* ok,
-                       const EventRecord* cancel, int seconds) {
-  auto* box = new PromptBox();
-  if (!view.AddObject(box)) {
-    delete box;
-    return nullptr;
-  }
-  CanvasObject* bg = box->Create(320, 160, ok, cancel, seconds);
-  if (bg) {
-    bg->SetFont(12, 400, kWidgetFace);
-    bg->SetTextColour(0xFFFFFF, 1.0);
-    bg->SetTextMargins(16, 16);
-    bg->DrawTextWrapped(text.c_str(), 30);
-  }
-  return box;
-}
+const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
 }  // namespace
 
@@ -30,17 +13,29 @@ GameObject* GameFrameView::MakeMessageBox(const std::string& text, const EventRe
                                           int seconds, uint32_t flags, const std::string& picture,
                                           const std::string& okPicture, const std::string& cancelPicture,
                                           const std::string* link, int signFlag) {
-  return MakePrompt(*this, text, ok, cancel, seconds);
+  auto* box = OpenBoard<SystemMessageBox>(*this);
+  if (!box) return nullptr;
+  box->Setup(text, ok, cancel, seconds, flags, OrNull(picture), OrNull(okPicture), OrNull(cancelPicture));
+  if (link) box->SetLink(*link, signFlag);
+  return box;
 }
 
 GameObject* GameFrameView::MakeListChoiceBox(const std::string& text, const EventRecord& ok,
                                              const EventRecord& cancel, int value, int maxBytes,
                                              const std::string& title) {
-  return MakePrompt(*this, text, &ok, &cancel, 0);
+  auto* box = OpenBoard<ListChoiceBox>(*this);
+  if (!box) return nullptr;
+  box->Setup(text, &ok, &cancel, value);
+  box->SetInputLimit(maxBytes);
+  box->SetTitle(title.c_str());
+  return box;
 }
 
 GameObject* GameFrameView::MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
                                                const std::string& avatar, const EventRecord& agree,
                                                const EventRecord& refuse, int seconds) {
-  return MakePrompt(*this, nickname + "\r\n" + reason, &agree, &refuse, 0);
+  auto* box = OpenBoard<LeaveRequestBox>(*this);
+  if (!box) return nullptr;
+  box->Setup(nickname, reason, OrNull(avatar), &agree, &refuse, seconds);
+  return box;
 }

@@ -1,0 +1,193 @@
+// The table-scene base: the idle-start time-out on the fake clock, the
+// relayed notification hooks, the allowance and silver-reward requests.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "tests/frame/root_view_test_support.h"
+
+using rootview::Rig;
+
+namespace {
+
+constexpr const char* kIdleText = "由于您长时间没有开始游戏，系统请您离开游戏";
+
+int IdleBoards(Rig& rig) {
+  int n = 0;
+  for (const rootview::BoardCall& b : rig.view->boards) n += b.text == kIdleText;
+  return n;
+}
+
+}  // namespace
+
+TEST(IdleStart, TheTimeOutNeedsBothRoomBitsAndPositiveSeconds) {
+  struct Case {
+    const char* name;
+    uint32_t options;
+    int seconds;
+    int starts;
+    bool board;
+  };
+  const Case cases[] = {
+      {"bits 6 and 7", 0xC0, 20, 1, true},
+      {"bit 6 only", 0x40, 20, 1, false},
+      {"bit 7 only", 0x80, 20, 1, false},
+      {"zero seconds", 0xC0, 0, 1, false},
+      {"started twice", 0xC0, 20, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(1024, 768);
+    rig.host.roomOptions = c.options;
+    rig.host.idleConfigSeconds = c.seconds;
+    rig.Start();
+    MainGameView* table = rig.view->table;
+    table->GetIdleStartSeconds();
+    int started = 0;
+    for (int i = 0; i < c.starts; ++i) started = table->StartIdleTimer();
+    EXPECT_EQ(started != 0, c.board);
+    rig.Wait(19900);
+    EXPECT_EQ(IdleBoards(rig), 0);
+    rig.Wait(400);
+    EXPECT_EQ(IdleBoards(rig), c.board ? 1 : 0);
+    rig.Wait(25000);
+    EXPECT_EQ(IdleBoards(rig), c.board ? 1 : 0);
+    if (c.board) {
+      const rootview::BoardCall& b = rig.view->boards.back();
+      EXPECT_EQ(b.seconds, 10);
+      EXPECT_EQ(b.flags, 48u);
+      EXPECT_EQ(b.picture, "cvf抱歉");
+      EXPECT_EQ(table->GetIdleActionId(), 0);
+    }
+    EXPECT_TRUE(rig.watch->Complete());
+  }
+}
+
+TEST(IdleStart, SecondsStayUnloadedWithoutTheBitsAndStoppingCancels) {
+  Rig rig(1024, 768);
+  rig.host.roomOptions = 0x40;
+  rig.host.idleConfigSeconds = 20;
+  rig.Start();
+  MainGameView* table = rig.view->table;
+  table->GetIdleStartSeconds();
+  EXPECT_EQ(table->GetIdleSeconds(), -1);
+  rig.host.roomOptions = 0xC0;
+  table->GetIdleStartSeconds();
+  EXPECT_EQ(table->GetIdleSeconds(), 20);
+  EXPECT_NE(table->StartIdleTimer(), 0);
+  table->StopIdleTimer();
+  EXPECT_EQ(table->GetIdleActionId(), 0);
+  rig.Wait(30000);
+  EXPECT_EQ(IdleBoards(rig), 0);
+}
+
+namespace {
+
+class HookedTable : public MainGameView {
+ public:
+  using MainGameView::MainGameView;
+  std::vector<std::string> hooks;
+  void OnNotify211920(const uint8_t*, size_t n) override { hooks.push_back("211920:" + std::to_string(n)); }
+  void OnCharacterChanged(const uint8_t*, size_t) override { hooks.push_back("character"); }
+  void OnNotify214100(const uint8_t*, size_t) override { hooks.push_back("214100"); }
+  void OnNotify214101(const uint8_t*, size_t) override { hooks.push_back("214101"); }
+  void OnNotify214102(const uint8_t*, size_t) override { hooks.push_back("214102"); }
+  void OnNotify214103(const uint8_t*, size_t) override { hooks.push_back("214103"); }
+  void OnServerErrorText(const uint8_t*, size_t) override { hooks.push_back("error"); }
+  void OnNotify214110(const uint8_t*, size_t) override { hooks.push_back("214110"); }
+};
+
+}  // namespace
+
+TEST(MainGameHooks, RelayedNotificationsReachTheirHooks) {
+  HookedTable table;
+  uint8_t body[64] = {};
+  auto send = [&](int32_t id, size_t n) {
+    return table.OnEvent(MakeEvent(0, id, reinterpret_cast<intptr_t>(body), static_cast<intptr_t>(n)));
+  };
+  // An empty text at offset 32, or a body too short to hold one, calls nothing.
+  EXPECT_EQ(send(MG_NOTIFY_211920, sizeof body), 1);
+  body[32] = 'x';
+  EXPECT_EQ(send(MG_NOTIFY_211920, 32), 1);
+  EXPECT_TRUE(table.hooks.empty());
+  send(MG_NOTIFY_211920, sizeof body);
+  for (int32_t id : {MG_CHARACTER_CHANGED, MG_NOTIFY_214100, MG_NOTIFY_214101, MG_NOTIFY_214102, MG_NOTIFY_214103,
+                     MG_SERVER_ERROR_TEXT, MG_NOTIFY_214110})
+    send(id, sizeof body);
+  const std::vector<std::string> expected = {"211920:64", "character", "214100", "214101",
+                                             "214102",    "214103",    "error",  "214110"};
+  EXPECT_EQ(table.hooks, expected);
+  // Every event answers 1, also one the base does not know.
+  EXPECT_EQ(table.OnEvent(MakeEvent(0, 12345)), 1);
+}
+
+namespace {
+
+class RequestHost : public rootview::RecordingHost {
+ public:
+  std::vector<std::string> waits;
+  int result = 0;
+  std::string text = "no";
+  void ShowWaitText(const std::string* t, int on) override {
+    waits.push_back(on && t ? plat::GbkToUtf8(*t) : "off");
+  }
+  int QueryReliefConfig(std::string& out, int32_t kind, uint8_t config[124]) override {
+    out = text;
+    config[0] = 9;
+    calls.push_back("config:" + std::to_string(kind));
+    return result;
+  }
+  int ClaimRelief(std::string& out, int32_t kind, int32_t value, int32_t& amount) override {
+    amount = 300;
+    calls.push_back("claim:" + std::to_string(kind) + "," + std::to_string(value));
+    return result;
+  }
+  int ClaimRelief2(std::string& out, int32_t kind, int32_t value, int32_t& amount) override {
+    calls.push_back("claim2:" + std::to_string(kind) + "," + std::to_string(value));
+    return result;
+  }
+  int ClaimSilverReward(std::string& out, int32_t value) override {
+    out = plat::Utf8ToGbk("请求处理失败。");
+    calls.push_back("reward:" + std::to_string(value));
+    return result;
+  }
+  void OnAllowanceConfig(int r, const std::string&, int32_t kind, const uint8_t* config, size_t n) override {
+    calls.push_back("onConfig:" + std::to_string(r) + "," + std::to_string(kind) + "," + std::to_string(config[0]) +
+                    "," + std::to_string(n));
+  }
+  void OnAllowanceClaim(int r, const std::string&, int32_t kind, int32_t value, int32_t amount) override {
+    calls.push_back("onClaim:" + std::to_string(r) + "," + std::to_string(amount));
+  }
+  void ShowMessageBoard(const std::string& t, int seconds, uint32_t flags, const std::string& pic) override {
+    calls.push_back("board:" + plat::GbkToUtf8(t) + "," + std::to_string(seconds) + "," + std::to_string(flags) + "," +
+                    plat::GbkToUtf8(pic));
+  }
+};
+
+}  // namespace
+
+TEST(MainGameRequests, WaitTextsAroundEachRequestAndTheAnswers) {
+  RequestHost host;
+  MainGameView table(&host);
+  table.QueryAllowanceConfig(2);
+  table.ClaimAllowance(1, 5);
+  table.ClaimAllowance2(0, 6);
+  host.result = 1;
+  table.ClaimSilverReward(500);  // success: no board
+  host.result = 0;
+  table.ClaimSilverReward(600);
+  const std::vector<std::string> waits = {"正在获取低保配置，请稍等......", "off", "正在领取低保，请稍等......", "off",
+                                          "正在领取低保，请稍等......",   "off", "正在领取银子奖励，请稍等......", "off",
+                                          "正在领取银子奖励，请稍等......", "off"};
+  EXPECT_EQ(host.waits, waits);
+  const std::vector<std::string> calls = {"config:2",      "onConfig:0,2,9,120", "claim:1,5",  "onClaim:0,300",
+                                          "claim2:0,6",    "onClaim:0,0",        "reward:500", "reward:600",
+                                          "board:请求处理失败。,10,48,cvf抱歉"};
+  EXPECT_EQ(host.calls, calls);
+  // Without replays recorded or viewed no replay player is made; viewing
+  // without the application's replay host makes none either.
+  EXPECT_EQ(table.CreateReplay(), 0);
+  host.viewer = true;
+  EXPECT_EQ(table.CreateReplay(), 0);
+  EXPECT_EQ(table.GetReplayPlayer(), nullptr);
+}
