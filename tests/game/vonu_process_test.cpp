@@ -1,0 +1,242 @@
+// The real program as a process, headless: the test hall launches `vonu`
+// against the table server with its command line. The program connects,
+// passes 201001, announces its window (0x9105), gets the start data, enters
+// (200110), sends 201020 from its statistics timer, delivers a pushed
+// notification to the sink and the recording side view, and closes with the
+// leave request and the exit notice. Each start-up failure gives its text,
+// its exit notice and its exit status; a vanished hall ends the program
+// within about a second.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frame/platform_helpers.h"
+#include "platform/ini.h"
+#include "tests/support/test_env.h"
+#include "tools/hall/test_hall.h"
+#include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_server.h"
+
+extern char** environ;
+
+#if defined(VONU_PROGRAM)
+
+namespace {
+
+using testhall::HallScript;
+using testhall::TestHall;
+
+// A loopback port nothing listens on.
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t n = sizeof(a);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  int port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+class VonuProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = testenv::MakeTempDir("vonu-home");
+    setenv("VONU_HOME", home.c_str(), 1);
+    setenv("VONU_HEADLESS", "1", 1);
+    // The statistics timer runs every 150 ms here instead of every 60 s.
+    plat::IniFile ini;
+    ini.SetString("Test", "StatsPeriodMs", "150");
+    ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (hall) hall->Vanish();
+    if (server) server->Stop();
+    unsetenv(testhall::kPacketKeyFileVariable);
+  }
+
+  // The hall and (unless port is given) a table server with its defaults.
+  void Begin(HallScript s, const tsv::StartupDefaults& defaults, const std::string& script = "", int port = 0) {
+    std::string error;
+    hall = std::make_unique<TestHall>(s);
+    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("vonu-hall"), "", &error)) << error;
+    std::string keyPath = hall->Root() + "/packet.key";
+    ASSERT_TRUE(testhall::WritePacketKeyFile(keyPath, &error)) << error;
+    tsv::Bytes table;
+    ASSERT_TRUE(tsv::ReadKeyFile(keyPath, &table, &error)) << error;
+    if (port == 0) {
+      tsv::ServerOptions o;
+      o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
+      server = std::make_unique<tsv::TableServer>(o);
+      tsv::InstallStartupDefaults(*server, defaults);
+      if (!script.empty()) ASSERT_TRUE(tsv::LoadScript(script, *server, &error)) << error;
+      ASSERT_TRUE(server->Start(0, &error)) << error;
+      port = server->Port();
+    }
+    s.serverPort = port;
+    hall->Script().serverPort = port;
+    this->script = s;
+    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
+    ASSERT_TRUE(hall->Start(&error)) << error;
+  }
+
+  // Starts vonu with the hall's command line and the extra options.
+  void Launch(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {VONU_PROGRAM};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(testhall::BuildCommandLine(hall->Script()));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  }
+
+  // Waits for the program to end; its exit status, or -1 when it did not
+  // end within ms.
+  int WaitExit(int ms) {
+    int status = 0;
+    bool ended = testenv::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    if (!ended) return -1;
+    pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string Log() {
+    char day[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(day, sizeof(day), "%Y%m%d", std::localtime(&now));
+    return testenv::ReadFile(home + "/Game" + day + ".log");
+  }
+
+  std::vector<int32_t> RequestIds() {
+    std::vector<int32_t> ids;
+    for (const auto& r : server->Requests()) ids.push_back(r.id);
+    return ids;
+  }
+
+  static bool Has(const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+
+  std::string home;
+  HallScript script;
+  std::unique_ptr<TestHall> hall;
+  std::unique_ptr<tsv::TableServer> server;
+  pid_t pid = 0;
+};
+
+TEST_F(VonuProcess, TheMainRoadFromTheHallToTheTableAndBack) {
+  tsv::StartupDefaults d;
+  d.runningCode = 10;  // no game runs: closing leaves the table
+  // After the enter reply the server pushes a chat notification (201210).
+  Begin(HallScript{}, d, "reply 200110 210200 push=201210:0102030405060708\n");
+  Launch({"--frames", "400"});
+  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 20000)) << Log();
+  EXPECT_EQ(WaitExit(10000), 0);
+
+  std::vector<int32_t> ids = RequestIds();
+  ASSERT_GE(ids.size(), 4u);
+  EXPECT_EQ(ids[0], 201001);
+  EXPECT_EQ(ids[1], 200110);
+  EXPECT_TRUE(Has(ids, 201020)) << "the statistics timer";
+  EXPECT_TRUE(Has(ids, 201130));
+  EXPECT_EQ(ids.back(), 201125) << "the leave request comes last";
+
+  bool announced = false;
+  for (const auto& p : hall->Posts()) announced |= p.message == 0x9105 && p.lParam == script.tableNumber;
+  EXPECT_TRUE(announced);
+  EXPECT_EQ(hall->StartDataSent(), 1u);
+  testhall::ExitNoticeRecord r = hall->ExitNotices()[0];
+  EXPECT_EQ(r.kind, static_cast<uint32_t>(HALL_KIND_EXIT));
+  EXPECT_EQ(testhall::CheckExitNotice(script, r), "");
+
+  std::string log = Log();
+  EXPECT_NE(log.find("MainGame scene start"), std::string::npos);
+  EXPECT_NE(log.find("SubSystem event 80000058 (8 bytes)"), std::string::npos) << log;
+}
+
+TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
+  struct Case {
+    const char* name;
+    bool noServer;
+    bool proxy;
+    int32_t versionMajor;
+    const char* text;
+  } cases[] = {
+      {"no server", true, false, 1, "无法连接游戏服务器，请稍后再试。"},
+      {"the proxy refuses", false, true, 1, "无法连接代理服务器【127.0.0.1】，请检查设置是否正确。"},
+      {"the version is refused", false, false, 2, "您的游戏程序太旧了,必须下载新的程序才能玩游戏。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    tsv::StartupDefaults d;
+    d.versionMajor = c.versionMajor;
+    Begin(HallScript{}, d, "", c.noServer ? ClosedPort() : 0);
+    if (c.proxy) {
+      plat::IniFile ini;
+      ini.Load(GetHallIniPath());
+      ini.SetString("PROXY", "Need", "1");
+      ini.SetString("PROXY", "Sock", "3");
+      ini.SetString("PROXY", "Host", "127.0.0.1");
+      ini.SetString("PROXY", "Port", std::to_string(ClosedPort()));
+      ASSERT_TRUE(ini.Save(GetHallIniPath()));
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    Launch();
+    EXPECT_EQ(WaitExit(20000), 1);
+    auto took = std::chrono::steady_clock::now() - t0;
+    // The text stays up for its pause (2 s, or 3 s for the version).
+    EXPECT_GE(took, std::chrono::milliseconds(c.versionMajor == 1 ? 1900 : 2900));
+    EXPECT_NE(Log().find(c.text), std::string::npos) << Log();
+    ASSERT_EQ(hall->ExitNotices().size(), 1u);
+    EXPECT_EQ(hall->ExitNotices()[0].kind, static_cast<uint32_t>(HALL_KIND_EXIT));
+    if (c.versionMajor == 2) EXPECT_EQ(hall->ExitNotices()[0].fields.version1, 2);
+    EXPECT_EQ(hall->StartDataSent(), 0u) << "no window was announced";
+  }
+}
+
+TEST_F(VonuProcess, TheWatchdogEndsTheProgramSoonAfterTheHallVanishes) {
+  Begin(HallScript{}, tsv::StartupDefaults());
+  Launch();
+  ASSERT_TRUE(server->WaitRequests(2, 15000)) << Log();
+  auto t0 = std::chrono::steady_clock::now();
+  hall->Vanish();
+  int status = WaitExit(5000);
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(status, 0);
+  // Timer 1 runs every 1000 ms; the program ends at the next turn.
+  EXPECT_LE(took, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(hall->ExitNotices().empty()) << "no exit notice when the hall is gone";
+}
+
+TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
+  std::vector<std::string> args = {VONU_PROGRAM};
+  std::vector<char*> argv = {args[0].data(), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(WaitExit(10000), 1);
+  EXPECT_NE(Log().find("no hall command line"), std::string::npos) << Log();
+}
+
+}  // namespace
+
+#endif
