@@ -282,6 +282,8 @@ TEST_F(ExitFlow, ForcedExitTimingOnTheFakeClock) {
   EXPECT_EQ(Last().cancel.messageId, FE_EXIT_DIALOG_CANCEL);
   EXPECT_NE(rig.view->GetExitDialog(), nullptr);
   EXPECT_EQ(rig.host.sounds.back(), "SndHi");
+  rig.Step(2);
+  EXPECT_TRUE(rig.SaveScreen("forced_exit_dialog.png"));
   // While the dialog is shown another attempt opens nothing new.
   rig.view->RequestExit();
   EXPECT_EQ(rig.view->boards.size(), 1u);

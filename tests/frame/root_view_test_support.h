@@ -258,10 +258,10 @@ class TestFrameView : public GameFrameView {
 
 // The folder the screenshots are kept in, under the build folder.
 inline std::string ScreensDir() {
-  std::filesystem::path p = std::filesystem::path(testenv::GeneratedSkinDir()).parent_path().parent_path() / "screens";
+  const std::string dir = testenv::ScreensDir();
   std::error_code ec;
-  std::filesystem::create_directories(p, ec);
-  return p.string();
+  std::filesystem::create_directories(dir, ec);
+  return dir;
 }
 
 class Rig {
