@@ -248,7 +248,8 @@ void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, in
   b->SetTextMargins(20, 20);
   b->Clear();
   b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
-  b->DrawTextWrapped(text.c_str(), 50);
+  // The texts come from the server: shown as they are, never as tags.
+  b->DrawTextWrapped(EscapeMarkup(text).c_str(), 50);
   const IntRect t = TableViewRect();
   b->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 3);
   b->Show();

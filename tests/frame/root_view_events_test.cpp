@@ -6,6 +6,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
+#include "engine/widgets/button.h"
 #include "frame/request_boards.h"
 #include "frame/system_message_box.h"
 #include "tests/frame/root_view_test_support.h"
@@ -448,4 +449,38 @@ TEST_F(ExitFlow, AutoPlayAnimationRunsAndStops) {
   rig.view->ShowAutoPlay(1);
   EXPECT_EQ(rig.view->GetAutoPlayAnimation(), s);
   EXPECT_TRUE(rig.watch->Complete());
+}
+
+namespace {
+
+// Pixels of a canvas drawn in strong red (what a "<color=255>" tag gives).
+int RedPixels(CanvasObject* c) {
+  int n = 0;
+  for (int y = 0; y < c->PixelHeight(); ++y)
+    for (int x = 0; x < c->PixelWidth(); ++x) {
+      const uint32_t rgb = c->GetPixelRGB(x, y);  // COLORREF
+      const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+      n += r > 200 && g < 80 && b < 80;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(OutsideTexts, NamesAndServerTextsHoldingTagsAreDrawnAsText) {
+  Rig rig(1280, 720);
+  rig.Start();
+  const std::string tag = plat::Utf8ToGbk("<color=255>丙丙丙<size=30>");
+  PLAYER_RECORD r = MakePlayer(9, "x");
+  SetFieldText(r.nickname, sizeof r.nickname, tag);
+  rig.view->ShowPlayerCard(&r);
+  EXPECT_EQ(RedPixels(rig.view->GetPlayerBoard()), 0);
+  rig.view->ShowSystemBoard(tag + tag, 0x00A000, 14);
+  EXPECT_EQ(RedPixels(rig.view->GetSystemBoard()), 0);
+  // The same text drawn without the escape does turn red: the check sees tags.
+  CanvasObject* probe = rig.view->CreateCanvas(200, 40, 0xFFFFFF);
+  probe->SetFont(14, 400, kWidgetFace);
+  probe->SetTextColour(0x00A000, 1.0);
+  probe->DrawText(0, 0, tag.c_str());
+  EXPECT_GT(RedPixels(probe), 0);
 }
