@@ -105,7 +105,7 @@ int ReplayPlayer::OnCreate() {
   if (AddObject(slider_)) {
     ImageInfo track, fill, thumb;
     FindImage(track, replay_images::kProgress, 0);
-    FindImage(fill, replay_images::kProgress, 1);
+    FindImage(fill, replay_images::kProgressFill, 0);
     FindImage(thumb, replay_images::kProgressThumb, 0);
     slider_->Create(track, fill, 0.0);
     slider_->SetThumb(thumb, GetId());

@@ -109,8 +109,9 @@ inline constexpr const char* kReset = "Rep_btnReset";
 inline constexpr const char* kPreStep = "Rep_btnPreStep";
 inline constexpr const char* kNextStep = "Rep_btnNextStep";
 inline constexpr const char* kOpenFile = "Rep_btnOpenFile";
-// The slider's track (frame 0) and fill (frame 1), and its thumb.
+// The slider's track, its fill and its thumb.
 inline constexpr const char* kProgress = "Rep_Rrogressbar";
+inline constexpr const char* kProgressFill = "Rep_RrogressbarFill";
 inline constexpr const char* kProgressThumb = "Rep_RrogressbarThumb";
 }  // namespace replay_images
 

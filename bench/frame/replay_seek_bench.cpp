@@ -77,6 +77,7 @@ struct Fixture {
   GameReplay* player = nullptr;
   Fixture() {
     engine.AddPicture("Rep_Rrogressbar", 160, 0x808080);
+    engine.AddPicture("Rep_RrogressbarFill", 160, 0xC08040);
     engine.AddPicture("Rep_bitBoard", 120, 0x202020);
     player = new GameReplay(&host);
     engine.scene->AddObject(player);

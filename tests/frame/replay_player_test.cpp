@@ -39,6 +39,7 @@ class ReplayPlayerTest : public scenetest::SceneFixture {
       paint->images[name] = &button;
     paint->images[replay_images::kBoard] = &board;
     paint->images[replay_images::kProgress] = &progress;
+    paint->images[replay_images::kProgressFill] = &progress;
     paint->images[replay_images::kProgressThumb] = &thumb;
     dir = std::filesystem::temp_directory_path() /
           ("vonu_replay_" + std::to_string(::getpid()) + "_" +
