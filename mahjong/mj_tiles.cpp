@@ -220,28 +220,42 @@ TileCode MjPrepareChiCounts(int32_t* work, TileId id, TileId wildA, TileId wildB
   return claimed;
 }
 
-int32_t MjHasSequence(const int32_t* counts, TileCode code) {
+namespace {
+
+// The run tests over any counter lookup: the count array, or the few
+// counters of a pair.
+template <class Count>
+int32_t SequenceOver(const Count& count, TileCode code) {
   int32_t r = code % 10;
   if (r < 1 || r > 9) return 0;
-  auto run = [&](TileCode first) {
-    return At(counts, first) && At(counts, first + 1) && At(counts, first + 2);
-  };
   // The windows that hold the code and stay within ranks 1-9.
   for (int32_t low = r - 2; low <= r; ++low) {
     if (low < 1 || low + 2 > 9) continue;
-    if (run(code - (r - low))) return 1;
+    TileCode first = code - (r - low);
+    if (count(first) && count(first + 1) && count(first + 2)) return 1;
   }
   return 0;
 }
 
-int32_t MjHonourRun(const int32_t* counts, TileCode code, int32_t flags) {
+template <class Count>
+int32_t HonourRunOver(const Count& count, TileCode code, int32_t flags) {
   if (!(flags & MJ_RULE_HONOUR_RUNS)) return 0;
   TileCode first = 35, last = 37;
   if (code >= 31 && code <= 34) first = 31, last = 34;
   int32_t others = 0;
   for (TileCode c = first; c <= last; ++c)
-    if (c != code && At(counts, c)) ++others;
+    if (c != code && count(c)) ++others;
   return others >= 2 ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t MjHasSequence(const int32_t* counts, TileCode code) {
+  return SequenceOver([counts](TileCode c) { return At(counts, c); }, code);
+}
+
+int32_t MjHonourRun(const int32_t* counts, TileCode code, int32_t flags) {
+  return HonourRunOver([counts](TileCode c) { return At(counts, c); }, code, flags);
 }
 
 int32_t MjChiCheck(const int32_t* work, TileCode code, TileId wildA, TileId wildB, int32_t flags) {
@@ -308,25 +322,131 @@ int32_t MjGangOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, Til
   return result;
 }
 
+namespace {
+
+// The chi test of one pair against one claimed tile, with everything that
+// depends on the claim and the rule word worked out once: the prepared
+// counters of a pair are at most three (the two tiles and the claim), kept
+// sparse. It follows the steps of MjCanChi exactly.
+class PairChiTest {
+ public:
+  PairChiTest(TileId id, TileId wildA, TileId wildB, int32_t flags) : flags_(flags) {
+    claimed_ = MjTileCode(id, flags);
+    if ((flags & MJ_RULE_WILD) && !(flags & MJ_RULE_CLAIM_WILD)) {
+      if (wildA >= 0) zeroA_ = MjTileCode(wildA, flags);
+      if (wildB >= 0) zeroB_ = MjTileCode(wildB, flags);
+    }
+    if (flags & MJ_RULE_SUBSTITUTE) {
+      TileCode sub = MjSubstituteFor(wildA, wildB, flags);
+      TileCode codeA = MjIsValidTile(wildA) ? MjTileCode(wildA, flags) : 0;
+      if (InCounts(sub) && InCounts(codeA) && sub != codeA) sub_ = sub, onto_ = codeA;
+    }
+    check_ = claimed_;
+    if ((flags & MJ_RULE_SUBSTITUTE) && check_ == MjSubstituteFor(wildA, wildB, flags) && MjIsValidTile(wildA))
+      check_ = MjTileCode(wildA, flags);
+    if (MjHooks().isFlower(check_, wildA, wildB, flags)) kind_ = kNone;
+    else if (!MjHooks().isHonour(check_, wildA, wildB, flags)) kind_ = kSequence;
+    else kind_ = (flags & MJ_RULE_HONOUR_RUNS) ? kHonour : kNone;
+    claimBit_ = Bit(Prepared(claimed_));
+    if (kind_ == kSequence) {
+      // The windows SequenceOver tries: ranks within 1-9 that hold the code.
+      int32_t r = check_ % 10;
+      for (int32_t low = r - 2; r >= 1 && r <= 9 && low <= r; ++low) {
+        if (low < 1 || low + 2 > 9) continue;
+        TileCode first = check_ - (r - low);
+        if (first < 1 || first + 2 >= kCodeCount) continue;
+        windows_[windowCount_++] = Bit(first) | Bit(first + 1) | Bit(first + 2);
+      }
+    } else if (kind_ == kHonour) {
+      TileCode first = 35, last = 37;
+      if (check_ >= 31 && check_ <= 34) first = 31, last = 34;
+      for (TileCode c = first; c <= last; ++c)
+        if (c != check_) others_ |= Bit(c);
+    }
+  }
+
+  // The code a tile's counter ends on once the counters are prepared (0:
+  // the counter is zeroed or the tile is not counted).
+  TileCode Prepared(TileCode c) const {
+    if (!InCounts(c)) return 0;
+    if (c == zeroA_ || c == zeroB_) return 0;
+    return sub_ && c == sub_ ? onto_ : c;
+  }
+  // a, b: the pair's prepared codes. The three counters as a bit set of
+  // codes, against the windows the run tests would try.
+  bool Passes(TileCode a, TileCode b) const {
+    if (kind_ == kNone) return false;
+    uint64_t held = Bit(a) | Bit(b) | claimBit_;
+    if (kind_ == kHonour) return __builtin_popcountll(held & others_) >= 2;
+    for (int i = 0; i < windowCount_; ++i)
+      if ((held & windows_[i]) == windows_[i]) return true;
+    return false;
+  }
+
+ private:
+  enum Kind { kNone, kSequence, kHonour };
+  int32_t flags_;
+  TileCode claimed_ = 0, check_ = 0;
+  TileCode zeroA_ = -1, zeroB_ = -1;
+  TileCode sub_ = 0, onto_ = 0;
+  Kind kind_ = kNone;
+  uint64_t claimBit_ = 0;
+  uint64_t windows_[3] = {};
+  int windowCount_ = 0;
+  uint64_t others_ = 0;
+
+  static uint64_t Bit(TileCode c) { return c > 0 && c < kCodeCount ? uint64_t{1} << c : 0; }
+};
+
+}  // namespace
+
 int32_t MjChiOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
                      TileId* out) {
   FillMinusOne(out, n);
   int32_t counts[kCodeCount];
   CountList(ids, n, counts, flags);
   int32_t result = MjCanChi(counts, id, wildA, wildB, flags);
-  if (!ids || !out) return result;
+  // A pair holds no more than the whole hand: when the hand makes no chi
+  // (or the word or the claim refuses every chi), no pair does.
+  if (!ids || !out || !result) return result;
+  PairChiTest test(id, wildA, wildB, flags);
+  auto codeOf = [flags, &test](TileId t) { return test.Prepared(MjIsValidTile(t) ? MjTileCode(t, flags) : 0); };
+  // The listed entries and their codes, in list order.
+  int32_t at[kTileListSize];
+  TileCode code[kTileListSize];
+  int32_t m = 0;
+  bool fits = true;
+  for (int32_t i = 0; i < n; ++i) {
+    if (ids[i] < 0) continue;
+    if (m == kTileListSize) {
+      fits = false;
+      break;
+    }
+    at[m] = i;
+    code[m++] = codeOf(ids[i]);
+  }
+  if (!fits) {
+    // More tiles than the table view's lists hold: every entry in place.
+    int32_t written = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (ids[j] < 0) continue;
+      for (int32_t k = j + 1; k < n; ++k) {
+        if (ids[k] < 0) continue;
+        if (written + 2 > n) return result;
+        if (!test.Passes(codeOf(ids[j]), codeOf(ids[k]))) continue;
+        out[written++] = ids[j];
+        out[written++] = ids[k];
+      }
+    }
+    return result;
+  }
   int32_t written = 0;
-  for (int32_t j = 0; j < n; ++j) {
-    if (ids[j] < 0) continue;
-    for (int32_t k = j + 1; k < n; ++k) {
-      if (ids[k] < 0) continue;
+  for (int32_t j = 0; j < m; ++j) {
+    for (int32_t k = j + 1; k < m; ++k) {
       if (written + 2 > n) return result;
-      int32_t pair[kCodeCount] = {};
-      TileId two[2] = {ids[j], ids[k]};
-      MjCountByCode(two, 2, pair, flags);
-      if (!MjCanChi(pair, id, wildA, wildB, flags)) continue;
-      out[written++] = ids[j];
-      out[written++] = ids[k];
+      if (!test.Passes(code[j], code[k])) continue;
+      out[written++] = ids[at[j]];
+      out[written++] = ids[at[k]];
     }
   }
   return result;

@@ -1,0 +1,96 @@
+// The chi options of a 14-tile hand with the variant's rule word, beside the
+// brute-force model the tests check them against; and a round's mahjong
+// notifications through the dispatcher to a table view that counts them.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "mahjong/mj_notify_base.h"
+#include "mahjong/mj_tiles.h"
+#include "tests/mahjong/mj_rule_oracle.h"
+#include "tests/mahjong/mj_test_support.h"
+
+namespace {
+
+// Two runs, a pair, three winds and a wild tile, padded to the table view's 32.
+std::vector<TileId> Hand() {
+  std::vector<TileId> hand = {2, 3, 5, 6, 7, 38, 39, 40, 76, 85, 108, 110, 111, 37};
+  hand.resize(kTileListSize, -1);
+  return hand;
+}
+constexpr TileId kClaim = 4;   // a 5 of the first suit
+constexpr TileId kWildA = 40;  // a 5 of the second suit
+constexpr TileId kWildB = 41;
+
+void BM_ChiOptionsOurs(benchmark::State& state) {
+  std::vector<TileId> hand = Hand();
+  TileId out[kTileListSize];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        MjChiOptions(hand.data(), kTileListSize, kClaim, kWildA, kWildB, kVariantRuleFlags, out));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ChiOptionsOurs)->Name("chi_options/ours");
+
+void BM_ChiOptionsOracle(benchmark::State& state) {
+  std::vector<TileId> hand32 = Hand();
+  std::vector<int> hand(hand32.begin(), hand32.end());
+  mjoracle::Rules rules;
+  rules.wildA = kWildA;
+  rules.wildB = kWildB;
+  rules.flags = kVariantRuleFlags;
+  for (auto _ : state) benchmark::DoNotOptimize(mjoracle::ChiOptions(hand, kClaim, rules));
+}
+BENCHMARK(BM_ChiOptionsOracle)->Name("chi_options/oracle");
+
+class CountingTable : public mjtest::RecordingTable {
+ public:
+  int OnPlayerStarted(int) override { return ++handled; }
+  int OnDiscard(const uint8_t*, size_t) override { return ++handled; }
+  int OnTileDrawn(const uint8_t*, size_t) override { return ++handled; }
+  int OnPengDone(const uint8_t*, size_t) override { return ++handled; }
+  int OnChiDone(const uint8_t*, size_t) override { return ++handled; }
+  int OnGangDone(int32_t, const uint8_t*, size_t) override { return ++handled; }
+  int OnRelay(const uint8_t*, size_t) override { return ++handled; }
+  int handled = 0;
+};
+
+std::vector<uint8_t> Body(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words) {
+  std::vector<uint8_t> b(size, 0);
+  for (auto [at, v] : words) mjtest::PutWord(b, at, v);
+  return b;
+}
+
+void BM_DispatchRound(benchmark::State& state) {
+  mjtest::FakeMjApp app;
+  mjtest::RecordInfo info(&app);
+  CountingTable table;
+  app.info = &info;
+  app.table = &table;
+  mjtest::MiniApp platform;
+  MjNotifyBase sink(&platform, &app);
+  // Four ready players, then 80 turns of draw and discard with a peng, a chi,
+  // a gang and an auto-play relay among them.
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> round;
+  for (int c = 0; c < 4; ++c) round.push_back({201160, Body(16, {{12, c}})});
+  for (int turn = 0; turn < 80; ++turn) {
+    int c = turn % 4;
+    round.push_back({229160, Body(12, {{0, c}, {4, turn}, {8, turn + 20}})});
+    round.push_back({222170, Body(88, {{4, c}, {24, 0x21}, {84, turn}})});
+    if (turn % 20 == 5) round.push_back({229185, Body(64, {{12, (c + 1) % 4}, {16, c}, {20, turn}})});
+    if (turn % 20 == 10) round.push_back({229190, Body(64, {{12, (c + 1) % 4}, {16, c}, {20, turn}})});
+    if (turn % 20 == 15) round.push_back({229195, Body(48, {{12, c}, {16, (c + 3) % 4}, {20, turn}})});
+    if (turn % 40 == 0) round.push_back({229500, Body(24, {{8, 19840329}, {16, 4}, {20, c}})});
+  }
+  for (auto _ : state) {
+    for (const auto& [code, body] : round) {
+      benchmark::DoNotOptimize(sink.Dispatch(code, body.data(), body.size()));
+      sink.RecordLast(code, body.data(), body.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(round.size()));
+}
+BENCHMARK(BM_DispatchRound)->Name("dispatch/round");
+
+}  // namespace
