@@ -22,8 +22,9 @@ constexpr uint32_t kHighlightColour = 0xFF0000;
 constexpr uint32_t kGridLineColour = 0xE1E1E1;
 constexpr uint32_t kCodeColour = 0xFF0000;
 constexpr const char* kSubSystemName = "SubSystem";
-// Parts that follow the grid's moves and hide with it but show on their own.
-constexpr uint32_t kFollowHide = 0x118082;
+// Parts that follow the grid's moves, redraws and hiding but show on their
+// own.
+constexpr uint32_t kFollowHide = 0x1180A2;
 // Parts that follow the grid's moves and its showing and hiding.
 constexpr uint32_t kFollowShowHide = 0x1980A2;
 

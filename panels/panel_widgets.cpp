@@ -181,6 +181,7 @@ int PercentSlider::OnEvent(const EventRecord& record) {
       Redraw();
       DrawLabel();
       label_->Show();
+      label_->Invalidate();
       return 1;
     case kThumbLeave:
       hover_ = 0;
@@ -191,6 +192,7 @@ int PercentSlider::OnEvent(const EventRecord& record) {
     case kThumbPress:
       DrawLabel();
       label_->Show();
+      label_->Invalidate();
       return 1;
     case kThumbClick:
       label_->Hide();
@@ -292,6 +294,7 @@ int InputBox::OnCreate() {
   background_ = CreateCanvas(pw, ph, kNoColour);
   if (!body_ || !background_) return 1;
   body_->Show();
+  body_->Invalidate();
   SetBody(body_, LINK_PART);
   background_->DrawImage(picture, 0, 0, 0, 0, 0.0, 1.0);
   background_->SetDepth(body_->GetDepth() + 0.1);
@@ -424,6 +427,7 @@ int HistoryInputBox::OnCreate() {
   background_ = CreateCanvas(pw, ph, kNoColour);
   if (!body_ || !background_) return 1;
   body_->Show();
+  body_->Invalidate();
   SetBody(body_, LINK_PART);
   background_->SetDepth(body_->GetDepth() + 0.1);
   body_->AddChild(background_, LINK_PART);
