@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/engine_log.h"
+#include "frame/game_frame_view.h"
 #include "frame/game_replay.h"
 #include "frame/match_replay.h"
 
@@ -152,3 +153,5 @@ void MainGameView::ClaimSilverReward(int32_t value) {
   host_->ShowWaitText(nullptr, 0);
   if (!result) host_->ShowMessageBoard(text, 10, 48, "cvf抱歉");
 }
+
+GameFrameView* GetFrameView() { return GetCurrentFrameView(); }

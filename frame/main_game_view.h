@@ -78,3 +78,7 @@ class MainGameView : public RectScene {
   int64_t idleAction_ = 0;
   int idleSeconds_ = -1;
 };
+
+class GameFrameView;
+// The program's root view, for the table layers (null before it exists).
+GameFrameView* GetFrameView();

@@ -60,6 +60,7 @@ TEST(RootViewLayout, RectanglesAt1280x720WithTheSplitter) {
   EXPECT_EQ(out, table);
   GetSubSystemRect(out);
   EXPECT_EQ(out, side);
+  EXPECT_EQ(GetFrameView(), rig.view);
   // The side panel's start hook and the table's run before the enter request.
   rig.view->OnGameStart();
   EXPECT_EQ(rig.view->table->starts, 1);
