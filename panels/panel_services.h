@@ -2,8 +2,8 @@
 // What the panels need of the application beyond the engine: opening
 // addresses (signed or not), the hosts that may receive a signed address,
 // the program's own folders and the desktop opener for local paths. The
-// application installs its implementation at start-up; without one a link
-// opens nothing. Tests install a recording fake.
+// application's own (app_panel_services.h) serves unless others are
+// installed; tests install a recording fake.
 //
 // The chat pane's link rule (DecideChatLink) lives here too: a clicked link
 // is a local path or an address; a local path opens only inside one of the
@@ -28,8 +28,9 @@ class PanelServices {
   virtual bool OpenLocalPath(const std::string& nativePath) = 0;
 };
 
-// The installed services, or null.
+// The installed services, else the application's (AppPanelServices).
 PanelServices* GetPanelServices();
+// null puts the application's back.
 void SetPanelServices(PanelServices* services);
 
 struct ChatLinkDecision {

@@ -277,10 +277,12 @@ TEST_F(ChatBoxTest, ClickedLinksFollowTheLinkRule) {
   services.local.clear();
   pane->OpenLink(home + "/escape");
   EXPECT_TRUE(services.local.empty());
-  // Without services nothing opens.
+  // Without an application the application's services open nothing.
   SetPanelServices(nullptr);
+  services.opened.clear();
   pane->OpenLink("https://pay.example/");
   EXPECT_TRUE(services.opened.empty());
+  EXPECT_EQ(DecideChatLink("https://pay.example/", nullptr).kind, ChatLinkDecision::kRefuse);
 }
 
 TEST(ChatLinkRule, LocalPathsAndTheirNativeForm) {
