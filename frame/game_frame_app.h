@@ -207,8 +207,8 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void SetMatchState(int32_t state) override { matchState_ = state; }
 
   // ---- Boards and the chat line ----
-  void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
-                        uint32_t flags, const std::string& picture);
+  virtual void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                int seconds, uint32_t flags, const std::string& picture);
   void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override;
   void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                           uint32_t flags, const std::string& picture, const std::string& okPicture,
@@ -355,13 +355,15 @@ class GameFrameApp : public AppServices, public RootViewHost {
   // The process-wide communication thread of this application.
   CGameCommThread* CommThread() const;
   void SetStandalone(bool on);
+  // Reads the hall's command line into the identity; false (and the hall
+  // question) when it is missing or short.
+  [[nodiscard]] bool ParseCommandLine(const std::string& commandLine);
   // The main window's id for the hall and the comm thread.
   std::unique_ptr<CGameFrameWnd> mainWindow_;
   GameFrameView* frameView_ = nullptr;
 
  private:
   void ReadSkinColours();
-  [[nodiscard]] bool ParseCommandLine(const std::string& commandLine);
 
   std::string gameCode_;
   int32_t defaultPort_;

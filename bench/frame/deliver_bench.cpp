@@ -1,0 +1,133 @@
+// 100,000 notifications from a socket thread through the communication
+// thread to the notification sink on the UI thread, as the main window
+// delivers them (heap prefix and record, instance check, dispatch, last
+// notification kept), against the same notifications dispatched directly.
+// Each notification carries its send time; the median and 99th-percentile
+// latencies are reported.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "frame/game_frame_app.h"
+#include "frame/game_frame_wnd.h"
+#include "net/comm_thread.h"
+#include "net/message_record.h"
+#include "platform/message_queue.h"
+#include "platform/window_registry.h"
+
+namespace {
+
+constexpr int kNotifications = 100000;
+constexpr int32_t kCode = 211020;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A sink that measures how long each notification took to arrive.
+class TimingSink : public ServerNotifySink {
+ public:
+  using ServerNotifySink::ServerNotifySink;
+  int Dispatch(int32_t, const uint8_t* body, size_t length) override {
+    int64_t sent = 0;
+    if (body && length >= sizeof(sent)) std::memcpy(&sent, body, sizeof(sent));
+    latencies.push_back(NowNs() - sent);
+    return 1;
+  }
+  std::vector<int64_t> latencies;
+};
+
+class BenchApp : public GameFrameApp {
+ public:
+  BenchApp() : GameFrameApp("vonu", 22359, 1, 1), sink(this) {}
+  int GetChairCount() const override { return 4; }
+  ServerNotifySink* GetNotifySink() override { return &sink; }
+  TimingSink sink;
+};
+
+std::vector<uint8_t> Body() {
+  std::vector<uint8_t> b(64, 0);
+  int64_t now = NowNs();
+  std::memcpy(b.data(), &now, sizeof(now));
+  return b;
+}
+
+void Report(benchmark::State& state, std::vector<int64_t>& lat) {
+  if (lat.empty()) return;
+  std::sort(lat.begin(), lat.end());
+  state.counters["median_us"] = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
+  state.counters["p99_us"] = static_cast<double>(lat[lat.size() * 99 / 100]) / 1000.0;
+  state.counters["notifications"] = static_cast<double>(lat.size());
+}
+
+void BM_DeliverOurs(benchmark::State& state) {
+  plat::EnsureThreadQueue();
+  BenchApp app;
+  CGameFrameWnd wnd(&app);
+  // The main window's delivery handler on a window of this (the UI) thread.
+  uint32_t window = plat::CreateWindow("DeliverBench", [&wnd](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
+    if (m == WM_SOCKET_DELIVER)
+      wnd.OnServerMessage(reinterpret_cast<ReceivePrefix*>(w), reinterpret_cast<MessageRecord*>(l));
+    return 0;
+  });
+  CGameCommThread comm;
+  WebSignRegistry signs;
+  if (!comm.Start("", &signs)) {
+    state.SkipWithError("no communication thread");
+    return;
+  }
+  plat::PostThreadMessage(comm.ThreadId(), WM_COMM_SET_TARGET, window, 0);
+  for (auto _ : state) {
+    app.sink.latencies.clear();
+    app.sink.latencies.reserve(kNotifications);
+    std::thread socket([&] {
+      for (int i = 0; i < kNotifications; ++i) {
+        auto* prefix = new ReceivePrefix();
+        auto* record = new MessageRecord();
+        record->header.id = kCode;
+        record->body = Body();
+        if (!plat::PostThreadMessage(comm.ThreadId(), WM_SOCKET_DELIVER, reinterpret_cast<intptr_t>(prefix),
+                                     reinterpret_cast<intptr_t>(record), &DisposeDelivery)) {
+          delete prefix;
+          delete record;
+        }
+      }
+    });
+    while (app.sink.latencies.size() < static_cast<size_t>(kNotifications)) {
+      plat::Message m;
+      if (plat::GetMessage(m, 1000) == plat::kGetMessage) plat::DispatchMessage(m);
+    }
+    socket.join();
+    state.PauseTiming();
+    Report(state, app.sink.latencies);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kNotifications);
+  comm.Stop();
+  plat::DestroyWindow(window);
+}
+BENCHMARK(BM_DeliverOurs)->Name("deliver/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeliverDirect(benchmark::State& state) {
+  BenchApp app;
+  for (auto _ : state) {
+    app.sink.latencies.clear();
+    app.sink.latencies.reserve(kNotifications);
+    for (int i = 0; i < kNotifications; ++i) {
+      std::vector<uint8_t> body = Body();
+      app.sink.Dispatch(kCode, body.data(), body.size());
+    }
+    state.PauseTiming();
+    Report(state, app.sink.latencies);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kNotifications);
+}
+BENCHMARK(BM_DeliverDirect)->Name("deliver/direct")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
