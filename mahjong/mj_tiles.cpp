@@ -25,7 +25,23 @@ bool RefusedWildClaim(TileId id, TileId wildA, TileId wildB, int32_t flags) {
 
 }  // namespace
 
-const MjTileHooks& MjHooks() { return kDefaultHooks; }
+namespace {
+MjTileHooks g_hooks = kDefaultHooks;
+}  // namespace
+
+const MjTileHooks& MjHooks() { return g_hooks; }
+const MjTileHooks& MjDefaultHooks() { return kDefaultHooks; }
+
+MjTileHooks MjReplaceHooks(const MjTileHooks& hooks) {
+  MjTileHooks previous = g_hooks;
+  g_hooks.isFlower = hooks.isFlower ? hooks.isFlower : kDefaultHooks.isFlower;
+  g_hooks.isHonour = hooks.isHonour ? hooks.isHonour : kDefaultHooks.isHonour;
+  g_hooks.isWild = hooks.isWild ? hooks.isWild : kDefaultHooks.isWild;
+  g_hooks.substituteCode = hooks.substituteCode ? hooks.substituteCode : kDefaultHooks.substituteCode;
+  g_hooks.suit = hooks.suit ? hooks.suit : kDefaultHooks.suit;
+  g_hooks.rank = hooks.rank ? hooks.rank : kDefaultHooks.rank;
+  return previous;
+}
 
 int32_t MjTileSuit(TileId id) {
   if (id < 0 || id >= kTileIdCount) return -1;

@@ -52,7 +52,8 @@ enum MjClaimMask : int32_t {
 constexpr TileCode kDefaultSubstituteCode = 37;
 
 // The six rule functions every test reaches suits, ranks and tile classes
-// through. One table of defaults, never changed at run time.
+// through. The defaults serve unless a variant replaces the table once, at
+// start-up, before any test runs (the table is not guarded for threads).
 struct MjTileHooks {
   int32_t (*isFlower)(int32_t code, int32_t wildA, int32_t wildB, int32_t flags);
   int32_t (*isHonour)(int32_t code, int32_t wildA, int32_t wildB, int32_t flags);
@@ -62,6 +63,10 @@ struct MjTileHooks {
   int32_t (*rank)(int32_t id, int32_t flags);
 };
 const MjTileHooks& MjHooks();
+const MjTileHooks& MjDefaultHooks();
+// Installs a variant's table (entries left null keep the default); answers
+// the table that was in use.
+MjTileHooks MjReplaceHooks(const MjTileHooks& hooks);
 
 // Conversions and classes.
 inline bool MjIsValidTile(TileId id) { return id >= 0 && id < kTileIdCount; }

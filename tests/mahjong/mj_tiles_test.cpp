@@ -183,6 +183,25 @@ TEST(MjTiles, ChiCases) {
   }
 }
 
+TEST(MjTiles, AVariantReplacesOneRule) {
+  // The red dragon (36) as the substitute: it stands for wild A in a chi.
+  MjTileHooks variant{};
+  variant.substituteCode = [](int32_t, int32_t, int32_t) { return 36; };
+  MjTileHooks previous = MjReplaceHooks(variant);
+  auto counts = Counts({Num(0, 4), Hon(6)});
+  EXPECT_EQ(MjSubstituteFor(Num(0, 5), -1, 0x5), 36);
+  EXPECT_EQ(MjCanChi(counts.data(), Num(0, 6), Num(0, 5), -1, 0x5), 4);
+  TileId list[3] = {Num(0, 4), Hon(6), -1};
+  TileId out[3];
+  EXPECT_EQ(MjChiOptions(list, 3, Num(0, 6), Num(0, 5), -1, 0x5, out), 4);
+  EXPECT_EQ(out[0], Num(0, 4));
+  EXPECT_EQ(out[1], Hon(6));
+  EXPECT_EQ(MjTileCode(Num(1, 1), 0), 11);  // the other rules stay
+  MjReplaceHooks(previous);
+  EXPECT_EQ(MjSubstituteFor(Num(0, 5), -1, 0x5), 37);
+  EXPECT_EQ(MjCanChi(counts.data(), Num(0, 6), Num(0, 5), -1, 0x5), 0);
+}
+
 TEST(MjTiles, ConcealedGangs) {
   auto hand = Counts({Num(1, 3), Num(1, 3, 1), Num(1, 3, 2), Num(1, 3, 3), Num(0, 7), Num(0, 7, 1), Num(0, 7, 2),
                       Num(0, 7, 3), Hon(1), Hon(1, 1), Hon(1, 2)});
