@@ -107,10 +107,23 @@ TEST_F(ChatBoxTest, EveryStyleKeyOfTheChat) {
       {"<size=0>x<s=0>y", "{c=0 h=12}xy"},
       {"<c=255>a<c=100>b<>c", "{c=255 h=12}a{c=100 h=12}b{c=0 h=12}c"},
       {"<nothing>x", "{c=0 h=12}<nothing>x"},
+      {"<url_load=a,b>x", "{c=0 h=12}<url_load=a,b>x"},  // the view flag it needs is never set
       {"a<b", "{c=0 h=12}a<b"},
       {"中文<c=255>字", "{c=0 h=12}中文{c=255 h=12}字"},
   };
   for (const Case& c : cases) EXPECT_EQ(Append(c.markup), c.dump) << c.markup;
+}
+
+TEST_F(ChatBoxTest, FacesAreNamedUpToTheirSemicolon) {
+  Append("a<face=黑体;c=255>b<>c");
+  const TextNode* a = pane->NodeByIndex(0);
+  const TextNode* b = pane->NodeByIndex(1);
+  const TextNode* c = pane->NodeByIndex(2);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(paneltest::U(a->face ? a->face : ""), "宋体");
+  EXPECT_EQ(paneltest::U(b->face ? b->face : ""), "黑体");
+  EXPECT_EQ(b->colour, 255u);
+  EXPECT_EQ(paneltest::U(c->face ? c->face : ""), "宋体");
 }
 
 TEST_F(ChatBoxTest, EmoticonsMembersAndSystemLines) {

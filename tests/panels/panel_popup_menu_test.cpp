@@ -86,6 +86,26 @@ TEST_F(PanelPopupMenuTest, LabelsAreFoundByTheirBytes) {
   EXPECT_EQ(menu->GetItem(1)->GetBold(), 1);
 }
 
+TEST_F(PanelPopupMenuTest, LabelsAreDrawnFromTheTextOffset) {
+  auto* menu = e.Add(new PanelPopupMenu());
+  menu->Create(120, 24, 12, 0xFF00FF);
+  MenuItem* item = menu->AddItem("WWWW", nullptr, 0x0000FF, 0, 0);
+  CanvasObject* c = item->GetCanvas();
+  auto inked = [c](int x0, int x1) {
+    int n = 0;
+    for (int y = 4; y < 20; ++y)
+      for (int x = x0; x < x1; ++x) n += c->GetPixelRGB(x, y) != 0xF0F0F0u;
+    return n;
+  };
+  EXPECT_EQ(inked(0, 40), 0) << "nothing left of the text offset";
+  EXPECT_GT(inked(40, 70), 0);
+  item->SetTextOffset(80);
+  item->DrawState(0);
+  EXPECT_EQ(inked(40, 80), 0);
+  EXPECT_GT(inked(80, 110), 0);
+  EXPECT_EQ(item->SetTextOffset(-3), 80);
+}
+
 TEST_F(PanelPopupMenuTest, CentredLabelsAndIconSizes) {
   auto* menu = e.Add(new PanelPopupMenu());
   menu->Create(102, 20, 12, 0xFF00FF);
