@@ -58,6 +58,7 @@ class TableRecords {
   bool IsMatchMode() const { return matchMode_; }
 
   const ROOM_INFO& Room() const { return room_; }
+  ROOM_INFO& MutableRoom() { return room_; }
   const TABLE_INFO& Table() const { return table_; }
   TABLE_INFO& MutableTable() { return table_; }
   const PLAYER_RECORD& Seat(int chair) const { return seats_[ClampSeat(chair)]; }
