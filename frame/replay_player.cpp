@@ -26,8 +26,12 @@ constexpr int kTooltipFontSize = 12;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kTooltipText = 0x000000;
 constexpr double kTooltipDepthAbove = 0.1;
-// The gap between the control's parts, in pixels.
+// The gap between the control's parts, and its default margin from the
+// view's edges, in pixels.
 constexpr int kGap = 4;
+constexpr int kMargin = 10;
+// Objects start far outside the view until they are placed.
+constexpr double kUnplaced = -50000.0;
 
 // Texts (GBK) of the boards and tooltips.
 constexpr const char* kOtherGameText = "游戏类型不符，请选择本游戏的Replay";
@@ -119,6 +123,14 @@ int ReplayPlayer::OnCreate() {
     slider_ = nullptr;
   }
   openFile_ = makeButton(replay_images::kOpenFile, kOpenFile);
+
+  // Not placed by its owner yet: the row stands at the bottom left of the
+  // view (the owner may move it; the parts follow).
+  if (x0 <= kUnplaced) {
+    IntRect view;
+    GetViewRect(view);
+    if (!view.IsEmpty()) SetPosition(view.left + kMargin, view.bottom - kMargin - 12);
+  }
 
   UpdateButtons();
   UpdateProgressBoard();

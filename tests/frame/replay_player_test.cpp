@@ -106,6 +106,18 @@ TEST_F(ReplayPlayerTest, AnEmptyPlayerOffersOnlyTheOpenButton) {
   EXPECT_EQ(p->ProgressText(), "");
 }
 
+TEST_F(ReplayPlayerTest, AnUnplacedPlayerStandsAtTheBottomOfTheView) {
+  auto* p = new GameReplay(&host);
+  scene->AddObject(p);
+  for (GameObject* part : std::vector<GameObject*>{p->GetBoard(), p->GetButton(ev::kPlay), p->GetSlider(),
+                                                   p->GetButton(ev::kOpenFile)}) {
+    EXPECT_GE(part->GetLeft(), 0);
+    EXPECT_LE(part->GetRight(), 800);
+    EXPECT_GE(part->GetTop(), 500);
+    EXPECT_LE(part->GetBottom(), 600);
+  }
+}
+
 TEST_F(ReplayPlayerTest, TooltipsNameEachButtonAndHideOnMovement) {
   GameReplay* p = MakePlayer();
   const std::vector<std::pair<int32_t, std::string>> tips = {
