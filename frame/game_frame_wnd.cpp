@@ -399,15 +399,11 @@ bool CGameFrameWnd::OnCloseRequest() {
       if (root) root->ShowQuitBoard();
       return false;
     }
-    Leave();
-    return true;
+    return Leave();
   }
   GameServerConnection* conn = app_->GetConnection();
   bool running = !app_->IsStandalone() && !app_->IsLookOn() && conn && conn->QueryGameRunning();
-  if (!running) {
-    Leave();
-    return true;
-  }
+  if (!running) return Leave();
   uint32_t t = app_->GetLastExitRequestTick();
   if (app_->IsEntered() && t != 0) {
     uint32_t elapsed = plat::Elapsed(plat::TickCount(), t);
@@ -433,16 +429,17 @@ bool CGameFrameWnd::OnCloseRequest() {
   return false;
 }
 
-void CGameFrameWnd::Leave() {
+bool CGameFrameWnd::Leave() {
   GameServerConnection* conn = app_->GetConnection();
   std::string text;
   if (!app_->IsStandalone() && conn && conn->IsConnected() &&
       conn->LeaveTable(text, app_->GetUserId(), app_->GetChairNo()) != 0) {
     EventRecord none;
     app_->ShowConfirmBoard(text, &none, &none, 5, 0, "");
-    return;
+    return false;
   }
   app_->SendExitNotice(GetSafeHwnd());
   app_->StopCommThread();
   DestroyWindow();
+  return true;
 }

@@ -118,7 +118,9 @@ class CGameFrameWnd : public FrameLimitedHost {
  private:
   void SetWindowTimer(uint32_t id, uint32_t periodMs);
   void KillWindowTimer(uint32_t id);
-  void Leave();
+  // The leave request, then the exit notice and the end; false when the
+  // server refuses (its text is shown) and the window stays.
+  bool Leave();
 
   bool autoClose_ = true;
   uint32_t lastDelivery_ = 0;
