@@ -7,7 +7,6 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/paint_interface.h"
-#include "engine/media/resource_module.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "panels/chat_box.h"
@@ -27,7 +26,6 @@ constexpr uint32_t kBackdrop = 0xE8EEF2;  // COLORREF
 constexpr uint32_t kCaptionColour = 0x604020;
 constexpr int32_t kMenuPicked = 80000900;
 constexpr int32_t kEmoticonButton = 80000901;
-constexpr int kEmoticonCount = 100;
 constexpr const char* const kPacks[] = {"聊天框资源包.cvr", "cvface_lulu.cvr", "cvfaces_lulu.cvr", "frame.cvr"};
 
 // The demo's stand-in for the side panel: it is the object "SubSystem" the
@@ -86,8 +84,6 @@ class DemoSidePanel : public SceneObject, public SidePanelGeometry {
 
 DemoSidePanel* g_side = nullptr;
 
-std::string EmoticonName(int i) { return plat::FormatText("_%03d", i); }
-
 }  // namespace
 
 void PanelDemoScene::OnLayout() {
@@ -100,7 +96,6 @@ void PanelDemoScene::Build() {
   PaintClear(kBackdrop);
   OpenPacks();
   AddDemoPictures();
-  EnsureEmoticonIndex();
   auto* side = new DemoSidePanel();
   if (AddObject(side)) {
     side->SetName("SubSystem");
@@ -164,17 +159,6 @@ void PanelDemoScene::AddDemoPictures() {
     SetStringVar(PanelScrollBar::kHorizontalSkinVar + i, bars[i]);
   }
   add("paneldemo_thumb", 12, 18, 0x3070D0, 0x183870);
-}
-
-void PanelDemoScene::EnsureEmoticonIndex() {
-  if (GetResourceData(kEmoticonIndexName)) return;
-  auto* resources = dynamic_cast<ResourceModule*>(GetResourceModule());
-  if (!resources) return;
-  std::string index;
-  for (int i = 1; i <= kEmoticonCount; ++i) index += EmoticonName(i) + "=" + std::to_string(i) + "|";
-  auto* block = new uint8_t[index.size() + 1];
-  std::memcpy(block, index.data(), index.size() + 1);
-  resources->AddMemory(kEmoticonIndexName, block, static_cast<uint32_t>(index.size()));
 }
 
 CanvasObject* PanelDemoScene::Caption(const char* text, int x, int y) {

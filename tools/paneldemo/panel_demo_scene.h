@@ -61,7 +61,6 @@ class PanelDemoScene : public RectScene {
   void Build();
   void OpenPacks();
   void AddDemoPictures();
-  void EnsureEmoticonIndex();
   void BuildChat();
   void BuildMenu();
   void BuildBars();

@@ -233,6 +233,15 @@ SkinFile MakeFile(std::string fileName, std::vector<uint8_t> bytes, const SheetE
 }  // namespace
 
 std::vector<uint8_t> RenderEntry(const SheetEntry& e, const std::string& extension, std::string* error) {
+  if (e.kind == "text") {
+    // The text="..." option in GBK, written as .txt (a ".text" resource).
+    const std::string text = plat::Utf8ToGbk(e.Option("text"));
+    if (extension != ".txt" || text.empty()) {
+      if (error) *error = "a text is written as .txt from a text=\"...\" option in GBK";
+      return {};
+    }
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
   if (e.kind == "sound") {
     SoundSpec s;
     s.shape = e.Option("shape", "beep");
@@ -324,7 +333,7 @@ Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>&
       errors.push_back(e.Where() + ": a resource name holds no folder");
       continue;
     }
-    const std::string ext = e.kind == "sound" ? ".wav" : ".pps";
+    const std::string ext = e.kind == "sound" ? ".wav" : e.kind == "text" ? ".txt" : ".pps";
     std::vector<uint8_t> bytes = RenderEntry(e, ext, &error);
     if (bytes.empty()) {
       errors.push_back(e.Where() + ": " + error);

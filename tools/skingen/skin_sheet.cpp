@@ -6,7 +6,8 @@ namespace skin {
 
 namespace {
 
-const char* const kKinds[] = {"picture", "button", "animation", "frame", "pattern", "icon", "glyphs", "sound"};
+const char* const kKinds[] = {"picture", "button", "animation", "frame", "pattern", "icon", "glyphs", "sound",
+                              "text"};
 
 // Splits at blanks, keeping double-quoted runs (quotes removed) together.
 bool SplitFields(const std::string& line, std::vector<std::string>& out) {
@@ -74,7 +75,7 @@ bool IsKnownKind(const std::string& kind) {
   return false;
 }
 
-bool KindHasSize(const std::string& kind) { return kind != "sound"; }
+bool KindHasSize(const std::string& kind) { return kind != "sound" && kind != "text"; }
 
 std::vector<SheetEntry> ParseSheet(const std::string& text, const std::string& fileName,
                                    std::vector<std::string>& errors) {

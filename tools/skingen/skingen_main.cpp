@@ -26,6 +26,8 @@
 //           glyphs     one character of chars="..." per frame (image fonts)
 //           sound      a short WAVE: shape=beep|chirp|chime|click|noise ms=
 //                      hz= hz2= volume=  (no size)
+//           text       a text resource, text="..." (no size; GBK in the pack,
+//                      found as <name>.text)
 //   options colour=#rrggbb (face), text=#rrggbb (label), label="..." (the
 //           name by default; label=- for none), font=N (label size),
 //           shape=box|bevel|sunken|flat|ellipse, frames=N, delay=ms,

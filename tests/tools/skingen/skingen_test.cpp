@@ -192,7 +192,8 @@ TEST(GeneratedSkin, EveryNameOfTheSheetsIsInItsPack) {
     }
     if (e.pack[0] == '@') continue;
     resources.OpenPack(plat::Utf8ToGbk(std::string(VONU_SKIN_DIR) + "/" + e.pack + ".cvr"));
-    const std::string key = plat::Utf8ToGbk(e.name) + (e.kind == "sound" ? ".sound" : ".imge");
+    const std::string key =
+        plat::Utf8ToGbk(e.name) + (e.kind == "sound" ? ".sound" : e.kind == "text" ? ".text" : ".imge");
     EXPECT_TRUE(resources.Exists(MakeResourceKey(key))) << e.Where() << " " << e.name;
   }
   for (int id = 29010; id <= 29015; ++id) EXPECT_TRUE(embedded.count(id)) << id;
