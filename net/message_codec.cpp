@@ -8,22 +8,24 @@ namespace {
 
 constexpr size_t kDeflatePiece = 32768;  // input per deflate call
 constexpr size_t kDeflateWindow = 4096;  // output window of deflate
-constexpr size_t kInflatePiece = 4096;
 constexpr size_t kInflateWindow = 32768;
 
 // Calls step (deflate or inflate) with fresh output windows appended to out
 // for as long as it fills them; check sees every result code and ends the
 // run with a failure by returning false.
+// The first window may be given a size of its own.
 template <class Check>
 bool PumpWindows(z_stream& z, int (*step)(z_streamp, int), size_t window, PacketBuffer& out,
-                 Check check) {
+                 Check check, size_t firstWindow = 0) {
   int rc;
+  size_t size = firstWindow ? firstWindow : window;
   do {
-    z.next_out = out.Extend(window);
-    z.avail_out = static_cast<uInt>(window);
+    z.next_out = out.Extend(size);
+    z.avail_out = static_cast<uInt>(size);
     rc = step(&z, Z_SYNC_FLUSH);
     out.DropBack(z.avail_out);
     if (!check(rc)) return false;
+    size = window;
   } while (z.avail_out == 0 && rc == Z_OK);
   return true;
 }
@@ -68,12 +70,12 @@ ZlibCompressor::~ZlibCompressor() {
 }
 
 bool ZlibCompressor::Transform(const uint8_t* input, size_t length, PacketBuffer& out,
-                               uint32_t flags) {
+                               uint32_t flags, size_t expectedLength) {
   if (!(flags & kStageZlib)) return false;
   size_t before = out.Size();
   bool ok = false;
   if (flags & kStageEncode) ok = Compress(input, length, out);
-  else if (flags & kStageDecode) ok = Decompress(input, length, out);
+  else if (flags & kStageDecode) ok = Decompress(input, length, out, expectedLength);
   if (ok && out.Size() == before) ok = false;  // an empty output is a failure
   if (!ok) out.DropBack(out.Size() - before);
   return ok;
@@ -100,31 +102,36 @@ bool ZlibCompressor::Compress(const uint8_t* input, size_t length, PacketBuffer&
   return true;
 }
 
-bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out) {
+bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out,
+                                size_t expectedLength) {
   if (!inflateReady_) {
     if (inflateInit(&inflate_) != Z_OK) return false;
     inflateReady_ = true;
   } else if (inflateReset(&inflate_) != Z_OK) {
     return false;
   }
+  if (length > kMaxMessageBytes * 2) return false;  // more than any stage can hold
   z_stream& z = inflate_;
-  size_t start = out.Size();
-  size_t done = 0;
+  const size_t start = out.Size();
+  // All the input in one call, into one window of the size the stage header
+  // announces (one byte more, so that a stream that fills it exactly is seen
+  // to have ended); a header that understates it only costs more windows.
+  // Deflate never expands more than about 1032 to 1: a header that
+  // announces more than the input can give gets no larger window.
+  size_t window = expectedLength ? expectedLength + 1 : kInflateWindow;
+  if (window > kMaxMessageBytes + 1) window = kMaxMessageBytes + 1;
+  if (window > length * 1032 + 64) window = length * 1032 + 64;
   bool ended = false;
-  while (done < length) {
-    if (ended) return false;  // bytes after the end of the stream
-    size_t piece = length - done < kInflatePiece ? length - done : kInflatePiece;
-    z.next_in = const_cast<Bytef*>(input + done);
-    z.avail_in = static_cast<uInt>(piece);
-    bool pumped = PumpWindows(z, inflate, kInflateWindow, out, [&](int rc) {
-      if (rc == Z_STREAM_END) ended = true;
-      else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data, dictionary...
-      return out.Size() - start <= kMaxMessageBytes;
-    });
-    if (!pumped) return false;
-    if (ended && z.avail_in != 0) return false;
-    done += piece;
-  }
+  z.next_in = const_cast<Bytef*>(input);
+  z.avail_in = static_cast<uInt>(length);
+  bool pumped = PumpWindows(z, inflate, kInflateWindow, out, [&](int rc) {
+    if (rc == Z_STREAM_END) ended = true;
+    else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data, dictionary...
+    return out.Size() - start <= kMaxMessageBytes;
+  }, window);
+  if (!pumped) return false;
+  if (ended && z.avail_in != 0) return false;  // bytes after the end of the stream
+  if (z.avail_in != 0) return false;           // input the stream did not take
   // Without a stream end the data must stop between two blocks, as a sync
   // flush leaves it; anything else is a cut or corrupt stream.
   return ended || (z.data_type & 128) != 0;
@@ -254,7 +261,9 @@ bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
   if (h.flags == kStageStored) return true;
   if (buffer.Size() != h.storedLength) return false;
   scratch_.Clear();
-  if (!zlib_.Transform(buffer.Data(), buffer.Size(), scratch_, StageKind(h.flags) | kStageDecode)) return false;
+  if (!zlib_.Transform(buffer.Data(), buffer.Size(), scratch_, StageKind(h.flags) | kStageDecode,
+                       h.inputLength))
+    return false;
   buffer.Swap(scratch_);
   return true;
 }
@@ -357,19 +366,21 @@ bool MessageCodec::DecodeMessage(const uint8_t* data, size_t length, size_t maxP
   // A body longer than the bytes that came is as corrupt as a negative one.
   if (bodyLength < 0 || static_cast<size_t>(bodyLength) > message.Size() - kMessageHeadSize)
     return false;
-  MessageRecord r;
-  r.header.word0 = static_cast<int32_t>(message.U32At(0));
-  r.header.id = static_cast<int32_t>(message.U32At(4));
-  for (int i = 0; i < 4; ++i) r.header.words[i] = static_cast<int32_t>(message.U32At(8 + 4 * i));
-  r.body.assign(message.At(kMessageHeadSize), message.At(kMessageHeadSize) + bodyLength);
-  ReceivePrefix p;
-  p.socket = static_cast<int32_t>(GetLe32(data + 0));
-  p.messageId = static_cast<int32_t>(GetLe32(data + 4));
-  p.replyWanted = static_cast<int32_t>(GetLe32(data + 8));
-  p.instanceId = static_cast<int32_t>(GetLe32(data + 12));
-  p.reserved[0] = static_cast<int32_t>(GetLe32(data + 16));
-  p.reserved[1] = static_cast<int32_t>(GetLe32(data + 20));
-  if (prefix) *prefix = p;
-  if (record) *record = std::move(r);
+  // The record is filled in place: no second record, no second body.
+  if (record) {
+    AppHeader& h = record->header;
+    h.word0 = static_cast<int32_t>(message.U32At(0));
+    h.id = static_cast<int32_t>(message.U32At(4));
+    for (int i = 0; i < 4; ++i) h.words[i] = static_cast<int32_t>(message.U32At(8 + 4 * i));
+    record->body.assign(message.At(kMessageHeadSize), message.At(kMessageHeadSize) + bodyLength);
+  }
+  if (prefix) {
+    prefix->socket = static_cast<int32_t>(GetLe32(data + 0));
+    prefix->messageId = static_cast<int32_t>(GetLe32(data + 4));
+    prefix->replyWanted = static_cast<int32_t>(GetLe32(data + 8));
+    prefix->instanceId = static_cast<int32_t>(GetLe32(data + 12));
+    prefix->reserved[0] = static_cast<int32_t>(GetLe32(data + 16));
+    prefix->reserved[1] = static_cast<int32_t>(GetLe32(data + 20));
+  }
   return true;
 }

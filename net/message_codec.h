@@ -55,11 +55,15 @@ class ZlibCompressor {
   // flags must hold kStageZlib and one direction bit. Appends the output to
   // out; false (out unchanged) on failure: an empty result, a corrupt or
   // truncated stream, or more than kMaxMessageBytes of decompressed output.
-  bool Transform(const uint8_t* input, size_t length, PacketBuffer& out, uint32_t flags);
+  // expectedLength (decoding): the output size the stage header announces;
+  // the input is inflated in one call into a window of that size (0: in
+  // windows of 32 KiB). A wrong value changes the cost, never the outcome.
+  bool Transform(const uint8_t* input, size_t length, PacketBuffer& out, uint32_t flags,
+                 size_t expectedLength = 0);
 
  private:
   bool Compress(const uint8_t* input, size_t length, PacketBuffer& out);
-  bool Decompress(const uint8_t* input, size_t length, PacketBuffer& out);
+  bool Decompress(const uint8_t* input, size_t length, PacketBuffer& out, size_t expectedLength);
   z_stream deflate_{};
   z_stream inflate_{};
   bool deflateReady_ = false;

@@ -69,7 +69,7 @@ void BM_Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(ok);
   }
 }
-BENCHMARK(BM_Decode)->Name("codec/decode")->Arg(0)->Arg(108)->Arg(1000)->Arg(16000);
+BENCHMARK(BM_Decode)->Name("codec/decode")->Arg(0)->Arg(108)->Arg(1000)->Arg(4096)->Arg(16000)->Arg(65536)->Arg(1 << 20);
 
 // The same work with zlib and EVP called directly, and no codec around them:
 // a reset deflate stream with a sync flush, then one EVP update over the
@@ -147,7 +147,7 @@ void BM_StagesDecode(benchmark::State& state) {
     benchmark::DoNotOptimize(s.zbuf.data());
   }
 }
-BENCHMARK(BM_StagesDecode)->Name("stages/decode")->Arg(0)->Arg(108)->Arg(1000)->Arg(16000);
+BENCHMARK(BM_StagesDecode)->Name("stages/decode")->Arg(0)->Arg(108)->Arg(1000)->Arg(4096)->Arg(16000)->Arg(65536)->Arg(1 << 20);
 
 // The AES stage alone against one EVP update on the same padded bytes.
 void BM_AesOurs(benchmark::State& state) {

@@ -12,10 +12,14 @@
 
 #include "engine/media/pps.h"
 #include "frame/hall_command_line.h"
+#include "frame/hall_records.h"
+#include "frame/web_link.h"
+#include "net/key_table.h"
 #include "net/message_codec.h"
 #include "net/transport_log.h"
 #include "net/wire_format.h"
 #include "platform/hall_link.h"
+#include "platform/image_codec.h"
 #include "platform/ini.h"
 #include "tools/packer/packer_lib.h"
 
@@ -233,6 +237,49 @@ void MidiSeeds() {
   Put("fuzz_midi_file", "format-1", MidiFile(1, 3));
 }
 
+// Images as the program writes them (PNG), each behind its format byte.
+void ImageSeeds() {
+  const uint32_t pixels[6] = {0xFFFF0000, 0x80FF00FF, 0xFF0000FF, 0x00000000, 0xFFFFFFFF, 0x40102030};
+  const std::string tmp = (fs::temp_directory_path() / "fuzz-seed.png").string();
+  for (bool alpha : {true, false}) {
+    if (!plat::SavePng(tmp, pixels, 3, 2, alpha)) continue;
+    std::ifstream f(tmp, std::ios::binary);
+    Bytes png((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    png.insert(png.begin(), 3);  // the PNG format's pick
+    Put("fuzz_image_file", alpha ? "png-alpha" : "png-opaque", png);
+  }
+  fs::remove(tmp);
+}
+
+void TextTagSeeds() {
+  const char* lines[] = {"<c=255>red <s=14>big<s=12> text", "a<b>bold</b>\r\nnext <u>line</u>",
+                         "\xB0\xA1\xB0\xA2 <c=0,0,255>blue <f=\xCB\xCE\xCC\xE5>face", "<n>new<r>row <p=2>pitch"};
+  int i = 0;
+  for (const char* line : lines) Put("fuzz_text_tags", "line-" + std::to_string(i++), std::string("\x40\x4C") + line);
+}
+
+// The key files at their sizes (the bytes are a pattern, never a key in use).
+void KeyFileSeeds() {
+  Put("fuzz_inputs_key_files", "packet-table", Pattern(kKeyTableSize, 3));
+  Put("fuzz_inputs_key_files", "hall-link", Pattern(kHallKeyBlockSize, 4));
+  Put("fuzz_inputs_key_files", "web-list", Pattern(kWebKeyBlockSize, 5));
+}
+
+// The window list of a hello: [id][name length][name] per window.
+void HelloSeeds() {
+  Bytes list;
+  auto add = [&](uint32_t id, const std::string& name) {
+    for (int s = 0; s < 32; s += 8) list.push_back(static_cast<uint8_t>(id >> s));
+    list.push_back(static_cast<uint8_t>(name.size()));
+    list.insert(list.end(), name.begin(), name.end());
+  };
+  add(0x1001, "HallMainWindow");
+  add(0x1002, "GameFrame");
+  Put("fuzz_inputs_hall_hello", "two-windows", list);
+  add(0x1003, "");
+  Put("fuzz_inputs_hall_hello", "three-windows", list);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -249,6 +296,10 @@ int main(int argc, char** argv) {
   IniSeeds();
   MarkupSeeds();
   MidiSeeds();
+  ImageSeeds();
+  TextTagSeeds();
+  KeyFileSeeds();
+  HelloSeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
 }

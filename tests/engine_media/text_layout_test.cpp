@@ -218,20 +218,36 @@ TEST(TextPlainWidth, CountsLikeCanvasesCentreText) {
 TEST(TextRendererLock, IsASemaphoreOfOne) {
   BlockGlyphs glyphs;
   TextRenderer renderer(&glyphs);
+  std::atomic<bool> started{false};
   std::atomic<bool> acquired{false};
   renderer.Lock();
   std::thread other([&] {
+    started = true;
     renderer.Lock();
     acquired = true;
-    renderer.Unlock();
   });
-  // While this thread holds the lock the other cannot have it, however far
-  // it has got.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The other thread is about to take the lock; while this thread holds it,
+  // the other cannot have it, however far it has got.
+  while (!started.load()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(acquired.load());
   renderer.Unlock();
   other.join();
   EXPECT_TRUE(acquired.load());
+  // A semaphore, not a thread's mutex: the other thread took it and never
+  // gave it back, so this thread releases it for the other, and a lock that
+  // is still held is not taken by another thread meanwhile.
+  std::atomic<bool> third{false};
+  std::thread waiter([&] {
+    renderer.Lock();
+    third = true;
+    renderer.Unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(third.load());
+  renderer.Unlock();
+  waiter.join();
+  EXPECT_TRUE(third.load());
   // Released again, it can be taken at once.
   renderer.Lock();
   renderer.Unlock();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/open_link.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -153,11 +155,21 @@ TEST_F(InlineObjectTest, ButtonWithAnEmptyLinkStillReportsTheClick) {
 }
 
 TEST_F(InlineObjectTest, LinkToAGoneReceiverIsDroppedAndFreed) {
+  // Whatever happens to the link, no browser opens for it.
+  int launches = 0;
+  plat::SetLinkLauncher([&](const std::string&, const std::vector<std::string>&) {
+    ++launches;
+    return true;
+  });
+  LinkReceiver* other = Make<LinkReceiver>();
   ClickedButton("http://example.org/");
   scene->DestroyObject(receiver, 0);
   receiver = nullptr;
   Step();  // the sanitizer build sees a leak if the copy is not freed
-  SUCCEED();
+  plat::SetLinkLauncher(nullptr);
+  EXPECT_EQ(launches, 0);
+  // The posted link went nowhere else either.
+  EXPECT_TRUE(other->links.empty());
 }
 
 TEST_F(InlineObjectTest, ViewResizeReachesTheHook) {

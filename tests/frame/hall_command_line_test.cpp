@@ -46,6 +46,27 @@ TEST(HallCommandLine, EveryRequiredFieldIsNeeded) {
   EXPECT_FALSE(ParseHallCommandLine("\"", 22359, e));
 }
 
+// The three room words come only as a set: a line that stops one field
+// short of them (14 fields) leaves all three at 0, and nothing past the
+// fields is read.
+TEST(HallCommandLine, TheRoomWordsNeedAllFifteenFields) {
+  const struct {
+    const char* line;
+    int32_t flags, options, options3;
+  } cases[] = {
+      {"12|h|300|4242|9|777|15|2|1|0|vonu|0|4|64|131072", 4, 64, 131072},
+      {"12|h|300|4242|9|777|15|2|1|0|vonu|0|4|64", 0, 0, 0},
+      {"12|h|300|4242|9|777|15|2|1|0|vonu|0|4", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    HallCommandLine out;
+    ASSERT_TRUE(ParseHallCommandLine(c.line, 22359, out)) << c.line;
+    EXPECT_EQ(out.roomFlags, c.flags) << c.line;
+    EXPECT_EQ(out.roomOptions, c.options) << c.line;
+    EXPECT_EQ(out.roomOptions3, c.options3) << c.line;
+  }
+}
+
 TEST(HallCommandLine, SplittingRules) {
   struct Case {
     std::string text;

@@ -330,6 +330,48 @@ TEST(MessageCodec, RejectsCorruptInput) {
   EXPECT_FALSE(codec.DecodeMessage(justPrefix.data(), 10, 4000, nullptr, nullptr));
 }
 
+// The compression stage's input length only sizes the inflate window: a
+// header that understates, overstates or omits it decodes the same message,
+// and a stream with bytes after its end or cut inside a block is refused
+// whatever the header announces.
+TEST(MessageCodec, TheAnnouncedLengthSizesTheWindowButNeverTheOutcome) {
+  MessageCodec zipOnly(kKey.data(), 128, 0, kStageZlib);
+  for (size_t bodySize : {size_t{0}, size_t{3000}, size_t{70000}}) {
+    SCOPED_TRACE(bodySize);
+    const MessageRecord r = Record(10, bodySize);
+    std::vector<uint8_t> zipped = Encoded(zipOnly, r);
+    const uint32_t plain = static_cast<uint32_t>(bodySize + kMessageHeadSize);
+    for (uint32_t announced : {plain, 0u, 1u, plain / 2, plain + 1, plain * 3, 0xFFFFFFFFu}) {
+      std::vector<uint8_t> b = zipped;
+      Put32(b, 24, announced);
+      MessageRecord back;
+      ASSERT_TRUE(Decodes(zipOnly, Assembled(b), &back)) << announced;
+      EXPECT_EQ(back.body, r.body) << announced;
+    }
+    // Bytes after a stream end, and a stream cut inside a block.
+    std::vector<uint8_t> z(compressBound(plain + 64)), laidOut(plain, 7);
+    uLongf zn = z.size();
+    compress(z.data(), &zn, laidOut.data(), laidOut.size());
+    for (bool trailing : {true, false}) {
+      std::vector<uint8_t> stream(z.begin(), z.begin() + zn);
+      if (trailing)
+        stream.push_back(0);
+      else
+        stream.resize(stream.size() / 2);
+      for (uint32_t announced : {plain, 0u, 0xFFFFFFFFu}) {
+        std::vector<uint8_t> b(40, 0);
+        Put32(b, 4, static_cast<uint32_t>(stream.size() + 20));
+        Put32(b, 16, static_cast<uint32_t>(stream.size() + 20));
+        Put32(b, 20, kStageZlib);
+        Put32(b, 24, announced);
+        Put32(b, 36, static_cast<uint32_t>(stream.size()));
+        b.insert(b.end(), stream.begin(), stream.end());
+        EXPECT_FALSE(Decodes(zipOnly, Assembled(b))) << (trailing ? "trailing " : "cut ") << announced;
+      }
+    }
+  }
+}
+
 TEST(MessageCodec, RunRejectsOtherDirections) {
   MessageCodec codec(kKey.data(), 128, kStageAes, 0);
   PacketBuffer b;

@@ -26,6 +26,16 @@ TEST(ByteReader, AReadPastTheEndFailsForGood) {
   EXPECT_EQ(r.Remaining(), 0u);
   plat::ByteReader huge(bytes, sizeof(bytes));
   EXPECT_FALSE(huge.Skip(SIZE_MAX));  // no overflow in the bound check
+  // Past the start the overflowing form of the bound (pos + n > size)
+  // would wrap to a small number and let the skip through.
+  plat::ByteReader moved(bytes, sizeof(bytes));
+  EXPECT_EQ(moved.U8(), 1);
+  EXPECT_FALSE(moved.Skip(SIZE_MAX));
+  EXPECT_FALSE(moved.Ok());
+  EXPECT_EQ(moved.Remaining(), 0u);
+  plat::ByteReader almost(bytes, sizeof(bytes));
+  almost.U16();
+  EXPECT_FALSE(almost.Skip(SIZE_MAX - 1));
   plat::ByteReader sub(bytes, sizeof(bytes));
   EXPECT_FALSE(sub.Sub(4).Ok());
   EXPECT_FALSE(sub.Ok());

@@ -52,6 +52,7 @@ TEST(IniTest, ReadsLikeTheSystem) {
       {"GameSet", "Semi", "a;b"},         // ';' starts a comment only at the line's start
       {"GameSet", "Eq", "a=b"},
       {"GameSet", "Hidden", nullptr},
+      {"GameSet", ";Hidden", nullptr},    // the whole line is a comment, not a key with a ';'
       {"GameSet", "Gbk", "\xC2\xE9\xBD\xAB"},
       {"Second", "Sound", "2"},           // "[ Second ]" and a bare "\n" line end
       {"Second", "\xB0\x41", "lower-trail"},

@@ -99,9 +99,17 @@ bool ClientStream::TakeFrame(std::string_view frame, std::vector<ClientMessage>&
   }
   ClientMessage& m = open_[id];
   if (part != m.parts + 1) {
+    openBytes_ -= m.encoded.size();
     open_.erase(id);
     return Broken("part " + std::to_string(part) + " of message " + std::to_string(id) + " out of order");
   }
+  if (openBytes_ + (frame.size() - 60) > kMaxMessageBytes) {
+    openBytes_ -= m.encoded.size();
+    open_.erase(id);
+    return Broken("message " + std::to_string(id) + " grows past " + std::to_string(kMaxMessageBytes) +
+                  " bytes at part " + std::to_string(part));
+  }
+  openBytes_ += frame.size() - 60;
   if (part == 1) {
     m.messageId = id;
     m.replyWanted = WordAt(frame, 44) != 0;
@@ -110,6 +118,7 @@ bool ClientStream::TakeFrame(std::string_view frame, std::vector<ClientMessage>&
   m.encoded.append(frame.substr(60));
   m.raw.append(frame);
   if (last) {
+    openBytes_ -= m.encoded.size();
     out.push_back(std::move(m));
     open_.erase(id);
   }

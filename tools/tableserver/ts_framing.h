@@ -16,6 +16,9 @@ constexpr char kHello[] = "Hello! Game Channel.";
 constexpr int32_t kKindMessage = 1;
 constexpr int32_t kKindReply = 2;
 constexpr size_t kMaxPart = 4000;
+// The most bytes the messages in assembly on one connection may hold, as the
+// client bounds what it assembles: a message past it breaks the stream.
+constexpr size_t kMaxMessageBytes = 8u << 20;
 
 // [uint32 21]["Hello! Game Channel." and its zero byte]
 Bytes GreetingBlock();
@@ -69,6 +72,7 @@ class ClientStream {
   bool greeted_ = false;
   std::string error_;
   std::map<int32_t, ClientMessage> open_;  // messages with parts still to come
+  size_t openBytes_ = 0;                   // their encoded bytes
   int32_t lastSequence_ = 0;
   int32_t lastMessageId_ = 0;
   std::vector<std::string> notes_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <system_error>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -157,23 +159,63 @@ void TableServer::Stop() {
 
 void TableServer::AcceptLoop() {
   while (!stopping_.load()) {
-    plat::WaitResult w = plat::WaitSocket(listener_.Handle(), plat::kWaitReadable, -1, &stopWake_);
+    // Woken at least once a second, so that finished connections are
+    // reaped even while nobody connects.
+    plat::WaitResult w = plat::WaitSocket(listener_.Handle(), plat::kWaitReadable, 1000, &stopWake_);
     if (stopping_.load() || w.failed) return;
+    Reap();
+    if (!w.readable) continue;
     int err = 0;
     plat::Socket s = plat::AcceptConnection(listener_, nullptr, &err);
     if (!s.Valid()) continue;
+    if (LiveConnections() >= options_.maxConnections) {
+      // The first refusal of a run is told; the count goes on quietly.
+      if (refused_.fetch_add(1) % 1000 == 0)
+        std::fprintf(stderr, "tableserver: connection refused: %d connections are served already (%d refused)\n",
+                     options_.maxConnections, refused_.load());
+      continue;  // s closes here
+    }
     s.SetNoDelay(true);
     auto c = std::make_shared<Conn>();
     c->socket = std::move(s);
+    c->number = connections_.load() + 1;
+    try {
+      c->thread = std::thread([this, c] { Serve(c); });
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "tableserver: connection %d dropped: no thread for it (%s)\n", c->number, e.what());
+      continue;  // the connection closes with c
+    }
     {
       std::lock_guard<std::mutex> g(lock_);
-      c->number = static_cast<int>(conns_.size()) + 1;
       conns_.push_back(c);
     }
     connections_.fetch_add(1);
     changed_.notify_all();
-    c->thread = std::thread([this, c] { Serve(c); });
   }
+}
+
+void TableServer::Reap() {
+  std::vector<std::shared_ptr<Conn>> finished;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto it = conns_.begin(); it != conns_.end();) {
+      if ((*it)->done.load()) {
+        finished.push_back(std::move(*it));
+        it = conns_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& c : finished)
+    if (c->thread.joinable()) c->thread.join();
+}
+
+int TableServer::LiveConnections() const {
+  std::lock_guard<std::mutex> g(lock_);
+  int n = 0;
+  for (const auto& c : conns_) n += c->done.load() ? 0 : 1;
+  return n;
 }
 
 void TableServer::Problem(int connection, const std::string& what) {
@@ -185,6 +227,9 @@ void TableServer::Serve(std::shared_ptr<Conn> c) {
   ClientStream stream;
   size_t notesSeen = 0;
   char chunk[8192];
+  // The greeting, and later each frame once begun, must be complete by
+  // this time.
+  auto deadline = Clock::now() + std::chrono::milliseconds(options_.readTimeoutMs);
   while (!stopping_.load()) {
     int ending = c->ending.load();
     if (ending) {
@@ -192,7 +237,18 @@ void TableServer::Serve(std::shared_ptr<Conn> c) {
       c->End(ending == 2);
       break;
     }
-    plat::WaitResult w = plat::WaitSocket(c->socket.Handle(), plat::kWaitReadable, -1, &c->wake);
+    const bool waitingForBytes = !stream.GreetingSeen() || stream.Pending() > 0;
+    int waitMs = -1;
+    if (waitingForBytes) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) {
+        Problem(c->number, stream.GreetingSeen() ? "a frame was not completed within the read time-out"
+                                                 : "no greeting within the read time-out");
+        break;
+      }
+      waitMs = static_cast<int>(left);
+    }
+    plat::WaitResult w = plat::WaitSocket(c->socket.Handle(), plat::kWaitReadable, waitMs, &c->wake);
     if (w.failed) break;
     if (!(w.readable || w.hangup || w.error)) continue;
     int err = 0;
@@ -200,8 +256,11 @@ void TableServer::Serve(std::shared_ptr<Conn> c) {
     if (n < 0 && (err == EAGAIN || err == EINTR)) continue;
     if (n <= 0) break;
     bool greeted = stream.GreetingSeen();
+    const bool frameWasOpen = stream.Pending() > 0;
     std::vector<ClientMessage> messages;
     bool ok = stream.Feed(std::string_view(chunk, static_cast<size_t>(n)), messages);
+    // A new frame begins: its time starts now.
+    if (greeted && !frameWasOpen) deadline = Clock::now() + std::chrono::milliseconds(options_.readTimeoutMs);
     for (; notesSeen < stream.Notes().size(); ++notesSeen) Problem(c->number, stream.Notes()[notesSeen]);
     if (!greeted && stream.GreetingSeen()) {
       greetings_.fetch_add(1);

@@ -85,6 +85,13 @@ struct ServerOptions {
   size_t maxPart = kMaxPart;
   // Notifications pushed to every new connection once its greeting arrived.
   std::vector<Notice> onConnect;
+  // Connections served at once; more are refused (closed at once, with a
+  // line on standard error).
+  int maxConnections = 256;
+  // A greeting or a frame that has begun must be complete within this time,
+  // or the connection is dropped (a client that waits between whole
+  // messages is never dropped).
+  int readTimeoutMs = 30000;
 };
 
 class TableServer {
@@ -120,6 +127,9 @@ class TableServer {
   // Broken streams and notes on sequence numbers and ids, with the connection.
   std::vector<std::string> Problems() const;
   int Connections() const { return connections_.load(); }
+  // Connections being served now, and those refused for the bound.
+  int LiveConnections() const;
+  int RefusedConnections() const { return refused_.load(); }
   bool WaitConnections(int n, int timeoutMs) const;
   // Greetings seen.
   int Greetings() const { return greetings_.load(); }
@@ -127,6 +137,8 @@ class TableServer {
  private:
   struct Conn;
   void AcceptLoop();
+  // Joins and forgets the connections whose thread has finished.
+  void Reap();
   void Serve(std::shared_ptr<Conn> c);
   void Reply(Conn& c, const ClientMessage& m, const Request& r);
   tsv::Answer Lookup(int32_t requestId);
@@ -153,6 +165,7 @@ class TableServer {
   std::map<int32_t, std::deque<tsv::Answer>> once_;
   std::map<int32_t, tsv::Answer> standing_;
   std::atomic<int> connections_{0};
+  std::atomic<int> refused_{0};
   std::atomic<int> greetings_{0};
 };
 
