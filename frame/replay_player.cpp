@@ -402,7 +402,8 @@ int32_t ReplayPlayer::Step() {
       FeedNotification(snap->code, snap->body, snap->length);
   }
   const int32_t total = loaded_->header.totalMs;
-  if (total != 0 && slider_ && redrawSuspended_ == 0) slider_->SetValue(static_cast<double>(r.elapsedMs) / total);
+  if (total != 0 && slider_ && redrawSuspended_ == 0)
+    slider_->SetValue(std::clamp(static_cast<double>(r.elapsedMs) / total, 0.0, 1.0));
   ++played_;
   if (played_ < static_cast<int32_t>(offsets.size())) return replay::RecordAt(s, size, offsets[played_])->elapsedMs;
   return -1;
@@ -600,6 +601,7 @@ ReplayRedrawPause::~ReplayRedrawPause() {
   }
   // The slider and the board once, for where the seek ended.
   const int32_t total = player_.GetTotalTime();
-  if (player_.slider_ && total != 0) player_.slider_->SetValue(static_cast<double>(player_.currentTime_) / total);
+  if (player_.slider_ && total != 0)
+    player_.slider_->SetValue(std::clamp(static_cast<double>(player_.currentTime_) / total, 0.0, 1.0));
   player_.UpdateProgressBoard();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -412,10 +413,18 @@ TEST(ReplayNames, OutsideTextsCannotLeaveTheReplayFolder) {
 }
 
 TEST(ReplayNames, DatesAndTimesAreDecimalFields) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
   setenv("TZ", "UTC", 1);
   tzset();
   int32_t date = 0, time = 0;
   replay::DateTimeFields(1798360507, date, time);  // 2026-12-27 08:35:07 UTC
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
   EXPECT_EQ(date, 20261227);
   EXPECT_EQ(time, 83507);
 }

@@ -357,8 +357,6 @@ TEST_F(ReplayPlayerTest, ARecordingIsSavedUnderTheHallAndPlaysBack) {
   EXPECT_FALSE(rec->IsRecording());
   EXPECT_TRUE(rec->GetRecording().IsEmpty());
 
-  setenv("TZ", "UTC", 1);
-  tzset();
   const std::string folder = host.hallRoot + "replays\\1001\\___Pel_vanu\\";
   EXPECT_EQ(name.rfind(folder, 0), 0u) << name;
   EXPECT_NE(name.find(".qzrep"), std::string::npos);
