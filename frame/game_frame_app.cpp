@@ -143,6 +143,8 @@ bool GameFrameApp::InitInstance(const std::string& commandLine) {
   LogInit(kLogName, kLogFlags);
   logOpen_ = true;
   ReadScreenMetrics();
+  WriteDailyLog("GameFrameApp: %s %d.%d started with \"%s\"", gameCode_.c_str(), versionMajor_, versionMinor_,
+                commandLine.c_str());
   if (!standalone_ && !ParseCommandLine(commandLine)) return false;
   records_.SetChairCount(GetChairCount());
   if (!standalone_) {

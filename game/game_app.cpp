@@ -54,3 +54,9 @@ CGameFrameWnd* CGameApp::MakeMainWindow() { return new CMainFrame(this, frameLim
 GameFrameView* CGameApp::CreateFrameView(int) { return new MinimalGameScene(this); }
 
 CMainFrame* CGameApp::MainFrame() const { return static_cast<CMainFrame*>(GetMainWnd()); }
+
+void CGameApp::OnNetworkError() {
+  if (IsStandalone() || closing_) return;
+  SetRestartFlag(true);
+  ShowMessageBoard("您的网络出现了异常，请重新登录大厅。", 10, 0, "");
+}

@@ -48,12 +48,18 @@ class CGameApp : public GameFrameApp {
     screenshot_ = std::move(screenshot);
   }
   CMainFrame* MainFrame() const;
+  // The connection was lost: unless standalone or already closing, the
+  // program relaunches itself with the hall's command line when it ends,
+  // and the user is told.
+  virtual void OnNetworkError();
+  void SetClosing() { closing_ = true; }
 
  private:
   PacketKeyTable keys_;
   CGameConnection connection_;
   ServerNotifySink sink_;
   bool settingsLoaded_ = false;
+  bool closing_ = false;
   std::string replayFile_;
   long frameLimit_ = 0;
   std::string screenshot_;

@@ -1,6 +1,7 @@
 #pragma once
 // The game's main window: the platform's main window with the game's dialog
-// bar (none yet in the minimal layer).
+// bar (none yet in the minimal layer). A dropped connection is a network
+// error of the game: the program relaunches itself when it ends.
 #include "frame/game_frame_wnd.h"
 
 class CMainFrame : public CGameFrameWnd {
@@ -8,4 +9,5 @@ class CMainFrame : public CGameFrameWnd {
   using CGameFrameWnd::CGameFrameWnd;
   static constexpr const char* kClassName = "CMainFrame";
   void* GetDialogBar() override { return nullptr; }
+  void OnServerDisconnected() override;
 };

@@ -87,7 +87,9 @@ class VonuProcess : public ::testing::Test {
       o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
       server = std::make_unique<tsv::TableServer>(o);
       tsv::InstallStartupDefaults(*server, defaults);
-      if (!script.empty()) ASSERT_TRUE(tsv::LoadScript(script, *server, &error)) << error;
+      if (!script.empty()) {
+        ASSERT_TRUE(tsv::LoadScript(script, *server, &error)) << error;
+      }
       ASSERT_TRUE(server->Start(0, &error)) << error;
       port = server->Port();
     }
@@ -210,7 +212,9 @@ TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
     EXPECT_NE(Log().find(c.text), std::string::npos) << Log();
     ASSERT_EQ(hall->ExitNotices().size(), 1u);
     EXPECT_EQ(hall->ExitNotices()[0].kind, static_cast<uint32_t>(HALL_KIND_EXIT));
-    if (c.versionMajor == 2) EXPECT_EQ(hall->ExitNotices()[0].fields.version1, 2);
+    if (c.versionMajor == 2) {
+      EXPECT_EQ(hall->ExitNotices()[0].fields.version1, 2);
+    }
     EXPECT_EQ(hall->StartDataSent(), 0u) << "no window was announced";
   }
 }
@@ -227,6 +231,26 @@ TEST_F(VonuProcess, TheWatchdogEndsTheProgramSoonAfterTheHallVanishes) {
   // Timer 1 runs every 1000 ms; the program ends at the next turn.
   EXPECT_LE(took, std::chrono::milliseconds(2500));
   EXPECT_TRUE(hall->ExitNotices().empty()) << "no exit notice when the hall is gone";
+}
+
+TEST_F(VonuProcess, ALostConnectionRelaunchesWithTheRelaunchLineAndNoExitNotice) {
+  tsv::StartupDefaults d;
+  Begin(HallScript{}, d);
+  Launch({"--frames", "300"});
+  ASSERT_TRUE(server->WaitRequests(2, 15000)) << Log();
+  server->Stop();  // the connection drops: a network error of the game
+  EXPECT_EQ(WaitExit(15000), 0);
+  // The new instance starts with look-on 0 and re-enter 1 and all fifteen
+  // fields; it finds no server and says goodbye itself.
+  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 20000)) << Log();
+  std::string log = Log();
+  size_t first = log.find("started with");
+  size_t second = log.find("started with", first + 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  std::string relaunchLine = log.substr(second, log.find('\n', second) - second);
+  EXPECT_NE(relaunchLine.find("|1001|3|0|0|1|vonu|"), std::string::npos) << relaunchLine;
+  EXPECT_EQ(hall->ExitNotices().size(), 1u) << "only the relaunched instance sent one";
+  EXPECT_NE(log.find("无法连接游戏服务器"), std::string::npos);
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
