@@ -301,6 +301,43 @@ TEST_F(ConnectionTest, EnteringDependsOnTheRoomAndTheReply) {
   EXPECT_TRUE(conn.sent.empty());
 }
 
+// A spectator's enter reply: the seat entries come first (their count at +8,
+// the entries at +60, 136 bytes each), the game data after them. Only a
+// spectator that is not looking on reads the entries; otherwise the whole
+// body is the game data.
+TEST_F(ConnectionTest, ASpectatorsGameDataIsTakenFromBehindTheSeatEntries) {
+  const std::string data = "GAMEDATA-after-the-entries";
+  struct Case {
+    uint32_t options;
+    bool lookOn;
+    int32_t count;
+    size_t dataAt;  // where the game data starts in the body
+  };
+  const Case cases[] = {
+      {0x8, false, 2, 60 + 2 * 136},
+      {0x8, false, 0, 60},
+      {0x8, true, 2, 0},
+      {0x0, false, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.options) + (c.lookOn ? " look-on " : " ") + std::to_string(c.count));
+    app.hasOwn = true;
+    app.options = c.options;
+    app.lookOn = c.lookOn;
+    std::memset(app.info, 0, sizeof(app.info));
+    std::vector<uint8_t> body(60 + 136 * static_cast<size_t>(c.count), 0x5A);
+    std::memcpy(&body[8], &c.count, 4);
+    if (c.dataAt == 0) body.clear();
+    body.insert(body.end(), data.begin(), data.end());
+    conn.replyCode = 210210;
+    conn.replyBody = body;
+    std::string text;
+    EXPECT_EQ(conn.EnterGameRoom(text), 1);
+    EXPECT_EQ(app.enterResult, c.lookOn ? 0 : 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(app.info), data.size()), data);
+  }
+}
+
 TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
   std::string text;
   conn.replyCode = 10;

@@ -264,6 +264,9 @@ TEST_F(SinkTest, ChatLinesEscapeOtherPlayersNames) {
   EXPECT_EQ(app.hooks.back(), "Sound:SndAhoo");
   Send(201213, Body(24, {{0, 8}, {16, 7}, {20, 0}}));
   EXPECT_EQ(app.chat.back(), Gbk(" <c=2906200>#<c=255#>bob拒绝me的退出请求 \r\n"));
+  // The answering player's name is escaped too, in the second slot.
+  Send(201213, Body(24, {{0, 7}, {16, 8}, {20, 1}}));
+  EXPECT_EQ(app.chat.back(), Gbk(" <c=2906200>me答应#<c=255#>bob的退出请求 \r\n"));
   EXPECT_EQ(app.hooks.back(), "ResetExitRequestTime");
   Send(211230, {});
   EXPECT_EQ(app.chat.back(), Gbk(" <z=qz系统通知>#r 游戏超时，本局结束!\r\n"));
