@@ -7,6 +7,7 @@
 #include "frame/game_frame_wnd.h"
 #include "frame/hall_command_line.h"
 #include "frame/platform_helpers.h"
+#include "frame/wait_box.h"
 #include "net/transport_log.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
@@ -74,6 +75,7 @@ GameFrameApp::GameFrameApp(std::string gameCode, int32_t defaultPort, int versio
 }
 
 GameFrameApp::~GameFrameApp() {
+  waitBox_.reset();
   // The relaunch is done by main through Finish, never from here.
   if (mainWindow_) mainWindow_->DestroyWindow();
   mainWindow_.reset();
@@ -177,6 +179,7 @@ void GameFrameApp::StopCommThread() {
   CGameCommThread* thread = g_commThread;
   if (!thread) return;
   g_commThread = nullptr;
+  if (waitBox_) waitBox_->Update(WaitDialogSnapshot{});
   // Asked to stop and joined within the bound; a thread that does not end
   // is never killed: its object is left to the process's end.
   if (thread->StopWithin(kCommStopMs)) delete thread;
@@ -229,11 +232,22 @@ void GameFrameApp::Pause(uint32_t ms) {
     if (elapsed >= ms) break;
     uint32_t left = static_cast<uint32_t>(ms - elapsed);
     if (plat::IsUiThread()) {
+      PresentWaitBox();
       plat::PumpWindowSystem(left < 20 ? left : 20);
     } else {
       plat::SleepMs(left < 20 ? left : 20);
     }
   }
+}
+
+void GameFrameApp::PresentWaitBox() {
+  if (!plat::IsUiThread()) return;
+  if (!g_commThread) {
+    if (waitBox_) waitBox_->Update(WaitDialogSnapshot{});
+    return;
+  }
+  if (!waitBox_) waitBox_ = std::make_unique<WaitBox>();
+  waitBox_->Update(g_commThread->Dialog().Snapshot());
 }
 
 void GameFrameApp::ShowWaitText(const std::string* text, int on) {

@@ -28,6 +28,7 @@
 #include "net/server_notify_sink.h"
 
 class CGameFrameWnd;
+class WaitBox;
 
 // Window messages of the main window.
 enum : uint32_t {
@@ -113,6 +114,8 @@ class GameFrameApp : public AppServices, public RootViewHost {
   // Blocks the UI thread for ms while the window system is answered and the
   // wait box stays up: no frame pass and no game message runs meanwhile.
   virtual void Pause(uint32_t ms);
+  // Shows the wait box as the communication thread's state says (UI thread).
+  void PresentWaitBox();
   // What main does after the loop: the exit code, and whether to relaunch.
   AppExit Finish(int loopCode);
   // Starts the relaunch line now (Part of the hall command line).
@@ -393,6 +396,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool rankingMarked_ = false;
   int rankingMarkCount_ = 0;
   bool logOpen_ = false;
+  std::unique_ptr<WaitBox> waitBox_;
 };
 
 // Parses "R G B" (three decimal numbers separated by blanks) into a colour

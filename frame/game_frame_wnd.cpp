@@ -267,6 +267,11 @@ void CGameFrameWnd::OnShowPlayerCard(const PLAYER_RECORD& record) {
   if (root->GetShownUserId() != record.userId) root->ShowPlayerCardAtCursor(record.userId, 0);
 }
 
+void CGameFrameWnd::OnFramePass(long frames) {
+  // The wait box follows the communication thread's state between passes.
+  if (app_ && frames % kWaitBoxFrames == 0) app_->PresentWaitBox();
+}
+
 void CGameFrameWnd::OnTimer(uint32_t id) {
   OnWindowTimer(id);
   FrameLimitedHost::OnTimer(id);

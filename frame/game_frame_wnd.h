@@ -28,6 +28,8 @@ enum : uint32_t {
   kTimerStats = 5,      // every 60 s after entering: request 201020
 };
 constexpr uint32_t kWatchdogPeriodMs = 1000;
+// The wait box is brought up to date every this many frame passes.
+constexpr long kWaitBoxFrames = 20;
 constexpr uint32_t kAutoCloseMs = 3000;
 constexpr int kStatsSeconds = 60;
 // The notice body kept at most, and the read size.
@@ -112,6 +114,7 @@ class CGameFrameWnd : public FrameLimitedHost {
   void OnDestroy() override;
   void OnClose() override;
   void OnTimer(uint32_t id) override;
+  void OnFramePass(long frames) override;
 
   GameFrameApp* app_;
 

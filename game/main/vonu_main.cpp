@@ -27,7 +27,10 @@ int Usage() {
 
 // While the UI thread waits for a reply, the window system is answered and
 // the wait box stays up; no frame pass runs.
-void WaitPump() { plat::PumpWindowSystem(10); }
+void WaitPump() {
+  if (GameFrameApp* app = GameFrameApp::Current()) app->PresentWaitBox();
+  plat::PumpWindowSystem(10);
+}
 
 }  // namespace
 
