@@ -8,6 +8,11 @@
 // four bytes is an emoticon ("cvf" + code, when the skin has it), "s=" a
 // size in twips, bold text one pixel larger, "e=l" and "url=l" self links.
 // A clicked link opens under the panels' link rule (panel_services.h).
+//
+// Texts from outside: other players' lines and the server's texts go in
+// through chat_markup.h (ChatPlayerLine, ChatSystemLine, NeutraliseLinkKeys),
+// so that they make no link; the downloaded game notice keeps its links
+// (AppendLinkedText), which the link rule guards when they are clicked.
 #include <cstdint>
 #include <string>
 #include <string_view>
