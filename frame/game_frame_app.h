@@ -226,6 +226,9 @@ class GameFrameApp : public AppServices, public RootViewHost {
   virtual void OpenUrl(const std::string& url, int signFlag);
   void OpenUrl(const std::string& url) override { OpenUrl(url, 0); }
   void AskHallOpenUrl(const std::string& url, int value) override { hall_.AskHallOpenUrl(url, value); }
+  // The wait text while an address opens: its first 32 bytes, never cut
+  // inside a two-byte character.
+  static std::string UrlWaitText(const std::string& url);
   std::string GetAdvertUrl() const;
   std::string GetPayUrl() const;
   std::string BuildSignedUrl(const std::string& url, bool signFlag) { return hall_.BuildSignedUrl(url, signFlag); }

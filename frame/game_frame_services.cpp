@@ -184,8 +184,12 @@ void GameFrameApp::AppendChatLine(const std::string& markup) { (void)AppendChatL
 // ---------------------------------------------------------------------------
 // Web pages.
 
+std::string GameFrameApp::UrlWaitText(const std::string& url) {
+  return plat::FormatText("正在打开%s...", CutGbk(url, kUrlShownBytes).c_str());
+}
+
 void GameFrameApp::OpenUrl(const std::string& url, int signFlag) {
-  ShowWaitTextFor(plat::FormatText("正在打开%s...", CutGbk(url, kUrlShownBytes).c_str()), kUrlWaitSeconds);
+  ShowWaitTextFor(UrlWaitText(url), kUrlWaitSeconds);
   auto job = std::make_unique<UrlJob>();
   job->window = GetMainWindow();
   job->url = CutGbk(BuildSignedUrl(url, signFlag != 0), kMaxUrlJob);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/open_link.h"
 #include "platform/text.h"
 #include "platform/ui_loop.h"
 #include "platform/window_registry.h"
@@ -315,6 +317,34 @@ TEST_F(AppTest, SilverLimitsAndAllowanceTexts) {
   EXPECT_EQ(app.chat[1].find("<b>"), std::string::npos) << "the server's text is escaped";
   app.OnAllowanceClaim(1, "", 0, 0, 500);
   EXPECT_EQ(app.boards.back(), Gbk("已赠送银子500两到游戏中!|10|cvf财神"));
+}
+
+TEST_F(AppTest, AnAddressOpensWholeAsOneArgumentAndItsWaitTextIsCutOnACharacter) {
+  // 31 ASCII bytes, then a two-byte character across the 32-byte limit.
+  std::string url = "http://example.com/abcdefghijkl" + Gbk("页") + "?a=1;b=$(x) c";
+  std::string text = GameFrameApp::UrlWaitText(url);
+  EXPECT_EQ(text, Gbk("正在打开") + "http://example.com/abcdefghijkl" + "...");
+  std::mutex lock;
+  std::vector<std::string> launched;
+  plat::SetLinkLauncher([&](const std::string& program, const std::vector<std::string>& args) {
+    std::lock_guard<std::mutex> g(lock);
+    launched = args;
+    launched.insert(launched.begin(), program);
+    return true;
+  });
+  TestApp app;
+  Enter(app, 0, 0);
+  std::string ascii = "http://example.com/a;b&c=$(d)";
+  app.OpenUrl(ascii, 0);
+  EXPECT_TRUE(testenv::WaitUntil([&] {
+    std::lock_guard<std::mutex> g(lock);
+    return !launched.empty();
+  }, 5000));
+  plat::SetLinkLauncher(nullptr);
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_EQ(launched.size(), 2u) << "the opener and the address, no shell";
+  EXPECT_EQ(launched[0], "xdg-open");
+  EXPECT_EQ(launched[1], ascii);
 }
 
 // ---------------------------------------------------------------------------
