@@ -415,7 +415,9 @@ TEST(MatchRounds, TablesStillPlaying) {
     } else {
       EXPECT_FALSE(rig.view->GetTablesLabel()->IsVisible());
     }
-    if (c.image) EXPECT_TRUE(rig.Shows(rig.view->GetWaitAnimation(), c.image));
+    if (c.image) {
+      EXPECT_TRUE(rig.Shows(rig.view->GetWaitAnimation(), c.image));
+    }
     if (c.chat) {
       ASSERT_EQ(rig.host.chat.size(), 1u);
       EXPECT_EQ(rig.host.chat[0], c.chat);
