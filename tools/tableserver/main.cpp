@@ -1,8 +1,9 @@
-// tableserver --key-file PATH --port N [--defaults] [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [--mahjong] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N with the game key row of the
 // packet key table, answering from the script file (see LoadScript), until
-// it is interrupted. --defaults first sets the start-up and enter answers
-// (the script may replace them). Every request and every problem is printed.
+// it is interrupted. --defaults first sets the start-up and enter answers,
+// --mahjong the answers of the mahjong requests (the script may replace
+// them). Every request and every problem is printed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_mj_bodies.h"
 #include "tools/tableserver/ts_server.h"
 
 namespace {
@@ -22,7 +24,7 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [SCRIPT]\n", why);
+  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [SCRIPT]\n", why);
   return 2;
 }
 }  // namespace
@@ -30,12 +32,14 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   std::string keyFile, scriptFile;
   long port = -1;
-  bool defaults = false;
+  bool defaults = false, mahjong = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--key-file" || a == "--port") && i + 1 >= argc) return Usage("missing value");
     if (a == "--defaults") {
       defaults = true;
+    } else if (a == "--mahjong") {
+      mahjong = true;
     } else if (a == "--key-file") {
       keyFile = argv[++i];
     } else if (a == "--port") {
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
   options.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
   tsv::TableServer server(options);
   if (defaults) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
+  if (mahjong) tsv::InstallMahjongDefaults(server);
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {
