@@ -15,14 +15,20 @@
 
 namespace {
 
+// In memory when the system has a memory file system: a disk file that is
+// truncated and rewritten for every input is flushed at every close.
 std::string KeyPath() {
-  static std::string path = std::string(std::getenv("VONU_HOME") ? std::getenv("VONU_HOME") : "/tmp") +
-                            "/fuzz-key-" + std::to_string(getpid());
+  static std::string path = [] {
+    std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                      : (std::getenv("VONU_HOME") ? std::getenv("VONU_HOME") : "/tmp");
+    return dir + "/vonu-fuzz-key-" + std::to_string(getpid());
+  }();
   return path;
 }
 
 bool WritePrivate(const std::string& path, const uint8_t* data, size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::unlink(path.c_str());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = ::write(fd, data, size) == static_cast<ssize_t>(size);
   ::close(fd);
@@ -48,6 +54,8 @@ void CheckQuiet(std::string error, const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = KeyPath();
   if (!WritePrivate(path, data, size)) return 0;
+  static const bool cleanUp = (std::atexit([] { ::unlink(KeyPath().c_str()); }), true);
+  (void)cleanUp;
   {
     PacketKeyTable table;
     std::string error;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/media/pack_reader.h"
@@ -14,15 +15,22 @@ namespace {
 std::string g_path;
 }
 
+// The file lives in memory when the system has a memory file system: a disk
+// file that is truncated and rewritten for every input is flushed at every
+// close, which costs more than the reader.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char tmpl[] = "/tmp/fuzz-pack-XXXXXX";
+  char shm[] = "/dev/shm/fuzz-pack-XXXXXX";
+  char tmp[] = "/tmp/fuzz-pack-XXXXXX";
+  char* tmpl = access("/dev/shm", W_OK) == 0 ? shm : tmp;
   int fd = mkstemp(tmpl);
   if (fd >= 0) close(fd);
   g_path = tmpl;
+  std::atexit([] { unlink(g_path.c_str()); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  unlink(g_path.c_str());  // a new file, never a truncated one
   FILE* f = std::fopen(g_path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -22,6 +22,7 @@
 #include "platform/image_codec.h"
 #include "platform/ini.h"
 #include "tools/packer/packer_lib.h"
+#include "tools/tableserver/ts_bodies.h"
 
 namespace {
 
@@ -280,6 +281,38 @@ void HelloSeeds() {
   Put("fuzz_inputs_hall_hello", "three-windows", list);
 }
 
+// Replies as the table server writes them: one step of the replies target
+// is [pick][length][body], the body's first byte choosing the reply code.
+void ReplySeeds() {
+  std::vector<tsv::Player> players(2);
+  players[0].userId = 1001;
+  players[0].chair = 0;
+  players[0].nickname = "me";
+  players[1].userId = 1002;
+  players[1].chair = 1;
+  players[1].nickname = "<c=255>bob";
+  auto step = [](uint8_t pick, const std::string& body) {
+    Bytes b = {pick, static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8)};
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+  };
+  auto with = [](uint8_t first, std::string body) {
+    if (!body.empty()) body[0] = static_cast<char>(first);
+    return body;
+  };
+  tsv::BodyWriter version;
+  version.Int(1).Int(1);
+  Put("fuzz_inputs_request_replies", "version", step(0, with(0, version.Get())));
+  // Entered as a spectator (code pick 1) with two seat entries behind it.
+  Put("fuzz_inputs_request_replies", "spectator-enter",
+      step(0x41, with(1, tsv::SeatUpdateBody(players, "game data"))));
+  Put("fuzz_inputs_request_replies", "table-data", step(3, with(0, tsv::TableDataBody(3, players))));
+  Bytes both = step(0x41, with(1, tsv::SeatUpdateBody(players)));
+  Bytes silver = step(8, with(0, tsv::SilverBody(0, 1, 4000)));
+  both.insert(both.end(), silver.begin(), silver.end());
+  Put("fuzz_inputs_request_replies", "enter-then-silver", both);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,6 +333,7 @@ int main(int argc, char** argv) {
   TextTagSeeds();
   KeyFileSeeds();
   HelloSeeds();
+  ReplySeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
 }
