@@ -65,7 +65,7 @@ class EmoticonPickerTest : public ::testing::Test {
     sub->textParam = true;
   }
   static std::string Name(int i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "_%03d", i);
     return name;
   }
