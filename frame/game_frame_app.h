@@ -206,8 +206,15 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool RoomOption3Bit18() const { return GetRoomOptions3() & room_bits::kOption3Bit18; }
   bool CanUseBank() const override;
   bool CanRequestForcedExit() const override;
-  int32_t GetMatchState() const override { return matchState_; }
-  void SetMatchState(int32_t state) override { matchState_ = state; }
+  // The 68-byte match state block: the state at 8, the countdown at 32,
+  // the points needed at 36, the value of event 80000028 at 44.
+  int32_t GetMatchState() const override { return matchState_.Int(8); }
+  void SetMatchState(int32_t state) override { matchState_.SetInt(8, state); }
+  int32_t GetMatchCountdown() const override { return matchState_.Int(32); }
+  void SetMatchCountdown(int32_t seconds) override { matchState_.SetInt(32, seconds); }
+  int32_t GetMatchPointsNeeded() const override { return matchState_.Int(36); }
+  int32_t GetMatchStateValue() const override { return matchState_.Int(44); }
+  int32_t GetMatchRound() const override { return records_.MatchTable().Int(224); }
 
   // ---- Boards and the chat line ----
   virtual void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
@@ -385,7 +392,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t versionValue1_ = 0;
   int32_t versionValue2_ = 0;
   int enterResult_ = 0;
-  int32_t matchState_ = 0;
+  RawRecord<68> matchState_{};
   int32_t roomFlagsFromServer_ = 0;
   int exitRequestCount_ = 0;
   uint32_t lastExitRequestTick_ = 0;

@@ -108,7 +108,7 @@ void GameFrameApp::CloseConnection() {
   if (GameServerConnection* conn = GetConnection()) conn->Disconnect();
 }
 
-int32_t GameFrameApp::GetMatchId() const { return 0; }
+int32_t GameFrameApp::GetMatchId() const { return records_.MatchTable().Int(4); }
 std::string GameFrameApp::GetMatchText2() const { return records_.MatchInfo().Text(200, 256); }
 
 // ---------------------------------------------------------------------------
@@ -296,13 +296,25 @@ void GameFrameApp::StopIdleStartCountdown() {
 
 void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
-  if (!body || length < kMatchStartWord + 4) {
+  if (!body || length < std::max(kMatchStartWord + 4, kMatchPlayerPart + kMatchStatePart)) {
     WriteDailyLog("GameFrameApp: match start data of %zu bytes refused", length);
     return;
   }
-  (void)kMatchPlayerPart;
-  (void)kMatchStatePart;
-  (void)kMatchPlayerWord;
+  // Match player 0 from the first 260 bytes (its word at 264 from the
+  // record's word at 296), the state block from the next 68; seat 0 is made
+  // from match player 0 at the own table, the match id kept.
+  const MATCH_TABLE_RECORD& old = records_.MatchTable();
+  std::vector<uint8_t> table(sizeof(MATCH_TABLE_RECORD) + sizeof(MATCH_PLAYER_RECORD), 0);
+  std::memcpy(table.data(), old.bytes, sizeof(old.bytes));
+  layout::StoreWord(table, 0, static_cast<uint32_t>(records_.Room().RoomId()), 4);
+  layout::StoreWord(table, 8, static_cast<uint32_t>(records_.OwnTable()), 4);
+  layout::StoreWord(table, 12, 1, 4);
+  uint8_t* player = table.data() + sizeof(MATCH_TABLE_RECORD);
+  std::memcpy(player, body, kMatchPlayerPart);
+  std::memcpy(player + kMatchPlayerWord, body + kMatchStartWord, 4);
+  std::memcpy(matchState_.bytes, body + kMatchPlayerPart, kMatchStatePart);
+  if (!records_.SetMatchTable(table.data(), table.size()))
+    WriteDailyLog("GameFrameApp: the match start's player could not be seated");
   if (frameView_) frameView_->OnMatchStartData();
 }
 

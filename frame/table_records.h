@@ -100,6 +100,7 @@ class TableRecords {
   const RawRecord<kMatchInfoSize>& MatchInfo() const { return matchInfo_; }
   std::string MatchTitle() const { return matchInfo_.Text(72, 128); }
   bool SetMatchTable(const uint8_t* data, size_t length);
+  const MATCH_TABLE_RECORD& MatchTable() const { return matchTable_; }
 
   // A spectator joined (hall kind 4): stored in the first free slot.
   bool AddSpectator(const PLAYER_RECORD& record);

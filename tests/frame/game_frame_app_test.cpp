@@ -297,6 +297,31 @@ TEST_F(AppTest, EnteringSendsTheRequestOfTheModeUnlessStandalone) {
   }
 }
 
+TEST_F(AppTest, MatchStartDataSeatsMatchPlayerZeroAndKeepsTheStateBlock) {
+  TestApp app;
+  Enter(app, 0, 0);
+  std::vector<uint8_t> start(328, 0);
+  auto put = [&](size_t at, int32_t v) { std::memcpy(start.data() + at, &v, 4); };
+  put(0, 1001);                       // match player 0: the own user
+  std::memcpy(start.data() + 20, "me", 2);
+  put(192, 4000);                     // silver
+  put(260 + 8, 550);                  // the state block's state
+  put(260 + 32, 12);                  // its countdown
+  put(296, 77);                       // match player 0's word at 264
+  app.OnMatchStartData(start.data(), start.size());
+  EXPECT_EQ(app.GetMatchState(), 550);
+  EXPECT_TRUE(app.IsMatchStarted());
+  EXPECT_EQ(app.GetMatchCountdown(), 12);
+  const PLAYER_RECORD& seat = app.Records().Seat(0);
+  EXPECT_EQ(seat.userId, 1001);
+  EXPECT_EQ(seat.silver, 4000);
+  EXPECT_EQ(seat.Nickname(), "me");
+  ASSERT_NE(app.FindMatchPlayer(1001), nullptr);
+  EXPECT_EQ(app.FindMatchPlayer(1001)->Int(264), 77);
+  app.OnMatchStartData(start.data(), 327);  // short: refused, nothing changes
+  EXPECT_EQ(app.GetMatchState(), 550);
+}
+
 TEST_F(AppTest, SilverLimitsAndAllowanceTexts) {
   TestApp app;
   Enter(app, 0, 0);
