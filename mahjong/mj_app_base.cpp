@@ -27,7 +27,7 @@ bool MjAppBase::InitInstance() {
 int MjAppBase::ExitInstance() { return PlatformExitInstance(); }
 
 int MjAppBase::PlaySound(int soundId, uint32_t flag) {
-  if (int off = IsSoundOff()) return off;
+  if (IsSoundOff()) return 1;
   return g_soundPlayer(soundId, flag) ? 1 : 0;
 }
 

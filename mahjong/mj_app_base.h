@@ -31,7 +31,7 @@ class MjAppBase : public MjFrameApp {
   // Runs an empty hook, then the platform's start-up.
   bool InitInstance() override;
   int ExitInstance() override;
-  // Nothing plays while the sound switch is off: its value is answered.
+  // Nothing plays while the sound switch is off: its value (1) is answered.
   int PlaySound(int soundId, uint32_t flag) override;
 
   // What the game supplies: null or 0 here.
@@ -40,7 +40,7 @@ class MjAppBase : public MjFrameApp {
   virtual int HasGameSettings() const { return 0; }
   virtual uint8_t* GetGameConfig() { return nullptr; }
   virtual uint8_t* QueryGameInfo() { return nullptr; }
-  int IsSoundOff() const override { return 0; }
+  bool IsSoundOff() const override { return false; }
 
   // A failed connection: outside standalone mode the table is cleared and
   // reset, the program restarts into the hall when it ends, and a board says so.

@@ -32,8 +32,9 @@ class MjFrameApp {
   // The platform's information board (text GBK, seconds, icon number, picture name).
   virtual void ShowMessageBoard(const std::string& text, int seconds, int icon, const std::string& picture) = 0;
 
-  // The player's sound switch (non-zero: no effects or voices).
-  virtual int IsSoundOff() const = 0;
+  // The player's sound switch (true: no effects or voices), as the
+  // platform application answers it.
+  virtual bool IsSoundOff() const = 0;
   // The platform's sound request: an embedded sound resource and a flag.
   virtual int PlaySound(int soundId, uint32_t flag) = 0;
 

@@ -19,10 +19,10 @@ TEST(MjAppBase, SoundsFollowTheSwitch) {
   MjAppBase::SetSoundPlayer(RecordSound);
   g_played.clear();
   FakeMjApp app;
-  app.soundOff = 3;
-  EXPECT_EQ(app.PlaySound(29010, 1), 3);  // the switch's value, nothing played
+  app.soundOff = true;
+  EXPECT_EQ(app.PlaySound(29010, 1), 1);  // the switch's value, nothing played
   EXPECT_TRUE(g_played.empty());
-  app.soundOff = 0;
+  app.soundOff = false;
   EXPECT_EQ(app.PlaySound(29011, 1), 1);
   ASSERT_EQ(g_played.size(), 1u);
   EXPECT_EQ(g_played[0].first, 29011);

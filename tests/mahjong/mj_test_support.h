@@ -156,7 +156,7 @@ class FakeMjApp : public MjAppBase {
   void ShowMessageBoard(const std::string& text, int seconds, int icon, const std::string& picture) override {
     calls.push_back("Board:" + text + "|" + std::to_string(seconds) + "|" + std::to_string(icon) + "|" + picture);
   }
-  int IsSoundOff() const override { return soundOff; }
+  bool IsSoundOff() const override { return soundOff; }
   int GetScreenWidth() const override { return screenWidth; }
   int GetScreenHeight() const override { return screenHeight; }
   bool IsSmallScreen() const override { return screenWidth <= 800; }
@@ -173,7 +173,7 @@ class FakeMjApp : public MjAppBase {
   int32_t extraUser = 0, extraValue = 0;
   bool entered = false;
   bool standalone = false;
-  int soundOff = 0;
+  bool soundOff = false;
   int blocked = 0;
   int screenWidth = 1024, screenHeight = 768;
   MjGameInfoBase* info = nullptr;
