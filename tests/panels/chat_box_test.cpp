@@ -212,6 +212,34 @@ TEST_F(ChatBoxTest, NeutralisingKeepsEverythingButLinks) {
   for (const Case& c : cases) EXPECT_EQ(paneltest::U(NeutraliseLinkKeys(G(c.in))), c.out) << c.in;
 }
 
+TEST_F(ChatBoxTest, NeutralisedTextsNeverMakeALink) {
+  // Random texts of the markup's pieces, fixed seed: whatever they hold,
+  // once neutralised they make no link, and the link-free ones are kept.
+  const char* pieces[] = {"<", ">", "#", "##", "#<", "<>", "url=", "url=l", "e=l", "url_text=", "url_load=",
+                          "url_btn=", "a,b", "http://x.example/", ";", ",", "c=255", "中", "e=b", " ", "#_001"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  int kept = 0, linkedRaw = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(next() % 12);
+    for (int i = 0; i < n; ++i) text += G(pieces[next() % (sizeof pieces / sizeof pieces[0])]);
+    const std::string safe = NeutraliseLinkKeys(text);
+    box->Clear();
+    box->AppendLinkedText(safe);
+    ASSERT_TRUE(Links().empty()) << paneltest::U(text) << " -> " << paneltest::U(safe);
+    if (safe == text) ++kept;
+    box->Clear();
+    box->AppendLinkedText(text);
+    if (!Links().empty()) ++linkedRaw;
+  }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(linkedRaw, 0) << "the texts do hold links before they are neutralised";
+}
+
 TEST_F(ChatBoxTest, AppendingStartsInTheChatStyleAndClearEmpties) {
   pane->SetTextColour(0x123456);
   pane->SetFontSize(20);
