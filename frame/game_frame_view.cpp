@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
@@ -16,6 +18,7 @@
 #include "frame/main_game_view.h"
 #include "frame/splitter_bar.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -486,6 +489,20 @@ void GameFrameView::OnSettingsButton() { DeliverTo(mainGame_, FE_SETTINGS_TO_TAB
 
 void GameFrameView::OpenShop() {
   if (host_) host_->AskHallOpenUrl(host_->GetShopHost(), 1);
+}
+
+int GameFrameView::OpenSkinPacks(const std::string& nativeFolder) {
+  const std::string folder = nativeFolder.empty() ? plat::ProgramPath("skins") : nativeFolder;
+  std::vector<std::string> packs;
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(folder, ec))
+    if (item.is_regular_file(ec) && item.path().extension() == ".cvr") packs.push_back(item.path().string());
+  std::sort(packs.begin(), packs.end());
+  int opened = 0;
+  // The resource module takes GBK program paths; an absolute one stays as it is.
+  for (const std::string& p : packs)
+    if (OpenResourcePack(plat::Utf8ToGbk(p).c_str()) > 0) ++opened;
+  return opened;
 }
 
 // ---- Character pictures ----

@@ -257,3 +257,15 @@ TEST_P(RootViewScreens, ChromeButtonsAndSplitterAreWhereTheLayoutPutThem) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RootViewScreens,
                          ::testing::Values(std::make_pair(1024, 768), std::make_pair(1366, 768)));
+
+TEST(RootViewLayout, SkinPacksOfAFolderAreOpenedForTheGame) {
+  Rig rig(1024, 768, false);
+  rig.Start();
+  ImageInfo before;
+  rig.view->FindImage(before, "Frame_Top", 0);
+  EXPECT_EQ(before.frame, nullptr);
+  EXPECT_GE(rig.view->OpenSkinPacks(testenv::GeneratedSkinDir()), 1);
+  EXPECT_GT(rig.Image("Frame_Top").height, 0);
+  EXPECT_EQ(rig.view->OpenSkinPacks("/nonexistent-skins"), 0);
+  rig.watch->Allow("Frame_Top.imge");
+}
