@@ -477,8 +477,9 @@ void GameFrameView::ShowTablesPlaying(const uint8_t* body, size_t length) {
     const std::string text = r.places < 1 ? plat::FormatText("还有%d桌游戏中", r.tables)
                                           : plat::FormatText(" 还有%d桌游戏中，前%d名晋级", r.tables, r.places);
     label->SetText(text.c_str());
+    // Just above the wait animation, whose picture may have changed.
+    label->SetPosition(wait->GetX(), wait->GetTop() - label->GetHeight() / 2 - 10);
     Reveal(label);
-    label->Invalidate();
   }
 }
 

@@ -412,6 +412,8 @@ TEST(MatchRounds, TablesStillPlaying) {
     rig.view->ShowTablesPlaying(body.data(), body.size());
     if (c.label) {
       EXPECT_TRUE(ShowsText(rig.view->GetTablesLabel(), c.label));
+      SpriteObject* wait = rig.view->GetWaitAnimation();
+      EXPECT_EQ(rig.view->GetTablesLabel()->GetY(), wait->GetTop() - rig.view->GetTablesLabel()->GetHeight() / 2 - 10);
     } else {
       EXPECT_FALSE(rig.view->GetTablesLabel()->IsVisible());
     }
