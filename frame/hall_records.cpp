@@ -6,6 +6,7 @@
 
 #include "net/player_records.h"
 #include "frame/table_records.h"
+#include "net/body_layout.h"
 #include "net/message_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -38,7 +39,9 @@ std::vector<uint8_t> Transform(const HallLinkKey& key, const void* data, size_t 
   return out;
 }
 
-void PutInt(std::vector<uint8_t>& rec, size_t offset, int32_t v) { std::memcpy(rec.data() + offset, &v, 4); }
+void PutInt(std::vector<uint8_t>& rec, size_t offset, int32_t v) {
+  layout::StoreWord(rec, offset, static_cast<uint32_t>(v), 4);
+}
 }  // namespace
 
 std::vector<uint8_t> EncipherHallData(const HallLinkKey& key, const void* record, size_t n) {

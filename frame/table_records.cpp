@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "engine/core/engine_log.h"
+#include "platform/byte_reader.h"
 
 namespace {
 
+// The word at an offset the caller has checked against the record's length.
 int32_t IntAt(const uint8_t* data, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, data + offset, 4);
-  return v;
+  plat::ByteReader r(data, offset + 4);
+  r.Seek(offset);
+  return r.I32();
 }
 
 // Bytes [offset, offset + count * size) lie inside the record, in 64 bits.

@@ -1,5 +1,9 @@
 #include "net/player_records.h"
 
+#include <vector>
+
+#include "net/body_layout.h"
+#include "platform/byte_reader.h"
 #include "platform/text.h"
 
 void SetFieldText(char* field, size_t size, std::string_view text) {
@@ -17,12 +21,13 @@ std::string PLAYER_RECORD::DisplayName() const {
 }
 
 namespace {
+// The wire form is read through the bounded reader and written through the
+// layout store; the caller has checked that kWirePlayerSize bytes are there.
 int32_t WireInt(const uint8_t* wire, size_t offset) {
-  int32_t v;
-  std::memcpy(&v, wire + offset, 4);
-  return v;
+  plat::ByteReader r(wire, kWirePlayerSize);
+  r.Seek(offset);
+  return r.I32();
 }
-void PutInt(uint8_t* wire, size_t offset, int32_t v) { std::memcpy(wire + offset, &v, 4); }
 
 // Wire offset -> record field, for the plain integer fields.
 struct IntField {
@@ -53,9 +58,10 @@ void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
 }
 
 void PlayerRecordToWireBytes(uint8_t* wire, const PLAYER_RECORD& record) {
-  std::memset(wire, 0, kWirePlayerSize);
-  for (const IntField& f : kIntFields) PutInt(wire, f.wire, record.*(f.field));
-  PutInt(wire, 4, static_cast<int32_t>(record.flags));
-  std::memcpy(wire + 36, record.nickname, 32);
-  std::memcpy(wire + 68, record.remark, 16);
+  std::vector<uint8_t> out(kWirePlayerSize, 0);
+  for (const IntField& f : kIntFields) layout::StoreWord(out, f.wire, static_cast<uint32_t>(record.*(f.field)), 4);
+  layout::StoreWord(out, 4, record.flags, 4);
+  std::memcpy(out.data() + 36, record.nickname, 32);
+  std::memcpy(out.data() + 68, record.remark, 16);
+  std::memcpy(wire, out.data(), kWirePlayerSize);
 }
