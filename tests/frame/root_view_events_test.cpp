@@ -484,3 +484,50 @@ TEST(OutsideTexts, NamesAndServerTextsHoldingTagsAreDrawnAsText) {
   probe->DrawText(0, 0, tag.c_str());
   EXPECT_GT(RedPixels(probe), 0);
 }
+
+TEST(PlayerCard, MatchPlayersCardFromTheirRecordOrTheNotification) {
+  Rig rig(1280, 720);
+  rig.host.matchMode = true;
+  rig.Start();
+  MATCH_PLAYER_RECORD m{};
+  m.SetInt(0, 55);
+  m.SetInt(16, 1);
+  std::memcpy(m.bytes + 20, "abc", 3);
+  m.SetInt(96, 2);    // rank badge
+  m.SetInt(100, 40);  // rank points
+  m.SetInt(264, 80);  // of the next rank
+  m.SetInt(108, 3);
+  m.SetInt(112, 1);
+  rig.host.matchPlayers[55] = m;
+  // A seated player in a room with option bit 3 sees only the own card.
+  rig.host.roomOptions = 0x8;
+  rig.view->ShowMatchPlayerDetail(55, 0, 0);
+  EXPECT_EQ(rig.view->GetPlayerBoard(), nullptr);
+  rig.host.roomOptions = 0;
+  rig.view->ShowMatchPlayerDetail(55, 0, 0);
+  CanvasObject* board = rig.view->GetPlayerBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(rig.view->GetShownUserId(), 55);
+  EXPECT_EQ(rig.view->GetShownCharacterId(), 1);
+  // Unknown: nobody is shown and the board hides.
+  rig.view->ShowMatchPlayerDetail(56, 0, 0);
+  EXPECT_EQ(rig.view->GetShownUserId(), -1);
+  EXPECT_FALSE(board->IsVisible());
+
+  // Notification 211241 carries a whole card; a short one is dropped.
+  MatchPlayerCard card;
+  card.userId = 77;
+  card.characterId = 1;
+  uint8_t bytes[sizeof card];
+  std::memcpy(bytes, &card, sizeof card);
+  rig.view->ShowPlayer(bytes, sizeof bytes - 1);
+  EXPECT_EQ(rig.view->GetShownUserId(), -1);
+  rig.view->ShowPlayer(bytes, sizeof bytes);
+  EXPECT_EQ(rig.view->GetShownUserId(), 77);
+  EXPECT_TRUE(board->IsVisible());
+  EXPECT_EQ(rig.view->IsBoardPinned(), 1);
+  rig.Step(2);
+  EXPECT_TRUE(rig.SaveScreen("match_player_card.png"));
+  rig.watch->Allow("Character77Type3.imge");
+  EXPECT_TRUE(rig.watch->Complete());
+}

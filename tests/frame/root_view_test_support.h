@@ -47,6 +47,7 @@ class RecordingHost : public RootViewHost {
   int32_t userId = 1001;
   int32_t chairNo = 2;
   std::map<int32_t, PLAYER_RECORD> records;
+  std::map<int32_t, MATCH_PLAYER_RECORD> matchPlayers;
   std::string characterRoot;  // native folder holding <id>/ picture folders
   int gameRunning = 1;
   int leaveResult = 0;
@@ -109,6 +110,10 @@ class RecordingHost : public RootViewHost {
   const PLAYER_RECORD* FindUserRecord(int32_t id) const override {
     auto it = records.find(id);
     return it == records.end() ? nullptr : &it->second;
+  }
+  const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t id) const override {
+    auto it = matchPlayers.find(id);
+    return it == matchPlayers.end() ? nullptr : &it->second;
   }
   void EnterRoom() override { calls.push_back("EnterRoom"); }
   void AppendChatLine(const std::string& markup) override { chat.push_back(plat::GbkToUtf8(markup)); }
