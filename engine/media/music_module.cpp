@@ -52,8 +52,9 @@ void MusicModule::Shutdown() {
 
 intptr_t MusicModule::PlayByName(const std::string& path, int plays, const EventRecord* completion) {
   const ResourceKey key = SoundKey(path);
-  if (!sounds_.count(key) && (!resources_ || !resources_->Exists(key)))
-    NoteResourceMiss(ResourceFileName(path) + ".sound");
+  if (ResourceRequestsWatched())
+    NoteResourceRequest(ResourceFileName(path) + ".sound",
+                        sounds_.count(key) != 0 || (resources_ && resources_->Exists(key)));
   if (muted_) return 0;
   return PlayByKey(key, plays, completion);
 }

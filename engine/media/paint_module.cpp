@@ -231,12 +231,10 @@ void PaintModule::GetImageInfo(ImageInfo& out, std::string_view name, int frame)
 
 ImageFrame* PaintModule::FindImage(std::string_view keyText) {
   const ResourceKey key = MakeResourceKey(keyText);
-  if (ImageFrame* f = CachedFrame(key)) return f;
-  if (!LoadImage(key)) {
-    NoteResourceMiss(keyText);
-    return nullptr;
-  }
-  return CachedFrame(key);
+  ImageFrame* f = CachedFrame(key);
+  if (!f && LoadImage(key)) f = CachedFrame(key);
+  NoteResourceRequest(keyText, f != nullptr);
+  return f;
 }
 
 void PaintModule::RegisterImage(const ImageInfo* info, std::string_view name) {

@@ -3,11 +3,15 @@
 #include <atomic>
 
 namespace {
-std::atomic<ResourceMissObserver> g_observer{nullptr};
+std::atomic<ResourceRequestObserver> g_observer{nullptr};
 }
 
-ResourceMissObserver SetResourceMissObserver(ResourceMissObserver observer) { return g_observer.exchange(observer); }
-
-void NoteResourceMiss(std::string_view keyText) {
-  if (ResourceMissObserver observer = g_observer.load()) observer(keyText);
+ResourceRequestObserver SetResourceRequestObserver(ResourceRequestObserver observer) {
+  return g_observer.exchange(observer);
 }
+
+void NoteResourceRequest(std::string_view keyText, bool found) {
+  if (ResourceRequestObserver observer = g_observer.load()) observer(keyText, found);
+}
+
+bool ResourceRequestsWatched() { return g_observer.load() != nullptr; }

@@ -3,6 +3,8 @@
 // the test allows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/image_types.h"
 #include "platform/text.h"
 #include "tests/frame/board_test_support.h"
@@ -25,6 +27,10 @@ TEST_F(SkinCheckTest, AMissingNameFailsTheCheck) {
   const ::testing::AssertionResult result = watch_->Complete();
   EXPECT_FALSE(result);
   EXPECT_NE(std::string(result.message()).find("不存在的图片.imge"), std::string::npos);
+
+  const std::vector<std::string> asked = watch_->Asked();
+  for (const char* name : {"系统信息框模板.imge", "SndHi.sound", "不存在的图片.imge"})
+    EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
 
   watch_->Allow("不存在的图片.imge");
   watch_->Allow("SndNoSuchSound.sound");

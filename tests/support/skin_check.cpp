@@ -6,6 +6,7 @@
 
 #include "engine/media/resource_module.h"
 #include "engine/media/resource_watch.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace testenv {
@@ -13,12 +14,27 @@ namespace testenv {
 namespace {
 
 std::mutex g_mutex;
-std::set<std::string> g_missing;  // GBK key texts
+std::set<std::string> g_missing;  // GBK key texts, this watch's
+std::set<std::string> g_asked;    // every name this process asked for
 bool g_watching = false;
 
-void Record(std::string_view keyText) {
+void Record(std::string_view keyText, bool found) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (g_watching) g_missing.insert(std::string(keyText));
+  if (!g_watching) return;
+  g_asked.insert(std::string(keyText));
+  if (!found) g_missing.insert(std::string(keyText));
+}
+
+// screens/names-<test binary>.txt: every name asked for so far, UTF-8, one
+// a line, for people to see what the screens use.
+void WriteAskedListing() {
+  std::error_code ec;
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+  if (ec || exe.empty()) return;
+  std::filesystem::create_directories(ScreensDir(), ec);
+  std::string text;
+  for (const std::string& k : g_asked) text += plat::GbkToUtf8(k) + "\n";
+  plat::WriteFileAtomic(ScreensDir() + "/names-" + exe + ".txt", text.data(), text.size());
 }
 
 }  // namespace
@@ -46,14 +62,23 @@ SkinWatch::SkinWatch(bool openSkin, ResourceModule* resources) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_missing.clear();
   g_watching = true;
-  SetResourceMissObserver(&Record);
+  SetResourceRequestObserver(&Record);
 }
 
 SkinWatch::~SkinWatch() {
-  SetResourceMissObserver(nullptr);
+  SetResourceRequestObserver(nullptr);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_watching = false;
   g_missing.clear();
+  WriteAskedListing();
+}
+
+std::vector<std::string> SkinWatch::Asked() const {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<std::string> out;
+  for (const std::string& k : g_asked) out.push_back(plat::GbkToUtf8(k));
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 std::vector<std::string> SkinWatch::Missing() const {

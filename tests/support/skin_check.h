@@ -30,8 +30,8 @@ std::string ScreensDir();
 // process's own by default); the number of packs opened.
 int OpenGeneratedSkin(ResourceModule* resources = nullptr);
 
-// While it lives, records each resource asked for by name that the registry
-// did not hold (one watch at a time). Opens the generated skin first unless
+// While it lives, records each resource asked for by name, and those the
+// registry did not hold (one watch at a time). Opens the generated skin first unless
 // told not to.
 class SkinWatch {
  public:
@@ -42,6 +42,10 @@ class SkinWatch {
 
   // Key texts (name + ".imge" / ".sound"), UTF-8, sorted, once each.
   std::vector<std::string> Missing() const;
+  // Every name asked for in this process while a watch lived (found or
+  // not), UTF-8, sorted; also written to screens/names-<test binary>.txt
+  // when a watch ends.
+  std::vector<std::string> Asked() const;
   // Success when nothing is missing but the allowed names.
   ::testing::AssertionResult Complete() const;
   void Allow(const std::string& keyTextUtf8) { allowed_.insert(keyTextUtf8); }
