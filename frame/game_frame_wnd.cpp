@@ -206,6 +206,11 @@ void CGameFrameWnd::OnHallCopyData(uint32_t kind, const uint8_t* data, size_t le
   h.spectatorJoined = [this](const PLAYER_RECORD& r) { OnSpectatorJoined(r); };
   h.playerQuit = [this](const PlayerQuit& q) { OnHallPlayerQuit(q); };
   h.playerCard = [this](const PLAYER_RECORD& r) { OnShowPlayerCard(r); };
+  // Every record, of any kind, then goes to the host window's own handling.
+  h.passOn = [this](uint32_t k, const uint8_t* d, size_t n) {
+    plat::CopyDataRecord record{k, static_cast<uint32_t>(n), d};
+    CCorvaneWnd::OnCopyData(0, &record);
+  };
   hall.SetHandlers(std::move(h));
   HallCopyResult r = hall.HandleCopyData(kind, data, length, app_->Records());
   if (r == HallCopyResult::kStartLoaded || r == HallCopyResult::kStartFailed) {
