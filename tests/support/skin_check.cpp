@@ -20,7 +20,8 @@ bool g_watching = false;
 
 void Record(std::string_view keyText, bool found) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_watching) return;
+  // An empty name (".imge") asks for no picture at all: nothing a skin holds.
+  if (!g_watching || keyText.empty() || keyText[0] == '.') return;
   g_asked.insert(std::string(keyText));
   if (!found) g_missing.insert(std::string(keyText));
 }
