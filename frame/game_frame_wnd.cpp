@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/core/engine_log.h"
+#include "engine/widgets/markup_escape.h"
 #include "frame/platform_helpers.h"
 #include "net/message_record.h"
 #include "platform/clock.h"
@@ -388,7 +389,8 @@ void CGameFrameWnd::OnServerDisconnected() {
   std::string text = !app_->IsEntered() || app_->IsLookOn()
                          ? std::string("与服务器连接断开。")
                          : plat::FormatText("断线了！请尽快重入房间续玩。\r\n\r\n您的位置【%s_%s】。",
-                                            app_->GetSiteName().c_str(), app_->GetGroupName().c_str());
+                                            EscapeMarkup(app_->GetSiteName()).c_str(),
+                                            EscapeMarkup(app_->GetGroupName()).c_str());
   if (plat::IsWindow(GetSafeHwnd())) app_->ShowMessageBoard(text, 30, kBoardIconFlags, "cvf大哭");
 }
 

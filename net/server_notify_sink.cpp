@@ -222,28 +222,28 @@ int ServerNotifySink::OnPlayerNotSeated(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnSilverShort(const uint8_t* b, size_t n) {
   UserBody who;
   if (!Read(211110, notify_layout::kOneWord, b, n, who)) return 0;
-  Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", Name(who.userId).c_str()), 5);
+  Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsShort(const uint8_t* b, size_t n) {
   UserBody who;
   if (!Read(211130, notify_layout::kOneWord, b, n, who)) return 0;
-  Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", Name(who.userId).c_str()), 5);
+  Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsOverLimit(const uint8_t* b, size_t n) {
   UserBody who;
   if (!Read(211132, notify_layout::kOneWord, b, n, who)) return 0;
-  Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", Name(who.userId).c_str()), 5);
+  Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerRoundsOverLimit(const uint8_t* b, size_t n) {
   UserBody who;
   if (!Read(211134, notify_layout::kPlayerRounds, b, n, who)) return 0;
-  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", Name(who.userId).c_str(), who.second), 30);
+  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str(), who.second), 30);
   return 1;
 }
 
@@ -281,7 +281,7 @@ int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnServerMessage(const uint8_t* b, size_t n) {
   UserBody message;
   if (!Read(211138, notify_layout::kTextAt8, b, n, message)) return 0;
-  Board(message.text, 60);
+  Board(EscapeMarkup(message.text), 60);
   return 1;
 }
 
@@ -298,7 +298,7 @@ int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
   size_t bar = text.find('|');
   std::string shown = bar == std::string::npos ? text : text.substr(0, bar);
   std::string link = bar == std::string::npos ? std::string() : text.substr(bar + 1);
-  if (app_->HasMainWindow()) app_->ShowMessageBoardEx(shown, link, 1, 60, 1, "", "查看成绩", "退出");
+  if (app_->HasMainWindow()) app_->ShowMessageBoardEx(EscapeMarkup(shown), link, 1, 60, 1, "", "查看成绩", "退出");
   return 1;
 }
 
@@ -356,7 +356,7 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   std::string name = app_->GetSeatDisplayName(chair);
   if (chair == app_->GetChairNo()) {
     if (app_->IsLookOn()) {
-      Board(plat::FormatText("%s 已经离开，旁观结束。", name.c_str()), 10, 48, "cvf抱歉");
+      Board(plat::FormatText("%s 已经离开，旁观结束。", EscapeMarkup(name).c_str()), 10, 48, "cvf抱歉");
     } else if (left.fourth != 0) {
       Board("其他玩家同意您退出游戏！", 10, 48, "cvf胜利");
     }
@@ -422,7 +422,7 @@ int ServerNotifySink::OnTableScores(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
   UserBody box;
   if (!Read(210530, notify_layout::kTextAt0, b, n, box)) return 0;
-  app_->ShowSystemMessageBox(box.text);
+  app_->ShowSystemMessageBox(EscapeMarkup(box.text));
   return 1;
 }
 
@@ -486,7 +486,7 @@ int ServerNotifySink::OnSignUpFailed(const uint8_t* b, size_t n) {
   UserBody failed;
   (void)notify_layout::kTextAt16.Read(b, n, failed);
   std::string text = failed.text.empty() ? std::string("报名失败,请重试!") : failed.text;
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, kSystemBoardColour, kSystemBoardSize);
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(EscapeMarkup(text), kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 
@@ -494,7 +494,7 @@ int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
   UserBody failed;
   (void)notify_layout::kTextAt16.Read(b, n, failed);
   std::string text = failed.text.empty() ? std::string("退赛失败,请重试!") : failed.text;
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(text, kSystemBoardColour, kSystemBoardSize);
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(EscapeMarkup(text), kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 
@@ -510,7 +510,7 @@ int ServerNotifySink::OnSystemBoardText(const uint8_t* b, size_t n) {
   UserBody board;
   if (!Read(211243, notify_layout::kTextAt24, b, n, board)) return 0;
   if (FrameViewOps* root = app_->GetFrameView())
-    root->ShowSystemBoard(board.text, kSystemBoardColour, kSystemBoardSize);
+    root->ShowSystemBoard(EscapeMarkup(board.text), kSystemBoardColour, kSystemBoardSize);
   return 1;
 }
 
