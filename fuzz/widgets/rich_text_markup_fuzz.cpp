@@ -7,7 +7,8 @@
 // get the time.
 //
 // Input: a flag byte, a second byte, then texts separated by NUL bytes.
-// Second byte: bits 0-2 the line limit, bit 6 composes a frame; with bit 7 the texts go to an editor
+// Second byte: bits 0-2 the line limit, bit 5 resizes the view, bit 6
+// composes a frame; with bit 7 the texts go to an editor
 // instead, typed (odd pieces) or pasted (even pieces) with an editing key
 // before each, under a length limit of 3 x bits 3-6 (0: none).
 #include <cstddef>
@@ -101,7 +102,7 @@ RichTextView* ViewFor(Engine& e, uint32_t createFlags) {
     view->Create(120, 60, createFlags, 0);
     view->SetPosition(68, 38);
   }
-  view->SetSize(120, 60);
+  if (view->GetWidth() != 120 || view->GetHeight() != 60) view->SetSize(120, 60);
   view->Clear();
   view->Show();
   return view;
@@ -134,7 +135,6 @@ void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest
     // Input that does not fit is refused: the limit always holds.
     if (maxLength > 0 && editor->GetTextLength() > maxLength) __builtin_trap();
     if (editor->GetTextLength() != static_cast<int>(editor->GetText().size())) __builtin_trap();
-    if (piece % 4 == 0) e.LogicStep();
   });
   editor->SelectAll();
   editor->Paste();
@@ -180,18 +180,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!view) return 0;
   view->SetMaxLines(1 + data[1] % 8);
 
-  int piece = 0;
-  ForEachPiece(rest, [&](const std::string& text) {
-    view->AppendText(text);
-    if (++piece % 3 == 0) e.LogicStep();
-  });
-  // With bit 6 of the second byte, the one drawn frame of the input.
-  if (data[1] & 0x40)
+  // The pieces are laid out as they come; the view draws its canvas once,
+  // at the next pass.
+  ForEachPiece(rest, [&](const std::string& text) { view->AppendText(text); });
+  // With bit 6 of the second byte, the one drawn frame of the input and the
+  // immediate repaints.
+  if (data[1] & 0x40) {
     e.DrawnStep();
-  else
+    view->Repaint(1);
+    view->Repaint(0);
+  } else {
     e.LogicStep();
-  view->Repaint(1);
-  view->Repaint(0);
+  }
 
   // Mouse work over the text rectangle: hover, press (links), drag, double click.
   const IntRect r = view->GetTextRect();
@@ -222,8 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view->Relayout();
     view->ShowAllNodes();
   }
-  view->SetSize(80, 40);
-  e.LogicStep();
+  // With bit 5, a smaller view lays the text out again.
+  if (data[1] & 0x20) view->SetSize(80, 40);
   view->Clear();
   view->AppendText("<c=255>end");
   e.LogicStep();
