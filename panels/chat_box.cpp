@@ -24,7 +24,6 @@ constexpr uint32_t kLinkColour = 0xFF0000;
 constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr int kPaneMaxFont = 30;
 constexpr int kLinkedMaxFont = 3000;
-constexpr int kAfterLinkedMaxFont = 300;
 constexpr int kBarGap = 5;
 constexpr const char* kSubSystemName = "SubSystem";
 // The pane follows the bar's moves, depth, showing and hiding.
@@ -475,12 +474,15 @@ void ChatBox::AppendLinkedText(std::string_view markup) {
   if (!pane_) return;
   pane_->ResetStyle();
   const bool wasOn = (pane_->GetViewFlags() & RTF_LINKS) != 0;
+  const int maxFont = pane_->GetMaxFontSize();
   if (!wasOn) pane_->EnableLinks(1);
   pane_->SetMaxFontSize(kLinkedMaxFont);
   pane_->AppendText(markup);
   pane_->ScrollToEnd();
   if (!wasOn) pane_->EnableLinks(0);
-  pane_->SetMaxFontSize(kAfterLinkedMaxFont);
+  // The maximum the pane had before: left at 300, every later chat line
+  // could ask for letters ten times the pane's 30 pixels.
+  pane_->SetMaxFontSize(maxFont);
 }
 
 int ChatBox::OnEvent(const EventRecord& record) {

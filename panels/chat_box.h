@@ -80,7 +80,10 @@ class ChatBox : public Control {
   virtual void LoadEmoticons();
   virtual void PlaceEmoticonPicker();
   virtual void Clear();
+  // Style reset, append, scrolled to the end.
   virtual void AppendText(std::string_view markup);
+  // The same with links on and a maximum font size of 3000 for this append
+  // only (the view's flag and maximum are put back afterwards).
   virtual void AppendLinkedText(std::string_view markup);
 
   ChatTextView* GetPane() const { return pane_; }

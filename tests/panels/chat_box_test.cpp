@@ -257,9 +257,19 @@ TEST_F(ChatBoxTest, AppendingStartsInTheChatStyleAndClearEmpties) {
   EXPECT_EQ(pane->GetScrollY() - pane->GetOrigin() + pane->GetTextHeight(), pane->GetContentHeight());
 
   EXPECT_EQ(pane->GetMaxFontSize(), 30);
+  box->Clear();
   box->AppendLinkedText("<size=200>big");
-  EXPECT_EQ(pane->GetMaxFontSize(), 300);
+  EXPECT_EQ(pane->GetHead()->height, 200) << "a linked text may be large";
+  EXPECT_EQ(pane->GetMaxFontSize(), 30) << "later lines may not";
+  box->AppendText("<size=200>x");
+  EXPECT_EQ(pane->LastNode()->height, 30);
   EXPECT_NE(pane->GetViewFlags() & RTF_LINKS, 0u);
+  // Links forced on for the append only.
+  pane->EnableLinks(0);
+  box->Clear();
+  box->AppendLinkedText("<url=http://a.example>");
+  EXPECT_EQ(Links().size(), 1u);
+  EXPECT_EQ(pane->GetViewFlags() & RTF_LINKS, 0u);
 }
 
 TEST_F(ChatBoxTest, ThePaneKeepsTheViewsLineLimit) {
