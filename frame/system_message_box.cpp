@@ -123,6 +123,15 @@ void SystemMessageBox::Setup(const std::string& text, const EventRecord* ok, con
     textHeight_ = std::max(measured, GetTextRows() * h);
   }
 
+  // A text block taller than any screen (a server text of many lines) is
+  // cut, so that the board's canvases stay of a sane size.
+  if (textHeight_ > kMaxTextHeight) {
+    WriteDailyLog("SystemMessageBox: a text %d pixels high is cut to %d", textHeight_, kMaxTextHeight);
+    textHeight_ = kMaxTextHeight;
+  }
+  textWidth_ = std::clamp(textWidth_, 1, kMaxTextHeight);
+  textHeight_ = std::max(textHeight_, 1);
+
   // 4. The canvas takes the text block's size.
   if (textCanvas_) {
     textCanvas_->ResizeImage(textWidth_, textHeight_);

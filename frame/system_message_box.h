@@ -68,6 +68,8 @@ class SystemMessageBox : public FramePanel {
   static constexpr uint32_t kTickMs = 1000;
   static constexpr uint32_t kColourKey = 0xff00ff;
   static constexpr int kDefaultFontSize = 14;
+  // Largest text block side (taller texts are cut).
+  static constexpr int kMaxTextHeight = 4096;
   // Engine int variable holding the default font size.
   static constexpr int kFontSizeVar = 5;
   // The picture and sound names (GBK) are in the source file, where they

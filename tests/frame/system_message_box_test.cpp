@@ -189,6 +189,16 @@ TEST_F(MessageBoxTest, AnEmptyBoardClosesWithoutSendingAnything) {
   EXPECT_FALSE(Alive(id));
 }
 
+TEST_F(MessageBoxTest, AnEndlessTextIsCutToASaneBoard) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "很长的服务器消息。";
+  SystemMessageBox* box = Make(text, 0, 0);
+  EXPECT_EQ(box->GetTextHeight(), SystemMessageBox::kMaxTextHeight);
+  EXPECT_EQ(box->GetTextCanvas()->PixelHeight(), SystemMessageBox::kMaxTextHeight);
+  box->GetOkButton()->FireClick();
+  EXPECT_EQ(Messages(), std::vector<int32_t>({kOk}));
+}
+
 TEST_F(MessageBoxTest, TheSignedLinkOpensBeforeTheOkRecord) {
   std::vector<std::string> log;
   RecordingServices services(&log);
