@@ -77,7 +77,7 @@ void DrawLabel(Picture& p, int f, const SheetEntry& e, Rgb face, int dx, int dy,
   p.Label(f, 1 + dx, 1 + dy, p.Width() - 1 + dx, p.Height() - 1 + dy, label, ink, halo, e.IntOption("font", 0));
 }
 
-Picture RenderPicture(const SheetEntry& e, std::string* error) {
+Picture DrawPicture(const SheetEntry& e, std::string* error) {
   const std::string& kind = e.kind;
   const Rgb c = ColourOption(e, "colour", DefaultColour(kind), error);
   const int w = e.width, h = e.height;
@@ -169,17 +169,22 @@ Picture RenderPicture(const SheetEntry& e, std::string* error) {
     }
     DrawLabel(p, f, e, Shade(c, light), 0, 0, error);
   }
-  const int alpha = e.IntOption("alpha", 255);
-  if (alpha < 255) {
-    std::vector<uint32_t> px = p.Pixels();
-    for (int f = 0; f < frames; ++f)
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          const uint32_t v = p.Get(f, x, y);
-          const int a = static_cast<int>(v >> 24) * Clamp(alpha, 0, 255) / 255;
-          p.Set(f, x, y, {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)}, a);
-        }
-  }
+  return p;
+}
+
+// Any kind: alpha=N scales the whole picture's opacity.
+Picture RenderPicture(const SheetEntry& e, std::string* error) {
+  Picture p = DrawPicture(e, error);
+  const int alpha = Clamp(e.IntOption("alpha", 255), 0, 255);
+  if (alpha == 255) return p;
+  for (int f = 0; f < p.Frames(); ++f)
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x) {
+        const uint32_t v = p.Get(f, x, y);
+        const int a = static_cast<int>(v >> 24) * alpha / 255;
+        p.Set(f, x, y, {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)},
+              a);
+      }
   return p;
 }
 
