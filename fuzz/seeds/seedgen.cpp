@@ -14,6 +14,7 @@
 #include "frame/hall_command_line.h"
 #include "frame/hall_records.h"
 #include "frame/web_link.h"
+#include "net/comm_thread.h"
 #include "net/key_table.h"
 #include "net/message_codec.h"
 #include "net/transport_log.h"
@@ -21,6 +22,7 @@
 #include "platform/hall_link.h"
 #include "platform/image_codec.h"
 #include "platform/ini.h"
+#include "tools/hall/test_hall.h"
 #include "tools/packer/packer_lib.h"
 #include "tools/tableserver/ts_bodies.h"
 
@@ -313,6 +315,67 @@ void ReplySeeds() {
   Put("fuzz_inputs_request_replies", "enter-then-silver", both);
 }
 
+// [pick][two-byte length][bytes], the step of the record targets.
+Bytes Step(uint8_t pick, const std::string& body) {
+  Bytes b = {pick, static_cast<uint8_t>(body.size()), static_cast<uint8_t>(body.size() >> 8)};
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+Bytes Step(uint8_t pick, const Bytes& body) { return Step(pick, std::string(body.begin(), body.end())); }
+
+// Hall records as the test hall writes them, and the server's seat bodies.
+void RecordSeeds() {
+  testhall::HallScript script;
+  PLAYER_RECORD other{};
+  other.userId = 1002;
+  other.chair = 1;
+  other.tableNumber = 3;
+  script.players.push_back(other);
+  const Bytes start = testhall::BuildHallStartData(script);
+  script.matchMode = true;
+  const Bytes match = testhall::BuildMatchStartData(script);
+  // The copy-data target: a setup byte, then records (pick 0: start data,
+  // enciphered with the test key as the hall sends it; pick 2: a spectator).
+  Bytes copy = {0x00};
+  Bytes s1 = Step(0, start);
+  copy.insert(copy.end(), s1.begin(), s1.end());
+  const uint8_t* raw = reinterpret_cast<const uint8_t*>(&other);
+  Bytes s2 = Step(2, Bytes(raw, raw + sizeof other));
+  copy.insert(copy.end(), s2.begin(), s2.end());
+  Put("fuzz_inputs_hall_copy_data", "start-then-spectator", copy);
+
+  std::vector<tsv::Player> players(2);
+  players[0].userId = 1001;
+  players[1].userId = 1002;
+  players[1].chair = 1;
+  players[1].nickname = "<c=255>bob";
+  Bytes table = Step(0, start);
+  Bytes t2 = Step(3, tsv::TableDataBody(3, players));
+  Bytes t3 = Step(4, tsv::SeatUpdateBody(players));
+  table.insert(table.end(), t2.begin(), t2.end());
+  table.insert(table.end(), t3.begin(), t3.end());
+  Put("fuzz_inputs_table_records", "start-table-seats", table);
+  Put("fuzz_inputs_table_records", "match-start", Step(1, match));
+
+  // The notification target: a scene byte, then [code pick][length][body]
+  // with the picks of 211028, 211700, 211011, 211010, 201210 and 211600.
+  Bytes notes = {0x80};
+  for (const Bytes& n : {Step(25, tsv::TableDataBody(3, players)), Step(49, tsv::SeatListBody(3, 0, players)),
+                         Step(23, tsv::SitBody(players[1])), Step(24, tsv::LeaveBody(1002, 1, 3, true)),
+                         Step(2, tsv::ChatBody({1002, 101, 3, 1}, "machine", "<c=255>hello")),
+                         Step(45, tsv::SilverBody(1, 0, 3000))})
+    notes.insert(notes.end(), n.begin(), n.end());
+  Put("fuzz_inputs_server_notify", "seats-chat-silver", notes);
+}
+
+void WebSignSeeds() {
+  WebSignReply r;
+  r.userId = 1001;
+  r.sign = "0123456789abcdef0123456789abcdef";
+  r.token = 77;
+  Put("fuzz_inputs_web_sign", "reply", BuildWebSignReply(r));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +397,8 @@ int main(int argc, char** argv) {
   KeyFileSeeds();
   HelloSeeds();
   ReplySeeds();
+  RecordSeeds();
+  WebSignSeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
 }
