@@ -39,6 +39,15 @@ constexpr const char* kOtherVersionFormat = "当前游戏版本:%d,%d，录像�
 constexpr const char* kDamagedText = "录像文件已损坏，无法播放。";
 constexpr int kBoardSeconds = 10;
 
+// A text from a file as a log shows it: printable ASCII, every other byte
+// as "?".
+std::string ForLog(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  return out;
+}
+
 const char* TooltipFor(int32_t clickEvent) {
   switch (clickEvent) {
     case kPlay: return "播放";
@@ -302,7 +311,7 @@ int ReplayPlayer::ParseFile(const uint8_t* data, size_t length) {
   const std::string code = replay::PeekGameCode(layout_, data, length).value_or(std::string());
   const std::string own = host_ ? host_->GetGameCode() : std::string();
   if (code != own) {
-    WriteDailyLog("ReplayPlayer: the replay is of the game %s, not %s", code.c_str(), own.c_str());
+    WriteDailyLog("ReplayPlayer: the replay is of the game \"%s\", not %s", ForLog(code).c_str(), own.c_str());
     if (host_) host_->ShowConfirmBoard(kOtherGameText, kBoardSeconds);
     return 0;
   }
