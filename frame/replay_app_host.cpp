@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "frame/game_frame_app.h"
+#include "engine/core/engine_log.h"
 #include "frame/game_frame_view.h"
+#include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 
 namespace {
@@ -126,3 +128,13 @@ std::string AppReplayHost::GetMatchTitle() const { return app_.GetMatchTitle(); 
 int32_t AppReplayHost::GetMatchId() const { return app_.GetMatchId(); }
 std::string AppReplayHost::GetHallRoot() const { return ::GetHallRoot(); }
 std::string AppReplayHost::GetUserDisplayName() const { return app_.GetUserDisplayName(app_.GetUserId()); }
+
+bool OpenReplayInViewer(MainGameView& table, const std::string& path) {
+  table.CreateReplay();
+  auto* player = static_cast<ReplayPlayer*>(table.GetReplayPlayer());
+  if (!player) {
+    WriteDailyLog("OpenReplayInViewer: the table view made no replay control for %s", path.c_str());
+    return false;
+  }
+  return player->LoadFile(path);
+}

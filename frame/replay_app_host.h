@@ -8,6 +8,13 @@
 #include "frame/replay_player.h"
 
 class GameFrameApp;
+class MainGameView;
+
+// The viewer's start: the table view makes its replay control (shown in
+// viewer mode) and the file is loaded into it, which restores the recorded
+// table and feeds the first record. false (with a log line) when the view
+// makes no control or the file is refused.
+bool OpenReplayInViewer(MainGameView& table, const std::string& path);
 
 class AppReplayHost : public ReplayHost {
  public:

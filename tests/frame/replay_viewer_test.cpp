@@ -11,6 +11,7 @@
 #include "engine/core/engine_utils.h"
 #include "engine/widgets/button.h"
 #include "frame/game_replay.h"
+#include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
 #include "tests/frame/replay_test_support.h"
 #include "tests/frame/root_view_test_support.h"
@@ -51,17 +52,17 @@ TEST(ReplayViewer, AReplayPlaysInTheRootViewAtItsTimes) {
   rig.view = view;
   view->Layout();
   ASSERT_NE(view->table, nullptr);
-  ASSERT_EQ(view->table->CreateReplay(), 1);
-  auto* player = static_cast<ReplayPlayer*>(view->table->GetReplayPlayer());
-  ASSERT_NE(player, nullptr);
-  EXPECT_EQ(player->GetInterval(), 5000);
 
   const std::string path =
       (std::filesystem::temp_directory_path() / ("vonu_viewer_" + std::to_string(::getpid()) + ".qzrep")).string();
   const std::vector<uint8_t> file = replaytest::GameFile(Round());
   ASSERT_EQ(WriteWholeFile(path, file.data(), file.size()), 1);
-  ASSERT_TRUE(player->LoadFile(path));
+  ASSERT_TRUE(OpenReplayInViewer(*view->table, path));
   std::filesystem::remove(path);
+  auto* player = static_cast<ReplayPlayer*>(view->table->GetReplayPlayer());
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->IsVisible());
+  EXPECT_EQ(player->GetInterval(), 5000);
   EXPECT_EQ(host.replay.viewer, 1);
 
   // Played from the start: the first record was fed by the load.
@@ -98,6 +99,23 @@ TEST(ReplayViewer, AReplayPlaysInTheRootViewAtItsTimes) {
   EXPECT_EQ(host.replay.SeatBytes(), back);
   EXPECT_EQ(host.replay.app.records.Seat(3).userId, 1004);
   EXPECT_EQ(host.replay.app.records.Seat(2).userId, 1003);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReplayViewer, WithoutViewerModeNoControlIsMade) {
+  rootview::RecordingHost host;  // neither viewing nor recording
+  rootview::Rig rig(800, 600);
+  auto* view = new rootview::TestFrameView(&host);
+  SetCurrentFrameView(view);
+  rig.om->AddObject(view, nullptr);
+  rig.view = view;
+  view->Layout();
+  ASSERT_NE(view->table, nullptr);
+  EXPECT_FALSE(OpenReplayInViewer(*view->table, "/nonexistent/none.qzrep"));
+  EXPECT_EQ(view->table->GetReplayPlayer(), nullptr);
 }
 
 }  // namespace
