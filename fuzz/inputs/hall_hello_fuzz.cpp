@@ -41,8 +41,19 @@ struct Link {
   }
 };
 
+// The connection keeps every window any hello named; a fresh one every few
+// hundred inputs keeps the look-ups as fast as the first.
 Link& TheLink() {
-  static Link* link = new Link();
+  static Link* link = nullptr;
+  static int uses = 0;
+  if (!link || ++uses % 512 == 0) {
+    if (link) {
+      link->conn->Close();
+      ::close(link->peer);
+      delete link;
+    }
+    link = new Link();
+  }
   return *link;
 }
 
