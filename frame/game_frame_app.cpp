@@ -201,7 +201,7 @@ bool GameFrameApp::ConnectServer() {
   if (conn->Connect("", GetServerHost(), GetServerPort(), &kind)) {
     std::string text;
     int v1 = 0, v2 = 0;
-    if (conn->CheckVersion(text, &v1, &v2)) {
+    if (ToRequestResult(conn->CheckVersion(text, &v1, &v2)) == RequestResult::kOk) {
       ShowWaitText(nullptr, 0);
       return true;
     }

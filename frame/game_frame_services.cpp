@@ -72,7 +72,7 @@ int GameFrameApp::EnterGameRoom() {
   if (standalone_) return 1;
   GameServerConnection* conn = GetConnection();
   std::string text;
-  if (!conn || !conn->EnterGameRoom(text)) {
+  if (!conn || ToRequestResult(conn->EnterGameRoom(text)) != RequestResult::kOk) {
     if (text.empty()) text = "服务器未回应登入请求!";
     ShowWaitText(text, true);
     Pause(kEnterFailPauseMs);
@@ -88,7 +88,7 @@ int GameFrameApp::EnterMatch() {
   if (standalone_) return 1;
   GameServerConnection* conn = GetConnection();
   std::string text;
-  if (!conn || !conn->EnterMatchRoom(text)) {
+  if (!conn || ToRequestResult(conn->EnterMatchRoom(text)) != RequestResult::kOk) {
     if (text.empty()) text = "服务器未回应登入请求!";
     ShowWaitText(text, true);
     Pause(kEnterFailPauseMs);

@@ -445,7 +445,7 @@ bool CGameFrameWnd::Leave() {
   GameServerConnection* conn = app_->GetConnection();
   std::string text;
   if (!app_->IsStandalone() && conn && conn->IsConnected() &&
-      conn->LeaveTable(text, app_->GetUserId(), app_->GetChairNo()) != 0) {
+      LeaveRequestResult(conn->LeaveTable(text, app_->GetUserId(), app_->GetChairNo())) == RequestResult::kRefused) {
     EventRecord none;
     app_->ShowConfirmBoard(text, &none, &none, 5, 0, "");
     return false;

@@ -83,6 +83,11 @@ enum class [[nodiscard]] RequestResult { kOk, kRefused, kNoAnswer };
 [[nodiscard]] inline RequestResult ToRequestResult(int result) {
   return result ? RequestResult::kOk : RequestResult::kRefused;
 }
+// LeaveTable answers the other way round: non-zero is a refusal (with its
+// text), 0 the leave (or no answer, which leaves as well).
+[[nodiscard]] inline RequestResult LeaveRequestResult(int result) {
+  return result ? RequestResult::kRefused : RequestResult::kOk;
+}
 
 // The four words the notification sink keeps about the last notification.
 struct LastNotificationRecord {
