@@ -1,0 +1,102 @@
+#pragma once
+// The side panel's top bar "AdvertBar": the advert tab with the advert page
+// in a web view (only hosts on the advert white list), and the score tab
+// with the table's score history drawn on a canvas that scrolls
+// horizontally. The bar opens on the score tab and returns to the advert by
+// itself after [GAMESET] AdvertACSencond seconds, at most AdvertACMaxCount
+// times. A random-seat room has the advert tab only.
+#include <memory>
+#include <string>
+
+#include "engine/core/control.h"
+#include "engine/core/engine_events.h"
+#include "panels/score_history.h"
+
+class Button;
+class CanvasObject;
+class CWebLinkCtrl;
+class PanelScrollBar;
+
+// What the bar reads of the room and the table (the application's by
+// default; tests give their own).
+struct AdvertBarSource {
+  bool randomSeatRoom = false;
+  bool silverRoom = false;
+  bool standalone = false;
+  std::string gameIniPath;
+  std::string advertUrl;
+  std::string shopUrl;
+  uint32_t headerColour = 0, textColour = 0, backColour = 0xFFFFFF, gridColour = 0x808080;
+  ScoreSource scores;
+  static AdvertBarSource FromApp();
+};
+
+class AdvertBar : public Control {
+ public:
+  enum Events : int32_t {
+    kShowAdvertTab = 19840402,
+    kShowScoreTab = 19840403,
+    kAutoReturn = 19840404,
+    kTablePressed = 19840405,
+    kRefresh = 80000054,
+  };
+  AdvertBar();
+  ~AdvertBar() override;
+
+  // The source is read at creation and at every refresh (null: the app's).
+  void SetSourceProvider(std::function<AdvertBarSource()> provider) { provider_ = std::move(provider); }
+  int OnCreate() override;
+  int OnEvent(const EventRecord& record) override;
+
+  // The rectangle the side panel gives the bar (scene pixels).
+  void SetBarRect(const IntRect& rect) { rect_ = rect; }
+  const IntRect& GetBarRect() const { return rect_; }
+
+  virtual void NavigateAdvertPage();
+  virtual void Layout();
+  virtual void ClickPageElement(const std::string& text);
+  virtual void RefreshPage();
+  virtual void NavigateTo(const std::string& address);
+  virtual void ShowScoreHistory();
+  virtual void RefreshScoreHistory();
+  virtual void ScrollTableTo(int position, int full);
+  virtual void ScrollTableBack();
+  virtual void ScrollTableForward();
+  virtual void ShowAdvertTab();
+  virtual void ShowScoreTab();
+  virtual void OnAutoReturn();
+  virtual int IsAdvertShown() const;
+  virtual void HideAdvertWindow();
+  virtual void ShowAdvertWindow();
+  // Whether the mouse rests on the bar (kept from the bar's enter and leave).
+  virtual bool IsMouseOverBar() const { return mouseOver_; }
+  void SetMouseOverForTest(bool on) { mouseOver_ = on; }
+
+  const AdvertAutoReturn& AutoReturn() const { return autoReturn_; }
+  const ScoreTableLayout& Table() const { return table_; }
+  CanvasObject* GetTableCanvas() const { return canvas_; }
+  Button* GetAdvertTab() const { return advertTab_; }
+  Button* GetScoreTab() const { return scoreTab_; }
+  bool IsWebWindowShown() const { return webShown_; }
+  CWebLinkCtrl* GetWebView() const { return web_.get(); }
+  int ScrollOffset() const { return offset_; }
+
+ private:
+  Button* MakeTab(const char* picture, int32_t eventId);
+  void StartReturnDelay();
+  ScoreMetrics Metrics() const;
+
+  std::function<AdvertBarSource()> provider_;
+  AdvertBarSource source_;
+  IntRect rect_{};
+  Button* advertTab_ = nullptr;
+  Button* scoreTab_ = nullptr;
+  CanvasObject* canvas_ = nullptr;
+  PanelScrollBar* scroll_ = nullptr;
+  std::unique_ptr<CWebLinkCtrl> web_;
+  bool webShown_ = false;
+  bool mouseOver_ = false;
+  int offset_ = 0;
+  AdvertAutoReturn autoReturn_;
+  ScoreTableLayout table_;
+};

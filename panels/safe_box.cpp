@@ -1,0 +1,285 @@
+#include "panels/safe_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/game_frame_app.h"
+#include "frame/game_frame_view.h"
+#include "net/game_server_connection.h"
+#include "platform/byte_reader.h"
+#include "platform/ini.h"
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace {
+constexpr int32_t kNoProtectPassword = 60000;
+constexpr int32_t kDepositLimited = 60092;
+constexpr size_t kMaxRecentFields = 100;
+constexpr size_t kMaxRecentValue = 1023;
+}  // namespace
+
+int ConnectionBank::OpenSafeBox(std::string& text, int32_t& balance) {
+  if (!connection_) return 0;
+  uint8_t record[32] = {0};
+  if (!connection_->OpenSafeBox(text, record)) return 0;
+  // SAFEBOX_RECORD: user id at 0, balance at 4.
+  plat::ByteReader r(record, sizeof record);
+  r.Skip(4);
+  balance = r.I32();
+  return 1;
+}
+
+int ConnectionBank::DepositSilver(std::string& text, int32_t& amount, int32_t& code) {
+  if (!connection_) return 0;
+  return connection_->DepositSilver(text, amount, code);
+}
+
+int ConnectionBank::TakeSilver(std::string& text, int32_t amount, int32_t response) {
+  if (!connection_) return 0;
+  return connection_->TakeSilver(text, amount, response);
+}
+
+int ConnectionBank::QuerySafeBoxCode(std::string& text, int32_t& challenge, int32_t& code) {
+  if (!connection_) return 0;
+  // PROTECT_CODE_RECORD: zero-filled, the own user id at 0; the challenge at 4.
+  uint8_t record[24] = {0};
+  for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(static_cast<uint32_t>(userId_) >> (8 * i));
+  code = 0;
+  if (!connection_->QuerySafeBoxCode(text, record, code)) return 0;
+  plat::ByteReader r(record, sizeof record);
+  r.Skip(4);
+  challenge = r.I32();
+  return 1;
+}
+
+std::vector<int32_t> RecentAmounts::Parse(const std::string& value) {
+  std::vector<int32_t> out;
+  const std::string v = value.substr(0, kMaxRecentValue);
+  size_t start = 0, fields = 0;
+  while (start < v.size() && fields < kMaxRecentFields) {
+    size_t bar = v.find('|', start);
+    if (bar == std::string::npos) bar = v.size();
+    ++fields;
+    const int32_t n = AmountFromText(v.substr(start, bar - start));
+    if (n != 0) out.push_back(n);
+    start = bar + 1;
+  }
+  return out;
+}
+
+std::string RecentAmounts::Format(const std::vector<int32_t>& values) {
+  std::string s;
+  for (int32_t v : values) s += std::to_string(v) + "|";
+  return s;
+}
+
+void RecentAmounts::Load() {
+  values_ = Parse(plat::GetPrivateProfileString("DEPOSIT", key_, "", iniPath_));
+}
+
+bool RecentAmounts::Remember(int32_t amount) {
+  if (std::find(values_.begin(), values_.end(), amount) != values_.end()) return false;
+  if (values_.size() > 5) values_.erase(values_.begin());
+  values_.push_back(amount);
+  if (!plat::WritePrivateProfileString("DEPOSIT", key_, Format(values_), iniPath_))
+    plat::Diagnostic("safe box: [DEPOSIT] %s could not be written", key_.c_str());
+  return true;
+}
+
+int32_t AmountFromText(const std::string& text) { return plat::ParseIniInt(text); }
+
+SafeBoxFlow::SafeBoxFlow(SafeBoxBank* bank, SafeBoxUi* ui, std::string gameName, std::string gameIniPath)
+    : bank_(bank),
+      ui_(ui),
+      gameName_(std::move(gameName)),
+      save_(gameIniPath, "Save"),
+      take_(gameIniPath, "Take") {
+  save_.Load();
+  take_.Load();
+  keypad_.SetSettings(KeypadSettings::Load(gameIniPath));
+}
+
+bool SafeBoxFlow::Open() {
+  ui_->ShowWaitText("正在打开保险箱，请稍等......", true);
+  std::string text;
+  int32_t balance = 0;
+  const int ok = bank_->OpenSafeBox(text, balance);
+  ui_->ShowWaitText(std::string(), false);
+  if (!ok) {
+    ui_->ShowInfoBoard("保险箱打开失败。", 0, std::string());
+    return false;
+  }
+  if (!opened_ || balance != balance_) {
+    balance_ = balance;
+    opened_ = true;
+    ui_->OnBalance(balance_);
+  }
+  return true;
+}
+
+bool SafeBoxFlow::Refresh() {
+  std::string text;
+  int32_t balance = 0;
+  if (!bank_->OpenSafeBox(text, balance)) {
+    ui_->ShowInfoBoard("保险箱打开失败。", 0, std::string());
+    return false;
+  }
+  if (!opened_ || balance != balance_) {
+    balance_ = balance;
+    opened_ = true;
+    ui_->OnBalance(balance_);
+  }
+  return true;
+}
+
+bool SafeBoxFlow::ConfirmDeposit(const std::string& fieldText) {
+  const int32_t amount = AmountFromText(fieldText);
+  if (amount <= 0) {
+    ui_->ShowInfoBoard("请输入银子数额。", 0, std::string());
+    return false;
+  }
+  amount_ = amount;
+  ui_->ShowConfirmBoard(
+      plat::FormatText("确定要从【%s】划出【%d两】银子到保险箱?", gameName_.c_str(), static_cast<int>(amount)),
+      EV_SAVE_DEPOSIT, "SaveDepositDlg");
+  ui_->HideBoard("SaveDepositDlg");
+  return true;
+}
+
+bool SafeBoxFlow::Deposit() {
+  if (amount_ <= 0) return false;
+  ui_->ShowWaitText("正在存银子，请您稍候......", true);
+  std::string text;
+  int32_t amount = amount_, code = 0;
+  const int ok = bank_->DepositSilver(text, amount, code);
+  ui_->ShowWaitText(std::string(), false);
+  if (ok) {
+    Refresh();
+    save_.Remember(amount_);
+    ui_->ShowInfoBoard("银子已经存入保险箱！", EV_SAFEBOX_CLOSE_ALL, "SaveDepositDlg");
+    return true;
+  }
+  ui_->ShowInfoBoard(text, 0, std::string());
+  // The allowed amount is offered only when the reply carried one.
+  if (code == kDepositLimited && amount > 0) ui_->SetSaveField(std::to_string(amount));
+  return false;
+}
+
+bool SafeBoxFlow::QueryChallenge(const std::string& fieldText) {
+  const int32_t amount = AmountFromText(fieldText);
+  if (amount <= 0) {
+    ui_->ShowInfoBoard("请输入银子数额。", 0, std::string());
+    return false;
+  }
+  amount_ = amount;
+  ui_->ShowWaitText("正在查询保护密码，请稍等......", true);
+  std::string text;
+  int32_t challenge = 0, code = 0;
+  const int ok = bank_->QuerySafeBoxCode(text, challenge, code);
+  ui_->ShowWaitText(std::string(), false);
+  if (ok) {
+    ui_->ShowKeypad(challenge, 0);
+    ui_->HideBoard("TakeDepositDlg");
+    return true;
+  }
+  if (code == kNoProtectPassword) {
+    // No protection password: nothing was typed, so no response goes with
+    // it (never one left over from an earlier entry).
+    keypad_.ClearResponse();
+    ui_->HideBoard("TakeDepositDlg");
+    return Take(0);
+  }
+  ui_->ShowInfoBoard(text, 0, std::string());
+  return false;
+}
+
+bool SafeBoxFlow::Take(int32_t response) {
+  if (amount_ <= 0) return false;
+  ui_->ShowWaitText("正在取银子，请您稍等......", true);
+  std::string text;
+  const int ok = bank_->TakeSilver(text, amount_, response);
+  ui_->ShowWaitText(std::string(), false);
+  if (ok) {
+    take_.Remember(amount_);
+    Refresh();
+    ui_->ShowInfoBoard(plat::FormatText("银子已经成功划入 %s", gameName_.c_str()), EV_SAFEBOX_CLOSE_ALL,
+                       "TakeDepositDlg");
+    return true;
+  }
+  ui_->ShowInfoBoard(text, 0, std::string());
+  return false;
+}
+
+namespace {
+
+// The boards over the application: the platform's message boards and wait
+// text; events go to the named object when it exists.
+class AppSafeBoxUi : public SafeBoxUi {
+ public:
+  explicit AppSafeBoxUi(GameFrameApp* app) : app_(app) {}
+  void ShowWaitText(const std::string& text, bool on) override { app_->ShowWaitText(text, on); }
+  void ShowInfoBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
+    Board(text, okEvent, okTarget, 0x30);
+  }
+  void ShowConfirmBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
+    Board(text, okEvent, okTarget, 0x35);
+  }
+  void ShowKeypad(int32_t challenge, int32_t mode) override {
+    if (!app_->GetRootView()) return;
+    if (GameObject* bar = app_->GetRootView()->FindObjectByName("InputBar"))
+      bar->OnEvent(MakeEvent(bar->GetId(), EV_KEYPAD_SHOW, challenge, mode));
+  }
+  // Asks the input bar to show its keypad: param1 the challenge, param2 the mode.
+  static constexpr int32_t EV_KEYPAD_SHOW = 80000013;
+
+ private:
+  void Board(const std::string& text, int32_t okEvent, const std::string& okTarget, uint32_t flags) {
+    EventRecord ok;
+    const EventRecord* okp = nullptr;
+    if (okEvent && app_->GetRootView()) {
+      if (GameObject* target = app_->GetRootView()->FindObjectByName(okTarget.c_str())) {
+        MakeEvent(ok, target->GetId(), okEvent);
+        okp = &ok;
+      }
+    }
+    app_->ShowConfirmBoard(text, okp, nullptr, 10, flags, "cvf打牌");
+  }
+  GameFrameApp* app_;
+};
+
+struct AppSafeBox {
+  std::unique_ptr<ConnectionBank> bank;
+  std::unique_ptr<AppSafeBoxUi> ui;
+  std::unique_ptr<SafeBoxFlow> flow;
+  GameFrameApp* app = nullptr;
+};
+
+AppSafeBox& TheAppSafeBox() {
+  static AppSafeBox box;
+  return box;
+}
+
+}  // namespace
+
+namespace {
+AppSafeBox& AppBox(GameFrameApp* app) {
+  AppSafeBox& box = TheAppSafeBox();
+  if (box.app != app || !box.flow) {
+    box.app = app;
+    box.bank = std::make_unique<ConnectionBank>(app->GetConnection(), app->GetUserId());
+    box.ui = std::make_unique<AppSafeBoxUi>(app);
+    box.flow = std::make_unique<SafeBoxFlow>(box.bank.get(), box.ui.get(), app->GetGameName(), app->GetGameIniPath());
+  }
+  return box;
+}
+}  // namespace
+
+SafeBoxBank* AppSafeBoxBank(GameFrameApp* app) { return AppBox(app).bank.get(); }
+SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app) { return AppBox(app).ui.get(); }
+
+SafeBoxFlow* OpenSafeBox(GameFrameApp* app) {
+  if (!app) return nullptr;
+  SafeBoxFlow* flow = AppBox(app).flow.get();
+  flow->Open();
+  return flow;
+}
