@@ -1,5 +1,9 @@
 #include "tests/support/skin_check.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -26,16 +30,38 @@ void Record(std::string_view keyText, bool found) {
   if (!found) g_missing.insert(std::string(keyText));
 }
 
-// screens/names-<test binary>.txt: every name asked for so far, UTF-8, one
-// a line, for people to see what the screens use.
+// screens/names-<test binary>.txt: every name the binary's tests asked for,
+// UTF-8, one a line, for people to see what the screens use. CTest runs each
+// test in a process of its own, several at once: each merges its names into
+// the file under a lock.
 void WriteAskedListing() {
   std::error_code ec;
   const std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
   if (ec || exe.empty()) return;
   std::filesystem::create_directories(ScreensDir(), ec);
-  std::string text;
-  for (const std::string& k : g_asked) text += plat::GbkToUtf8(k) + "\n";
-  plat::WriteFileAtomic(ScreensDir() + "/names-" + exe + ".txt", text.data(), text.size());
+  const std::string path = ScreensDir() + "/names-" + exe + ".txt";
+  const int lock = ::open((path + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock < 0) return;
+  if (::flock(lock, LOCK_EX) == 0) {
+    std::set<std::string> names;
+    if (auto old = plat::ReadFileBytes(path, 16u << 20)) {
+      std::string line;
+      for (uint8_t b : *old) {
+        if (b != '\n') {
+          line += static_cast<char>(b);
+        } else if (!line.empty()) {
+          names.insert(line);
+          line.clear();
+        }
+      }
+    }
+    for (const std::string& k : g_asked) names.insert(plat::GbkToUtf8(k));
+    std::string text;
+    for (const std::string& n : names) text += n + "\n";
+    plat::WriteFileAtomic(path, text.data(), text.size());
+    ::flock(lock, LOCK_UN);
+  }
+  ::close(lock);
 }
 
 }  // namespace
