@@ -1,0 +1,365 @@
+#pragma once
+// The mahjong table "MainGame": one scene that owns every engine object of
+// the table (the pool of tile sprites, the wall, the four hand rows, the
+// thrown tiles and discards, the name boards, dice, clock, buttons and small
+// panels), keeps the turn and claim state and routes the table's and the
+// root view's events to its operations. The game's table view derives from
+// it and is the only instance.
+//
+// Tiles move between the wall, the rows, the thrown places and the discard
+// rows as plain pointers into the pool; a tile is in at most one place.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "frame/main_game_view.h"
+#include "mahjong/mj_metrics.h"
+#include "mahjong/mj_player_board.h"
+#include "mahjong/mj_table_view.h"
+#include "mahjong/mj_tile.h"
+#include "mahjong/mj_tiles.h"
+
+class Button;
+class CanvasObject;
+class ImageNumber;
+class MjFrameApp;
+class MjGameInfoBase;
+class SpriteObject;
+struct PLAYER_RECORD;
+
+// Events the table view sends to itself (from its objects, actions and tile
+// sprites); routed by range to the deal, tile, button and effect handlers.
+enum MjTableEvent : int32_t {
+  MJ_EV_DICE_FIRST_DONE = 80001107,
+  MJ_EV_DICE_DONE = 80001108,       // param1: 1 two dice, 2 four dice
+  MJ_EV_DEAL_SEAT = 80001109,       // param1: view position
+  MJ_EV_DEAL_DONE = 80001110,
+  MJ_EV_GANG_REPLACEMENT = 80001113,    // param1: index of a kept draw reply
+  MJ_EV_FLOWER_REPLACEMENT = 80001114,  // param1: index of a kept draw reply
+  MJ_EV_TILE_CLICK_IDLE = 80001121,
+  MJ_EV_TILE_CLICK_GANG = 80001122,
+  MJ_EV_TILE_CLICK_CHI = 80001123,
+  MJ_EV_TILE_CLICK_TURN = 80001124,
+  MJ_EV_TILE_CLICK_NONE = 80001128,
+  MJ_EV_START = 80001129,
+  MJ_EV_ASK_CARD_VIEW = 80001130,
+  MJ_EV_CHI = 80001131,
+  MJ_EV_PENG = 80001132,
+  MJ_EV_GANG = 80001133,
+  MJ_EV_HU = 80001134,
+  MJ_EV_GUO = 80001135,
+  MJ_EV_VOLUME = 80001136,
+  MJ_EV_MUSIC_TOGGLE = 80001137,
+  MJ_EV_EFFECTS_TOGGLE = 80001138,
+  MJ_EV_SORT = 80001140,
+  MJ_EV_AUTO_PLAY = 80001141,
+  MJ_EV_HIDE_SKILL = 80001142,
+  MJ_EV_SHOW_SKILL = 80001143,
+  MJ_EV_RESULT_CLOSED = 80001145,
+  MJ_EV_VOLUME_FOCUS_LOST = 80001151,
+  MJ_EV_MUSIC_VOLUME = 80001152,
+  MJ_EV_EFFECT_VOLUME = 80001153,
+  MJ_EV_TURN_POINTER_STEP = 80001156,  // the steps are kept by the view
+  MJ_EV_SKILL_IN_DONE = 80001158,
+  MJ_EV_SKILL_OUT_DONE = 80001159,
+  MJ_EV_DRAWN_TILE_ARRIVED = 80001160,
+  MJ_EV_SORT_PARTICLES_DONE = 80001162,
+  MJ_EV_SORT_SWEEP_DONE = 80001163,
+  MJ_EV_WILD_BANNER_DONE = 80001165,
+};
+
+// Root view events the table view answers.
+enum MjFrameEvent : int32_t {
+  MJ_FE_FRAME_HOOK = 80000002,
+  MJ_FE_LOOK_ON_ANSWERED = 80000007,
+  MJ_FE_ENTERED_SEATED = 80000011,
+  MJ_FE_ENTERED_SPECTATOR = 80000012,
+  MJ_FE_PLAYER_SEATED = 80000014,
+  MJ_FE_LOOKER_ENTERED = 80000015,
+  MJ_FE_PLAYER_LEFT = 80000016,
+  MJ_FE_PLAYER_UPDATED = 80000017,
+  MJ_FE_TABLE_DATA = 80000018,
+  MJ_FE_MATCH_RESULT = 80000053,
+  MJ_FE_PANEL_TOGGLE = 80000084,
+  MJ_FE_SETTINGS_APPLIED = 80000085,
+  MJ_FE_CLOCK_TICK = 80000107,
+  MJ_FE_MOUSE_DOWN = 80000110,
+};
+
+// Claim kinds, the index of the claim-option records.
+enum MjClaimKind : int32_t {
+  MJ_CLAIM_NONE = 0,
+  MJ_CLAIM_PENG = 1,
+  MJ_CLAIM_GANG = 2,
+  MJ_CLAIM_CHI = 3,
+  MJ_CLAIM_HU = 4,
+  MJ_CLAIM_GUO = 5,
+};
+
+constexpr int kMjMaxCandidates = 32;
+
+// What a claim button offers: filled by the notification handlers, read by
+// the buttons and the operations.
+struct MjClaimOption {
+  int32_t giverChair = -1;
+  TileId tile = kNoTile;
+  int32_t candidateCount = 0;
+  TileId candidates[kMjMaxCandidates];
+  int32_t enabled = 0;
+  int32_t otherMayHu = 0;
+  int32_t robGangKind = 0;  // the Hu record only
+  MjClaimOption() { Clear(); }
+  void Clear();
+};
+
+// The words of a turn, cleared together.
+struct MjTurnState {
+  int32_t drewThisTurn = 0;
+  int32_t pointerTarget = 0;  // 0-7
+  int32_t pointerShown = 0;   // 0-7
+  int32_t pendingClaim = 0;   // MjClaimKind
+  int32_t discardPending = 0;
+  int32_t spare[16] = {};
+};
+static_assert(sizeof(MjTurnState) == 21 * 4, "the turn-state block is 21 words");
+
+constexpr int kMjPoolSize = 168;
+constexpr int kMjRowPlaces = 32;
+constexpr int kMjDiscardPlaces = 36;
+constexpr int kMjWallPlaces = 168;
+constexpr int kMjKeptDrawReplies = 8;
+constexpr size_t kMjDrawReplySize = 32;
+
+class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, public MjBoardHost {
+ public:
+  MjGameBase(MjFrameApp* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
+  ~MjGameBase() override;
+
+  int OnCreate() override;
+  int OnEvent(const EventRecord& record) override;
+  void OnLayout() override;
+  void OnSceneStart() override;
+  void ClearTable() override;
+  void ResetAll() override;
+
+  // Creation, in the order OnCreate runs it.
+  virtual void CreateClock();
+  virtual void CreateClickLayer();
+  virtual void CreatePlayerBoards(int32_t chairCount);
+  virtual void CreateDice();
+  virtual void CreateTileSprites();
+  virtual void CreateActionButtons();
+  virtual void CreateToolButtons();
+  virtual void CreateSlogan();
+  virtual void CreateExtraParts() {}
+  // Made objects: the game makes its own kinds of tiles and boards.
+  virtual MjTile* MakeTile() { return new MjTile(this); }
+  virtual MjPlayerBoard* MakePlayerBoard() { return new MjPlayerBoard(this); }
+
+  MjFrameApp* GetApp() const { return app_; }
+  MjGameInfoBase* GetGameInfo() const { return info_; }
+  virtual Button* CreateButton(const char* image, int32_t eventId);
+  virtual void RefreshPlayerBoards();
+  virtual void OnEnteredAsSpectator();
+  virtual void OnPlayerSeated(const PLAYER_RECORD* record);
+  virtual void OnPlayerLeft(const PLAYER_RECORD* record);
+  virtual void OnLookerEntered() {}
+  virtual void OnPlayerUpdated() {}
+  virtual void OnTableData();
+
+  // Rule constants.
+  virtual int32_t GetMaxTileSprites() { return 168; }
+  virtual int32_t GetRuleFlags() { return 0; }
+  virtual int32_t IsWildBannerOn() { return 1; }
+  virtual int32_t GetTileCount() { return 152; }
+  virtual int32_t GetRowSize() { return 18; }
+  int32_t GetHandSize() override { return 14; }
+
+  // Seat arithmetic on the view's player count and the own chair.
+  virtual void GetNeighbourViews(int32_t view, int32_t& a, int32_t& b);
+  virtual void GetSideViews(int32_t view, int32_t& a, int32_t& b);
+  virtual int32_t ViewToChair(int32_t view);
+  virtual int32_t PrevView(int32_t view);
+  virtual int32_t NextView(int32_t view);
+  virtual int32_t OppositeView(int32_t view) { return (view + 2) % 4; }
+  virtual int32_t ChairToView(int32_t chair);
+  virtual int32_t PrevChair(int32_t chair);
+  virtual int32_t NextChair(int32_t chair);
+  virtual int32_t OppositeChair(int32_t chair) { return (chair + 2) % 4; }
+
+  // Metrics and the table's rectangles.
+  virtual void SetupMetrics(int32_t width, int32_t height);
+  void SetupMetricsScaled(double scale) override;
+  const MjMetrics& GetLayoutMetrics() const override { return metrics_; }
+  void GetWallRect(int32_t view, MjRect& out) override;
+  void GetDiscardRect(int32_t view, MjRect& out) override;
+  virtual bool GetCentreRect(MjRect& out);
+  virtual int32_t GetWallStacksOfView(int32_t view);
+  virtual void GetViewAnchor(int32_t view, MjPoint& out);
+  virtual void LayoutClock();
+  virtual void LayoutClaimButtons();
+  virtual void LayoutGameInfoPanel() {}
+  virtual void ShowWaitSign();
+  virtual void PlaceWaitSign();
+  virtual void HideWaitSign();
+  virtual void SetTableStyle(int32_t flag);
+  virtual void ApplyTableStyleToTiles();
+  virtual void RefreshBoardsForStyle();
+  virtual void OnTableStyleChanged() {}
+
+  // Table state.
+  virtual void ResetTable();
+  virtual void SetUpWall();
+  virtual void ResetTurnState() { turn_ = MjTurnState{}; }
+  virtual void ShowClaimButtons(int32_t on);
+  virtual void StopClock();
+  virtual void PlayBackgroundMusic() {}
+  virtual void ToggleAutoPlay();
+  virtual void SetPhasePlaying() { phase_ = 1; }
+  virtual void SetPhaseOver() { phase_ = 0; }
+  virtual void SetPhaseWaiting() { phase_ = 2; }
+  MjTile* FindFreeTile();
+
+  // Handlers of the routed ranges (the base accepts and ignores the ids it
+  // has no operation for yet).
+  virtual void OnDealEvent(const EventRecord& record);
+  virtual void OnTileEvent(const EventRecord& record);
+  virtual void OnButtonEvent(const EventRecord& record);
+  virtual void OnEffectEvent(const EventRecord& record);
+  virtual void OnStartClicked();
+  virtual void ShowStartAfterRound();
+
+  // A draw reply that travels with a delayed event: the view keeps the copy
+  // and the event carries its index, so a dropped event loses nothing and
+  // leaks nothing. -1 when every slot is taken.
+  int32_t KeepDrawReply(const uint8_t* reply, size_t length);
+  // Hands the kept reply out (false for an index that holds none) and frees
+  // its slot.
+  bool TakeDrawReply(intptr_t index, uint8_t out[kMjDrawReplySize]);
+
+  // MjTableView: the notification handlers (filled in by later work).
+  int OnPlayerStarted(int chair) override { return 1; }
+  int OnDiscard(const uint8_t*, size_t) override { return 1; }
+  int OnTileDrawn(const uint8_t*, size_t) override { return 1; }
+  int OnOperationTimeout(const uint8_t*, size_t) override { return 1; }
+  int OnPengAnnounced(const uint8_t*, size_t) override { return 1; }
+  int OnPengDone(const uint8_t*, size_t) override { return 1; }
+  int OnChiAnnounced(const uint8_t*, size_t) override { return 1; }
+  int OnChiDone(const uint8_t*, size_t) override { return 1; }
+  int OnGangAnnounced(const uint8_t*, size_t) override { return 1; }
+  int OnGangDone(int32_t, const uint8_t*, size_t) override { return 1; }
+  int OnFlowerDone(const uint8_t*, size_t) override { return 1; }
+  int OnRelay(const uint8_t*, size_t) override { return 1; }
+  int OnPlayerOffline(int32_t) override { return 1; }
+  int OnLookOnRequest(const uint8_t*, size_t) override { return 1; }
+  int OnLookOnAnswer(const uint8_t*, size_t) override { return 1; }
+  int OnHandsRevealed(const uint8_t*, size_t) override { return 1; }
+  int OnBoardsRefresh(const uint8_t*, size_t) override { return 1; }
+
+  // MjTileHost and MjBoardHost.
+  void GetTileScreen(MjTileScreen& out) override;
+  bool IsSpectator() override;
+  int32_t GetTableViewId() override { return GetId(); }
+  void GetBoardViewRect(MjRect& out) override;
+  const PLAYER_RECORD* GetSeatRecord(int chair) override { return nullptr; }
+  int32_t GetSeatUserId(int chair) override { return 0; }
+  int32_t GetMatchPlayerValue(int chair) override { return -1; }
+  int32_t GetFrameViewId() override;
+  bool IsMatchMode() override;
+
+  // Read access for the later handlers, the tests and the screens.
+  MjTile* GetPoolTile(int i) const { return i >= 0 && i < kMjPoolSize ? pool_[i] : nullptr; }
+  MjTile*& WallPlace(int i) { return wall_[static_cast<size_t>(i)]; }
+  MjTile*& HandPlace(int view, int i) { return hands_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
+  MjTile*& ThrownPlace(int view) { return thrown_[static_cast<size_t>(view)]; }
+  MjTile*& DiscardPlace(int view, int i) { return discards_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
+  MjPlayerBoard* GetBoard(int view) const { return view >= 0 && view < 4 ? boards_[view] : nullptr; }
+  MjClaimOption& ClaimOption(int kind) { return claims_[static_cast<size_t>(kind < 1 || kind > 5 ? 0 : kind - 1)]; }
+  MjTurnState& TurnState() { return turn_; }
+  int32_t GetPlayerCount() const { return playerCount_; }
+  int32_t GetWallSides() const { return wallSides_; }
+  int32_t GetPhase() const { return phase_; }
+  int32_t GetTableStyle() const { return tableStyle_; }
+  int32_t IsAutoPlayOn() const { return autoPlay_; }
+  float GetMusicVolume() const { return musicVolume_; }
+  float GetEffectVolume() const { return effectVolume_; }
+  int32_t GetAutoPlayInterval() const { return autoPlayInterval_; }
+  Button* GetStartButton() const { return startButton_; }
+  Button* GetClaimButton(int kind) const;
+  CanvasObject* GetSlogan() const { return slogan_; }
+  SpriteObject* GetDie(int i) const { return i >= 0 && i < 4 ? dice_[i] : nullptr; }
+  CanvasObject* GetSkillPanel() const { return skillPanel_; }
+
+ protected:
+  MjFrameApp* app_ = nullptr;
+  MjGameInfoBase* info_ = nullptr;
+
+  int32_t playerCount_ = 0;
+  int32_t wallSides_ = 4;
+  int32_t zeroTicks_ = 0;
+  int32_t tableStyle_ = 1;
+  float musicVolume_ = 0.5f;
+  float effectVolume_ = 0.5f;
+  int32_t phase_ = 0;
+  int32_t autoPlaySteps_ = 0;
+  int32_t autoPlayInterval_ = 2;
+  intptr_t musicChannel_ = 0;
+  int32_t sortRunning_ = 0;
+  int32_t musicOn_ = 1;
+  int32_t effectsOn_ = 1;
+  int32_t autoPlay_ = 0;
+  int32_t gangNormal_ = 1;
+  int32_t chiNormal_ = 1;
+  int32_t claimPending_ = 0;
+  uint32_t autoPlayOffTime_ = 0;
+  int64_t clockAction_ = 0;
+  MjTurnState turn_;
+  MjMetrics metrics_;
+  std::array<MjClaimOption, 5> claims_;
+
+  ImageNumber* clockDigits_ = nullptr;
+  SpriteObject* clockHand_ = nullptr;
+  ImageNumber* stakeDigits_ = nullptr;
+  std::array<SpriteObject*, 4> dice_{};
+  SpriteObject* wildBanner_ = nullptr;
+  SpriteObject* huBanner_ = nullptr;
+  SpriteObject* sortBanner_ = nullptr;
+  SpriteObject* arrow_ = nullptr;
+  SpriteObject* waitSign_ = nullptr;
+  CanvasObject* slogan_ = nullptr;
+  CanvasObject* gameInfoPanel_ = nullptr;
+  CanvasObject* skillPanel_ = nullptr;
+  CanvasObject* volumePanel_ = nullptr;
+  GameObject* clickLayer_ = nullptr;
+
+  std::array<MjTile*, kMjPoolSize> pool_{};
+  std::array<MjTile*, kMjWallPlaces> wall_{};
+  std::array<std::array<MjTile*, kMjRowPlaces>, 4> hands_{};
+  std::array<MjTile*, 4> thrown_{};
+  std::array<std::array<MjTile*, kMjDiscardPlaces>, 4> discards_{};
+  std::array<MjPlayerBoard*, 4> boards_{};
+
+  Button* startButton_ = nullptr;
+  Button* autoPlayButton_ = nullptr;
+  Button* volumeButton_ = nullptr;
+  Button* sortButton_ = nullptr;
+  Button* musicButton_ = nullptr;
+  Button* effectsButton_ = nullptr;
+  Button* hideSkillButton_ = nullptr;
+  Button* showSkillButton_ = nullptr;
+  Button* askCardViewButton_ = nullptr;
+  Button* guoButton_ = nullptr;
+  Button* huButton_ = nullptr;
+  Button* gangButton_ = nullptr;
+  Button* pengButton_ = nullptr;
+  Button* chiButton_ = nullptr;
+
+  // The kept draw replies (see KeepDrawReply).
+  struct KeptReply {
+    bool used = false;
+    uint8_t bytes[kMjDrawReplySize] = {};
+  };
+  std::array<KeptReply, kMjKeptDrawReplies> keptReplies_{};
+  // The steps of the turn pointer's repeating action.
+  std::vector<int32_t> pointerSteps_;
+};

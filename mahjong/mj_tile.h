@@ -1,0 +1,85 @@
+#pragma once
+// One mahjong tile on the table: a wall stack tile, a hand or meld tile, the
+// tile just thrown, a discard or a tile of a revealed row. The table view
+// writes the placement fields and calls PlaceByState; the tile picks its
+// image, sizes itself and computes its centre (mahjong/mj_tile_layout.h).
+// Mouse input on the body becomes table events to the table view.
+#include <cstdint>
+
+#include "engine/core/control.h"
+#include "mahjong/mj_tile_layout.h"
+
+class CanvasObject;
+class SpriteObject;
+
+// What a tile asks of the table view while it places itself.
+class MjTileHost {
+ public:
+  virtual ~MjTileHost() = default;
+  // The screen size, the main view rectangle and whether the side panel shows.
+  virtual void GetTileScreen(MjTileScreen& out) = 0;
+  // Stores the metrics multiplied by scale; the tile then reads them.
+  virtual void SetupMetricsScaled(double scale) = 0;
+  virtual const MjMetrics& GetLayoutMetrics() const = 0;
+  virtual void GetWallRect(int32_t view, MjRect& out) = 0;
+  virtual void GetDiscardRect(int32_t view, MjRect& out) = 0;
+  virtual int32_t GetHandSize() = 0;
+  virtual bool IsSpectator() = 0;
+  // The engine id of the table view, the target of the tile's events.
+  virtual int32_t GetTableViewId() = 0;
+};
+
+// Table events a tile sends (the table view lists them all).
+enum MjTileEvent : int32_t {
+  MJ_EV_TILE_ENTER_SPECTATOR = 80001117,
+  MJ_EV_TILE_LEAVE_SPECTATOR = 80001118,
+  MJ_EV_TILE_ENTER = 80001119,
+  MJ_EV_TILE_LEAVE = 80001120,
+  MJ_EV_TILE_DRAG_START = 80001125,
+  MJ_EV_TILE_DRAG = 80001126,
+  MJ_EV_TILE_DROP = 80001127,
+  // The tile's own command: place again.
+  MJ_EV_TILE_PLACE = 80000122,
+};
+
+class MjTile : public Control, public MjTilePlacement {
+ public:
+  explicit MjTile(MjTileHost* host = nullptr) : host_(host) {}
+  void SetHost(MjTileHost* host) { host_ = host; }
+
+  int OnCreate() override;
+  int OnEvent(const EventRecord& record) override;
+
+  virtual void PlaceByState();
+  virtual void ResetState();
+  virtual void ShowWildDrawFace();
+  virtual void ChooseFaceImage();
+  virtual void WallPosition(MjPoint& out);
+  virtual void RowPosition(MjPoint& out);
+  virtual void ThrownPosition(MjPoint& out);
+  virtual void DiscardPosition(MjPoint& out);
+  virtual void SinglePosition(MjPoint& out);
+  virtual int32_t MeldRowStart(int32_t view);
+  virtual int32_t FaceFrameOfTile(TileId id) { return MjFaceFrameOfTile(id); }
+  // Click on the body sends `eventId` to the table view (param1 the tile).
+  virtual void BindClick(int32_t eventId);
+
+  SpriteObject* GetBodySprite() const { return body_; }
+  CanvasObject* GetShadow() const { return tileShadow_; }
+  CanvasObject* GetThrowBack() const { return throwBack_; }
+  int32_t GetClickEvent() const { return clickEvent_; }
+
+  int32_t rowInsetX = 30;
+  int32_t rowInsetY = 0;
+  double displayScale = 1.0;
+  int32_t tableStyle = 1;
+
+ protected:
+  MjTileLayoutEnv Env();
+
+  MjTileHost* host_ = nullptr;
+  SpriteObject* body_ = nullptr;
+  CanvasObject* tileShadow_ = nullptr;
+  CanvasObject* throwBack_ = nullptr;
+  int32_t clickEvent_ = 0;
+};
