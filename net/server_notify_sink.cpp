@@ -61,8 +61,39 @@ void ServerNotifySink::RecordLast(int32_t code, const uint8_t* body, size_t leng
   last_.tick = plat::TickCount();
 }
 
+namespace {
+
+// The least body of each code whose handler reads one, from its layout.
+struct CodeMinimum {
+  int32_t code;
+  size_t minimum;
+};
+const CodeMinimum kMinimumLengths[] = {
+    {201200, notify_layout::kPlayerCall.size},   {211400, notify_layout::kAdvertText.size},
+    {211030, notify_layout::kPlayerValuesHead.size}, {201213, notify_layout::kExitAnswer.size},
+    {211025, notify_layout::kOneWord.size},      {211020, notify_layout::kOneWord.size},
+    {211110, notify_layout::kOneWord.size},      {211130, notify_layout::kOneWord.size},
+    {211132, notify_layout::kOneWord.size},      {211134, notify_layout::kPlayerRounds.size},
+    {211136, notify_layout::kWordAt8.size},      {211137, notify_layout::kOpenHours.size},
+    {211138, notify_layout::kTextAt8.size},      {211410, notify_layout::kTextAt32.size},
+    {211800, notify_layout::kIdleRounds.size},   {211011, notify_layout::kSeatedPlayer.size},
+    {211010, notify_layout::kPlayerLeft.size},   {211028, notify_layout::kTableData.size},
+    {211170, notify_layout::kRankingHead.size},  {211210, notify_layout::kWordAt8.size},
+    {211242, notify_layout::kWordAt8.size},      {211243, notify_layout::kTextAt24.size},
+};
+
+}  // namespace
+
+size_t ServerNotifySink::MinimumLength(int32_t code) {
+  for (const CodeMinimum& m : kMinimumLengths)
+    if (m.code == code) return m.minimum;
+  return 0;
+}
+
 int ServerNotifySink::Dispatch(int32_t code, const uint8_t* b, size_t n) {
   if (!b) n = 0;
+  // One table of least lengths is checked before any handler reads.
+  if (!Need(code, n, MinimumLength(code))) return 0;
   switch (code) {
     case 201200: return OnPlayerCall(b, n);
     case 211400: return OnAdvertText(b, n);

@@ -134,6 +134,9 @@ class ServerNotifySink {
  protected:
   // False (and a log line) when the body is shorter than needed.
   bool Need(int32_t code, size_t length, size_t needed) const;
+  // The least body length of a code this sink handles (0: any body), from
+  // the handler's layout. Dispatch checks it before the handler runs.
+  static size_t MinimumLength(int32_t code);
   // Reads a body through its layout; false (and a log line) when it is
   // shorter than the layout's fixed part.
   template <class L, class R>
