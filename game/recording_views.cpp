@@ -1,8 +1,13 @@
 #include "game/recording_views.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/core/engine_log.h"
+#include "engine/media/resource_module.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 EventPayload PayloadOfEvent(int32_t eventId) {
   switch (eventId) {
@@ -56,6 +61,19 @@ int RecordingTableView::OnEvent(const EventRecord& record) {
 void RecordingTableView::OnSceneStart() {
   ++sceneStarts_;
   WriteDailyLog("MainGame scene start");
+}
+
+void MinimalGameScene::CreateExtraParts() {
+  // The packs of the program folder's "skins" folder, in name order.
+  std::vector<std::string> packs;
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(plat::ProgramPath("skins"), ec))
+    if (item.path().extension() == ".cvr") packs.push_back(item.path().string());
+  std::sort(packs.begin(), packs.end());
+  int opened = 0;
+  for (const std::string& p : packs)
+    if (ResourceModule::Instance()->OpenPack(plat::Utf8ToGbk(p)) > 0) ++opened;
+  WriteDailyLog("MinimalGameScene: %d of %zu skin packs opened", opened, packs.size());
 }
 
 void MinimalGameScene::CreateGameParts() {

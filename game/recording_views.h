@@ -59,6 +59,8 @@ class RecordingTableView : public MainGameView {
 class MinimalGameScene : public GameFrameView {
  public:
   explicit MinimalGameScene(RootViewHost* host = nullptr) : GameFrameView(host) {}
+  // Opens the packs of the program folder's "skins" folder.
+  void CreateExtraParts() override;
   void CreateGameParts() override;
   RecordingSideView* Side() const { return side_; }
   RecordingTableView* Table() const { return table_; }

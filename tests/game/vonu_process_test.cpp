@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -23,7 +25,10 @@
 #include <vector>
 
 #include "frame/platform_helpers.h"
+#include "platform/files.h"
+#include "platform/image_codec.h"
 #include "platform/ini.h"
+#include "tests/support/skin_check.h"
 #include "tests/support/test_env.h"
 #include "tools/hall/test_hall.h"
 #include "tools/tableserver/ts_key_file.h"
@@ -248,6 +253,47 @@ TEST_F(VonuProcess, ALostConnectionRelaunchesWithTheRelaunchLineAndNoExitNotice)
   EXPECT_NE(relaunchLine.find("|1001|3|0|0|1|vonu|"), std::string::npos) << relaunchLine;
   EXPECT_EQ(hall->ExitNotices().size(), 1u) << "only the relaunched instance sent one";
   EXPECT_NE(log.find("无法连接游戏服务器"), std::string::npos);
+}
+
+TEST_F(VonuProcess, AViewerRunShowsTheRootViewWithTheGeneratedSkin) {
+  // The program folder holds the build's generated skin.
+  std::string exe = VONU_PROGRAM;
+  std::string skins = exe.substr(0, exe.rfind('/')) + "/skins";
+  ASSERT_EQ(symlink(skins.c_str(), (home + "/skins").c_str()), 0);
+  setenv("VONU_SCREEN_SIZE", "1024x768", 1);
+  std::string dir = testenv::ScreensDir();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string shot = dir + "/vonu_viewer_1024x768.png";
+  std::string replay = home + "/vonu.ini";  // any existing file opens the viewer
+  std::vector<std::string> args = {VONU_PROGRAM, "--frames", "30", "--screenshot", shot, replay};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(WaitExit(20000), 0);
+  unsetenv("VONU_SCREEN_SIZE");
+  auto bytes = plat::ReadFileBytes(shot);
+  ASSERT_TRUE(bytes.has_value()) << shot;
+  plat::DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(plat::DecodeImageBytes(bytes->data(), bytes->size(), plat::ImageFormat::kPng, image, error)) << error;
+  ASSERT_EQ(image.width, 1024u);
+  ASSERT_EQ(image.height, 768u);
+  auto rgb = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = image.bgra.data() + 4 * (y * image.width + x);
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  // The table's middle is the green felt; the close button at the title
+  // bar's right end is red; the title bar itself is neither.
+  auto felt = rgb(image.width * 3 / 8, image.height / 2);
+  EXPECT_GT(felt[1], felt[0] + 20);
+  EXPECT_GT(felt[1], felt[2] + 20);
+  auto close = rgb(image.width - 14, 12);
+  EXPECT_GT(close[0], close[1] + 60) << "the close button";
+  auto bar = rgb(image.width / 2, 4);
+  EXPECT_GT(bar[2], bar[1]) << "the title bar";
+  EXPECT_EQ(Log().find("0 of"), std::string::npos) << "the skin packs opened";
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
