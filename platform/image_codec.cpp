@@ -92,7 +92,8 @@ bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
 // passed over (the decoder goes on reading after it), so that no image the
 // decoder will read is missed.
 bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& frames,
-             std::vector<uint32_t>* delaysCs) {
+             std::vector<uint32_t>* delaysCs, uint64_t* imageDataBytes = nullptr) {
+  uint64_t dataBytes = 0;
   if (n < 13 || (std::memcmp(p, "GIF87a", 6) != 0 && std::memcmp(p, "GIF89a", 6) != 0)) return false;
   ByteReader r(p + 6, n - 6);
   w = r.U16();
@@ -102,11 +103,12 @@ bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& fra
   if (packed & 0x80) r.Skip(3u << ((packed & 7) + 1));
   frames = 0;
   uint32_t delay = 0;
-  auto skipBlocks = [&r] {
+  auto skipBlocks = [&r](uint64_t* counted) {
     for (;;) {
       const uint8_t len = r.U8();
       if (!r.Ok() || len == 0) return;
       r.Skip(len);
+      if (counted) *counted += len;
     }
   };
   while (r.Ok()) {
@@ -121,14 +123,14 @@ bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& fra
           delay = g.U16();
         }
       }
-      skipBlocks();
+      skipBlocks(nullptr);
     } else if (kind == 0x2c) {
       const uint32_t left = r.U16(), top = r.U16(), iw = r.U16(), ih = r.U16();
       const uint8_t flags = r.U8();
       if (!r.Ok()) break;
       if (flags & 0x80) r.Skip(3u << ((flags & 7) + 1));
       r.U8();  // code size
-      skipBlocks();
+      skipBlocks(&dataBytes);
       ++frames;
       if (delaysCs) delaysCs->push_back(delay);
       delay = 0;
@@ -138,8 +140,16 @@ bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& fra
     // Any other byte starts nothing: the next one is read.
   }
   frames = std::max<uint32_t>(frames, 1);
+  if (imageDataBytes) *imageDataBytes = dataBytes;
   return true;
 }
+
+// The most pixels n bytes of GIF image data can give: at least 3 bits a
+// code, at most 4096 pixels a code.
+uint64_t GifPixelCapacity(uint64_t dataBytes) { return (dataBytes * 8 / 3 + 1) * 4096; }
+
+// Screens up to this many pixels are decoded whatever their images hold.
+constexpr uint64_t kGifFreeScreenPixels = uint64_t{1} << 20;
 
 bool ProbeJpeg(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
   if (n < 4 || p[0] != 0xff || p[1] != 0xd8) return false;
@@ -702,6 +712,20 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   }
   BudgetScope budget;
   if (format == ImageFormat::kPcx && !PcxRowsFit(bytes, size, error)) return false;
+  if (format == ImageFormat::kGif) {
+    // Every frame is composed on a canvas of the whole screen: a large screen
+    // that all the file's image data could not fill even once is a few bytes
+    // asking for a huge allocation.
+    uint32_t sw = 0, sh = 0, sf = 0;
+    uint64_t dataBytes = 0;
+    ScanGif(bytes, size, sw, sh, sf, nullptr, &dataBytes);
+    const uint64_t screen = uint64_t{sw} * sh;
+    if (screen > kGifFreeScreenPixels && GifPixelCapacity(dataBytes) < screen) {
+      error = "the GIF's screen of " + std::to_string(sw) + " x " + std::to_string(sh) +
+              " is far larger than its " + std::to_string(dataBytes) + " bytes of image data can fill";
+      return false;
+    }
+  }
   bool ok;
   if (format == ImageFormat::kGif) {
     ok = DecodeGif(bytes, size, out, error);

@@ -449,6 +449,10 @@ TEST(ImageCodec, HostileHeadersAreRefusedBeforeALargeAllocation) {
     gifWide.insert(gifWide.end(), frame, frame + sizeof frame);
   }
   gifWide.push_back(0x3B);
+  // The same screen with one frame: within the limit, but its few bytes of
+  // image data could never fill it.
+  Bytes gifWideOne = MakeGif(1, 1, kGifPalette, {{{0}, 1, -1}});
+  gifWideOne[6] = 0x21, gifWideOne[7] = 0xF9, gifWideOne[8] = 0x04, gifWideOne[9] = 0x04;
   // ICO: one entry of 16 x 16 pointing at a bitmap header of 60000 x 120000.
   plat::ByteWriter ico;
   ico.U16(0);
@@ -486,6 +490,7 @@ TEST(ImageCodec, HostileHeadersAreRefusedBeforeALargeAllocation) {
   } cases[] = {
       {"gif hidden image", &gifHidden, plat::ImageFormat::kGif},
       {"gif wide screen, frames behind noise", &gifWide, plat::ImageFormat::kGif},
+      {"gif wide screen, one tiny frame", &gifWideOne, plat::ImageFormat::kGif},
       {"ico header", &ico.Data(), plat::ImageFormat::kIco},
       {"ico cut directory", &icoCut, plat::ImageFormat::kIco},
       {"pcx signed corners", &pcx, plat::ImageFormat::kPcx},
