@@ -1,0 +1,122 @@
+#pragma once
+// What the side panel and its bars (SubSystem, SystemInputBar, UserListBar,
+// SystemMatchListBar) need of the application: identity and room tests, the
+// seat and spectator records, the match standings, the chat line, the
+// requests they send and the few window services (clipboard, player card,
+// notice download, hall pages). The application's own (AppSidePanelHost,
+// over GameFrameApp::Current) serves unless another is installed; tests
+// install a recording fake.
+//
+// Texts are GBK. Records are borrowed for the call.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/player_records.h"
+
+// One 64-byte entry of the match standings (entry 0 is the own player).
+struct MatchScoreEntry {
+  int32_t userId = 0;
+  int32_t score = 0;
+  int32_t rank = 0;
+  int32_t state = 0;    // -1, -2, -4: the player is out of the ranking race
+  int32_t outFlag = 0;  // non-zero: eliminated
+  std::string nickname;
+};
+
+struct MatchStandings {
+  int qualifyingCount = 0;
+  int remaining = 0;         // players still in the match
+  bool qualifyingZone = false;
+  int32_t clockValue = 0;    // negative: the clock runs, -elapsed seconds
+  std::vector<MatchScoreEntry> entries;
+};
+
+class SidePanelHost {
+ public:
+  virtual ~SidePanelHost() = default;
+
+  // ---- Identity and room ----
+  virtual int32_t GetUserId() const = 0;
+  virtual int32_t GetRoomId() const = 0;
+  virtual int32_t GetTableNo() const = 0;
+  virtual int32_t GetChairNo() const = 0;
+  virtual int32_t GetGameId() const = 0;
+  virtual int GetChairCount() const = 0;
+  virtual bool IsLookOn() const = 0;
+  virtual bool IsMatchMode() const = 0;
+  virtual bool IsSilverRoom() const = 0;
+  // Room option bit 3: the server seats players at random.
+  virtual bool RoomOptionBit3() const = 0;
+  virtual bool CanUseBank() const = 0;
+  virtual bool IsStandalone() const = 0;
+  virtual bool IsEntered() const = 0;
+  virtual std::string GetSiteName() const = 0;
+  virtual std::string GetGroupName() const = 0;
+  // The base silver the game information holds (0 when unknown).
+  virtual int32_t GetBaseSilver() const = 0;
+  virtual uint32_t GetPlayerViewHeaderColor() const = 0;
+  virtual uint32_t GetPlayerViewTextColor() const = 0;
+  // The service host the complaint page lives on (a setting).
+  virtual std::string GetServiceHost() const = 0;
+
+  // ---- Users ----
+  virtual std::string GetUserName(int32_t userId) const = 0;
+  virtual std::string GetUserDisplayName(int32_t userId) const = 0;
+  virtual bool IsMemberUser(int32_t userId) const = 0;
+  virtual bool IsAdminUser(int32_t userId) const = 0;
+  virtual bool IsSpectatorUser(int32_t userId) const = 0;
+  virtual int GetUserChair(int32_t userId) const = 0;
+  virtual bool IsSeatOccupied(int chair) const = 0;
+  // Seat 0-7 and spectator slot 0-63; null outside.
+  virtual const PLAYER_RECORD* SeatRecord(int chair) const = 0;
+  virtual const PLAYER_RECORD* SpectatorRecord(int index) const = 0;
+  // Empties the spectator slot of the user (a spectator left).
+  virtual void RemoveSpectator(int32_t userId) = 0;
+  virtual std::string GetWealthTitle(int32_t silver) const = 0;
+  virtual std::string GetCharacterImage(int characterId, int sizeClass) const = 0;
+
+  // ---- Match ----
+  virtual bool IsMatchStarted() const = 0;
+  // The own match player's games played, -1 without a match player record.
+  virtual int GetMatchGamesPlayed(int32_t userId) const = 0;
+  virtual std::string GetMatchTitle() const = 0;
+  virtual MatchStandings GetMatchStandings() const = 0;
+
+  // ---- Chat and notices ----
+  // Sends the line to the side panel's chat (event 80000057, at once).
+  virtual void AppendChatLine(const std::string& markup) = 0;
+  // Non-zero when the game takes the chat line itself.
+  virtual int HandleChatCommand(const std::string& text) = 0;
+  virtual void ClearScoreRows() = 0;
+  virtual void StartNoticeDownload() = 0;
+
+  // ---- Requests; each answers the request's result (0 when not sent) ----
+  virtual int SendChat(const std::string& text) = 0;         // 201211
+  virtual int CallPlayer(int32_t userId) = 0;                 // 201200
+  virtual int SetLookOnAllowed(int32_t userId, int allow) = 0;  // 229560
+  virtual int RequestPlayerDetails(int32_t userId) = 0;       // 201230
+  // The call shown locally as if its notification had arrived (40 bytes).
+  virtual void ShowCallLocally(const uint8_t* body, size_t length) = 0;
+
+  // ---- Window services ----
+  virtual void AskHallOpenUrl(const std::string& url, int value) = 0;
+  virtual void ShowPlayerCardAtCursor(int32_t userId) = 0;
+  virtual bool SetClipboardText(const std::string& gbk) = 0;
+  // The desktop screenshot and its chat notice (comes with the screenshot
+  // module; until then nothing is captured).
+  virtual void SaveScreenshot() = 0;
+  // The safe box and the quick-set silver flow behind the input bar's menu
+  // (come with the safe-box module; until then they do nothing).
+  virtual void OpenSafeBox() = 0;
+  virtual void OpenQuickSetDialog() = 0;
+  virtual void QuickSetSilver(int32_t target) = 0;
+  // The six quick-set amounts of the user's file.
+  virtual std::vector<int32_t> LoadFixDeposit() = 0;
+};
+
+// The installed host, else the application's.
+SidePanelHost* GetSidePanelHost();
+// null puts the application's back.
+void SetSidePanelHost(SidePanelHost* host);

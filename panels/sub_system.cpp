@@ -1,0 +1,460 @@
+#include "panels/sub_system.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/core/canvas_object.h"
+#include "engine/core/engine_events.h"
+#include "engine/core/engine_log.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/markup_escape.h"
+#include "engine/widgets/popup_menu.h"
+#include "engine/widgets/tooltip.h"
+#include "panels/chat_box.h"
+#include "panels/input_bar.h"
+#include "panels/match_list.h"
+#include "panels/side_panel_host.h"
+#include "panels/user_list.h"
+
+const char* const kSafeBoxButtonName = "系统栏划银按钮";
+
+namespace {
+
+constexpr uint32_t kMagenta = 0xFF00FF;
+constexpr int kTooltipWidth = 120;
+
+struct OperateButton {
+  const char* picture;
+  int32_t event;
+  const char* tip;
+  const char* name;
+};
+constexpr OperateButton kOperateButtons[] = {
+    {"btnFace", SP_EMOTICONS, " 表情 ", "系统栏表情按钮"},
+    {"qz清屏按钮", SP_CLEAR_CHAT, "清除聊天", nullptr},
+    {"qz截屏按钮", SP_SCREENSHOT, " 截图 ", nullptr},
+    {"qz投诉按钮", SP_COMPLAINT, " 投诉 ", nullptr},
+};
+constexpr OperateButton kSafeBoxButton = {"qz保险箱按钮", SP_SAFE_BOX, " 保险箱 ", kSafeBoxButtonName};
+
+constexpr const char* kQuickPhrases[] = {
+    "快点吧，我等到花儿也谢了!", "我是菜鸟，大侠手下留情!", "小意思，这些赏你的。", "晕，打错牌啦!",
+    "不要走，再战三百回合!",     "555~~~你们都欺负我!",      "这牌打的也太给力了吧!",
+    "神马都是浮云，打好牌才是关键。", "真不好意思，我要离开一会。", "下次再玩，我要走了。",
+};
+
+}  // namespace
+
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+SidePanelHost* SubSystem::Host() const { return GetSidePanelHost(); }
+
+bool SubSystem::IsRandomSeatRoom() const { return Host()->RoomOptionBit3() && !Host()->IsLookOn(); }
+
+ChatBox* SubSystem::FindChatBox() const { return dynamic_cast<ChatBox*>(FindObjectByName(kChatBoxName)); }
+SystemInputBar* SubSystem::FindInputBar() const {
+  return dynamic_cast<SystemInputBar*>(FindObjectByName(kInputBarName));
+}
+UserListBar* SubSystem::FindUserListBar() const {
+  return dynamic_cast<UserListBar*>(FindObjectByName(kUserListBarName));
+}
+SystemMatchListBar* SubSystem::FindMatchListBar() const {
+  return dynamic_cast<SystemMatchListBar*>(FindObjectByName(kMatchListBarName));
+}
+SideAdvertBar* SubSystem::FindAdvertBar() const {
+  return dynamic_cast<SideAdvertBar*>(FindObjectByName(kAdvertBarName));
+}
+
+int SubSystem::ImageHeight(const char* name) {
+  ImageInfo i;
+  FindImage(i, name, 0);
+  return i.frame ? i.height : 0;
+}
+
+// ---------------------------------------------------------------- creation
+
+int SubSystem::OnCreate() {
+  SetName(kSubSystemName);
+  if (Host()->IsMatchMode()) {
+    CreateMatchListBar();
+  } else {
+    systemBar_ = CreateCanvas(100, 100, kMagenta);
+    CreateAdvertBar();
+    CreateUserListBar();
+  }
+  CreateChatBox();
+  CreateInputBar();
+  return 1;
+}
+
+void SubSystem::CreateAdvertBar() {
+  // The advert bar comes with its own module, which overrides this factory
+  // (or adds an object named "AdvertBar" that implements SideAdvertBar).
+}
+
+void SubSystem::CreateOperateBar() {}
+
+void SubSystem::CreateMatchListBar() {
+  auto* bar = new SystemMatchListBar();
+  if (!AddObject(bar) && !bar->IsAttached()) delete bar;
+}
+
+void SubSystem::CreateChatBox() {
+  auto* box = new ChatBox();
+  if (!AddObject(box) && !box->IsAttached()) delete box;
+}
+
+void SubSystem::CreateUserListBar() {
+  auto* bar = new UserListBar();
+  if (!AddObject(bar) && !bar->IsAttached()) {
+    delete bar;
+    return;
+  }
+  struct Column {
+    int32_t id, width;
+    const char* title;
+  };
+  static constexpr Column kSilver[] = {
+      {0, 138, "用户名"}, {2, 60, "银子"}, {1, 60, "积分"}, {4, 80, "财富等级"}, {3, 80, "级别"}, {5, 80, "旁观对象"}};
+  static constexpr Column kPoints[] = {
+      {0, 138, "用户名"}, {1, 60, "积分"}, {3, 80, "级别"}, {2, 60, "银子"}, {5, 80, "旁观对象"}};
+  if (Host()->IsSilverRoom()) {
+    for (const Column& c : kSilver) bar->AddColumn(c.id, c.width, c.title, 0, 0, 0);
+  } else {
+    for (const Column& c : kPoints) bar->AddColumn(c.id, c.width, c.title, 0, 0, 0);
+  }
+  bar->CreateParts();
+}
+
+GameObject* SubSystem::MakeOperateButton(const char* picture, int32_t eventId, const char* tip, const char* name) {
+  ImageInfo image;
+  FindImage(image, picture, 0);
+  if (!image.frame) {
+    WriteRunLog("side panel: the picture %s is missing", picture);
+    return nullptr;
+  }
+  auto* button = new Button();
+  if (!AddObject(button) && !button->IsAttached()) {
+    delete button;
+    return nullptr;
+  }
+  const EventRecord click = MakeEvent(GetId(), eventId);
+  button->Create(image, &click, 0, 0);
+  button->SetSound(1, "SndTouchButton");
+  button->SetSound(2, "SndHitButton");
+  button->Show();
+  if (name) button->SetName(name);
+  auto* tooltip = new Tooltip();
+  if (AddObject(tooltip) || tooltip->IsAttached())
+    tooltip->Attach(button, tip, kTooltipWidth);
+  else
+    delete tooltip;
+  return button;
+}
+
+void SubSystem::CreateInputBar() {
+  auto* bar = new SystemInputBar();
+  if (!AddObject(bar) && !bar->IsAttached()) {
+    delete bar;
+    return;
+  }
+  for (const OperateButton& b : kOperateButtons)
+    if (GameObject* button = MakeOperateButton(b.picture, b.event, b.tip, b.name)) bar->AddOperateButton(button);
+  if (Host()->CanUseBank()) {
+    if (GameObject* button =
+            MakeOperateButton(kSafeBoxButton.picture, kSafeBoxButton.event, kSafeBoxButton.tip, kSafeBoxButton.name))
+      bar->AddOperateButton(button);
+    InitQuickSetSilver();
+  }
+  AddQuickChatPhrases();
+}
+
+void SubSystem::AddQuickChatPhrases() {
+  SystemInputBar* bar = FindInputBar();
+  if (!bar) return;
+  for (const char* phrase : kQuickPhrases) bar->AddQuickChatPhrase(phrase);
+}
+
+void SubSystem::InitQuickSetSilver() {
+  SystemInputBar* bar = FindInputBar();
+  if (!bar) return;
+  bar->LoadFixDeposit();
+  bar->CreateQuickSetMenu(100, 20);
+}
+
+void SubSystem::ToggleQuickSetMenu() {
+  SystemInputBar* bar = FindInputBar();
+  if (!bar) return;
+  bar->ToggleQuickSetMenu(1);
+  bar->LoadFixDeposit();
+  bar->ApplyFixDeposit();
+}
+
+// ---------------------------------------------------------------- heights
+
+int SubSystem::GetOperateBarHeight() {
+  return FindObjectByName(kOperateBarName) ? ImageHeight("SystemOperateBar") : 0;
+}
+
+int SubSystem::GetAdvertBarHeight() {
+  const int chairs = Host()->GetChairCount();
+  return GetIntVar(kVarTabRow) + GetIntVar(kVarScoreHeader) + GetIntVar(kVarHScroll) +
+         std::max(chairs, 4) * GetIntVar(kVarScoreRow) + 1;
+}
+
+int SubSystem::GetMatchListBarHeight() { return ImageHeight("SystemMatchListBar"); }
+int SubSystem::GetUserListRowHeight() { return ImageHeight("UserListBlock"); }
+
+int SubSystem::GetUserListBarHeight() {
+  const int rows = IsRandomSeatRoom() ? 2 : Host()->GetChairCount() + 1;
+  return ImageHeight("SystemUserListBar") + GetIntVar(kVarHScroll) + GetUserListRowHeight() * rows;
+}
+
+int SubSystem::GetInputBarHeight() { return ImageHeight("SystemInputBar"); }
+
+int SubSystem::GetChatBoxHeight() {
+  IntRect r;
+  GetRect(r);
+  const int h = r.Height();
+  if (Host()->IsMatchMode()) return h - GetOperateBarHeight() - GetMatchListBarHeight() - GetInputBarHeight();
+  return h - GetAdvertBarHeight() - GetOperateBarHeight() - GetUserListBarHeight() - GetInputBarHeight() - 1;
+}
+
+// ---------------------------------------------------------------- layout
+
+void SubSystem::Layout() {
+  IntRect r;
+  GetRect(r);
+  const int L = r.left, T = r.top, W = r.Width(), H = r.Height(), B = T + H;
+  const int cx = L + W / 2;
+  auto place = [&](GameObject* bar, int width, int height, int top) {
+    bar->SetSize(width, height);
+    bar->SetPosition(cx, static_cast<int>(top + bar->GetHeight() / 2));
+    bar->Invalidate();
+  };
+  const int operate = GetOperateBarHeight();
+  if (GameObject* bar = FindObjectByName(kOperateBarName)) place(bar, W, operate, T);
+  const int advert = Host()->IsMatchMode() ? 0 : GetAdvertBarHeight();
+  if (auto* advertBar = FindAdvertBar()) {
+    if (auto* obj = dynamic_cast<GameObject*>(advertBar)) place(obj, W - 2, advert, T);
+    advertBar->Layout();
+  }
+  if (SystemMatchListBar* bar = FindMatchListBar()) {
+    place(bar, W, GetMatchListBarHeight(), T + operate);
+    bar->Show();
+    bar->Layout();
+  }
+  if (UserListBar* bar = FindUserListBar()) {
+    const int userList = GetUserListBarHeight();
+    place(bar, W - 2, userList, T + operate + advert);
+    bar->Show();
+    bar->Layout();
+    if (systemBar_ && W >= 1) {
+      const int s = userList + advert + 2;
+      systemBar_->Clear();
+      systemBar_->ResizeImage(W, std::max(1, s));
+      systemBar_->SetSize(W, s);
+      ImageInfo top, middle, bottom;
+      FindImage(top, "bit_SystemBar", 0);
+      FindImage(middle, "bit_SystemBar", 1);
+      FindImage(bottom, "bit_SystemBar", 2);
+      if (top.frame) systemBar_->DrawThreePart(top, middle, bottom);
+      systemBar_->SetDepth(GetDepth());
+      systemBar_->SetPosition(cx, T + operate + s / 2);
+      systemBar_->Show();
+      systemBar_->Invalidate();
+    }
+  }
+  const int input = GetInputBarHeight();
+  if (ChatBox* box = FindChatBox()) {
+    const int hc = GetChatBoxHeight();
+    if (hc >= 1) {
+      box->SetPosition(L + (W + 1) / 2, T + H - input - hc / 2);
+      box->SetSize(W, hc);
+      box->Show();
+      box->Invalidate();
+      box->Layout();
+    } else {
+      box->Hide();
+    }
+  }
+  if (SystemInputBar* bar = FindInputBar()) {
+    bar->SetSize(W + 1, input);
+    bar->SetPosition(cx, B - input / 2);
+    bar->Invalidate();
+    bar->Layout();
+  }
+}
+
+// ---------------------------------------------------------------- entering
+
+std::string SubSystem::WelcomeLine() const {
+  const std::string site = EscapeMarkup(Host()->GetSiteName()), group = EscapeMarkup(Host()->GetGroupName());
+  if (IsRandomSeatRoom())
+    return FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s\r\n", kWelcomeColour, site.c_str(),
+                      group.c_str());
+  return FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColour, site.c_str(),
+                    group.c_str(), Host()->GetTableNo() + 1);
+}
+
+void SubSystem::OnEnterTable() {
+  SystemMatchListBar* match = FindMatchListBar();
+  if (match) match->DrawAvatar();
+  if (UserListBar* list = FindUserListBar()) list->RebuildRows();
+  if (match) match->DrawTitle();
+  if (SideAdvertBar* advert = FindAdvertBar()) advert->ShowScoreHistory();
+  if (FindChatBox()) {
+    Notice(WelcomeLine());
+    Host()->StartNoticeDownload();
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void SubSystem::ResumeMatchClock() {
+  if (SystemMatchListBar* bar = FindMatchListBar()) bar->ResumeClock();
+}
+
+void SubSystem::ClearChat() {
+  if (ChatBox* box = FindChatBox())
+    if (box->GetPane()) box->GetPane()->Clear();
+}
+
+void SubSystem::ToggleEmoticonPicker() {
+  if (ChatBox* box = FindChatBox()) box->ToggleEmoticonPicker();
+}
+
+void SubSystem::SaveScreenshot() { Host()->SaveScreenshot(); }
+
+void SubSystem::OpenComplaintPage() {
+  std::string host = Host()->GetServiceHost();
+  if (!host.empty() && host.back() != '/') host += '/';
+  Host()->AskHallOpenUrl(host + FormatText("advice.aspx?gameid=%d", Host()->GetGameId()), 1);
+}
+
+void SubSystem::AppendChatLine(const std::string& markup) {
+  if (ChatBox* box = FindChatBox()) box->AppendLinkedText(markup);
+}
+
+void SubSystem::Notice(const std::string& markup) { Host()->AppendChatLine(markup); }
+
+// ---------------------------------------------------------------- routing
+
+namespace {
+
+const uint8_t* Body(const EventRecord& r) { return reinterpret_cast<const uint8_t*>(r.param1); }
+size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(r.param2) : 0; }
+const char* Text(intptr_t p) { return p ? reinterpret_cast<const char*>(p) : ""; }
+
+}  // namespace
+
+int SubSystem::OnEvent(const EventRecord& record) {
+  const intptr_t p1 = record.param1;
+  switch (record.messageId) {
+    case SP_CLEAR_CHAT: ClearChat(); break;
+    case SP_EMOTICONS: ToggleEmoticonPicker(); break;
+    case SP_SCREENSHOT: SaveScreenshot(); break;
+    case SP_COMPLAINT: OpenComplaintPage(); break;
+    case SP_SAFE_BOX: ToggleQuickSetMenu(); break;
+    case SP_PLAYER_DETAILS: Host()->RequestPlayerDetails(static_cast<int32_t>(p1)); break;
+    case SP_PLAYER_SEATED:
+      if (p1) OnPlayerEnter(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+      break;
+    case SP_LOOKER_ENTERED:
+      if (p1) OnLookerEnter(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+      break;
+    case SP_PLAYER_LEFT:
+      if (p1) OnPlayerLeave(*reinterpret_cast<PLAYER_RECORD*>(p1));
+      break;
+    case SP_LOOKER_LEFT:
+      if (p1) OnLookerLeave(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+      break;
+    case SP_RANDOM_TABLE: OnRandomTable(); break;
+    case SP_REBUILD_USER_LIST:
+      if (UserListBar* bar = FindUserListBar()) bar->RebuildRows();
+      break;
+    case SP_TABLE_CHANGED: OnTableChanged(); break;
+    case SP_SILVER_NOTICE: OnSilverNotice(Body(record), Length(record)); break;
+    case SP_RANKING_SORTED:
+      if (SystemMatchListBar* bar = FindMatchListBar()) bar->RebuildList();
+      break;
+    case SP_MATCH_BEGIN:
+      if (SystemMatchListBar* bar = FindMatchListBar()) bar->StartClock();
+      break;
+    case SP_MATCH_OVER:
+      if (SystemMatchListBar* bar = FindMatchListBar()) bar->StopClock();
+      break;
+    case SP_SIGNUP_COUNT:
+      if (SystemMatchListBar* bar = FindMatchListBar()) bar->ShowSignupCount(static_cast<int>(p1));
+      break;
+    case SP_MATCH_START_DATA: OnMatchStartHook(); break;
+    case SP_CHAT_LINE:
+      if (ChatBox* box = FindChatBox()) box->AppendText(Text(p1));
+      break;
+    case SP_PLAYER_CHAT: OnPlayerChat(Body(record), Length(record)); break;
+    case SP_CHAT_MESSAGE: OnChatMessage(Body(record), Length(record)); break;
+    case SP_ADVERT_ADDRESS: {
+      char* text = reinterpret_cast<char*>(p1);
+      if (text)
+        if (SideAdvertBar* advert = FindAdvertBar()) advert->NavigateTo(text);
+      delete[] text;
+      break;
+    }
+    case SP_AMULET_SKILL: OnAmuletSkill(Body(record), Length(record)); break;
+    case SP_SEAT_NAMES: OnSeatNamesHook(); break;
+    case SP_LOTTERY_INFO: OnLotteryInfo(Body(record), Length(record)); break;
+    case SP_LOTTERY_INFO2: OnLotteryInfo2(Body(record), Length(record)); break;
+    case SP_LOTTERY_RESULT: OnLotteryResult(Body(record), Length(record)); break;
+    case SP_LOTTERY_BROADCAST: OnLotteryBroadcast(Body(record), Length(record)); break;
+    case SP_SERVER_TEXT: OnServerText(Body(record), Length(record)); break;
+    case SP_TASK_AWARD: OnTaskAwardFailed(Body(record), Length(record)); break;
+    case SP_NOTICE_TEXT: AppendChatLine(Text(p1)); break;
+    case SP_EMOTICON_LEFT: InsertEmoticon(Text(record.param2), record.param2, 0); break;
+    case SP_EMOTICON_RIGHT: InsertEmoticon(Text(record.param2), record.param2, 1); break;
+    case SP_SEND_BUTTON:
+      if (SystemInputBar* bar = FindInputBar()) bar->Submit();
+      break;
+    case SP_SUBMIT:
+      if (p1) {
+        const std::string text = Text(p1);
+        FreeEventBlock(p1);
+        SendChat(text);
+      }
+      break;
+    case SP_QUICK_CHAT_BUTTON:
+      if (SystemInputBar* bar = FindInputBar()) bar->ToggleQuickChatMenu();
+      break;
+    case SP_QUICK_PHRASE: {
+      SendChat(Text(p1));
+      // The menu must still be one of this engine's objects.
+      if (auto* bar = FindInputBar())
+        if (GameObject* menu = bar->GetQuickChatMenu(); menu && reinterpret_cast<intptr_t>(menu) == record.param2) {
+          menu->Hide();
+          menu->Invalidate();
+        }
+      break;
+    }
+    case SP_MATCH_CLEAR_CHAT:
+      if (ChatBox* box = FindChatBox()) box->Clear();
+      break;
+    case SP_PRIZE_NOTICE: OnPrizeNotice(Body(record), Length(record)); break;
+    default: break;
+  }
+  return 1;
+}

@@ -1,0 +1,614 @@
+// The side panel: its bars and their layout in ordinary, random-seat and
+// match rooms, the routing of every event it takes, sending chat (limits,
+// flood gap over the tick wrap, the game's hook), every notice line against
+// its text, the departure of a spectator (211020), and what it frees.
+#include "panels/sub_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/button.h"
+#include "engine/widgets/popup_menu.h"
+#include "engine/widgets/rich_text_edit.h"
+#include "panels/chat_box.h"
+#include "panels/input_bar.h"
+#include "panels/match_list.h"
+#include "panels/panel_popup_menu.h"
+#include "panels/user_list.h"
+#include "tests/panels/panel_test_support.h"
+#include "tests/panels/side_panel_fake.h"
+
+namespace {
+
+using paneltest::Engine;
+using paneltest::FakeSidePanelHost;
+using paneltest::G;
+using paneltest::Player;
+
+// Pictures at sizes the layout arithmetic below uses.
+void AddSidePictures(Engine& e) {
+  e.AddSolid("SystemInputBar", 252, 70, 0x406040);
+  e.AddSolid("InputBoxBkg", 180, 24, 0xE0E0E0);
+  e.AddSolid("btnQuickChat", 20, 20, 0x2020C0);
+  e.AddSolid("btnSendChat", 40, 20, 0x20C020);
+  e.AddSolid("btnFace", 30, 20, 0xC02020);
+  for (const char* name : {"qz清屏按钮", "qz截屏按钮", "qz投诉按钮", "qz保险箱按钮"}) e.AddSolid(G(name), 30, 20, 0x808000);
+  e.AddSolid("SystemUserListBar", 250, 20, 0x604020);
+  e.AddSolid("UserListBlock", 250, 26, 0xF0F0D0);
+  e.AddSolid("SystemMatchListBar", 250, 300, 0x204060);
+  e.AddSolid("MatchListBlock", 230, 24, 0xD0E0F0);
+  e.AddSolid("bit_SystemBar", 250, 10, 0x305030);
+  e.AddSolid("SystemChatBox1", 40, 10, 0x303030);
+  e.AddSolid("SystemChatBox2", 40, 6, 0x505050);
+  e.scene->SetIntVar(kVarTabRow, 25);
+  e.scene->SetIntVar(kVarScoreHeader, 22);
+  e.scene->SetIntVar(kVarScoreRow, 26);
+  e.scene->SetIntVar(kVarHScroll, 12);
+  e.scene->SetIntVar(kVarOwnColour, 111);
+  e.scene->SetIntVar(kVarNameColour, 222);
+  e.scene->SetIntVar(kVarTextColour, 333);
+}
+
+class SideFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AddSidePictures(e);
+    SetSidePanelHost(&host);
+    plat::SetClock(&e.clock);
+    host.seats[0] = Player(1, G("自己"), 0, 4);
+    host.seats[1] = Player(2, G("对家"), 1, 4);
+  }
+  void TearDown() override {
+    SetSidePanelHost(nullptr);
+    plat::SetClock(nullptr);
+  }
+  // Creates the panel in the current host state and gives it rect.
+  SubSystem* Make(IntRect rect = {550, 0, 800, 600}, SubSystem* p = nullptr) {
+    panel = p ? p : new SubSystem();
+    host.panel = panel;
+    e.Add(panel);
+    panel->SetRect(rect);
+    return panel;
+  }
+  std::string PaneText() const {
+    ChatBox* box = panel->FindChatBox();
+    return box && box->GetPane() ? paneltest::DumpNodes(*box->GetPane(), false) : std::string();
+  }
+
+  Engine e;
+  FakeSidePanelHost host;
+  SubSystem* panel = nullptr;
+};
+
+// ---------------------------------------------------------------- layout
+
+struct LayoutCase {
+  const char* name;
+  int chairs;
+  bool randomSeats, match;
+  int height;
+  int userListHeight;  // -1: no user list
+  int chatHeight;      // below 1: hidden
+};
+
+class SideLayout : public SideFixture, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(SideLayout, StacksTheBarsInThePanel) {
+  const LayoutCase& c = GetParam();
+  host.chairs = c.chairs;
+  host.randomSeats = c.randomSeats;
+  host.matchMode = c.match;
+  Make({550, 0, 800, c.height});
+  const int input = 70, advert = 25 + 22 + 12 + std::max(c.chairs, 4) * 26 + 1;
+  EXPECT_EQ(panel->GetAdvertBarHeight(), advert);
+  EXPECT_EQ(panel->GetChatBoxHeight(), c.chatHeight);
+
+  SystemInputBar* input_bar = panel->FindInputBar();
+  ASSERT_NE(input_bar, nullptr);
+  EXPECT_EQ(input_bar->GetWidth(), 251);
+  EXPECT_EQ(input_bar->GetHeight(), input);
+  EXPECT_EQ(input_bar->GetY(), c.height - input / 2);
+
+  UserListBar* list = panel->FindUserListBar();
+  SystemMatchListBar* match = panel->FindMatchListBar();
+  if (c.match) {
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(panel->GetSystemBarCanvas(), nullptr);
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->GetY(), 150);
+    EXPECT_EQ(match->GetWidth(), 250);
+  } else {
+    EXPECT_EQ(match, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(panel->GetUserListBarHeight(), c.userListHeight);
+    EXPECT_EQ(list->GetHeight(), c.userListHeight);
+    EXPECT_EQ(list->GetWidth(), 248);
+    EXPECT_EQ(list->GetY(), advert + c.userListHeight / 2);
+    ASSERT_NE(panel->GetSystemBarCanvas(), nullptr);
+    EXPECT_EQ(panel->GetSystemBarCanvas()->GetHeight(), c.userListHeight + advert + 2);
+  }
+  ChatBox* box = panel->FindChatBox();
+  ASSERT_NE(box, nullptr);
+  if (c.chatHeight >= 1) {
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetHeight(), c.chatHeight);
+    // Its bottom edge touches the input bar.
+    EXPECT_EQ(static_cast<int>(box->GetY()), c.height - input - c.chatHeight / 2);
+  } else {
+    EXPECT_FALSE(box->IsVisible());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, SideLayout,
+    ::testing::Values(LayoutCase{"four", 4, false, false, 600, 20 + 12 + 5 * 26, 600 - 164 - 162 - 70 - 1},
+                      LayoutCase{"three", 3, false, false, 600, 20 + 12 + 4 * 26, 600 - 164 - 136 - 70 - 1},
+                      LayoutCase{"random", 4, true, false, 600, 20 + 12 + 2 * 26, 600 - 164 - 84 - 70 - 1},
+                      LayoutCase{"match", 4, false, true, 600, -1, 600 - 300 - 70},
+                      LayoutCase{"tiny", 4, false, false, 300, 162, 300 - 164 - 162 - 70 - 1}),
+    [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SideFixture, OperateButtonsLineUpAndTheSafeBoxNeedsTheBank) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    GameObject* b = bar->GetOperateButton(i);
+    ASSERT_NE(b, nullptr) << i;
+    // Widths 30: centres at 20 + 15 + 40 i from the bar's left, 6 below its top.
+    EXPECT_EQ(b->GetX() - bar->GetLeft(), 35 + 40 * i) << i;
+    EXPECT_EQ(b->GetTop() - bar->GetTop(), 6) << i;
+  }
+  EXPECT_NE(e.scene->FindObjectByName(kSafeBoxButtonName), nullptr);
+  EXPECT_NE(e.scene->FindObjectByName(kEmoticonButtonName), nullptr);
+  EXPECT_NE(bar->GetQuickSetMenu(), nullptr);
+  ASSERT_EQ(bar->GetPhrases().size(), 10u);
+  EXPECT_EQ(bar->GetPhrases()[0], G("快点吧，我等到花儿也谢了!"));
+  EXPECT_EQ(bar->GetPhrases()[9], G("下次再玩，我要走了。"));
+}
+
+TEST_F(SideFixture, WithoutTheBankFourButtonsAndNoQuickSetMenu) {
+  host.canUseBank = false;
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_NE(bar->GetOperateButton(3), nullptr);
+  EXPECT_EQ(bar->GetOperateButton(4), nullptr);
+  EXPECT_EQ(bar->GetQuickSetMenu(), nullptr);
+  EXPECT_EQ(e.scene->FindObjectByName(kSafeBoxButtonName), nullptr);
+}
+
+TEST_F(SideFixture, ATwentyFirstOperateButtonIsRefused) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  int accepted = 0;
+  for (int i = 0; i < 20; ++i) accepted += bar->AddOperateButton(e.Add(new SceneObject()));
+  EXPECT_EQ(accepted, 15);
+}
+
+// ---------------------------------------------------------------- routing
+
+class RoutingPanel : public SubSystem {
+ public:
+  std::vector<std::string> heard;
+  void ClearChat() override { heard.push_back("ClearChat"); }
+  void ToggleEmoticonPicker() override { heard.push_back("ToggleEmoticonPicker"); }
+  void SaveScreenshot() override { heard.push_back("SaveScreenshot"); }
+  void OpenComplaintPage() override { heard.push_back("OpenComplaintPage"); }
+  void ToggleQuickSetMenu() override { heard.push_back("ToggleQuickSetMenu"); }
+  void OnPlayerEnter(const PLAYER_RECORD& r) override { heard.push_back("OnPlayerEnter:" + std::to_string(r.userId)); }
+  void OnLookerEnter(const PLAYER_RECORD& r) override { heard.push_back("OnLookerEnter:" + std::to_string(r.userId)); }
+  void OnPlayerLeave(PLAYER_RECORD& r) override { heard.push_back("OnPlayerLeave:" + std::to_string(r.userId)); }
+  void OnLookerLeave(const PLAYER_RECORD& r) override { heard.push_back("OnLookerLeave:" + std::to_string(r.userId)); }
+  void OnRandomTable() override { heard.push_back("OnRandomTable"); }
+  void OnTableChanged() override { heard.push_back("OnTableChanged"); }
+  void OnMatchStartHook() override { heard.push_back("OnMatchStartHook"); }
+  void OnSeatNamesHook() override { heard.push_back("OnSeatNamesHook"); }
+  void Body(const char* name, size_t n) { heard.push_back(std::string(name) + ":" + std::to_string(n)); }
+  void OnSilverNotice(const uint8_t*, size_t n) override { Body("OnSilverNotice", n); }
+  void OnPrizeNotice(const uint8_t*, size_t n) override { Body("OnPrizeNotice", n); }
+  void OnPlayerChat(const uint8_t*, size_t n) override { Body("OnPlayerChat", n); }
+  void OnChatMessage(const uint8_t*, size_t n) override { Body("OnChatMessage", n); }
+  void OnAmuletSkill(const uint8_t*, size_t n) override { Body("OnAmuletSkill", n); }
+  void OnLotteryInfo(const uint8_t*, size_t n) override { Body("OnLotteryInfo", n); }
+  void OnLotteryInfo2(const uint8_t*, size_t n) override { Body("OnLotteryInfo2", n); }
+  void OnLotteryResult(const uint8_t*, size_t n) override { Body("OnLotteryResult", n); }
+  void OnLotteryBroadcast(const uint8_t*, size_t n) override { Body("OnLotteryBroadcast", n); }
+  void OnServerText(const uint8_t*, size_t n) override { Body("OnServerText", n); }
+  void OnTaskAwardFailed(const uint8_t*, size_t n) override { Body("OnTaskAwardFailed", n); }
+  void AppendChatLine(const std::string& m) override { heard.push_back("AppendChatLine:" + m); }
+  void SendChat(const std::string& t) override { heard.push_back("SendChat:" + t); }
+  void InsertEmoticon(const std::string& code, intptr_t, int right) override {
+    heard.push_back("InsertEmoticon:" + code + "," + std::to_string(right));
+  }
+};
+
+TEST_F(SideFixture, EveryEventGoesToItsOperation) {
+  auto* p = new RoutingPanel();
+  Make({550, 0, 800, 600}, p);
+  PLAYER_RECORD record = Player(9, "x", 2);
+  uint8_t body[64] = {};
+  const intptr_t rec = reinterpret_cast<intptr_t>(&record), b = reinterpret_cast<intptr_t>(body);
+  static const char kText[] = "hello";
+  const intptr_t text = reinterpret_cast<intptr_t>(kText);
+  struct Row {
+    int32_t id;
+    intptr_t p1, p2;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {SP_CLEAR_CHAT, 0, 0, "ClearChat"},
+      {SP_EMOTICONS, 0, 0, "ToggleEmoticonPicker"},
+      {SP_SCREENSHOT, 0, 0, "SaveScreenshot"},
+      {SP_COMPLAINT, 0, 0, "OpenComplaintPage"},
+      {SP_SAFE_BOX, 0, 0, "ToggleQuickSetMenu"},
+      {SP_PLAYER_SEATED, rec, 0, "OnPlayerEnter:9"},
+      {SP_LOOKER_ENTERED, rec, 0, "OnLookerEnter:9"},
+      {SP_PLAYER_LEFT, rec, 0, "OnPlayerLeave:9"},
+      {SP_LOOKER_LEFT, rec, 0, "OnLookerLeave:9"},
+      {SP_RANDOM_TABLE, 0, 0, "OnRandomTable"},
+      {SP_TABLE_CHANGED, 0, 0, "OnTableChanged"},
+      {SP_SILVER_NOTICE, b, 24, "OnSilverNotice:24"},
+      {SP_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
+      {SP_PLAYER_CHAT, b, 60, "OnPlayerChat:60"},
+      {SP_CHAT_MESSAGE, b, 40, "OnChatMessage:40"},
+      {SP_AMULET_SKILL, b, 68, "OnAmuletSkill:68"},
+      {SP_SEAT_NAMES, 0, 0, "OnSeatNamesHook"},
+      {SP_LOTTERY_INFO, b, 41, "OnLotteryInfo:41"},
+      {SP_LOTTERY_INFO2, b, 42, "OnLotteryInfo2:42"},
+      {SP_LOTTERY_RESULT, b, 43, "OnLotteryResult:43"},
+      {SP_LOTTERY_BROADCAST, b, 44, "OnLotteryBroadcast:44"},
+      {SP_SERVER_TEXT, b, 45, "OnServerText:45"},
+      {SP_TASK_AWARD, b, 46, "OnTaskAwardFailed:46"},
+      {SP_NOTICE_TEXT, text, 0, "AppendChatLine:hello"},
+      {SP_EMOTICON_LEFT, 0, text, "InsertEmoticon:hello,0"},
+      {SP_EMOTICON_RIGHT, 0, text, "InsertEmoticon:hello,1"},
+      {SP_SUBMIT, NewEventBlock(kText, sizeof kText), 0, "SendChat:hello"},
+      {SP_QUICK_PHRASE, text, 0, "SendChat:hello"},
+      {SP_PRIZE_NOTICE, b, 47, "OnPrizeNotice:47"},
+  };
+  for (const Row& r : rows) {
+    p->heard.clear();
+    EXPECT_EQ(p->OnEvent(MakeEvent(p->GetId(), r.id, r.p1, r.p2)), 1) << r.id;
+    ASSERT_EQ(p->heard.size(), 1u) << r.id;
+    EXPECT_EQ(p->heard[0], r.expected) << r.id;
+  }
+  // The avatar's details request goes to the server.
+  p->OnEvent(MakeEvent(p->GetId(), SP_PLAYER_DETAILS, 77));
+  EXPECT_EQ(host.calls.back(), "RequestPlayerDetails:77");
+  // An event outside the table does nothing and still answers 1.
+  p->heard.clear();
+  EXPECT_EQ(p->OnEvent(MakeEvent(p->GetId(), 80000099)), 1);
+  EXPECT_TRUE(p->heard.empty());
+}
+
+TEST_F(SideFixture, OwnedTextsAreFreedAlsoWithoutTheirBar) {
+  Make();
+  // 80000060: a new char[] copy; there is no advert bar here.
+  char* address = new char[16];
+  std::strcpy(address, "http://x");
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_ADVERT_ADDRESS, reinterpret_cast<intptr_t>(address)));
+  // 80000076: an event block; under the sanitizers a leak or double free fails.
+  const std::string typed = "typed";
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock(typed.c_str(), typed.size() + 1)));
+  ASSERT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(host.sentChat[0], "typed");
+  // 80000072 and 80000057 are borrowed: the sender frees them after the call.
+  char* notice = new char[32];
+  std::strcpy(notice, "notice <b>line</b>");
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_NOTICE_TEXT, reinterpret_cast<intptr_t>(notice)));
+  delete[] notice;
+  EXPECT_NE(PaneText().find("notice"), std::string::npos);
+}
+
+TEST_F(SideFixture, CommandsReachTheirTargets) {
+  Make();
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_COMPLAINT));
+  EXPECT_EQ(host.calls.back(), "AskHallOpenUrl:http://service.test/advice.aspx?gameid=30,1");
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SCREENSHOT));
+  EXPECT_EQ(host.calls.back(), "SaveScreenshot");
+  // The safe-box button opens, then closes the quick-set menu.
+  SystemInputBar* bar = panel->FindInputBar();
+  auto* safe = dynamic_cast<Button*>(e.scene->FindObjectByName(kSafeBoxButtonName));
+  ASSERT_NE(safe, nullptr);
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SAFE_BOX));
+  EXPECT_TRUE(bar->GetQuickSetMenu()->IsVisible());
+  EXPECT_TRUE(safe->IsChecked());
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SAFE_BOX));
+  EXPECT_FALSE(bar->GetQuickSetMenu()->IsVisible());
+  EXPECT_FALSE(safe->IsChecked());
+  // Picking the second amount sends it and closes the menu.
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SAFE_BOX));
+  bar->OnEvent(MakeEvent(bar->GetId(), SystemInputBar::kQuickAmount, 1));
+  EXPECT_EQ(host.calls.back(), "QuickSetSilver:200");
+  EXPECT_FALSE(bar->GetQuickSetMenu()->IsVisible());
+  EXPECT_EQ(bar->GetSelectedAmount(), 1);
+  // The quick-chat button opens its menu; a phrase is sent and closes it.
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_QUICK_CHAT_BUTTON));
+  ASSERT_NE(bar->GetQuickChatMenu(), nullptr);
+  EXPECT_TRUE(bar->GetQuickChatMenu()->IsVisible());
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_QUICK_PHRASE, reinterpret_cast<intptr_t>(bar->GetPhrases()[3].c_str()),
+                           reinterpret_cast<intptr_t>(bar->GetQuickChatMenu())));
+  EXPECT_FALSE(bar->GetQuickChatMenu()->IsVisible());
+  ASSERT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(host.sentChat[0], G("晕，打错牌啦!"));
+}
+
+TEST_F(SideFixture, WithoutTheBankTheAmountsAreDisabled) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  host.canUseBank = false;
+  bar->LoadFixDeposit();
+  bar->ApplyFixDeposit();
+  PanelPopupMenu* menu = bar->GetQuickSetMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetItem(0)->GetLabel(), G("100 两"));
+  EXPECT_FALSE(menu->GetItem(0)->IsInputEnabled());
+  EXPECT_EQ(menu->GetItem(0)->GetBold(), 1);
+  EXPECT_TRUE(menu->GetItem(6)->IsInputEnabled());
+  EXPECT_TRUE(menu->GetItem(7)->IsInputEnabled());
+}
+
+// ---------------------------------------------------------------- sending chat
+
+TEST_F(SideFixture, ChatLimitsAndTheFloodGapOverTheTickWrap) {
+  Make();
+  e.clock.Advance(3000);  // 1096 ms before the 32-bit wrap
+  // A non-member's line is cut to 60 bytes, never inside a character.
+  const std::string wide = G("中") + std::string(59, 'a') + "tail";
+  panel->SendChat(std::string(1, 'x') + wide);
+  ASSERT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(host.sentChat[0].size(), 60u);
+  // 1999 ms later, across the 32-bit wrap, nothing is sent.
+  e.clock.Advance(1999);
+  panel->SendChat("second");
+  EXPECT_EQ(host.sentChat.size(), 1u);
+  e.clock.Advance(1);
+  panel->SendChat("third");
+  ASSERT_EQ(host.sentChat.size(), 2u);
+  EXPECT_LT(panel->GetLastChatTick(), 0x1000u);  // the tick count wrapped
+  // A member's 300-byte line is cut to 250; a line of spaces is sent.
+  host.seats[0].flags |= 1;
+  e.clock.Advance(2000);
+  panel->SendChat(std::string(300, 'm'));
+  EXPECT_EQ(host.sentChat.back().size(), 250u);
+  e.clock.Advance(2000);
+  panel->SendChat("   ");
+  EXPECT_EQ(host.sentChat.back(), "   ");
+  // An empty line is not sent.
+  e.clock.Advance(2000);
+  const size_t before = host.sentChat.size();
+  panel->SendChat("");
+  EXPECT_EQ(host.sentChat.size(), before);
+}
+
+TEST_F(SideFixture, ACharacterCutAtTheLimitIsDroppedWhole) {
+  Make();
+  // 59 single bytes and a two-byte character: the character would end at 61.
+  panel->SendChat(std::string(59, 'a') + G("中"));
+  ASSERT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(host.sentChat[0], std::string(59, 'a'));
+}
+
+TEST_F(SideFixture, AdministratorsHaveNoGapAndTheGameMayTakeALine) {
+  host.seats[0].flags |= 1u << 12;
+  Make();
+  panel->SendChat("a");
+  panel->SendChat("b");
+  EXPECT_EQ(host.sentChat.size(), 2u);
+  host.takeChat = 1;
+  panel->SendChat("/cmd");
+  EXPECT_EQ(host.sentChat.size(), 2u);
+  EXPECT_EQ(host.calls.back(), "HandleChatCommand:/cmd");
+}
+
+TEST_F(SideFixture, TheEditorKeepsADroppedLine) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  panel->SendChat("first");
+  bar->InsertText("kept");
+  panel->SendChat("kept");
+  EXPECT_EQ(host.sentChat.size(), 1u);
+  EXPECT_NE(bar->GetInputLength(), 0);
+  e.clock.Advance(2000);
+  panel->SendChat("kept");
+  EXPECT_EQ(bar->GetInputLength(), 0);
+}
+
+TEST_F(SideFixture, StandaloneShowsTheOwnLineAtOnce) {
+  host.standalone = true;
+  Make();
+  panel->SendChat("hi");
+  panel->SendChat("again");
+  EXPECT_EQ(host.sentChat.size(), 2u);
+  const std::string pane = PaneText();
+  EXPECT_NE(pane.find("我说: hi"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("我说: again"), std::string::npos) << pane;
+}
+
+TEST_F(SideFixture, AnEmoticonIsSentOrInserted) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  panel->InsertEmoticon("#12", 0, 0);
+  ASSERT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(host.sentChat[0], "#12");
+  bar->InsertText("text");
+  panel->InsertEmoticon("#13", 0, 0);
+  EXPECT_EQ(host.sentChat.size(), 1u);
+  EXPECT_EQ(bar->GetEditor()->GetText(), "text#13");
+}
+
+// ---------------------------------------------------------------- notice lines
+
+std::vector<uint8_t> Body(size_t n, std::initializer_list<std::pair<size_t, int32_t>> ints,
+                          std::initializer_list<std::pair<size_t, std::string>> texts = {}) {
+  std::vector<uint8_t> b(n, 0);
+  for (const auto& [at, v] : ints) std::memcpy(b.data() + at, &v, 4);
+  for (const auto& [at, t] : texts) std::memcpy(b.data() + at, t.data(), t.size());
+  return b;
+}
+
+TEST_F(SideFixture, PeopleLines) {
+  Make();
+  host.seats[2] = Player(3, G("张<三>"), 2, 4);
+  SetFieldText(host.seats[2].remark, sizeof host.seats[2].remark, G("备注"));
+  panel->OnPlayerEnter(host.seats[2]);
+  EXPECT_EQ(host.lines.back(), G(" <c=255>张#<三#>[备注]进入第5桌 \r\n"));
+  host.spectators[0] = Player(5, G("看客"), 1, 4, true);
+  panel->OnLookerEnter(host.spectators[0]);
+  EXPECT_EQ(host.lines.back(), G(" <c=2906200>看客进入旁观 \r\n"));
+  PLAYER_RECORD leaving = host.seats[2];
+  panel->OnPlayerLeave(leaving);
+  EXPECT_EQ(host.lines.back(), G(" <c=255>张#<三#>[备注]离开第5桌 \r\n"));
+  EXPECT_EQ(leaving.userId, 0);  // the seat record is emptied
+  panel->OnRandomTable();
+  EXPECT_EQ(host.lines.back(), G(" <c=255>您已经被随机分配到第5桌\r\n"));
+  panel->OnTableChanged();
+  EXPECT_EQ(host.lines.back(), G(" <c=255>您已经被换到第5桌\r\n"));
+  panel->OnEnterTable();
+  EXPECT_EQ(host.lines.back(), G(" 欢迎来到 <s=180,c=10715996,e=b>site\r\n<> 您的位置：group 第5桌\r\n"));
+  EXPECT_EQ(host.calls.back(), "StartNoticeDownload");
+}
+
+TEST_F(SideFixture, ARandomSeatRoomNamesNoTable) {
+  host.randomSeats = true;
+  Make();
+  panel->OnPlayerEnter(host.seats[1]);
+  EXPECT_EQ(host.lines.back(), G(" <c=255>对家进入 \r\n"));
+  PLAYER_RECORD r = host.seats[1];
+  panel->OnPlayerLeave(r);
+  EXPECT_EQ(host.lines.back(), G(" <c=255>对家离开 \r\n"));
+  panel->OnRandomTable();
+  EXPECT_EQ(host.lines.back(), G(" <c=255>随机分桌成功，游戏开始\r\n"));
+  EXPECT_EQ(panel->WelcomeLine(), G(" 欢迎来到 <s=180,c=10715996,e=b>site\r\n<> 您的位置：group\r\n"));
+}
+
+TEST_F(SideFixture, ASpectatorLeavesOnlyFromASpectatorSlot) {
+  Make();
+  host.spectators[3] = Player(8, G("旁人"), 0, 4, true);
+  UserList* list = panel->FindUserListBar()->GetList();
+  panel->FindUserListBar()->RebuildRows();
+  const size_t rowsBefore = std::count_if(list->Rows().begin(), list->Rows().end(),
+                                          [](const UserListRow& r) { return r.record.userId != 0; });
+  EXPECT_EQ(rowsBefore, 3u);
+  // A seated player's changed record: no line, nothing removed.
+  const size_t linesBefore = host.lines.size();
+  panel->OnLookerLeave(host.seats[1]);
+  EXPECT_EQ(host.lines.size(), linesBefore);
+  // The spectator: the line, the slot emptied, the list rebuilt.
+  const PLAYER_RECORD copy = host.spectators[3];
+  panel->OnLookerLeave(copy);
+  EXPECT_EQ(host.lines.back(), G(" <c=2906200>旁人退出旁观 \r\n"));
+  EXPECT_EQ(host.spectators[3].userId, 0);
+  const size_t rowsAfter = std::count_if(list->Rows().begin(), list->Rows().end(),
+                                         [](const UserListRow& r) { return r.record.userId != 0; });
+  EXPECT_EQ(rowsAfter, 2u);
+}
+
+struct NoticeCase {
+  const char* name;
+  int32_t event;
+  std::vector<uint8_t> body;
+  std::vector<std::string> lines;  // UTF-8
+};
+
+class SideNotices : public SideFixture, public ::testing::WithParamInterface<NoticeCase> {};
+
+TEST_P(SideNotices, WriteTheirLines) {
+  Make();
+  host.seats[1].flags |= 1;  // a member
+  const NoticeCase& c = GetParam();
+  const size_t before = host.lines.size();
+  std::vector<uint8_t> body = c.body;
+  panel->OnEvent(MakeEvent(panel->GetId(), c.event, reinterpret_cast<intptr_t>(body.data()),
+                           static_cast<intptr_t>(body.size())));
+  std::vector<std::string> got(host.lines.begin() + static_cast<long>(before), host.lines.end());
+  std::vector<std::string> want;
+  for (const std::string& l : c.lines) want.push_back(G(l.c_str()));
+  EXPECT_EQ(got, want);
+}
+
+const std::string kNick = "对家";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, SideNotices,
+    ::testing::Values(
+        NoticeCase{"take", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 1}, {12, 500}, {16, 900}}),
+                   {" <z=qz系统通知> <c=255>对家<>从保险箱中取出<c=255>500<>两银子, 现有<c=255>900<>两银子 \r\n"}},
+        NoticeCase{"store", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 2}, {12, 5}, {16, 9}}),
+                   {" <z=qz系统通知> <c=255>对家<>存入<c=255>5<>两银子到保险箱, 现有<c=255>9<>两银子 \r\n"}},
+        NoticeCase{"allowance", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 3}, {12, 7}}),
+                   {" <z=qz系统通知> <c=255>对家<>领取了低保到游戏, 共<c=255>7<>两银子 \r\n"}},
+        NoticeCase{"own reward and base", SP_SILVER_NOTICE, Body(24, {{0, 1}, {8, 4}, {12, 3}, {16, 4}, {20, 50}}),
+                   {" <z=qz系统通知> 您领取了<c=255>3<>两银子奖励到游戏, 现有<c=255>4<>两银子 \r\n",
+                    " <z=qz系统通知> 当前基础银为<c=255>50<>两 \r\n"}},
+        NoticeCase{"other reward", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 4}, {12, 3}, {16, 4}}),
+                   {" <z=qz系统通知> <c=255>对家<>领取了<c=255>3<>两银子奖励到游戏, 现有<c=255>4<>两银子 \r\n"}},
+        NoticeCase{"unknown kind", SP_SILVER_NOTICE, Body(24, {{8, 9}}), {}},
+        NoticeCase{"short silver body", SP_SILVER_NOTICE, Body(23, {{8, 1}}), {}},
+        NoticeCase{"prize silver in game", SP_PRIZE_NOTICE,
+                   Body(44, {{0, 1}, {4, 2}, {8, 0}, {12, 30}, {24, 900}, {32, 100}, {40, 1}}),
+                   {" <z=qz系统通知> 您充值成功 得到了<c=255>100<>两银子, 现有<c=255>900<>两银子 \r\n"}},
+        NoticeCase{"prize other player", SP_PRIZE_NOTICE,
+                   Body(44, {{0, 2}, {4, 2}, {8, 1}, {12, 30}, {24, 9}, {32, 1}, {40, 2}}),
+                   {" <z=qz系统通知> 玩家【对家】充值活动奖励成功 得到了<c=255>1<>积分, 现有<c=255>9<>积分 \r\n"}},
+        NoticeCase{"prize other game", SP_PRIZE_NOTICE, Body(44, {{4, 2}, {8, 2}, {12, 31}, {24, 9}, {32, 1}}),
+                   {" <z=qz系统通知> 您在其他游戏得到了<c=255>1<>通宝, 现有<c=255>9<>通宝 \r\n"}},
+        NoticeCase{"prize safe box", SP_PRIZE_NOTICE, Body(44, {{4, 0}, {8, 0}, {32, 5}}),
+                   {" <z=qz系统通知> 您得到了银子<c=255>5<>两, 请到保险箱领取 \r\n"}},
+        NoticeCase{"prize backup box", SP_PRIZE_NOTICE, Body(44, {{4, 1}, {8, 1}, {32, 5}}),
+                   {" <z=qz系统通知> 您得到了积分<c=255>5<>, 请到后备箱领取 \r\n"}},
+        NoticeCase{"prize other currency", SP_PRIZE_NOTICE, Body(44, {{8, 7}}), {" <z=qz系统通知> 充值成功 \r\n"}},
+        NoticeCase{"lottery text", SP_LOTTERY_INFO, Body(64, {}, {{40, "server text"}}), {"server text"}},
+        NoticeCase{"lottery numbers", SP_LOTTERY_INFO, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
+                   {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
+        NoticeCase{"lottery2 numbers", SP_LOTTERY_INFO2, Body(24, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}),
+                   {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
+        NoticeCase{"lottery miss", SP_LOTTERY_RESULT, Body(64, {{4, 0}, {8, 0}}, {{32, "none"}}),
+                   {" <z=qz系统通知> none\r\n"}},
+        NoticeCase{"lottery code", SP_LOTTERY_RESULT,
+                   Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "cup"}, {48, "C7"}}),
+                   {"抽中cup, 代号C7\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
+        NoticeCase{"lottery value", SP_LOTTERY_RESULT,
+                   Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "silver"}}),
+                   {"抽中silver5\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
+        NoticeCase{"broadcast", SP_LOTTERY_BROADCAST, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
+                   {" <z=qz系统通知> 收到广播[抽奖]\r\n来自:hall, 信息:#<win#>\r\n"}},
+        NoticeCase{"broadcast other kind", SP_LOTTERY_BROADCAST, Body(80, {{16, 2}}), {}},
+        NoticeCase{"server text", SP_SERVER_TEXT, Body(32, {}, {{16, "busy"}}), {" <z=qz系统通知> busy\r\n"}},
+        NoticeCase{"task failed", SP_TASK_AWARD, Body(36, {{32, 0}}, {{8, "late"}}),
+                   {" <z=qz系统通知> 任务领奖失败：<c=255>late<>\r\n"}},
+        NoticeCase{"task ok", SP_TASK_AWARD, Body(36, {{32, 1}}, {{8, "late"}}), {}}),
+    [](const ::testing::TestParamInfo<NoticeCase>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST_F(SideFixture, ChatLinesOfOtherPlayersAndTheServer) {
+  Make();
+  host.seats[1].flags |= 1;
+  auto send = [&](int32_t event, std::vector<uint8_t> body) {
+    panel->OnEvent(MakeEvent(panel->GetId(), event, reinterpret_cast<intptr_t>(body.data()),
+                             static_cast<intptr_t>(body.size())));
+  };
+  send(SP_PLAYER_CHAT, Body(64, {{0, 2}}, {{48, "hello"}}));
+  send(SP_CHAT_MESSAGE, Body(64, {{0, 1}, {8, 8}}, {{36, "mine\n"}}));
+  send(SP_CHAT_MESSAGE, Body(64, {{0, 99}, {8, 8}}, {{36, "ghost\n"}}));  // no nickname: dropped
+  send(SP_CHAT_MESSAGE, Body(64, {{8, 2}}, {{36, "system text\n"}}));
+  send(SP_PLAYER_CHAT, Body(47, {{0, 2}}));  // short: dropped
+  const std::string pane = PaneText();
+  EXPECT_NE(pane.find("对家说: hello"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("我说: mine"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("ghost"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("system text"), std::string::npos) << pane;
+  // The amulet line of a member who got points back.
+  send(SP_AMULET_SKILL, Body(68, {{0, 1}, {4, 1}, {8, 2}, {36, 0}, {40, 12}}));
+  EXPECT_NE(PaneText().find("对家发动会员积分护身符技能，补回12分"), std::string::npos) << PaneText();
+}
+
+}  // namespace
