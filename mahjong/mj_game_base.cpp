@@ -271,12 +271,18 @@ void MjGameBase::GetSideViews(int32_t view, int32_t& a, int32_t& b) {
 
 // ---- the host interfaces ---------------------------------------------------
 
+void MjGameBase::GetMainRect(MjRect& out) {
+  IntRect r;
+  GetMainViewRect(r);
+  // Without a root view (a table on its own) the table is the main view.
+  if (r.right <= r.left || r.bottom <= r.top) GetRect(r);
+  out = {r.left, r.top, r.right, r.bottom};
+}
+
 void MjGameBase::GetTileScreen(MjTileScreen& out) {
   out.screenWidth = GetScreenWidth();
   out.screenHeight = GetScreenHeight();
-  IntRect r;
-  GetMainViewRect(r);
-  out.mainView = {r.left, r.top, r.right, r.bottom};
+  GetMainRect(out.mainView);
   GameFrameView* frame = GetFrameView();
   SplitterBar* splitter = frame ? frame->GetSplitter() : nullptr;
   out.sidePanelShown = splitter && splitter->IsExpanded();
@@ -284,11 +290,7 @@ void MjGameBase::GetTileScreen(MjTileScreen& out) {
 
 bool MjGameBase::IsSpectator() { return app_ && app_->IsLookOn(); }
 
-void MjGameBase::GetBoardViewRect(MjRect& out) {
-  IntRect r;
-  GetMainViewRect(r);
-  out = {r.left, r.top, r.right, r.bottom};
-}
+void MjGameBase::GetBoardViewRect(MjRect& out) { GetMainRect(out); }
 
 int32_t MjGameBase::GetFrameViewId() {
   GameFrameView* frame = GetFrameView();
@@ -770,8 +772,8 @@ int MjGameBase::OnEvent(const EventRecord& record) {
     case MJ_FE_MOUSE_DOWN: {
       if (!autoPlay_ || !record.param2) return 1;
       const auto* input = reinterpret_cast<const InputData*>(record.param2);
-      IntRect r;
-      GetMainViewRect(r);
+      MjRect r;
+      GetMainRect(r);
       if (input->x >= r.left && input->x < r.right && input->y >= r.top && input->y < r.bottom) ToggleAutoPlay();
       return 1;
     }

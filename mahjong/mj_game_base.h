@@ -256,6 +256,8 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   int OnHandsRevealed(const uint8_t*, size_t) override { return 1; }
   int OnBoardsRefresh(const uint8_t*, size_t) override { return 1; }
 
+  // The main view rectangle (the table's own without a root view).
+  virtual void GetMainRect(MjRect& out);
   // MjTileHost and MjBoardHost.
   void GetTileScreen(MjTileScreen& out) override;
   bool IsSpectator() override;

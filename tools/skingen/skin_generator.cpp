@@ -11,6 +11,7 @@
 #include "tools/packer/packer_lib.h"
 #include "tools/skingen/skin_picture.h"
 #include "tools/skingen/skin_sound.h"
+#include "tools/skingen/skin_tiles.h"
 
 namespace skin {
 
@@ -79,6 +80,7 @@ void DrawLabel(Picture& p, int f, const SheetEntry& e, Rgb face, int dx, int dy,
 
 Picture DrawPicture(const SheetEntry& e, std::string* error) {
   const std::string& kind = e.kind;
+  if (kind == "tiles") return DrawTiles(e);
   const Rgb c = ColourOption(e, "colour", DefaultColour(kind), error);
   const int w = e.width, h = e.height;
   if (kind == "button") {

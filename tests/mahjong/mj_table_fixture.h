@@ -1,0 +1,202 @@
+#pragma once
+// A table view on a headless engine with the generated skin: a scene of the
+// screen's size, the table laid out over the main view's place, and a test
+// arrangement of the wall, four hands, discards, melds, a thrown tile and
+// the four name boards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/game_core.h"
+#include "engine/core/object_module.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/sprite_object.h"
+#include "engine/media/paint_module.h"
+#include "engine/media/resource_module.h"
+#include "mahjong/mj_game_base.h"
+#include "net/player_records.h"
+#include "platform/clock.h"
+#include "platform/present.h"
+#include "tests/mahjong/mj_test_support.h"
+#include "tests/support/skin_check.h"
+
+namespace mjtest {
+
+// The table as the game sets it up: 144 tiles, four seats with records.
+class TestTable : public MjGameBase {
+ public:
+  using MjGameBase::MjGameBase;
+  int32_t GetMaxTileSprites() override { return 144; }
+  int32_t GetTileCount() override { return 144; }
+  const PLAYER_RECORD* GetSeatRecord(int chair) override {
+    return chair >= 0 && chair < 4 && records[chair].userId ? &records[chair] : nullptr;
+  }
+  int32_t GetSeatUserId(int chair) override { return chair >= 0 && chair < 4 ? records[chair].userId : 0; }
+  int32_t GetMatchPlayerValue(int chair) override { return chair >= 0 && chair < 4 ? ranks[chair] : -1; }
+  PLAYER_RECORD records[4] = {};
+  int32_t ranks[4] = {-1, -1, -1, -1};
+};
+
+class TableFixture : public ::testing::Test {
+ protected:
+  void Start(int width, int height) {
+    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
+    plat::SetClock(&clock);
+    auto target = std::make_unique<plat::MemoryPresentTarget>();
+    present = target.get();
+    paint = new GdiPaintModule(nullptr, std::move(target));
+    core.LoadModule(resources, 1, 0);
+    core.LoadModule(om, 1, 0);
+    core.LoadModule(paint, 1, 0);
+    paint->Resize(width, height);
+    om->SetViewCentre(width / 2, height / 2);
+    om->SetViewSize(width, height);
+    watch = std::make_unique<testenv::SkinWatch>(true, resources);
+    scene = new SceneObject();
+    om->AddObject(scene, nullptr);
+    paint->Clear(kBackground);
+    const char* names[4] = {"east", "own", "west", "north"};
+    for (int c = 0; c < 4; ++c) {
+      app.seatNames[c] = names[c];
+      table.records[c].userId = app.seatUsers[c];
+      table.records[c].chair = c;
+      std::strncpy(table.records[c].nickname, names[c], sizeof table.records[c].nickname - 1);
+    }
+    scene->AddObject(&table);
+    // The table fills the main view's place beside a side column.
+    table.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
+  }
+  void TearDown() override { plat::SetClock(nullptr); }
+  void Step(int frames = 3) {
+    for (int i = 0; i < frames; ++i) {
+      clock.Advance(11);
+      core.RunFrame();
+    }
+  }
+  uint32_t ScreenPixel(double x, double y) const {
+    return present->Pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
+  }
+  static uint32_t ImagePixel(const ImageInfo& info, int x, int y) {
+    const ImageFrame& f = *info.frame;
+    const size_t row = static_cast<size_t>(info.sourceY) + static_cast<size_t>(f.height) * info.frameIndex + y;
+    const uint8_t* p = f.pixels + (row * f.width + info.sourceX + x) * 4;
+    return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  }
+  static bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+      if (d < -tolerance || d > tolerance) return false;
+    }
+    return true;
+  }
+  std::string ScreensDir() const {
+    std::filesystem::path p = testenv::ScreensDir();
+    std::filesystem::create_directories(p);
+    return p.string();
+  }
+
+  // Takes the next tile off the wall's end.
+  MjTile* FromWall() {
+    while (wallEnd > 0) {
+      MjTile*& place = table.WallPlace(--wallEnd);
+      if (!place) continue;
+      MjTile* t = place;
+      place = nullptr;
+      t->ResetState();
+      return t;
+    }
+    return nullptr;
+  }
+  // Four hands (the own face up), a peng and a chi, discards, a thrown tile
+  // and the four boards.
+  void Arrange() {
+    wallEnd = 144;
+    const TileId own[14] = {3, 0, 1, 2, 10, 11, 12, 40, 41, 42, 108, 108 + 7, 80, 81};
+    for (int i = 0; i < 14; ++i) {
+      MjTile* t = FromWall();
+      ASSERT_NE(t, nullptr);
+      t->tileId = own[i];
+      t->faceUp = 1;
+      t->state = TILE_ROW;
+      t->view = 3;
+      t->rowPlace = i;
+      t->rowCount = 14;
+      t->inUse = 1;
+      table.HandPlace(3, i) = t;
+    }
+    for (int view = 0; view < 3; ++view) {
+      const int concealed = view == 2 ? 13 : 10;  // views 0 and 1 hold a meld
+      for (int i = 1; i <= concealed; ++i) {
+        MjTile* t = FromWall();
+        ASSERT_NE(t, nullptr);
+        t->state = TILE_ROW;
+        t->view = view;
+        t->rowPlace = i;
+        t->rowCount = 14;
+        t->inUse = 1;
+        table.HandPlace(view, i) = t;
+      }
+    }
+    const TileId melds[2][3] = {{20, 29, 56}, {60, 61, 62}};
+    for (int view = 0; view < 2; ++view)
+      for (int i = 0; i < 3; ++i) {
+        MjTile* t = FromWall();
+        ASSERT_NE(t, nullptr);
+        t->tileId = melds[view][i];
+        t->faceUp = 1;
+        t->state = TILE_ROW;
+        t->meldKind = view == 0 ? 1 : 3;
+        t->facing = (view + 2) % 4;
+        t->view = view;
+        t->rowPlace = i;
+        t->rowCount = 0;
+        t->inUse = 1;
+        table.HandPlace(view, 11 + i) = t;
+      }
+    for (int view = 0; view < 4; ++view)
+      for (int i = 0; i < 7; ++i) {
+        MjTile* t = FromWall();
+        ASSERT_NE(t, nullptr);
+        t->tileId = (view * 7 + i * 5) % 136;
+        t->faceUp = 1;
+        t->state = TILE_DISCARD;
+        t->view = view;
+        t->rowPlace = i;
+        t->inUse = 1;
+        table.DiscardPlace(view, i) = t;
+      }
+    thrown = FromWall();
+    ASSERT_NE(thrown, nullptr);
+    thrown->tileId = 115;
+    thrown->faceUp = 1;
+    thrown->state = TILE_THROWN;
+    thrown->view = 2;
+    thrown->inUse = 1;
+    table.ThrownPlace(2) = thrown;
+    for (int c = 0; c < 4; ++c)
+      if (MjPlayerBoard* b = table.GetBoard(table.ChairToView(c))) b->SetPlayer(c);
+    table.OnLayout();
+    for (int i = 0; i < kMjPoolSize; ++i)
+      if (MjTile* t = table.GetPoolTile(i)) t->PlaceByState();
+  }
+
+  static constexpr uint32_t kBackground = 0x1E5A30;
+  plat::FakeClock clock{0xFFFFFFFFull - 60000};
+  GameCore core{&clock};
+  ResourceModule* resources = new ResourceModule();
+  ObjectModule* om = new ObjectModule();
+  plat::MemoryPresentTarget* present = nullptr;
+  GdiPaintModule* paint = nullptr;
+  std::unique_ptr<testenv::SkinWatch> watch;
+  SceneObject* scene = nullptr;
+  FakeMjApp app;
+  TestTable& table = *new TestTable(&app, nullptr);
+  MjTile* thrown = nullptr;
+  int wallEnd = 144;
+};
+
+}  // namespace mjtest

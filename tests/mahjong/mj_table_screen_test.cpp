@@ -1,0 +1,278 @@
+// The table view headless with the generated skin: its construction, the
+// boards and marks, and the whole table drawn in a test arrangement at two
+// screen sizes, kept as PNG files under the build folder's "screens" and
+// probed where the tiles and boards must lie.
+#include <gtest/gtest.h>
+
+#include "engine/core/canvas_object.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/image_font.h"
+#include "platform/image_codec.h"
+#include "platform/text.h"
+#include "tests/mahjong/mj_table_fixture.h"
+
+namespace {
+
+using mjtest::TableFixture;
+
+class MjTableTest : public TableFixture {};
+
+TEST_F(MjTableTest, ConstructionBuildsThePoolBoardsAndButtons) {
+  Start(1024, 768);
+  int made = 0, inWall = 0;
+  for (int i = 0; i < kMjPoolSize; ++i) {
+    MjTile* t = table.GetPoolTile(i);
+    if (!t) continue;
+    ++made;
+    if (t->state == TILE_WALL) ++inWall;
+  }
+  EXPECT_EQ(made, 168);   // the pool is 168 even with a 144-tile set
+  EXPECT_EQ(inWall, 144);  // the wall holds the game's tile count
+  EXPECT_EQ(table.GetPlayerCount(), 4);
+  EXPECT_EQ(table.GetWallSides(), 4);
+  EXPECT_EQ(table.GetTableStyle(), 1);
+  EXPECT_FLOAT_EQ(table.GetMusicVolume(), 0.5f);
+  EXPECT_FLOAT_EQ(table.GetEffectVolume(), 0.5f);
+  EXPECT_EQ(table.GetAutoPlayInterval(), 2);
+  for (int v = 0; v < 4; ++v) {
+    ASSERT_NE(table.GetBoard(v), nullptr) << v;
+    EXPECT_EQ(table.GetBoard(v)->view, v);
+  }
+  // The own chair is 1: the next chair sits at view 0, the previous at 2.
+  EXPECT_EQ(table.ChairToView(1), 3);
+  EXPECT_EQ(table.ChairToView(2), 0);
+  EXPECT_EQ(table.ChairToView(0), 2);
+  EXPECT_EQ(table.ChairToView(3), 1);
+  for (int kind = MJ_CLAIM_PENG; kind <= MJ_CLAIM_GUO; ++kind) {
+    ASSERT_NE(table.GetClaimButton(kind), nullptr) << kind;
+    EXPECT_FALSE(table.GetClaimButton(kind)->IsVisible());
+    EXPECT_EQ(table.ClaimOption(kind).candidates[0], kNoTile);
+  }
+  EXPECT_NE(table.GetStartButton(), nullptr);
+  EXPECT_NE(table.GetSkillPanel(), nullptr);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(table.GetDie(i), nullptr);
+  EXPECT_EQ(scene->FindObjectByName("MainGame"), &table);
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(table.GetWallStacksOfView(i % 4), 18);
+}
+
+TEST_F(MjTableTest, SeatArithmeticWithThreePlayers) {
+  app.chairCount = 3;
+  app.chair = 0;
+  Start(1024, 768);
+  EXPECT_EQ(table.GetPlayerCount(), 3);
+  EXPECT_EQ(table.GetBoard(1), nullptr);  // nobody sits opposite
+  EXPECT_EQ(table.GetWallSides(), 4);
+  EXPECT_EQ(table.NextView(0), 2);
+  EXPECT_EQ(table.PrevView(2), 0);
+  EXPECT_EQ(table.NextView(3), 0);
+  EXPECT_EQ(table.ChairToView(1), 0);
+  EXPECT_EQ(table.ChairToView(2), 2);
+  int a = 0, b = 0;
+  table.GetNeighbourViews(0, a, b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 3);
+  table.GetSideViews(1, a, b);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 2);
+  table.GetSideViews(0, a, b);  // (2, 1) stays: its first value is not 1
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+}
+
+TEST_F(MjTableTest, EventsAreRoutedAndUnknownIdsIgnored) {
+  Start(1024, 768);
+  table.GetStartButton()->Show();
+  EXPECT_EQ(table.OnEvent(MakeEvent(table.GetId(), 80001139)), 1);  // inside a range, no row
+  EXPECT_EQ(table.OnEvent(MakeEvent(table.GetId(), 80001166)), 1);
+  EXPECT_TRUE(table.GetStartButton()->IsVisible());
+  // A claim button while auto-play is on switches auto-play off first.
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
+  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_GUO));
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  // A mouse press outside the main view leaves auto-play on.
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
+  InputData outside;
+  outside.x = 1020;
+  outside.y = 700;
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&outside)));
+  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  InputData inside;
+  inside.x = 300;
+  inside.y = 300;
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&inside)));
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  // The start button clears the table and hides itself.
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
+  EXPECT_FALSE(table.GetStartButton()->IsVisible());
+}
+
+TEST_F(MjTableTest, StartDoesNothingForASpectator) {
+  app.lookOn = true;
+  Start(1024, 768);
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
+  EXPECT_FALSE(table.GetStartButton()->IsVisible());
+  table.ShowClaimButtons(1);
+  EXPECT_FALSE(table.GetClaimButton(MJ_CLAIM_HU)->IsVisible());
+}
+
+TEST_F(MjTableTest, DrawRepliesOfDelayedEventsAreKeptByIndex) {
+  Start(1024, 768);
+  uint8_t reply[kMjDrawReplySize];
+  for (size_t i = 0; i < sizeof reply; ++i) reply[i] = static_cast<uint8_t>(i + 1);
+  const int32_t first = table.KeepDrawReply(reply, sizeof reply);
+  ASSERT_GE(first, 0);
+  uint8_t out[kMjDrawReplySize] = {};
+  ASSERT_TRUE(table.TakeDrawReply(first, out));
+  EXPECT_EQ(std::memcmp(out, reply, sizeof out), 0);
+  EXPECT_FALSE(table.TakeDrawReply(first, out));  // taken once
+  EXPECT_FALSE(table.TakeDrawReply(-1, out));
+  EXPECT_FALSE(table.TakeDrawReply(99, out));
+  // A full store refuses and reports; the event path frees its slot.
+  for (int i = 0; i < kMjKeptDrawReplies; ++i) EXPECT_GE(table.KeepDrawReply(reply, 4), 0);
+  EXPECT_EQ(table.KeepDrawReply(reply, 4), -1);
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_GANG_REPLACEMENT, 3));
+  EXPECT_EQ(table.KeepDrawReply(reply, 4), 3);
+}
+
+TEST_F(MjTableTest, BoardsShowNamesMarksDiceAndFlowers) {
+  Start(1366, 768);
+  table.OnLayout();
+  MjPlayerBoard* own = table.GetBoard(3);
+  ASSERT_NE(own, nullptr);
+  own->SetPlayer(-1);  // ignored
+  EXPECT_EQ(own->chair, -1);
+  EXPECT_FALSE(own->IsVisible());
+  own->SetPlayer(1);
+  EXPECT_EQ(own->chair, 1);
+  EXPECT_TRUE(own->IsVisible());
+  EXPECT_EQ(table.FindObjectByName(plat::Utf8ToGbk("玩家姓名板3").c_str()), own);
+
+  own->SetAutoPlay(1);
+  EXPECT_STREQ(own->GetBadgeImage(), "animation_AutoPlay");
+  own->SetOffline(1);
+  EXPECT_STREQ(own->GetBadgeImage(), "animation_Offline");
+  own->SetAutoPlay(0);  // no rank: the badge goes, whatever offline says
+  EXPECT_STREQ(own->GetBadgeImage(), "");
+  EXPECT_FALSE(own->GetStatusBadge()->IsVisible());
+  table.ranks[1] = 4;
+  own->SetAutoPlay(0);
+  EXPECT_STREQ(own->GetBadgeImage(), "bit_Duan");
+
+  EXPECT_FALSE(own->GetFlowerNumber()->IsVisible());
+  own->AddFlower();
+  own->AddFlower();
+  EXPECT_EQ(own->flowerCount, 2);
+  EXPECT_TRUE(own->GetFlowerNumber()->IsVisible());
+  EXPECT_EQ(own->GetFlowerNumber()->GetValue(), 2);
+  own->ResetMarks();
+  EXPECT_EQ(own->flowerCount, 0);
+  EXPECT_FALSE(own->GetFlowerNumber()->IsVisible());
+
+  own->ShowBankerDice(3, 5);
+  EXPECT_TRUE(own->GetBankerDice()->IsVisible());
+  own->HideBankerDice();
+  own->ShowBankerDice(0, 5);  // clears, leaves the visibility as it was
+  EXPECT_FALSE(own->GetBankerDice()->IsVisible());
+
+  own->ShowReady();
+  ASSERT_NE(own->GetStatusAnimation(), nullptr);
+  EXPECT_TRUE(own->GetStatusAnimation()->IsVisible());
+  own->HideReady();
+  EXPECT_FALSE(own->GetStatusAnimation()->IsVisible());
+
+  own->ClearPlayer();
+  EXPECT_EQ(own->chair, -1);
+  EXPECT_FALSE(own->IsVisible());
+}
+
+TEST(MjPlayerBoardName, CutOnACharacterBoundary) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"abcdefghi", "abcdefghi"},         // 9 bytes stay
+      {"abcdefghij", "abcdefgh.."},       // ASCII: 8 bytes
+      {"\xD5\xC5\xC8\xFD\xC0\xEE\xCB\xC4\xCD\xF5", "\xD5\xC5\xC8\xFD\xC0\xEE\xCB\xC4.."},
+      // a two-byte character across byte 8 is left out whole
+      {"abcdefg\xD5\xC5xyz", "abcdefg.."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MjPlayerBoard::ShortenName(c.in), c.out) << c.in;
+}
+
+struct ScreenCase {
+  int width, height;
+  const char* file;
+};
+
+class MjTableScreenTest : public TableFixture, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(MjTableScreenTest, TheArrangedTableIsDrawnWhereTheLayoutSays) {
+  const ScreenCase sc = GetParam();
+  Start(sc.width, sc.height);
+  Arrange();
+  Step();
+  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/" + sc.file, present->Pixels().data(), present->Width(),
+                            present->Height(), false));
+  watch->Allow("");
+  EXPECT_TRUE(watch->Complete());
+
+  // Every placed tile shows its image at its computed place: probe the pixel
+  // 3 in from its left edge at mid height against the image.
+  int probed = 0;
+  auto probe = [&](MjTile* t, const char* what) {
+    ASSERT_NE(t, nullptr) << what;
+    ASSERT_TRUE(t->IsVisible()) << what;
+    ImageInfo info;
+    t->GetBodySprite()->GetImageRef(info);
+    ASSERT_NE(info.frame, nullptr) << what;
+    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
+    ASSERT_EQ(static_cast<int>(w), info.width) << what;
+    const int ix = info.width / 2, iy = info.height / 2;
+    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(info, ix, iy)))
+        << what << " at " << t->GetX() << "," << t->GetY();
+    ++probed;
+  };
+  for (int i = 0; i < 14; ++i) probe(table.HandPlace(3, i), "own hand");
+  probe(table.HandPlace(1, 12), "top meld");
+  probe(table.HandPlace(0, 13), "left meld");
+  probe(table.HandPlace(2, 13), "right hand");
+  for (int v = 0; v < 4; ++v) probe(table.DiscardPlace(v, 6), "discard");
+  probe(thrown, "thrown");
+  EXPECT_EQ(probed, 22);
+
+  // The own row: centred on the table, the drawn tile apart at the right end.
+  MjTile* drawn = table.HandPlace(3, 0);
+  MjTile* first = table.HandPlace(3, 1);
+  EXPECT_EQ(static_cast<int>(drawn->GetX() - first->GetX()), static_cast<int>(drawn->GetWidth()) + 12);
+  EXPECT_LT(drawn->GetBottom(), sc.height - 4);
+  // Faces of the own hand, backs of the others.
+  ImageInfo img;
+  drawn->GetBodySprite()->GetImageRef(img);
+  EXPECT_EQ(img.frameIndex, MjFaceFrameOfTile(3));
+  table.HandPlace(1, 5)->GetBodySprite()->GetImageRef(img);
+  EXPECT_EQ(img.frameIndex, 0);
+
+  // The thrown tile's plate lies under it.
+  EXPECT_TRUE(thrown->GetThrowBack()->IsVisible());
+  EXPECT_LT(thrown->GetThrowBack()->GetDepth(), thrown->GetDepth());
+
+  // The four boards stand at their sides of the main view.
+  MjRect mv;
+  table.GetMainRect(mv);
+  for (int v = 0; v < 4; ++v) {
+    MjPlayerBoard* b = table.GetBoard(v);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->IsVisible()) << v;
+  }
+  EXPECT_EQ(static_cast<int>(table.GetBoard(1)->GetX()), mv.left + mv.Width() / 2);
+  EXPECT_EQ(static_cast<int>(table.GetBoard(3)->GetX()), mv.left + mv.Width() / 2);
+  EXPECT_LT(table.GetBoard(0)->GetX(), table.GetBoard(2)->GetX());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MjTableScreenTest,
+                         ::testing::Values(ScreenCase{1024, 768, "mahjong_table_1024x768.png"},
+                                           ScreenCase{1366, 768, "mahjong_table_1366x768.png"}));
+
+}  // namespace
