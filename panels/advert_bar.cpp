@@ -138,11 +138,13 @@ void AdvertBar::Layout() {
   if (advertTab_) {
     const double w = advertTab_->GetWidth(), h = advertTab_->GetHeight();
     advertTab_->SetPosition(rect_.left + w / 2, rect_.top + m.tabHeight - h / 2 + p);
+    advertTab_->Invalidate();
     x1 = static_cast<int>(rect_.left + w + 1);
   }
   if (scoreTab_) {
     const double w = scoreTab_->GetWidth(), h = scoreTab_->GetHeight();
     scoreTab_->SetPosition(x1 + w / 2, rect_.top + m.tabHeight - h / 2 + p);
+    scoreTab_->Invalidate();
   }
   ShowScoreHistory();
   if (canvas_) {

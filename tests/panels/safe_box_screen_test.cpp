@@ -1,0 +1,204 @@
+// Headless screens of the safe box's overview, the keypad and the advert
+// bar's score tab from the generated skin, kept as PNG files under the build
+// folder's screens/, with pixel probes at computed places; and the keypad
+// board's typing, confirming and reporting through its events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/canvas_object.h"
+#include "engine/widgets/button.h"
+#include "panels/advert_bar.h"
+#include "panels/keypad_board.h"
+#include "panels/panel_widgets.h"
+#include "panels/safe_box_dlg.h"
+#include "platform/image_codec.h"
+#include "tests/panels/panel_test_support.h"
+#include "tests/support/skin_check.h"
+
+namespace {
+
+using paneltest::Engine;
+
+class SafeBoxScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
+    watch = std::make_unique<testenv::SkinWatch>(true, e.resources);
+    e.paint->Clear(0x303030);
+  }
+  void Save(const std::string& name) {
+    for (int i = 0; i < 3; ++i) e.Step();
+    std::error_code ec;
+    std::filesystem::create_directories(testenv::ScreensDir(), ec);
+    const auto& px = e.paint->PresentedBuffer();
+    ASSERT_FALSE(px.empty());
+    EXPECT_TRUE(plat::SavePng(testenv::ScreensDir() + "/" + name, px.data(), 800, 600, false));
+  }
+  uint32_t Pixel(double x, double y) const {
+    const auto& px = e.paint->PresentedBuffer();
+    return px[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] & 0xFFFFFF;
+  }
+  // Equal but for the blender's rounding.
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+      if (d < -2 || d > 2) return false;
+    }
+    return true;
+  }
+  Engine e{800, 600};
+  std::unique_ptr<testenv::SkinWatch> watch;
+};
+
+// A receiver standing in for the take-out board.
+class Receiver : public SceneObject {
+ public:
+  int got = 0;
+  int OnEvent(const EventRecord& r) override {
+    if (r.messageId == NumKeyPadDlg::kReportTake) ++got;
+    return SceneObject::OnEvent(r);
+  }
+};
+
+TEST_F(SafeBoxScreenTest, KeypadShuffledTypedAndReported) {
+  auto* receiver = e.Add(new Receiver());
+  receiver->SetName("TakeDepositDlg");
+  auto* pad = e.Add(new NumKeyPadDlg());
+  std::string board;
+  ASSERT_TRUE(pad->Setup(0, KeypadSettings{}, [&](const std::string& t) { board = t; }));
+  pad->MoveBy(400 - pad->GetX(), 300 - pad->GetY());
+  pad->Open(123456789, 0);
+  ASSERT_TRUE(pad->IsVisible());
+  // Showing it again while visible keeps challenge, mode and key order.
+  const auto map = pad->Entry().Map();
+  pad->Open(5, 1);
+  EXPECT_EQ(pad->Entry().Challenge(), 123456789);
+  EXPECT_EQ(pad->Entry().Mode(), 0);
+  EXPECT_EQ(pad->Entry().Map(), map);
+  // Type the digits 1..8 by finding their keys.
+  std::string typed;
+  for (int d = 1; d <= 8; ++d)
+    for (int k = 0; k < 10; ++k)
+      if (pad->Entry().DigitOnKey(k) == d) pad->OnEvent(MakeEvent(pad->GetId(), NumKeyPadDlg::kDigit, k));
+  EXPECT_EQ(pad->Display()->GetText(), "********");
+  Save("keypad.png");
+  // Keys sit at (29 + 44 col, 71 + 41 row) of the client area.
+  const double kx = pad->ClientX() + 29, ky = pad->ClientY() + 71;
+  EXPECT_NEAR(pad->Key(0)->GetX(), kx, 0.5);
+  EXPECT_NEAR(pad->Key(11)->GetY(), ky + 82, 0.5);
+  EXPECT_NE(Pixel(kx, ky), 0x303030u) << "a key is drawn";
+  EXPECT_NE(Pixel(pad->GetLeft() + 2, pad->GetTop() + 2), 0x303030u) << "the frame is drawn";
+  EXPECT_EQ(Pixel(pad->GetLeft() - 3, pad->GetTop() - 3), 0x303030u);
+
+  pad->OnEvent(MakeEvent(pad->GetId(), NumKeyPadDlg::kConfirm));
+  EXPECT_EQ(receiver->got, 1);
+  EXPECT_FALSE(pad->IsVisible());
+  EXPECT_EQ(pad->Entry().Count(), 0);
+  EXPECT_EQ(pad->TakeResponse(), 1234 + 5678 + 12345 + 6789);
+  EXPECT_EQ(pad->TakeResponse(), 0);
+
+  // Seven digits: the length board, the entry kept, nothing reported.
+  pad->Open(1, 0);
+  for (int i = 0; i < 7; ++i) pad->OnEvent(MakeEvent(pad->GetId(), NumKeyPadDlg::kDigit, 0));
+  pad->OnEvent(MakeEvent(pad->GetId(), NumKeyPadDlg::kConfirm));
+  EXPECT_EQ(paneltest::U(board), "保护密码至少要有8位,不能超过16位。");
+  EXPECT_EQ(pad->Entry().Count(), 7);
+  EXPECT_EQ(receiver->got, 1);
+  // Closing wipes the digits.
+  pad->OnEvent(MakeEvent(pad->GetId(), NumKeyPadDlg::kClose));
+  EXPECT_EQ(pad->Entry().Count(), 0);
+  EXPECT_TRUE(watch->Complete());
+}
+
+class NoBank : public SafeBoxBank {
+ public:
+  int OpenSafeBox(std::string&, int32_t& b) override {
+    b = 123456;
+    return 1;
+  }
+  int DepositSilver(std::string&, int32_t&, int32_t&) override { return 0; }
+  int TakeSilver(std::string&, int32_t, int32_t) override { return 0; }
+  int QuerySafeBoxCode(std::string&, int32_t&, int32_t&) override { return 0; }
+};
+class QuietUi : public SafeBoxUi {
+ public:
+  void ShowWaitText(const std::string&, bool) override {}
+  void ShowInfoBoard(const std::string&, int32_t, const std::string&) override {}
+  void ShowConfirmBoard(const std::string&, int32_t, const std::string&) override {}
+  void ShowKeypad(int32_t, int32_t) override {}
+};
+
+TEST_F(SafeBoxScreenTest, OverviewWithBalanceAndDisabledTransfers) {
+  NoBank bank;
+  QuietUi ui;
+  SafeBoxFlow flow(&bank, &ui, paneltest::G("测试麻将"), testenv::MakeTempDir("sbscreen") + "/g.ini");
+  ASSERT_TRUE(flow.Open());
+  auto* box = e.Add(new SafeBoxDlg(&flow));
+  ASSERT_TRUE(box->Setup(flow.Balance(), false, ""));
+  box->MoveBy(400 - box->GetX(), 300 - box->GetY());
+  box->Show();
+  box->Invalidate();
+  Save("safe_box.png");
+  EXPECT_EQ(box->GetName(), std::string("SafeBoxDlg"));
+  ASSERT_NE(box->TakeButton(), nullptr);
+  EXPECT_FALSE(box->TakeButton()->IsInputEnabled());
+  EXPECT_FALSE(box->SaveButton()->IsInputEnabled());
+  EXPECT_NE(Pixel(box->TakeButton()->GetX(), box->TakeButton()->GetY()), 0x303030u);
+  EXPECT_NE(Pixel(box->GetX(), box->GetTop() + 3), 0x303030u);
+  // The take-out board opens over it with its amount field.
+  box->OpenTakeDepositDlg();
+  ASSERT_NE(box->TakeBoard(), nullptr);
+  box->TakeBoard()->MoveBy(400 - box->TakeBoard()->GetX(), 300 - box->TakeBoard()->GetY());
+  box->TakeBoard()->Show();
+  box->TakeBoard()->Invalidate();
+  EXPECT_TRUE(box->TakeBoard()->IsVisible());
+  EXPECT_NE(box->TakeBoard()->Field(), nullptr);
+  Save("safe_box_take.png");
+  // The take-out board lies over the overview's transfer button.
+  EXPECT_NE(Pixel(box->TakeButton()->GetX() + 30, box->TakeButton()->GetY()), 0x3C6C8Cu);
+  EXPECT_TRUE(watch->Complete());
+}
+
+TEST_F(SafeBoxScreenTest, AdvertBarScoreTab) {
+  auto* bar = new AdvertBar();
+  bar->SetSourceProvider([] {
+    AdvertBarSource s;
+    s.silverRoom = true;
+    s.gameIniPath = "/nonexistent/g.ini";
+    s.backColour = 0xF0F0F0;
+    s.gridColour = 0x808080;
+    s.headerColour = 0x202020;
+    s.textColour = 0x000000;
+    s.scores.chairCount = 4;
+    s.scores.rounds = 3;
+    s.scores.occupied = [](int c) { return c != 2; };
+    s.scores.name = [](int c) { return paneltest::G("玩家") + std::to_string(c); };
+    s.scores.total = [](int c) { return (c - 1) * 150; };
+    s.scores.value = [](int r, int c) { return (r - 2) * 10 + c; };
+    return s;
+  });
+  bar->SetBarRect({500, 20, 782, 200});
+  e.Add(bar);
+  bar->Layout();
+  EXPECT_EQ(bar->GetName(), std::string("AdvertBar"));
+  EXPECT_TRUE(bar->AutoReturn().ScoreShown());
+  EXPECT_EQ(bar->AutoReturn().ReturnsLeft(), 2);
+  ASSERT_NE(bar->GetTableCanvas(), nullptr);
+  EXPECT_EQ(bar->Table().width, 4 * 70 + 110);
+  Save("advert_bar_scores.png");
+  // The table's background under the name column, below the header.
+  EXPECT_TRUE(Near(Pixel(510, 20 + 25 + 22 + 20), 0xF0F0F0u));
+  // A vertical grid line at x = 110.
+  EXPECT_TRUE(Near(Pixel(500 + 110, 20 + 25 + 22 + 13), 0x808080u));
+  EXPECT_TRUE(bar->IsMouseOverBar() == false);
+  // The delay ends with the mouse elsewhere: back to the advert.
+  for (int i = 0; i < 1000 && bar->AutoReturn().ScoreShown(); ++i) e.Step(20);
+  EXPECT_FALSE(bar->AutoReturn().ScoreShown());
+  EXPECT_TRUE(bar->IsWebWindowShown());
+  EXPECT_TRUE(watch->Complete());
+}
+
+}  // namespace
