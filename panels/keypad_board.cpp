@@ -12,8 +12,8 @@ constexpr double kDepth = 89980;
 
 bool NumKeyPadDlg::Setup(int32_t challenge, const KeypadSettings& settings, BoardSink sink) {
   sink_ = std::move(sink);
-  entry_.SetSettings(settings);
-  entry_.SetChallenge(challenge);
+  if (!external_) entry().SetSettings(settings);
+  entry().SetChallenge(challenge);
   if (!BuildBoard("NumKeyPadDlg", 190, 180, "请输入保护密码", kDepth, 0, kClose)) return false;
   display_ = new InputBox();
   if (AddObject(display_)) {
@@ -48,7 +48,7 @@ void NumKeyPadDlg::LabelDigitKeys() {
     Button* b = keys_[static_cast<size_t>(k)];
     if (!b) continue;
     if (CanvasObject* c = b->GetLabelCanvas()) c->Clear();
-    b->DrawLabel(plat::FormatText("%d", static_cast<int>(entry_.DigitOnKey(k))).c_str(), kKeyLabelColour, 18);
+    b->DrawLabel(plat::FormatText("%d", static_cast<int>(entry().DigitOnKey(k))).c_str(), kKeyLabelColour, 18);
     b->Invalidate();
   }
 }
@@ -56,14 +56,14 @@ void NumKeyPadDlg::LabelDigitKeys() {
 void NumKeyPadDlg::UpdateDisplay() {
   if (!display_) return;
   display_->Clear();
-  display_->AppendText(entry_.Masked());
+  display_->AppendText(entry().Masked());
 }
 
 void NumKeyPadDlg::Show() {
   bool all = true;
   for (Button* b : keys_) all = all && b;
   if (all) {
-    entry_.Shuffle();
+    entry().Shuffle();
     LabelDigitKeys();
   }
   SafeBoxBoard::Show();
@@ -71,9 +71,9 @@ void NumKeyPadDlg::Show() {
 
 void NumKeyPadDlg::Open(int32_t challenge, int32_t mode) {
   if (IsVisible()) return;
-  entry_.SetChallenge(challenge);
-  entry_.ClearDigits();
-  entry_.SetMode(mode);
+  entry().SetChallenge(challenge);
+  entry().ClearDigits();
+  entry().SetMode(mode);
   UpdateDisplay();
   CentreOnScreen();
   Show();
@@ -81,14 +81,14 @@ void NumKeyPadDlg::Open(int32_t challenge, int32_t mode) {
 }
 
 void NumKeyPadDlg::Confirm() {
-  if (entry_.Confirm() == KeypadEntry::ConfirmResult::kBadLength) {
+  if (entry().Confirm() == KeypadEntry::ConfirmResult::kBadLength) {
     if (sink_)
       sink_(plat::FormatText("保护密码至少要有%d位,不能超过%d位。", KeypadEntry::kMinDigits, KeypadEntry::kMaxDigits));
     return;
   }
   UpdateDisplay();
-  const char* target = entry_.Mode() == 0 ? "TakeDepositDlg" : (entry_.Mode() == 1 ? "InputBar" : nullptr);
-  const int32_t ev = entry_.Mode() == 0 ? kReportTake : kReportQuickSet;
+  const char* target = entry().Mode() == 0 ? "TakeDepositDlg" : (entry().Mode() == 1 ? "InputBar" : nullptr);
+  const int32_t ev = entry().Mode() == 0 ? kReportTake : kReportQuickSet;
   CloseKeypad();
   if (target) {
     if (GameObject* receiver = FindObjectByName(target)) receiver->OnEvent(MakeEvent(receiver->GetId(), ev));
@@ -97,7 +97,7 @@ void NumKeyPadDlg::Confirm() {
 
 void NumKeyPadDlg::CloseKeypad() {
   // Nothing typed stays behind a closed keypad.
-  entry_.ClearDigits();
+  entry().ClearDigits();
   UpdateDisplay();
   Close();
 }
@@ -106,15 +106,15 @@ int NumKeyPadDlg::OnEvent(const EventRecord& record) {
   switch (record.messageId) {
     case kConfirm: Confirm(); break;
     case kClose:
-      entry_.ClearResponse();
+      entry().ClearResponse();
       CloseKeypad();
       break;
     case kDigit:
-      if (display_) entry_.PressKey(record.param1);
+      if (display_) entry().PressKey(record.param1);
       UpdateDisplay();
       break;
     case kBackspace:
-      entry_.Backspace();
+      entry().Backspace();
       UpdateDisplay();
       break;
     default: break;

@@ -34,15 +34,20 @@ class NumKeyPadDlg : public SafeBoxBoard {
   void Show() override;
   void Confirm();
   void CloseKeypad();
-  int32_t TakeResponse() { return entry_.TakeResponse(); }
-  KeypadEntry& Entry() { return entry_; }
+  int32_t TakeResponse() { return entry().TakeResponse(); }
+  KeypadEntry& Entry() { return entry(); }
+  // Types into another entry (the safe box's, whose take-out reads it);
+  // null goes back to the board's own.
+  void UseEntry(KeypadEntry* external) { external_ = external; }
   Button* Key(int i) const { return i >= 0 && i < 12 ? keys_[static_cast<size_t>(i)] : nullptr; }
   InputBox* Display() const { return display_; }
 
  private:
   void LabelDigitKeys();
   void UpdateDisplay();
-  KeypadEntry entry_;
+  KeypadEntry& entry() { return external_ ? *external_ : own_; }
+  KeypadEntry own_;
+  KeypadEntry* external_ = nullptr;
   std::array<Button*, 12> keys_{};
   InputBox* display_ = nullptr;
   BoardSink sink_;

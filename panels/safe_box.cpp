@@ -225,12 +225,21 @@ class AppSafeBoxUi : public SafeBoxUi {
     Board(text, okEvent, okTarget, 0x35);
   }
   void ShowKeypad(int32_t challenge, int32_t mode) override {
-    if (!app_->GetRootView()) return;
-    if (GameObject* bar = app_->GetRootView()->FindObjectByName("InputBar"))
-      bar->OnEvent(MakeEvent(bar->GetId(), EV_KEYPAD_SHOW, challenge, mode));
+    if (hooks.keypad)
+      hooks.keypad(challenge, mode);
+    else
+      plat::Diagnostic("safe box: no keypad board to show");
   }
-  // Asks the input bar to show its keypad: param1 the challenge, param2 the mode.
-  static constexpr int32_t EV_KEYPAD_SHOW = 80000013;
+  void OnBalance(int32_t balance) override {
+    if (hooks.balance) hooks.balance(balance);
+  }
+  void HideBoard(const std::string& name) override {
+    if (hooks.hide) hooks.hide(name);
+  }
+  void SetSaveField(const std::string& text) override {
+    if (hooks.saveField) hooks.saveField(text);
+  }
+  SafeBoxViewHooks hooks;
 
  private:
   void Board(const std::string& text, int32_t okEvent, const std::string& okTarget, uint32_t flags) {
@@ -275,6 +284,14 @@ AppSafeBox& AppBox(GameFrameApp* app) {
 }  // namespace
 
 SafeBoxBank* AppSafeBoxBank(GameFrameApp* app) { return AppBox(app).bank.get(); }
+SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app) { return app ? AppBox(app).flow.get() : nullptr; }
+void SetSafeBoxViewHooks(GameFrameApp* app, SafeBoxViewHooks hooks) {
+  if (app) AppBox(app).ui->hooks = std::move(hooks);
+}
+int32_t TakeKeypadResponse(GameFrameApp* app) {
+  SafeBoxFlow* flow = AppSafeBoxFlow(app);
+  return flow ? flow->Keypad().TakeResponse() : 0;
+}
 SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app) { return AppBox(app).ui.get(); }
 
 SafeBoxFlow* OpenSafeBox(GameFrameApp* app) {

@@ -9,6 +9,7 @@
 // code. OpenSafeBox(...) and friends below are the entry points the input
 // bar and the side panel call.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,20 @@ class SafeBoxFlow {
 // Entry point of the input bar's "保 险 箱" entry and of the side panel:
 // the application's safe-box flow (made on first use), opened.
 SafeBoxFlow* OpenSafeBox(GameFrameApp* app);
+// What the boards do for the application's flow (set by the safe-box boards,
+// safe_box_dlg.h): the keypad, the overview's balance, hiding a board and
+// the deposit field after 60092.
+struct SafeBoxViewHooks {
+  std::function<void(int32_t challenge, int32_t mode)> keypad;
+  std::function<void(int32_t balance)> balance;
+  std::function<void(const std::string& board)> hide;
+  std::function<void(const std::string& text)> saveField;
+};
+void SetSafeBoxViewHooks(GameFrameApp* app, SafeBoxViewHooks hooks);
+// The application's flow without opening it (null without an application).
+SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app);
+// The keypad's response for the input bar's take-out (read once).
+int32_t TakeKeypadResponse(GameFrameApp* app);
 // The application's bank and boards (made on first use), shared with quick-set.
 SafeBoxBank* AppSafeBoxBank(GameFrameApp* app);
 SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app);

@@ -2,6 +2,7 @@
 
 #include "engine/widgets/button.h"
 #include "frame/game_frame_app.h"
+#include "panels/keypad_board.h"
 #include "panels/panel_widgets.h"
 #include "platform/text.h"
 
@@ -194,4 +195,103 @@ int TransferBoard::OnEvent(const EventRecord& record) {
     default: break;
   }
   return SafeBoxBoard::OnEvent(record);
+}
+
+namespace {
+
+struct OpenBoards {
+  GameFrameApp* app = nullptr;
+  SafeBoxDlg* overview = nullptr;
+  NumKeyPadDlg* keypad = nullptr;
+  int32_t overviewId = 0;
+  int32_t keypadId = 0;
+};
+
+OpenBoards& Boards() {
+  static OpenBoards b;
+  return b;
+}
+
+SceneObject* BoardParent(GameFrameApp* app) {
+  SceneObject* root = app ? app->GetRootView() : nullptr;
+  if (!root) return nullptr;
+  if (auto* bar = static_cast<SceneObject*>(root->FindObjectByName("InputBar"))) return bar;
+  return root;
+}
+
+// The boards are found again by name, so a board destroyed with its parent
+// is made anew instead of being used after it is gone.
+template <typename T>
+T* Alive(SceneObject* parent, const char* name, T* known) {
+  return known && parent && parent->FindObjectByName(name) == known ? known : nullptr;
+}
+
+void InstallHooks(GameFrameApp* app) {
+  SafeBoxViewHooks hooks;
+  hooks.keypad = [app](int32_t challenge, int32_t mode) { ShowSafeBoxKeypad(app, challenge, mode); };
+  hooks.balance = [app](int32_t balance) {
+    SceneObject* parent = BoardParent(app);
+    if (SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview)) box->SetBalance(balance);
+  };
+  hooks.hide = [app](const std::string& name) {
+    SceneObject* parent = BoardParent(app);
+    if (GameObject* board = parent ? parent->FindObjectByName(name.c_str()) : nullptr) {
+      board->Hide();
+      board->Invalidate();
+    }
+  };
+  hooks.saveField = [app](const std::string& text) {
+    SceneObject* parent = BoardParent(app);
+    SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview);
+    if (box && box->SaveBoard()) box->SaveBoard()->SetFieldText(text);
+  };
+  SetSafeBoxViewHooks(app, std::move(hooks));
+}
+
+}  // namespace
+
+NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mode) {
+  SceneObject* parent = BoardParent(app);
+  SafeBoxFlow* flow = AppSafeBoxFlow(app);
+  if (!parent || !flow) return nullptr;
+  OpenBoards& b = Boards();
+  NumKeyPadDlg* pad = Alive(parent, "NumKeyPadDlg", b.keypad);
+  if (!pad) {
+    pad = new NumKeyPadDlg();
+    if (!parent->AddObject(pad)) {
+      delete pad;
+      return nullptr;
+    }
+    pad->UseEntry(&flow->Keypad());
+    pad->Setup(challenge, flow->Keypad().Settings(), [app](const std::string& text) {
+      app->ShowConfirmBoard(text, nullptr, nullptr, 10, 0x30, "cvf打牌");
+    });
+    parent->AddChild(pad, 0x1);
+    b.keypad = pad;
+  }
+  pad->Open(challenge, mode);
+  return pad;
+}
+
+SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app) {
+  SceneObject* parent = BoardParent(app);
+  if (!parent) return nullptr;
+  InstallHooks(app);
+  SafeBoxFlow* flow = AppSafeBoxFlow(app);
+  if (!flow || !flow->Open()) return nullptr;
+  OpenBoards& b = Boards();
+  SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", b.overview);
+  if (!box) {
+    box = new SafeBoxDlg(flow);
+    if (!parent->AddObject(box) || !box->Setup(flow->Balance(), app->CanUseBank(), app->GetPayUrl())) return nullptr;
+    parent->AddChild(box, 0x1);
+    b.overview = box;
+  } else {
+    box->SetBalance(flow->Balance());
+  }
+  box->CentreOnScreen();
+  box->Show();
+  box->Invalidate();
+  box->StartPlaySound("snd_msg", 1);
+  return box;
 }

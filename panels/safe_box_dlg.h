@@ -62,3 +62,15 @@ class TakeDepositDlg : public TransferBoard {
  public:
   explicit TakeDepositDlg(SafeBoxFlow* flow) : TransferBoard(flow, true) {}
 };
+
+class GameFrameApp;
+class NumKeyPadDlg;
+
+// The input bar's "保 险 箱" entry with its boards: the balance asked for
+// (wait text, failure board), the overview made on first use as a child of
+// "InputBar" (else of the root view), centred and shown with "snd_msg"; the
+// keypad and the transfer boards hooked into the application's flow.
+// Null when the safe box could not be opened.
+SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app);
+// The keypad board of the application's flow (made on first use).
+NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mode);
