@@ -1,0 +1,67 @@
+#include "game/game_scene.h"
+
+#include "engine/core/engine_log.h"
+#include "frame/main_game_view.h"
+#include "frame/splitter_bar.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+const char* const kGamePacks[kGamePackCount] = {
+    "skins\\frame.cvr",       "skins\\common.cvr",     "skins\\gameresult.cvr", "skins\\malesound.cvr",
+    "skins\\femalesound.cvr", "skins\\聊天框资源包.cvr", "skins\\cvface_lulu.cvr", "skins\\cvfaces_lulu.cvr",
+    "skins\\replay.cvr",      "skins\\Vonu.cvr",       "skins\\pv_fangyan.cvr", "skins\\CommonEx.cvr",
+    "skins\\DrawLottery.cvr", "skins\\exchact.cvr",    "skins\\erweima.cvr",
+};
+
+namespace {
+
+// The splitter's own toggle event.
+constexpr int32_t kSplitterToggle = 80000004;
+constexpr int kSmallScreenWidth = 1024;
+
+}  // namespace
+
+std::string GameScene::PackPath(const char* programPath) {
+  std::string path = plat::Utf8ToGbk(plat::ProgramDir());
+  for (const char* p = programPath; *p; ++p) path += *p == '\\' ? '/' : *p;
+  return path;
+}
+
+int GameScene::LoadPacks() {
+  opened_.clear();
+  int result = 0;
+  for (const char* pack : kGamePacks) {
+    const std::string path = PackPath(pack);
+    opened_.push_back(path);
+    result = OpenResourcePack(path.c_str());
+    if (result <= 0) WriteRunLog("GameScene: pack %s did not open", plat::GbkToUtf8(path).c_str());
+  }
+  return result;
+}
+
+void GameScene::CreateGameParts() {
+  if (tableMaker_) AttachMainGame(tableMaker_());
+  RectScene* side = sideMaker_ ? sideMaker_() : nullptr;
+  if (!side) side = new RectScene();  // a placeholder until the side panel exists
+  AttachSubSystem(side);
+  const int width = GetSidePanelWidth();
+  SetSidePanelWidth(width);
+  defaultSideWidth_ = width;
+}
+
+void GameScene::UpdateTableDecoration() {
+  const int W = ScreenW(), H = ScreenH();
+  ImageInfo pattern;
+  FindImage(pattern, "TablePatten", 0);
+  if (pattern.frame && pattern.width > 0 && pattern.height > 0)
+    for (int y = 0; y < H; y += pattern.height)
+      for (int x = 0; x < W; x += pattern.width) PaintDrawImage(pattern, x, y, pattern.width, pattern.height, 0);
+  PaintTableCorners(false);
+  RebuildChrome();
+}
+
+void GameScene::CollapseSidePanelOnSmallScreen() {
+  if (ScreenW() > kSmallScreenWidth || !splitter_) return;
+  if (!splitter_->IsExpanded()) return;
+  splitter_->OnEvent(MakeEvent(splitter_->GetId(), kSplitterToggle));
+}
