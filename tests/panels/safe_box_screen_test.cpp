@@ -12,9 +12,11 @@
 #include "engine/widgets/button.h"
 #include "panels/advert_bar.h"
 #include "panels/keypad_board.h"
+#include "panels/quick_set_board.h"
 #include "panels/panel_widgets.h"
 #include "panels/safe_box_dlg.h"
 #include "platform/image_codec.h"
+#include "platform/ini.h"
 #include "tests/panels/panel_test_support.h"
 #include "tests/support/skin_check.h"
 
@@ -198,6 +200,28 @@ TEST_F(SafeBoxScreenTest, AdvertBarScoreTab) {
   for (int i = 0; i < 1000 && bar->AutoReturn().ScoreShown(); ++i) e.Step(20);
   EXPECT_FALSE(bar->AutoReturn().ScoreShown());
   EXPECT_TRUE(bar->IsWebWindowShown());
+  EXPECT_TRUE(watch->Complete());
+}
+
+TEST_F(SafeBoxScreenTest, QuickSetBoardWritesTheSixAmounts) {
+  const std::string file = testenv::MakeTempDir("setdeposit") + "/users/9.dat";
+  auto* board = e.Add(new SetDepositDlg(file));
+  ASSERT_TRUE(board->Setup());
+  board->MoveBy(400 - board->GetX(), 300 - board->GetY());
+  FixDepositAmounts a;
+  a.values = {10, 20, 30, 40, 50, 60};
+  board->SetValues(a);
+  board->Show();
+  board->Invalidate();
+  Save("set_deposit.png");
+  ASSERT_NE(board->Field(5), nullptr);
+  EXPECT_EQ(board->Field(5)->GetText(), "60");
+  EXPECT_NE(Pixel(board->Field(0)->GetX(), board->Field(0)->GetY()), 0x303030u);
+  board->Field(2)->Clear();  // an empty field stores 0
+  board->OnEvent(MakeEvent(board->GetId(), EV_SETDEPOSIT_SAVE));
+  EXPECT_FALSE(board->IsVisible());
+  EXPECT_EQ(plat::GetPrivateProfileString("FIXDEPOSIT", "Fix2", "", file), "0");
+  EXPECT_EQ(plat::GetPrivateProfileString("FIXDEPOSIT", "Fix5", "", file), "60");
   EXPECT_TRUE(watch->Complete());
 }
 
