@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/module_interfaces.h"
 #include "engine/widgets/button.h"
 #include "frame/game_frame_app.h"
 #include "frame/platform_helpers.h"
@@ -285,6 +286,14 @@ void AdvertBar::OnAutoReturn() {
   }
 }
 
+bool AdvertBar::IsMouseOverBar() const {
+  auto* input = static_cast<InputModuleBase*>(GetInputModule());
+  if (!input) return false;
+  InputData in{};
+  input->GetInputData(in);
+  return in.x >= rect_.left && in.x < rect_.right && in.y >= rect_.top && in.y < rect_.bottom;
+}
+
 int AdvertBar::IsAdvertShown() const {
   const bool advertVisible = advertTab_ && advertTab_->IsVisible();
   return advertVisible && !autoReturn_.ScoreShown() ? 1 : 0;
@@ -311,8 +320,6 @@ int AdvertBar::OnEvent(const EventRecord& record) {
     case kAutoReturn: OnAutoReturn(); break;
     case kTablePressed: autoReturn_.OnTablePressed(); break;
     case kRefresh: RefreshScoreHistory(); break;
-    case EV_MOUSE_ENTER: mouseOver_ = true; break;
-    case EV_MOUSE_LEAVE: mouseOver_ = false; break;
     default: break;
   }
   return Control::OnEvent(record);

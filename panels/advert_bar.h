@@ -68,9 +68,8 @@ class AdvertBar : public Control {
   virtual int IsAdvertShown() const;
   virtual void HideAdvertWindow();
   virtual void ShowAdvertWindow();
-  // Whether the mouse rests on the bar (kept from the bar's enter and leave).
-  virtual bool IsMouseOverBar() const { return mouseOver_; }
-  void SetMouseOverForTest(bool on) { mouseOver_ = on; }
+  // Whether the latest mouse position of the input module lies on the bar.
+  virtual bool IsMouseOverBar() const;
 
   const AdvertAutoReturn& AutoReturn() const { return autoReturn_; }
   const ScoreTableLayout& Table() const { return table_; }
@@ -95,7 +94,6 @@ class AdvertBar : public Control {
   PanelScrollBar* scroll_ = nullptr;
   std::unique_ptr<CWebLinkCtrl> web_;
   bool webShown_ = false;
-  bool mouseOver_ = false;
   int offset_ = 0;
   AdvertAutoReturn autoReturn_;
   ScoreTableLayout table_;
