@@ -66,8 +66,12 @@ class TableFixture : public ::testing::Test {
       table.records[c].chair = c;
       std::strncpy(table.records[c].nickname, names[c], sizeof table.records[c].nickname - 1);
     }
+    AttachTable(width, height);
+  }
+  // The table fills the main view's place beside a side column; a root view
+  // above it replaces this.
+  virtual void AttachTable(int width, int height) {
     scene->AddObject(&table);
-    // The table fills the main view's place beside a side column.
     table.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
   }
   void TearDown() override { plat::SetClock(nullptr); }
@@ -99,22 +103,26 @@ class TableFixture : public ::testing::Test {
     return p.string();
   }
 
-  // Takes the next tile off the wall's end.
+  // Takes the next tile off the end of a wall side, side by side, so that
+  // each side keeps a part of its wall.
   MjTile* FromWall() {
-    while (wallEnd > 0) {
-      MjTile*& place = table.WallPlace(--wallEnd);
-      if (!place) continue;
-      MjTile* t = place;
-      place = nullptr;
-      t->ResetState();
-      return t;
+    for (int tries = 0; tries < 8; ++tries) {
+      const int side = nextSide++ % 4;
+      const int first = side * 36;
+      while (sideEnd[side] > first) {
+        MjTile*& place = table.WallPlace(--sideEnd[side]);
+        if (!place) continue;
+        MjTile* t = place;
+        place = nullptr;
+        t->ResetState();
+        return t;
+      }
     }
     return nullptr;
   }
   // Four hands (the own face up), a peng and a chi, discards, a thrown tile
   // and the four boards.
   void Arrange() {
-    wallEnd = 144;
     const TileId own[14] = {3, 0, 1, 2, 10, 11, 12, 40, 41, 42, 108, 108 + 7, 80, 81};
     for (int i = 0; i < 14; ++i) {
       MjTile* t = FromWall();
@@ -196,7 +204,8 @@ class TableFixture : public ::testing::Test {
   FakeMjApp app;
   TestTable& table = *new TestTable(&app, nullptr);
   MjTile* thrown = nullptr;
-  int wallEnd = 144;
+  int sideEnd[4] = {36, 72, 108, 144};
+  int nextSide = 0;
 };
 
 }  // namespace mjtest
