@@ -3,6 +3,7 @@
 #include "engine/core/engine_log.h"
 #include "frame/main_game_view.h"
 #include "frame/splitter_bar.h"
+#include "panels/sub_system.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -42,7 +43,7 @@ int GameScene::LoadPacks() {
 void GameScene::CreateGameParts() {
   if (tableMaker_) AttachMainGame(tableMaker_());
   RectScene* side = sideMaker_ ? sideMaker_() : nullptr;
-  if (!side) side = new RectScene();  // a placeholder until the side panel exists
+  if (!side) side = new SubSystem();  // the platform side panel until the game's own exists
   AttachSubSystem(side);
   const int width = GetSidePanelWidth();
   SetSidePanelWidth(width);
