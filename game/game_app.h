@@ -1,68 +1,153 @@
 #pragma once
-// The game's application in its minimal form: the game code "vonu", the
-// default port 22359 and the version 1.1, four seats, the game's connection
-// and the platform's notification sink, the minimal root view with the
-// recording side and table views, and the viewer mode of a program started
-// with the path of an existing file. The variant's own classes replace the
-// minimal parts as they come.
+// The game's application: the game code "vonu", the default port 22359 and
+// the version 1.1, four seats; it owns the game's connection, notification
+// sink and information and its settings, decides between the start from the
+// hall and the replay viewer (a program started with the path of an
+// existing file), and runs the handlers of the game's notifications: the
+// round start and result, the end of the table, the lottery, the recharge
+// address. Writes the game settings when it ends.
+#include <array>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 
-#include "frame/game_frame_app.h"
 #include "game/game_connection.h"
+#include "game/game_info.h"
+#include "game/game_notify_sink.h"
+#include "game/game_settings.h"
 #include "game/main_frame.h"
 #include "game/recording_views.h"
+#include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
 
-class CGameApp : public GameFrameApp {
+class CGameApp : public MjAppBase {
  public:
   static constexpr const char* kGameCode = "vonu";
   static constexpr int32_t kDefaultPort = 22359;
   static constexpr int kVersionMajor = 1;
   static constexpr int kVersionMinor = 1;
   static constexpr int kChairs = 4;
+  static constexpr int32_t kStandaloneGameId = 359;
+  static constexpr size_t kRechargeUrlSize = 264;
   // The environment variable naming the packet key file.
   static constexpr const char* kPacketKeyVariable = "VONU_PACKET_KEY_FILE";
 
   CGameApp();
   ~CGameApp() override;
 
-  // args: the arguments after the program name.
   [[nodiscard]] bool InitInstance(const std::string& commandLine) override;
+  using MjAppBase::InitInstance;
   int ExitInstance() override;
   CGameFrameWnd* MakeMainWindow() override;
   GameFrameView* CreateFrameView(int reserved) override;
   int GetChairCount() const override { return kChairs; }
   ServerNotifySink* GetNotifySink() override { return &sink_; }
   GameServerConnection* GetConnection() override { return &connection_; }
-  int HasGameSettings() const override { return settingsLoaded_ ? 1 : 0; }
+  int HasGameSettings() const override { return settings_.QuickCatch != 0 ? 1 : 0; }
   bool IsRecordingRoom() const override { return false; }
-  ReplyBuffer GetGameConfig() override { return {gameConfig_, sizeof(gameConfig_)}; }
-  ReplyBuffer QueryGameInfo() override { return {gameInfo_, sizeof(gameInfo_)}; }
+  ReplyBuffer GetGameConfig() override { return {info_.Config(), info_.ConfigSize()}; }
+  ReplyBuffer QueryGameInfo() override { return {info_.GetTableRecord(), mj_table_record::kSize}; }
+  MjGameInfoBase* GetGameInfo() override { return &info_; }
+  bool IsSoundOff() const override { return settings_.KeepSilence != 0; }
+  int IsNotifyBlocked() override { return settings_.RejectKanPaiAsk != 0 ? 1 : 0; }
+  int GetTileListSize() override { return 32; }
+  void OnTableHook65(const uint8_t* body, size_t length) override { OnEnteredTable(body, length); }
+  void OnWealthUpdated(const uint8_t* record, size_t length) override;
+  void OnGameEnterAsSpectator(const uint8_t* body, size_t length) override { OnSpectatorTables(body, length); }
+  void OnNetworkError() override;
 
-  // The replay file named as the only argument, when it exists.
+  // ---- The game's objects and settings ----
+  CGameInformation& Info() { return info_; }
+  CGameConnection& Connection() { return connection_; }
+  CGameNotifySink& Sink() { return sink_; }
+  GameSettings& Settings() { return settings_; }
+  const AutoRefillSettings& AutoRefill() const { return autoRefill_; }
+  uint8_t* GetTableRecord() { return info_.GetTableRecord(); }
+  bool IsSoundEffectOn() const { return settings_.SoundEffect != 0; }
+  // Writes the game settings whole (the settings board and the end).
+  bool SaveGameSettings() { return WriteGameSettings(GetGameIniPath(), settings_); }
+
+  // ---- Start-up ----
+  // The replay file named as the only argument, when it is an existing file.
   static std::string ViewerFile(const std::string& commandLine);
   const std::string& ReplayFile() const { return replayFile_; }
+  // The start record as the hall's command line would give it, from a
+  // replay's header (game id +16, user +68, chair +72, game code +6) and
+  // table block (room +0, table +4; round +28, banker +32, base score +56,
+  // base silver +60 into the table record); both may be absent.
+  void SetStartRecord(const uint8_t* header, size_t headerLength, const uint8_t* table, size_t tableLength);
   void SetFrameLimit(long frames, std::string screenshot) {
     frameLimit_ = frames;
     screenshot_ = std::move(screenshot);
   }
   CMainFrame* MainFrame() const;
-  // The connection was lost: unless standalone or already closing, the
-  // program relaunches itself with the hall's command line when it ends,
-  // and the user is told.
-  virtual void OnNetworkError();
   void SetClosing() { closing_ = true; }
 
+  // ---- Services of the views ----
+  void AppendSystemNotice(const std::string& text);
+  std::string GetVoicePrefix(int chair) const;
+  std::string GetTileVoiceName(int chair, int32_t tileCode) const;
+  std::string GetActionVoiceName(int chair, const std::string& action) const;
+  void SetAutoRefill(int32_t amount, int32_t on);
+  bool GetAutoRefillShortfall(int32_t& out) const;
+  void SetRechargePageUrl(const std::string& url);
+  const std::string& RechargePageUrl() const { return rechargeUrl_; }
+  int GetRechargeMoneyLevel() const;
+  void OnReplaySaved(const std::string& path);
+  int32_t OwnSilver() const;
+
+  // ---- Relief allowance ----
+  // The configuration (124 bytes) for the relief id; the request's result.
+  int QueryReliefConfig(uint8_t (&config)[124]);
+  bool IsReliefDue(const uint8_t (&config)[124], bool& autoClaim);
+  bool IsBelowReliefLine(int32_t threshold, bool& autoClaim);
+  // The safe-box silver, asked once a run; false while it cannot be had.
+  bool GetSafeBoxSilver(int32_t& silver);
+  void ClaimRelief();
+  void CheckReliefAfterRound();
+  // The relief button of the table view (once it exists) and its last state.
+  void ShowReliefOption(bool flag, bool due);
+  bool ReliefOptionShown() const { return reliefShown_; }
+  // The clock of the relief window (seconds since 1970); replaceable for tests.
+  void SetNowForTests(int64_t now) { nowForTests_ = now; }
+
+  // ---- Handlers of the game's notifications ----
+  void OnEnteredTable(const uint8_t* reply, size_t length);
+  void OnRoundStart(const uint8_t* body, size_t length);
+  void OnRoundResult(const uint8_t* body, size_t length);
+  void OnSessionEnd(const uint8_t* body, size_t length);
+  int OnLotteryState(const uint8_t* body, size_t length);
+  int OnLotteryStateUpdate(const uint8_t* body, size_t length);
+  int OnLotteryResult(const uint8_t* body, size_t length);
+  // The progress of the lottery panel from lottery words 1-4.
+  int32_t LotteryProgress();
+  void OnSpectatorTables(const uint8_t* body, size_t length);
+  void OnTableInfo(const uint8_t* record, size_t length);
+
+  // The chat lines of a round (outside names escaped).
+  std::string RoundStartLines();
+  std::string RoundResultLines();
+
+ protected:
+  void ReadSettings();
+
  private:
+  bool LotteryFor(const uint8_t* body, size_t length);
+  int64_t Now() const { return nowForTests_ ? nowForTests_ : static_cast<int64_t>(std::time(nullptr)); }
+
   PacketKeyTable keys_;
-  CGameConnection connection_;
-  ServerNotifySink sink_;
-  bool settingsLoaded_ = false;
-  bool closing_ = false;
+  std::string rechargeUrl_;
   std::string replayFile_;
+  AutoRefillSettings autoRefill_;
+  std::array<int32_t, 8> safeBox_{-1};
+  GameSettings settings_;
+  CGameConnection connection_;
+  CGameNotifySink sink_;
+  CGameInformation info_;
+  bool closing_ = false;
+  bool reliefShown_ = false;
+  int64_t nowForTests_ = 0;
   long frameLimit_ = 0;
   std::string screenshot_;
-  uint8_t gameConfig_[4096] = {};
-  uint8_t gameInfo_[8192] = {};
 };

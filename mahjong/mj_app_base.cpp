@@ -2,6 +2,7 @@
 
 #include "frame/embedded_sounds.h"
 #include "mahjong/mj_table_view.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -10,18 +11,15 @@ MjSoundPlayer g_soundPlayer = PlaySoundResource;
 }  // namespace
 
 MjAppBase::MjAppBase(std::string gameCode, int defaultPort, int versionMajor, int versionMinor)
-    : gameCode_(std::move(gameCode)),
-      defaultPort_(defaultPort),
-      versionMajor_(versionMajor),
-      versionMinor_(versionMinor) {}
+    : GameFrameApp(std::move(gameCode), defaultPort, versionMajor, versionMinor), defaultPort_(defaultPort) {}
 
 MjAppBase::~MjAppBase() = default;
 
 void MjAppBase::SetSoundPlayer(MjSoundPlayer player) { g_soundPlayer = player ? player : PlaySoundResource; }
 
-bool MjAppBase::InitInstance() {
+bool MjAppBase::InitInstance(const std::string& commandLine) {
   BeforeInitInstance();
-  return PlatformInitInstance();
+  return PlatformInitInstance(commandLine);
 }
 
 int MjAppBase::ExitInstance() { return PlatformExitInstance(); }
@@ -29,6 +27,16 @@ int MjAppBase::ExitInstance() { return PlatformExitInstance(); }
 int MjAppBase::PlaySound(int soundId, uint32_t flag) {
   if (IsSoundOff()) return 1;
   return g_soundPlayer(soundId, flag) ? 1 : 0;
+}
+
+int MjAppBase::GetScreenWidth() const {
+  int w = 0, h = 0;
+  return plat::GetScreenSize(&w, &h) ? w : 0;
+}
+
+int MjAppBase::GetScreenHeight() const {
+  int w = 0, h = 0;
+  return plat::GetScreenSize(&w, &h) ? h : 0;
 }
 
 void MjAppBase::OnNetworkError() {

@@ -5,42 +5,58 @@
 // blocking hook the dispatcher reads, the tile-list size and the accessors
 // of the game information and the table view. The game's application
 // derives from it and supplies the objects and settings.
+//
+// It is also the narrow MjFrameApp the game information and the table view
+// see: every one of those operations is answered here from the platform
+// application, so that the game's application has one answer for each.
 #include <cstdint>
 #include <string>
 
+#include "frame/game_frame_app.h"
 #include "mahjong/mj_frame_app.h"
 
 class MjGameInfoBase;
 class MjTableView;
-class ServerNotifySink;
-class GameServerConnection;
 
 // Plays an embedded sound resource; replaceable for tests.
 using MjSoundPlayer = bool (*)(int soundId, uint32_t flag);
 
-class MjAppBase : public MjFrameApp {
+class MjAppBase : public GameFrameApp, public MjFrameApp {
  public:
   MjAppBase(std::string gameCode, int defaultPort, int versionMajor, int versionMinor);
   ~MjAppBase() override;
 
-  const std::string& GetGameCode() const { return gameCode_; }
   int GetDefaultPort() const { return defaultPort_; }
-  int GetVersionMajor() const { return versionMajor_; }
-  int GetVersionMinor() const { return versionMinor_; }
 
   // Runs an empty hook, then the platform's start-up.
-  bool InitInstance() override;
+  [[nodiscard]] bool InitInstance(const std::string& commandLine) override;
+  // The start-up without a command line (as a program started bare).
+  [[nodiscard]] bool InitInstance() override { return InitInstance(std::string()); }
   int ExitInstance() override;
   // Nothing plays while the sound switch is off: its value (1) is answered.
   int PlaySound(int soundId, uint32_t flag) override;
+  using GameFrameApp::PlaySound;
 
-  // What the game supplies: null or 0 here.
-  virtual ServerNotifySink* GetNotifySink() { return nullptr; }
-  virtual GameServerConnection* GetConnection() { return nullptr; }
-  virtual int HasGameSettings() const { return 0; }
-  virtual uint8_t* GetGameConfig() { return nullptr; }
-  virtual uint8_t* QueryGameInfo() { return nullptr; }
+  // ---- MjFrameApp over the platform application ----
+  int32_t GetUserId() const override { return GameFrameApp::GetUserId(); }
+  int32_t GetChairNo() const override { return GameFrameApp::GetChairNo(); }
+  bool IsLookOn() const override { return GameFrameApp::IsLookOn(); }
+  int GetChairCount() const override = 0;
+  int GetUserChair(int32_t userId) const override { return GameFrameApp::GetUserChair(userId); }
+  std::string GetSeatName(int chair) const override { return Records().GetSeatName(chair); }
+  int32_t GetUserExtra(int32_t userId) const override { return GameFrameApp::GetUserExtra(userId); }
+  bool IsEntered() const override { return GameFrameApp::IsEntered(); }
+  bool IsStandalone() const override { return GameFrameApp::IsStandalone(); }
+  void SetRestartFlag() override { GameFrameApp::SetRestartFlag(true); }
+  using GameFrameApp::SetRestartFlag;
+  void ShowMessageBoard(const std::string& text, int seconds, int icon, const std::string& picture) override {
+    GameFrameApp::ShowMessageBoard(text, seconds, static_cast<uint32_t>(icon), picture);
+  }
+  using GameFrameApp::ShowMessageBoard;
   bool IsSoundOff() const override { return false; }
+  int GetScreenWidth() const override;
+  int GetScreenHeight() const override;
+  bool IsSmallScreen() const override { return GameFrameApp::IsSmallScreen(); }
 
   // A failed connection: outside standalone mode the table is cleared and
   // reset, the program restarts into the hall when it ends, and a board says so.
@@ -52,19 +68,19 @@ class MjAppBase : public MjFrameApp {
   virtual MjGameInfoBase* GetGameInfo() { return nullptr; }
   // The table view "MainGame" (null before it exists).
   virtual MjTableView* GetMainGameView() { return nullptr; }
+  using GameFrameApp::GetMainGameView;
 
   static void SetSoundPlayer(MjSoundPlayer player);
 
  protected:
   // Run first by InitInstance; empty here.
   virtual void BeforeInitInstance() {}
-  // The platform's start-up and shut-down (true and 0 until they are given).
-  virtual bool PlatformInitInstance() { return true; }
-  virtual int PlatformExitInstance() { return 0; }
+  // The platform's start-up and shut-down; tests replace them.
+  virtual bool PlatformInitInstance(const std::string& commandLine) {
+    return GameFrameApp::InitInstance(commandLine);
+  }
+  virtual int PlatformExitInstance() { return GameFrameApp::ExitInstance(); }
 
  private:
-  std::string gameCode_;
   int defaultPort_;
-  int versionMajor_;
-  int versionMinor_;
 };

@@ -64,8 +64,8 @@ TEST(MjAppBase, DefaultsAndStartUp) {
   EXPECT_EQ(app.GetNotifySink(), nullptr);
   EXPECT_EQ(app.GetConnection(), nullptr);
   EXPECT_EQ(app.HasGameSettings(), 0);
-  EXPECT_EQ(app.GetGameConfig(), nullptr);
-  EXPECT_EQ(app.QueryGameInfo(), nullptr);
+  EXPECT_EQ(app.GetGameConfig().data, nullptr);
+  EXPECT_EQ(app.QueryGameInfo().data, nullptr);
   EXPECT_EQ(app.GetGameCode(), "vonu");
   EXPECT_EQ(app.GetDefaultPort(), 22359);
   EXPECT_EQ(app.GetVersionMajor(), 1);

@@ -163,6 +163,9 @@ class FakeMjApp : public MjAppBase {
   int IsNotifyBlocked() override { return blocked; }
   MjGameInfoBase* GetGameInfo() override { return info; }
   MjTableView* GetMainGameView() override { return table; }
+  // The platform's start-up and shut-down are not run by these tests.
+  bool PlatformInitInstance(const std::string&) override { return true; }
+  int PlatformExitInstance() override { return 0; }
 
   int32_t userId = 5;
   int chair = 1;

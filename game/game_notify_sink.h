@@ -1,0 +1,48 @@
+#pragma once
+// The game's notification sink: the game's own codes are caught before the
+// mahjong dispatcher (round start, round result, all hands, the recharge
+// address); each body is checked against the game's table of minimum
+// lengths first and a short one is logged and dropped.
+#include <cstdint>
+#include <vector>
+
+#include "mahjong/mj_notify_base.h"
+
+class CGameApp;
+
+enum GameNotifyId : int32_t {
+  GAME_NOTIFY_SESSION_END = 211000,
+  GAME_NOTIFY_ROUND_START = 211040,
+  GAME_NOTIFY_ROUND_RESULT = 211080,
+  GAME_NOTIFY_211920 = 211920,
+  GAME_NOTIFY_DISCARD = 222170,
+  GAME_NOTIFY_ALL_HANDS = 229700,
+  GAME_NOTIFY_RECHARGE_URL = 230002,
+  GAME_NOTIFY_LOTTERY_STATE = 214100,
+  GAME_NOTIFY_LOTTERY_UPDATE = 214101,
+  GAME_NOTIFY_LOTTERY_RESULT = 214102,
+};
+
+struct GameNotifyRule {
+  int32_t code;
+  size_t minLength;
+};
+// The game's codes with the bytes their handlers read.
+const std::vector<GameNotifyRule>& GameNotifyRules();
+const GameNotifyRule* FindGameNotifyRule(int32_t code);
+
+class CGameNotifySink : public MjNotifyBase {
+ public:
+  explicit CGameNotifySink(CGameApp* app);
+  int Dispatch(int32_t code, const uint8_t* body, size_t length) override;
+  int OnSessionEnd(const uint8_t* b, size_t n) override;
+  int OnTableDataExtra(const uint8_t* extra, size_t n) override;
+  int Relay214100(const uint8_t* b, size_t n) override;
+  int Relay214101(const uint8_t* b, size_t n) override;
+  int Relay214102(const uint8_t* b, size_t n) override;
+
+ private:
+  // False (and a log line) when the body is shorter than the code's rule.
+  bool Check(int32_t code, const uint8_t* body, size_t length) const;
+  CGameApp* game_;
+};

@@ -1,0 +1,309 @@
+// The game's application, information and sink over fixtures: settings,
+// viewer detection, the text services, the routing of every game code, the
+// chat lines of a round, the accessors and the malformed-body table.
+#include "game/game_app.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "net/player_records.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+void Put(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  if (b.size() < at + 4) b.resize(at + 4, 0);
+  std::memcpy(b.data() + at, &v, 4);
+}
+
+// The application with four seated players; the own chair is 1.
+class GameAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.Hall().MutableCommandLine().userId = 5;
+    app.Records().SetOwnIdentity(5, 1, 7, 0);
+    const int32_t users[4] = {11, 5, 13, 14};
+    for (int c = 0; c < 4; ++c) {
+      PLAYER_RECORD* seat = app.Records().MutableSeat(c);
+      ASSERT_NE(seat, nullptr);
+      seat->userId = users[c];
+      SetFieldText(seat->nickname, sizeof(seat->nickname), names[c]);
+    }
+  }
+  std::vector<uint8_t> StartBody(int32_t round, int32_t banker) {
+    std::vector<uint8_t> b(mj_start_message::kSize, 0);
+    Put(b, 32, round);
+    Put(b, 36, 500);  // base silver
+    Put(b, 40, 20);   // base score
+    Put(b, 44, banker);
+    Put(b, mj_start_message::kChairTileCounts + 4, 13);
+    for (int i = 0; i < 32; ++i) Put(b, mj_start_message::kOwnHand + 4 * i, i < 13 ? 40 + i : -1);
+    return b;
+  }
+  std::vector<uint8_t> ResultBody() {
+    std::vector<uint8_t> b(game_end::kSize + 4 * player_result::kSize, 0);
+    Put(b, game_end::kRoundNumber, 3);
+    Put(b, game_end::kHuCounts + 4 * 2, 1);
+    const int32_t silver[4] = {-100, 10, 120, 0}, silver2[4] = {0, -30, 0, 0};
+    for (int c = 0; c < 4; ++c) {
+      Put(b, game_end::kSilver + 4 * c, silver[c]);
+      Put(b, game_end::kSilver2 + 4 * c, silver2[c]);
+    }
+    Put(b, game_end::kHandCounts + 4 * 2, 14);
+    for (int i = 0; i < 32; ++i) Put(b, game_end::kHands + game_end::kHandSize * 2 + 4 * i, i < 14 ? 100 + i : -1);
+    const char fans[] = "Pinghu|Zimo|Gang";
+    std::memcpy(b.data() + game_end::kFanNames, fans, sizeof(fans));
+    Put(b, game_end::kSize + player_result::kSize * 2 + player_result::kFanValues + 4, 2);
+    Put(b, game_end::kSize + player_result::kSize * 2 + player_result::kTotalFans, 9);
+    return b;
+  }
+
+  CGameApp app;
+  std::string names[4] = {"east", "own<c=9>", "west", "north"};
+};
+
+TEST(GameSettingsFile, MissingFileGivesDefaultsAndEveryKeyRoundTrips) {
+  std::string dir = testenv::MakeTempDir("game-settings");
+  EXPECT_EQ(ReadGameSettings(dir + "/none.ini"), GameSettings{});
+  EXPECT_EQ(ReadAutoRefill(dir + "/none.ini"), AutoRefillSettings{});
+  GameSettings s{1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(WriteGameSettings(dir + "/game.ini", s));
+  EXPECT_EQ(ReadGameSettings(dir + "/game.ini"), s);
+  std::string text = testenv::ReadFile(dir + "/game.ini");
+  for (const char* key : {"[GAMESET]", "QuickCatch=1", "BKMusic=2", "SoundEffect=3", "KeepSilence=4",
+                          "RejectKanPaiAsk=5", "BKVolume=6", "SoundVolume=7", "nFangyan=8"})
+    EXPECT_NE(text.find(key), std::string::npos) << key;
+  AutoRefillSettings r{1, -300};
+  ASSERT_TRUE(WriteAutoRefill(dir + "/user.ini", r));
+  EXPECT_EQ(ReadAutoRefill(dir + "/user.ini"), r);
+  EXPECT_NE(testenv::ReadFile(dir + "/user.ini").find("nFixDeposit=-300"), std::string::npos);
+}
+
+TEST(GameViewer, OnlyAnExistingFileStartsTheViewer) {
+  std::string dir = testenv::MakeTempDir("game-viewer");
+  std::ofstream(dir + "/round.rep") << "x";
+  EXPECT_EQ(CGameApp::ViewerFile(dir + "/round.rep"), dir + "/round.rep");
+  EXPECT_EQ(CGameApp::ViewerFile("\"" + dir + "/round.rep\""), dir + "/round.rep");
+  EXPECT_EQ(CGameApp::ViewerFile(dir + "/missing.rep"), "");
+  EXPECT_EQ(CGameApp::ViewerFile(dir), "");  // a folder
+  EXPECT_EQ(CGameApp::ViewerFile(""), "");
+  EXPECT_EQ(CGameApp::ViewerFile("359|127.0.0.1|6|0|0|5|7|1|0|0|x"), "");  // the hall's line
+}
+
+TEST(GameTexts, NumeralsVoicesAndMoneyLevels) {
+  const std::pair<int, const char*> numerals[] = {{0, "\xC1\xE3"}, {9, "\xBE\xC5"}, {10, "\xCA\xAE"}, {11, "\xCA\xAE\xD2\xBB"},
+                                                  {20, "\xB6\xFE\xCA\xAE"}, {21, ""}, {-1, ""}};
+  for (auto [n, text] : numerals) EXPECT_EQ(ChineseNumeral(n), text) << n;
+  EXPECT_EQ(TileVoiceName(VoicePrefix(false, 0), 11), "male_11.wav");
+  EXPECT_EQ(TileVoiceName(VoicePrefix(false, 2), 11), "male2_11.wav");
+  EXPECT_EQ(ActionVoiceName(VoicePrefix(true, 0), "peng"), "female_peng.wav");
+  const std::pair<int32_t, int> levels[] = {{400, 1}, {1600, 1}, {6400, 5}, {51200, 10}, {0, 0}, {800, 0}};
+  for (auto [silver, level] : levels) EXPECT_EQ(RechargeMoneyLevel(silver), level) << silver;
+  EXPECT_EQ(FolderOfPath("C:\\rep\\a.rep"), "C:\\rep");
+  EXPECT_EQ(FolderOfPath("/tmp/rep/a.rep"), "/tmp/rep");
+}
+
+TEST_F(GameAppTest, VoiceFollowsTheSeatAndTheDialect) {
+  app.Records().MutableSeat(2)->value68 = 1;
+  EXPECT_EQ(app.GetTileVoiceName(2, 11), "female_11.wav");
+  EXPECT_EQ(app.GetTileVoiceName(0, 11), "male_11.wav");
+  app.Settings().nFangyan = 2;
+  EXPECT_EQ(app.GetTileVoiceName(0, 11), "male2_11.wav");
+  EXPECT_EQ(app.GetTileVoiceName(9, 11), "male2_11.wav");  // no such chair
+}
+
+TEST_F(GameAppTest, SettingsAnswerTheFrameHooks) {
+  EXPECT_EQ(app.HasGameSettings(), 0);
+  EXPECT_FALSE(app.IsSoundOff());
+  EXPECT_EQ(app.IsNotifyBlocked(), 0);
+  app.Settings() = GameSettings{1, 0, 1, 1, 1, 0, 0, 0};
+  EXPECT_EQ(app.HasGameSettings(), 1);
+  EXPECT_TRUE(app.IsSoundOff());
+  EXPECT_TRUE(app.IsSoundEffectOn());
+  EXPECT_EQ(app.IsNotifyBlocked(), 1);
+  EXPECT_EQ(app.GetChairCount(), 4);
+  EXPECT_EQ(app.GetGameCode(), "vonu");
+  EXPECT_EQ(app.GetDefaultPort(), 22359);
+  EXPECT_EQ(app.GetGameConfig().data, app.Info().Config());
+  EXPECT_EQ(app.QueryGameInfo().capacity, mj_table_record::kSize);
+  EXPECT_EQ(app.GetGameInfo(), &app.Info());
+}
+
+TEST_F(GameAppTest, EveryGameCodeIsRouted) {
+  std::vector<uint8_t> start = StartBody(4, 2);
+  EXPECT_EQ(app.Sink().Dispatch(211040, start.data(), start.size()), 1);
+  EXPECT_TRUE(app.IsEntered());
+  EXPECT_EQ(app.Info().GetBoutCount(), 4);
+  EXPECT_EQ(app.Info().GetChairTileCount(1), 13);
+  TileId hand[32];
+  EXPECT_EQ(app.Info().GetMyHandTiles(hand, 32), 13);
+  EXPECT_EQ(hand[12], 52);
+
+  std::vector<uint8_t> result = ResultBody();
+  EXPECT_EQ(app.Sink().Dispatch(211080, result.data(), result.size()), 1);
+  EXPECT_FALSE(app.IsEntered());
+  EXPECT_EQ(app.Info().EndRecord().HuCount(2), 1);
+  EXPECT_EQ(app.Info().Result(2).FanValue(1), 2);
+  EXPECT_EQ(app.Info().Result(2).Word(player_result::kTotalFans), 9);
+
+  std::vector<uint8_t> hands(600, 0);
+  Put(hands, 0, 77);
+  Put(hands, 508, 78);
+  EXPECT_EQ(app.Sink().Dispatch(229700, hands.data(), hands.size()), 1);  // the first 512 bytes kept
+  EXPECT_EQ(app.Info().AllHands().Word(0), 77);
+  EXPECT_EQ(app.Info().AllHands().Word(508), 78);
+
+  const char url[] = "http://pay.example/x";
+  EXPECT_EQ(app.Sink().Dispatch(230002, reinterpret_cast<const uint8_t*>(url), sizeof(url)), 1);
+  EXPECT_EQ(app.RechargePageUrl(), url);
+  std::string longUrl(400, 'a');
+  app.Sink().Dispatch(230002, reinterpret_cast<const uint8_t*>(longUrl.data()), longUrl.size());
+  EXPECT_EQ(app.RechargePageUrl().size(), 263u);
+
+  EXPECT_EQ(app.Sink().Dispatch(211920, nullptr, 0), 1);
+}
+
+TEST_F(GameAppTest, ShortBodiesOfEveryGameCodeAreDropped) {
+  for (const GameNotifyRule& rule : GameNotifyRules()) {
+    if (rule.minLength == 0) continue;
+    std::vector<uint8_t> shortBody(rule.minLength - 1, 0xFF);
+    std::vector<uint8_t> record(app.Info().GetTableRecord(), app.Info().GetTableRecord() + mj_table_record::kSize);
+    switch (rule.code) {
+      case GAME_NOTIFY_SESSION_END:
+        app.Sink().OnSessionEnd(shortBody.data(), shortBody.size());
+        break;
+      case GAME_NOTIFY_LOTTERY_STATE:
+        EXPECT_EQ(app.Sink().Relay214100(shortBody.data(), shortBody.size()), 0);
+        break;
+      case GAME_NOTIFY_LOTTERY_UPDATE:
+        EXPECT_EQ(app.Sink().Relay214101(shortBody.data(), shortBody.size()), 0);
+        break;
+      case GAME_NOTIFY_LOTTERY_RESULT:
+        EXPECT_EQ(app.Sink().Relay214102(shortBody.data(), shortBody.size()), 0);
+        break;
+      default:
+        EXPECT_EQ(app.Sink().Dispatch(rule.code, shortBody.data(), shortBody.size()), 0) << rule.code;
+    }
+    EXPECT_FALSE(app.IsEntered()) << rule.code;
+    EXPECT_EQ(std::memcmp(record.data(), app.Info().GetTableRecord(), record.size()), 0) << rule.code;
+  }
+  EXPECT_EQ(app.Sink().OnTableDataExtra(nullptr, 0), 0);
+  EXPECT_EQ(app.Sink().Dispatch(211040, nullptr, 940), 0);
+}
+
+TEST_F(GameAppTest, ChatLinesOfTheRoundEscapeNames) {
+  std::vector<uint8_t> start = StartBody(4, 1);
+  app.Info().NTF_GameStart(start.data(), start.size());
+  EXPECT_EQ(app.RoundStartLines(),
+            "\r\n<size=12>\xA1\xBE\xB5\xDA""4\xBE\xD6\xA1\xBF\xBB\xF9\xB4\xA1\xB7\xD6\xA3\xBA<c=255>20<>\xC1\xBD\r\n         <size=12>\xD7\xAF\xBC\xD2\xA3\xBAown#<c=9#>\r\n");
+  std::vector<uint8_t> result = ResultBody();
+  app.Info().OnGameEnd(result.data(), result.size());
+  std::string lines = app.RoundResultLines();
+  EXPECT_EQ(lines,
+            "<size=12>\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xBA\xFA\xC5\xC6\xA3\xBAwest\r\n"
+            "<size=12>east\xA3\xBA-100\xC1\xBD\r\n"
+            "<size=12>own#<c=9#>\xA3\xBA-20\xC1\xBD\r\n"  // 10 and -30: the line without the plus sign
+            "<size=12>west\xA3\xBA+120\xC1\xBD\r\n"
+            "<size=12>north\xA3\xBA+0\xC1\xBD\r\n");
+  Put(result, game_end::kHuCounts + 8, 0);
+  app.Info().OnGameEnd(result.data(), result.size());
+  EXPECT_EQ(app.RoundResultLines().rfind("<size=12>\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xC1\xF7\xBE\xD6\r\n", 0), 0u);
+}
+
+TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
+  CGameInformation& info = app.Info();
+  std::vector<uint8_t> ready(16, 0);
+  Put(ready, 12, 3);
+  info.SetChairReady(ready.data(), ready.size());
+  EXPECT_EQ(info.IsChairReady(3), 1);
+  EXPECT_EQ(info.IsChairReady(2), 0);
+  Put(ready, 12, 99);  // no such chair: nothing written
+  info.SetChairReady(ready.data(), ready.size());
+  info.Reset();
+  EXPECT_EQ(info.IsChairReady(3), 0);
+
+  std::vector<uint8_t> result = ResultBody();
+  Put(result, game_end::kHandCounts + 4 * 3, 500);  // a count beyond the hand is cut to 32
+  info.OnGameEnd(result.data(), result.size());
+  TileId tiles[40];
+  EXPECT_EQ(info.GetChairTiles(2, tiles, 40), 14);
+  EXPECT_EQ(tiles[13], 113);
+  EXPECT_EQ(info.GetChairTiles(3, tiles, 40), 32);
+  EXPECT_EQ(info.GetChairTiles(7, tiles, 40), 0);
+  std::vector<std::string> fans = info.EndRecord().FanNames();
+  ASSERT_EQ(fans.size(), 48u);
+  EXPECT_EQ(fans[0], "Pinghu");
+  EXPECT_EQ(fans[2], "Gang");
+  EXPECT_EQ(fans[3], "");
+  EXPECT_EQ(info.GetExtraSummary(), "\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xBA\xFA\xA3\xBA<c=255>west <>\r\n");
+  EXPECT_EQ(info.GetGangCaption(), "\xB8\xDC");
+  EXPECT_EQ(info.GetBaseCaption(), "\xBB\xF9\xB4\xA1\xB7\xD6");
+
+  // A GBK name whose trail byte is "|" stays whole.
+  std::vector<uint8_t> gbk = ResultBody();
+  const char twoByte[] = "\x81\x7C|b";
+  std::memcpy(gbk.data() + game_end::kFanNames, twoByte, sizeof(twoByte));
+  info.OnGameEnd(gbk.data(), gbk.size());
+  fans = info.EndRecord().FanNames();
+  EXPECT_EQ(fans[0], "\x81\x7C");
+  EXPECT_EQ(fans[1], "b");
+
+  std::vector<uint8_t> reply(1096, 0);
+  for (int i = 0; i < 4; ++i) Put(reply, kEnterReplyFeatures + 4 * i, i + 1);
+  info.SetEnterValues(reply.data(), reply.size());
+  EXPECT_EQ(info.ReliefFlag(), 1);
+  EXPECT_EQ(info.LotteryId(), 4);
+  info.SetEnterValues(reply.data(), 1084);  // a short reply fills what it holds
+  EXPECT_EQ(info.ReliefFlag(), 1);
+}
+
+TEST_F(GameAppTest, LotteryRecordsFollowTheOwnUser) {
+  std::vector<uint8_t> reply(1096, 0);
+  Put(reply, kEnterReplyFeatures + 8, 1);  // the lottery is on
+  app.Info().SetEnterValues(reply.data(), reply.size());
+  std::vector<uint8_t> state(104, 0);
+  Put(state, 0, 5);
+  EXPECT_EQ(app.Sink().Relay214100(state.data(), state.size()), 1);
+  EXPECT_EQ(app.Info().Lottery().Word(0), 5);
+  std::vector<uint8_t> update(24, 0);
+  Put(update, 0, 6);  // another user: nothing changes
+  Put(update, 4, 40);
+  EXPECT_EQ(app.Sink().Relay214101(update.data(), update.size()), 0);
+  EXPECT_EQ(app.Info().Lottery().Word(16), 0);
+  Put(update, 0, 5);
+  for (int i = 1; i <= 5; ++i) Put(update, 4 * i, 10 * i);
+  EXPECT_EQ(app.Sink().Relay214101(update.data(), update.size()), 1);
+  // +4 +8 +12 +16 +20 to words 4 3 1 2 5.
+  EXPECT_EQ(app.Info().Lottery().Word(16), 10);
+  EXPECT_EQ(app.Info().Lottery().Word(12), 20);
+  EXPECT_EQ(app.Info().Lottery().Word(4), 30);
+  EXPECT_EQ(app.Info().Lottery().Word(8), 40);
+  EXPECT_EQ(app.Info().Lottery().Word(20), 50);
+  // d = w3 = 20: min(20 * w4 = 200, 40 % 20 + 20 * 30 = 600).
+  EXPECT_EQ(app.LotteryProgress(), 200);
+}
+
+TEST_F(GameAppTest, AutoRefillShortfallAndRelief) {
+  app.Records().MutableSeat(1)->silver = 300;
+  int32_t shortfall = 0;
+  EXPECT_FALSE(app.GetAutoRefillShortfall(shortfall));
+  app.SetAutoRefill(1000, 1);
+  EXPECT_TRUE(app.GetAutoRefillShortfall(shortfall));
+  EXPECT_EQ(shortfall, 700);
+  app.SetAutoRefill(200, 1);
+  EXPECT_FALSE(app.GetAutoRefillShortfall(shortfall));
+
+  // Silver at or above the line: never due (the safe box is not asked).
+  bool autoClaim = true;
+  EXPECT_FALSE(app.IsBelowReliefLine(300, autoClaim));
+  EXPECT_FALSE(autoClaim);
+  // Below the line with no connection: the safe box cannot be had.
+  EXPECT_FALSE(app.IsBelowReliefLine(400, autoClaim));
+  uint8_t config[124] = {};
+  EXPECT_FALSE(app.IsReliefDue(config, autoClaim));  // word +72 is not 1
+}
+
+}  // namespace
