@@ -72,6 +72,8 @@ GameFrameApp::GameFrameApp(std::string gameCode, int32_t defaultPort, int versio
   hall_.SetMatchMode(matchMode_);
   skinIniPath_ = ::GetSkinIniPath(gameCode_);
   ReadSkinColours();
+  // Every board of every layer takes its title and its links from here.
+  SetMessageBoxServices(&boxServices_);
 }
 
 GameFrameApp::~GameFrameApp() {
@@ -79,7 +81,26 @@ GameFrameApp::~GameFrameApp() {
   // The relaunch is done by main through Finish, never from here.
   if (mainWindow_) mainWindow_->DestroyWindow();
   mainWindow_.reset();
+  ForgetFrameView();
+  if (GetMessageBoxServices() == &boxServices_) SetMessageBoxServices(nullptr);
   if (g_app == this) g_app = nullptr;
+}
+
+void GameFrameApp::ForgetFrameView() {
+  if (frameView_ && GetCurrentFrameView() == frameView_) SetCurrentFrameView(nullptr);
+  frameView_ = nullptr;
+}
+
+std::string AppMessageBoxServices::GetGameName() const { return app_.GetGameName(); }
+
+std::string AppMessageBoxServices::BuildSignedUrl(const std::string& link, int signFlag) const {
+  return app_.BuildSignedUrl(link, signFlag != 0);
+}
+
+bool AppMessageBoxServices::OpenUrl(const std::string& url) {
+  if (url.empty()) return false;
+  app_.OpenUrl(url, 0);
+  return true;
 }
 
 void GameFrameApp::ReadSkinColours() {
@@ -311,6 +332,13 @@ bool GameFrameApp::CreateMainWindow() {
   }
   frameView_ = CreateFrameView(0);
   mainWindow_->Start(frameView_, ResourceModule::Instance());
+  // The root view is the program's "GameFrame" from here on.
+  SetCurrentFrameView(frameView_);
+  // The window drags by the root view's title bar (outside its buttons).
+  if (!mainWindow_->GetSdlWindow().SetCaptionTest([this](int x, int y) {
+        return frameView_ && frameView_->IsCaptionPoint(x, y);
+      }))
+    WriteDailyLog("GameFrameApp: the desktop offers no title-bar test; the window drags by the root view");
   AnnounceWindow(mainWindow_->GetSafeHwnd());
   return true;
 }

@@ -20,7 +20,9 @@
 
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
+#include "frame/replay_app_host.h"
 #include "frame/root_view_host.h"
+#include "frame/system_message_box.h"
 #include "frame/table_records.h"
 #include "net/app_services.h"
 #include "net/comm_thread.h"
@@ -75,6 +77,25 @@ struct UrlJob {
 struct AppExit {
   int code = 0;
   bool relaunch = false;
+};
+
+class GameFrameApp;
+
+// What the message boards of every layer need of the application: the game
+// name as their title, the hall's signature on a link, and the link opener.
+// A member of the application rather than one of its bases: the board's
+// OpenUrl answers whether the address was taken, the application's does not.
+class AppMessageBoxServices : public MessageBoxServices {
+ public:
+  explicit AppMessageBoxServices(GameFrameApp& app) : app_(app) {}
+  std::string GetGameName() const override;
+  std::string BuildSignedUrl(const std::string& link, int signFlag) const override;
+  // Hands the address to the application's URL worker (which applies the
+  // link opener's rules); false for an empty address.
+  bool OpenUrl(const std::string& url) override;
+
+ private:
+  GameFrameApp& app_;
 };
 
 class GameFrameApp : public AppServices, public RootViewHost {
@@ -304,9 +325,16 @@ class GameFrameApp : public AppServices, public RootViewHost {
   }
   void ResetExitRequestTime() override { lastExitRequestTick_ = 0; }
 
+  // ---- Replays ----
+  // The table view's replay control is made over this host.
+  ReplayHost* GetReplayHost() override { return &replayHost_; }
+  MessageBoxServices& BoxServices() { return boxServices_; }
+
   // ---- Views ----
   FrameViewOps* GetFrameView() override { return frameView_; }
   GameFrameView* GetRootView() const { return frameView_; }
+  // The root view has gone with the main window's engine.
+  void ForgetFrameView();
   MainGameView* GetMainGameView() const;
   RectScene* GetSubSystemView() const;
   bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) override;
@@ -407,6 +435,8 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int rankingMarkCount_ = 0;
   bool logOpen_ = false;
   std::unique_ptr<WaitBox> waitBox_;
+  AppReplayHost replayHost_{*this};
+  AppMessageBoxServices boxServices_{*this};
 };
 
 // Parses "R G B" (three decimal numbers separated by blanks) into a colour

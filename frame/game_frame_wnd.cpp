@@ -155,7 +155,10 @@ int CGameFrameWnd::OnCreate() {
 
 void CGameFrameWnd::OnDestroy() {
   for (uint32_t id : {kTimerWatchdog, kTimerNotice, kTimerAutoClose, kTimerStats}) KillWindowTimer(id);
+  GetSdlWindow().SetCaptionTest(nullptr);
   FrameLimitedHost::OnDestroy();
+  // The root view went with the engine.
+  if (app_) app_->ForgetFrameView();
 }
 
 uint32_t CGameFrameWnd::StartStatsTimer(int seconds) {

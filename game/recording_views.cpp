@@ -5,8 +5,13 @@
 #include <filesystem>
 
 #include "engine/core/engine_log.h"
+#include "engine/core/event_record.h"
 #include "engine/media/resource_module.h"
+#include "frame/replay_app_host.h"
+#include "frame/replay_player.h"
+#include "game/game_app.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/text.h"
 
 EventPayload PayloadOfEvent(int32_t eventId) {
@@ -61,6 +66,15 @@ int RecordingTableView::OnEvent(const EventRecord& record) {
 void RecordingTableView::OnSceneStart() {
   ++sceneStarts_;
   WriteDailyLog("MainGame scene start");
+  // The viewer: the replay named on the command line plays in this view.
+  auto* app = dynamic_cast<CGameApp*>(GameFrameApp::Current());
+  if (!app || !app->IsViewerMode() || app->ReplayFile().empty()) return;
+  if (!OpenReplayInViewer(*this, app->ReplayFile())) return;
+  WriteDailyLog("MainGame: the replay %s is open", app->ReplayFile().c_str());
+  // [Test] ReplayAutoPlay=1 presses the play button at once (unattended runs).
+  auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
+  if (player && plat::GetPrivateProfileInt("Test", "ReplayAutoPlay", 0, app->GetGameIniPath()) != 0)
+    player->OnEvent(MakeEvent(player->GetId(), replay_events::kPlay));
 }
 
 void MinimalGameScene::CreateExtraParts() {

@@ -118,6 +118,23 @@ int ControlCharOf(SDL_Keycode key, SDL_Keymod mod) {
 
 SdlWindow::~SdlWindow() { Destroy(); }
 
+namespace {
+
+SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* point, void* data) {
+  const auto* self = static_cast<const SdlWindow*>(data);
+  if (!self || !point) return SDL_HITTEST_NORMAL;
+  return self->IsCaptionAt(point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+}  // namespace
+
+bool SdlWindow::SetCaptionTest(std::function<bool(int x, int y)> isCaption) {
+  captionTest_ = std::move(isCaption);
+  if (!handle_) return false;
+  if (!captionTest_) return SDL_SetWindowHitTest(handle_, nullptr, nullptr) == 0;
+  return SDL_SetWindowHitTest(handle_, &CaptionHitTest, this) == 0;
+}
+
 bool SdlWindow::Create(uint32_t window, const std::string& titleGbk, int x, int y, int width, int height,
                        unsigned flags) {
   Destroy();
@@ -145,6 +162,7 @@ void SdlWindow::Destroy() {
   }
   if (g_capture == window_) ReleaseCapture();
   if (g_focus == window_) g_focus = 0;
+  SDL_SetWindowHitTest(handle_, nullptr, nullptr);
   SDL_DestroyWindow(handle_);
   handle_ = nullptr;
   window_ = 0;

@@ -4,6 +4,7 @@
 // of such a window into the window messages of its id: sizes, painting,
 // focus, closing, mouse, keys and characters (GBK, one WM_CHAR per byte).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,18 @@ class SdlWindow {
   void Restore();
   void SetTitle(const std::string& titleGbk);
 
+  // The window system drags the window wherever isCaption(x, y) holds for a
+  // client point; elsewhere the point is an ordinary client point. null
+  // removes the test. false when the desktop offers no such test (SDL's
+  // dummy driver): the test is still kept and answered by IsCaptionAt.
+  bool SetCaptionTest(std::function<bool(int x, int y)> isCaption);
+  // What the window system is told for a client point.
+  bool IsCaptionAt(int x, int y) const { return captionTest_ && captionTest_(x, y); }
+
  private:
   SDL_Window* handle_ = nullptr;
   uint32_t window_ = 0;
+  std::function<bool(int, int)> captionTest_;
 };
 
 // The desktop window of a window id, or nullptr.

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/open_link.h"
+#include "platform/sdl_window.h"
 #include "platform/text.h"
 #include "platform/ui_loop.h"
 #include "platform/window_registry.h"
@@ -554,6 +555,73 @@ TEST_F(TimerTest, TheWatchdogEndsTheLoopWhenTheHallIsGone) {
   EXPECT_FALSE(Advance(1)) << "WM_QUIT after the first second";
   EXPECT_TRUE(app.conn.sent.empty()) << "no leave request and no board";
   EXPECT_TRUE(app.boards.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// What the application hands the other layers: the replay host, the boards'
+// services, the current root view and the title-bar test of its window.
+
+TEST_F(AppTest, TheReplayHostAndTheBoardServicesAreTheApplications) {
+  std::mutex lock;
+  std::vector<std::string> launched;
+  plat::SetLinkLauncher([&](const std::string&, const std::vector<std::string>& args) {
+    std::lock_guard<std::mutex> g(lock);
+    launched.insert(launched.end(), args.begin(), args.end());
+    return true;
+  });
+  {
+    TestApp app;
+    Enter(app, 0, 0);
+    ReplayHost* replay = app.GetReplayHost();
+    ASSERT_NE(replay, nullptr) << "without it the table view makes no replay control";
+    EXPECT_EQ(replay->GetGameCode(), "vonu");
+    EXPECT_EQ(replay->GetNotifySink(), &app.sink);
+    EXPECT_EQ(replay->GetUserId(), 1001);
+
+    MessageBoxServices* services = GetMessageBoxServices();
+    ASSERT_EQ(services, &app.BoxServices()) << "installed when the application starts";
+    EXPECT_EQ(services->GetGameName(), app.GetGameName());
+    const std::string link = "http://pay.example/p?a=1";
+    EXPECT_EQ(services->BuildSignedUrl(link, 1), app.BuildSignedUrl(link, true));
+    EXPECT_EQ(services->BuildSignedUrl(link, 0), app.BuildSignedUrl(link, false));
+    EXPECT_FALSE(services->OpenUrl(""));
+    EXPECT_TRUE(services->OpenUrl(link));
+    EXPECT_TRUE(testenv::WaitUntil([&] {
+      std::lock_guard<std::mutex> g(lock);
+      return !launched.empty();
+    }, 5000)) << "the address went to the application's URL worker";
+  }
+  plat::SetLinkLauncher(nullptr);
+  EXPECT_EQ(GetMessageBoxServices(), nullptr) << "removed with the application";
+  std::lock_guard<std::mutex> g(lock);
+  ASSERT_FALSE(launched.empty());
+  EXPECT_EQ(launched.back(), "http://pay.example/p?a=1");
+}
+
+TEST_F(TimerTest, TheMainWindowMakesItsRootViewCurrentAndDragsByItsTitleBar) {
+  TestApp app;
+  Enter(app, 0, 0);
+  app.UseStandalone(true);
+  ASSERT_TRUE(app.CreateMainWindow());
+  GameFrameView* root = app.GetRootView();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(GetCurrentFrameView(), root);
+  root->Layout();
+  const plat::SdlWindow& sdl = app.GetMainWnd()->GetSdlWindow();
+  int w = 0, h = 0;
+  sdl.ClientSize(&w, &h);
+  ASSERT_GT(w, 0);
+  for (int y = 0; y < 60; y += 3)
+    for (int x = 0; x < w; x += 7) ASSERT_EQ(sdl.IsCaptionAt(x, y), root->IsCaptionPoint(x, y)) << x << "," << y;
+  EXPECT_FALSE(sdl.IsCaptionAt(w / 2, h / 2)) << "the table is no title bar";
+  app.GetMainWnd()->DestroyWindow();
+  EXPECT_EQ(app.GetRootView(), nullptr) << "the root view went with the window";
+  EXPECT_EQ(GetCurrentFrameView(), nullptr);
+  EXPECT_FALSE(sdl.IsCaptionAt(w / 2, 5));
 }
 
 }  // namespace

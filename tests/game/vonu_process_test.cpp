@@ -28,9 +28,11 @@
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "tests/support/skin_check.h"
 #include "tests/support/test_env.h"
 #include "tools/hall/test_hall.h"
+#include "tools/replaywriter/replay_script.h"
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_server.h"
 
@@ -255,24 +257,72 @@ TEST_F(VonuProcess, ALostConnectionRelaunchesWithTheRelaunchLineAndNoExitNotice)
   EXPECT_NE(log.find("无法连接游戏服务器"), std::string::npos);
 }
 
-TEST_F(VonuProcess, AViewerRunShowsTheRootViewWithTheGeneratedSkin) {
+// A writer-made replay of this game: two seated players, two more sit down
+// and one speaks within the first 300 ms.
+std::string ViewerScript() {
+  return plat::Utf8ToGbk(R"(layout game
+game vonu
+game-id 359
+version 1 1
+recorder 1001 0
+started 20261227 081500
+saved 20261227 083000
+table room=22 table=33 flags=4 silver-room=1 seats=4
+player chair=0 id=1001 name="东风" silver=1000 points=10
+player chair=1 id=1002 name="南风" silver=2000 points=20
+at 0 sit chair=2 id=1003 name="西风" silver=300
+at 100 sit chair=3 id=1004 name="北风" silver=400
+at 200 chat id=1003 chair=2 table=33 room=22 text="你好"
+at 300 silver chair=0 silver=900
+)");
+}
+
+TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   // The program folder holds the build's generated skin.
   std::string exe = VONU_PROGRAM;
   std::string skins = exe.substr(0, exe.rfind('/')) + "/skins";
   ASSERT_EQ(symlink(skins.c_str(), (home + "/skins").c_str()), 0);
+  // The viewer presses play by itself.
+  plat::IniFile ini;
+  ASSERT_TRUE(ini.Load(home + "/vonu.ini"));
+  ini.SetString("Test", "ReplayAutoPlay", "1");
+  ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
+  std::vector<std::string> errors;
+  auto file = replaywriter::BuildReplay(ViewerScript(), errors);
+  ASSERT_TRUE(file.has_value()) << (errors.empty() ? "" : errors[0]);
+  const std::string replay = home + "/table.qzrep";
+  ASSERT_TRUE(plat::WriteFileBytes(replay, file->data(), file->size()));
+
   setenv("VONU_SCREEN_SIZE", "1024x768", 1);
   std::string dir = testenv::ScreensDir();
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string shot = dir + "/vonu_viewer_1024x768.png";
-  std::string replay = home + "/vonu.ini";  // any existing file opens the viewer
-  std::vector<std::string> args = {VONU_PROGRAM, "--frames", "30", "--screenshot", shot, replay};
+  std::vector<std::string> args = {VONU_PROGRAM, "--frames", "90", "--screenshot", shot, replay};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
   EXPECT_EQ(WaitExit(20000), 0);
   unsetenv("VONU_SCREEN_SIZE");
+
+  // The file was opened in the table view and its records reached the
+  // sink's handlers in order, with no hall and no server.
+  // Loading feeds the first record (a player sits: 80000014 to the views);
+  // playing feeds the second sitting, then the chat line (80000058 to the
+  // side view).
+  const std::string log = Log();
+  EXPECT_EQ(log.find("ReplayPlayer: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("ServerNotifySink: "), std::string::npos) << log;
+  const size_t firstSit = log.find("MainGame event 80000014");
+  const size_t open = log.find("the replay " + replay + " is open");
+  ASSERT_NE(open, std::string::npos) << log;
+  EXPECT_LT(firstSit, open) << log;
+  const size_t secondSit = log.find("MainGame event 80000014", open);
+  ASSERT_NE(secondSit, std::string::npos) << "played on after the load\n" << log;
+  EXPECT_NE(log.find("SubSystem event 80000058", secondSit), std::string::npos)
+      << "the recorded chat line reached the side view after the second sitting\n" << log;
+
   auto bytes = plat::ReadFileBytes(shot);
   ASSERT_TRUE(bytes.has_value()) << shot;
   plat::DecodedImage image;
@@ -293,7 +343,7 @@ TEST_F(VonuProcess, AViewerRunShowsTheRootViewWithTheGeneratedSkin) {
   EXPECT_GT(close[0], close[1] + 60) << "the close button";
   auto bar = rgb(image.width / 2, 4);
   EXPECT_GT(bar[2], bar[1]) << "the title bar";
-  EXPECT_EQ(Log().find("0 of"), std::string::npos) << "the skin packs opened";
+  EXPECT_EQ(log.find(": 0 of"), std::string::npos) << "the skin packs opened";
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
