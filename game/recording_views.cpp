@@ -79,15 +79,8 @@ void RecordingTableView::OnSceneStart() {
 
 void MinimalGameScene::CreateExtraParts() {
   // The packs of the program folder's "skins" folder, in name order.
-  std::vector<std::string> packs;
-  std::error_code ec;
-  for (const auto& item : std::filesystem::directory_iterator(plat::ProgramPath("skins"), ec))
-    if (item.path().extension() == ".cvr") packs.push_back(item.path().string());
-  std::sort(packs.begin(), packs.end());
-  int opened = 0;
-  for (const std::string& p : packs)
-    if (ResourceModule::Instance()->OpenPack(plat::Utf8ToGbk(p)) > 0) ++opened;
-  WriteDailyLog("MinimalGameScene: %d of %zu skin packs opened", opened, packs.size());
+  const int opened = OpenSkinPacks();
+  WriteDailyLog("MinimalGameScene: %d skin packs opened", opened);
 }
 
 void MinimalGameScene::CreateGameParts() {

@@ -343,7 +343,8 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   EXPECT_GT(close[0], close[1] + 60) << "the close button";
   auto bar = rgb(image.width / 2, 4);
   EXPECT_GT(bar[2], bar[1]) << "the title bar";
-  EXPECT_EQ(log.find(": 0 of"), std::string::npos) << "the skin packs opened";
+  EXPECT_EQ(log.find(": 0 skin packs opened"), std::string::npos) << "the skin packs opened";
+  EXPECT_NE(log.find(" skin packs opened"), std::string::npos) << log;
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
