@@ -171,6 +171,15 @@ void MjTile::SinglePosition(MjPoint& out) {
 
 int32_t MjTile::MeldRowStart(int32_t v) { return MjMeldRowStart(v, Env()); }
 
+void MjTile::SetTileDepth(double d) {
+  // The depth is the body's (the shadow follows it one unit below).
+  if (body_) {
+    body_->SetDepth(d);
+  } else {
+    SetDepth(d);
+  }
+}
+
 void MjTile::PlaceByState() {
   MjTileScreen s;
   if (host_) host_->GetTileScreen(s);
@@ -200,7 +209,7 @@ void MjTile::PlaceByState() {
       if (state == TILE_DISCARD) DiscardPosition(p);
       if (state == TILE_SINGLE) SinglePosition(p);
       SetPosition(p.x, p.y);
-      SetDepth(depth);
+      SetTileDepth(depth);
       Show();
       Invalidate();
       return;
@@ -208,7 +217,7 @@ void MjTile::PlaceByState() {
       ChooseFaceImage();
       ThrownPosition(p);
       SetPosition(p.x, p.y);
-      SetDepth(kThrownDepth);
+      SetTileDepth(kThrownDepth);
       if (throwBack_ && body_) {
         const double w = body_->GetWidth(), h = body_->GetHeight();
         throwBack_->ResizeImage(static_cast<int>(w + 28), static_cast<int>(h + 28));

@@ -76,6 +76,7 @@ class MjTile : public Control, public MjTilePlacement {
 
  protected:
   MjTileLayoutEnv Env();
+  void SetTileDepth(double d);
 
   MjTileHost* host_ = nullptr;
   SpriteObject* body_ = nullptr;

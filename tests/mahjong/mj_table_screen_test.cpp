@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/engine_events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "platform/image_codec.h"
@@ -184,6 +185,93 @@ TEST_F(MjTableTest, BoardsShowNamesMarksDiceAndFlowers) {
   own->ClearPlayer();
   EXPECT_EQ(own->chair, -1);
   EXPECT_FALSE(own->IsVisible());
+}
+
+// The events a tile's body sends to the table view: hover and the right
+// button drag for a player, hover only for a spectator; the click event is
+// the one the view binds last.
+struct TileHandlerCase {
+  bool spectator;
+  int32_t enter, leave, dragStart;  // 0: no handler
+};
+
+class MjTileHandlerTest : public TableFixture, public ::testing::WithParamInterface<TileHandlerCase> {};
+
+TEST_P(MjTileHandlerTest, BodyHandlersSendTableEvents) {
+  const TileHandlerCase c = GetParam();
+  app.lookOn = c.spectator;
+  Start(1024, 768);
+  MjTile* t = table.GetPoolTile(7);
+  ASSERT_NE(t, nullptr);
+  GameObject* body = t->GetBodySprite();
+  auto check = [&](int32_t trigger, int32_t expected) {
+    EventRecord* h = body->FindHandler(trigger);
+    if (!expected) {
+      EXPECT_EQ(h, nullptr) << trigger;
+      return;
+    }
+    ASSERT_NE(h, nullptr) << trigger;
+    EXPECT_EQ(h->messageId, expected);
+    EXPECT_EQ(h->targetId, table.GetId());
+    EXPECT_EQ(h->param1, reinterpret_cast<intptr_t>(t));
+  };
+  check(EV_MOUSE_ENTER, c.enter);
+  check(EV_MOUSE_LEAVE, c.leave);
+  check(EV_RBUTTON_DOWN, c.dragStart);
+  check(EV_RDRAG, c.dragStart ? c.dragStart + 1 : 0);
+  check(EV_RBUTTON_UP, c.dragStart ? c.dragStart + 2 : 0);
+  check(EV_CLICK, 0);
+  t->BindClick(MJ_EV_TILE_CLICK_TURN);
+  t->BindClick(MJ_EV_TILE_CLICK_GANG);
+  check(EV_CLICK, MJ_EV_TILE_CLICK_GANG);
+  int cursor = 0;
+  int clicks = 0;
+  while (body->NextHandler(EV_CLICK, cursor)) ++clicks;
+  EXPECT_EQ(clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seats, MjTileHandlerTest,
+                         ::testing::Values(TileHandlerCase{false, 80001119, 80001120, 80001125},
+                                           TileHandlerCase{true, 80001117, 80001118, 0}));
+
+TEST_F(MjTableTest, PlacementHidesTilesOutOfUseAndKeepsABadFacingsImage) {
+  Start(1024, 768);
+  MjTile* t = table.GetPoolTile(160);  // past the wall: free
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->state, TILE_FREE);
+  t->tileId = 40;
+  t->faceUp = 1;
+  t->view = 3;
+  t->rowPlace = 1;
+  t->rowCount = 14;
+  t->state = TILE_THROWN;
+  t->inUse = 1;
+  t->PlaceByState();
+  EXPECT_TRUE(t->IsVisible());
+  EXPECT_TRUE(t->GetThrowBack()->IsVisible());
+  EXPECT_DOUBLE_EQ(t->GetDepth(), 3000);
+  t->inUse = 0;
+  t->PlaceByState();
+  EXPECT_FALSE(t->IsVisible());
+  EXPECT_FALSE(t->GetThrowBack()->IsVisible());
+
+  t->state = TILE_ROW;
+  t->inUse = 1;
+  t->meldKind = 1;
+  t->facing = 1;
+  t->PlaceByState();
+  ImageInfo before;
+  t->GetBodySprite()->GetImageRef(before);
+  EXPECT_EQ(before.frameIndex, MjFaceFrameOfTile(40));
+  t->facing = 6;  // outside 0-3: logged, the image stays
+  t->PlaceByState();
+  ImageInfo after;
+  t->GetBodySprite()->GetImageRef(after);
+  EXPECT_EQ(after.frame, before.frame);
+  EXPECT_TRUE(t->IsVisible());
+  t->inUse = 0;
+  t->PlaceByState();
+  EXPECT_FALSE(t->IsVisible());
 }
 
 TEST(MjPlayerBoardName, CutOnACharacterBoundary) {
