@@ -293,6 +293,8 @@ std::string CGameApp::RoundStartLines() {
 void CGameApp::OnRoundStart(const uint8_t* body, size_t length) {
   SetEntered();
   info_.NTF_GameStart(body, length);
+  WriteDailyLog("CGameApp: round %d starts, banker chair %d, %d tiles in hand", info_.GetBoutCount(),
+                info_.GetBankerChair(), info_.GetChairTileCount(GetChairNo()));
   if (!IsViewerMode()) {
     std::string lines = RoundStartLines();
     // The two lines go to the chat one by one, as the chat box takes them.
@@ -323,6 +325,10 @@ std::string CGameApp::RoundResultLines() {
 void CGameApp::OnRoundResult(const uint8_t* body, size_t length) {
   ClearEntered();
   info_.OnGameEnd(body, length);
+  int winners = 0;
+  for (int chair = 0; chair < kChairs; ++chair) winners += info_.EndRecord().HuCount(chair) > 0 ? 1 : 0;
+  WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().Word(game_end::kRoundNumber), winners,
+                info_.IsDrawnRound() ? ", drawn" : "");
   if (!IsViewerMode()) AppendChatLine(RoundResultLines());
 }
 

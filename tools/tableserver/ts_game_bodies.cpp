@@ -1,0 +1,54 @@
+#include "tools/tableserver/ts_game_bodies.h"
+
+namespace tsv {
+
+namespace {
+
+constexpr size_t kStartSize = 940;
+constexpr size_t kEndSize = 2232;
+constexpr size_t kResultSize = 240;
+
+}  // namespace
+
+Bytes RoundStartBody(const GameRoundStart& s) {
+  Bytes b(kStartSize, '\0');
+  SetWordAt(b, 32, static_cast<uint32_t>(s.round));
+  SetWordAt(b, 36, static_cast<uint32_t>(s.baseSilver));
+  SetWordAt(b, 40, static_cast<uint32_t>(s.baseScore));
+  SetWordAt(b, 44, static_cast<uint32_t>(s.banker));
+  SetWordAt(b, 56, 1u);  // playing
+  SetWordAt(b, 136, 0xFFFFFFFFu);
+  SetWordAt(b, 140, 0xFFFFFFFFu);
+  SetWordAt(b, 144, 0xFFFFFFFFu);
+  SetWordAt(b, 200, static_cast<uint32_t>(s.handChair));
+  for (int c = 0; c < 4; ++c) SetWordAt(b, 204 + 4 * c, static_cast<uint32_t>(c == s.handChair ? s.ownTiles : 13));
+  for (int i = 0; i < 32; ++i)
+    SetWordAt(b, 220 + 4 * i, i < s.ownTiles ? static_cast<uint32_t>(s.firstTile + i) : 0xFFFFFFFFu);
+  return b;
+}
+
+Bytes RoundResultBody(const GameRoundResult& r) {
+  Bytes b(kEndSize + 4 * kResultSize, '\0');
+  SetWordAt(b, 0, r.winner < 0 ? 0x2u : 0u);
+  SetWordAt(b, 12, static_cast<uint32_t>(r.round));
+  for (int c = 0; c < 4; ++c) {
+    SetWordAt(b, 192 + 4 * c, static_cast<uint32_t>(r.silver[c]));
+    SetWordAt(b, 500 + 4 * c, c == r.winner ? 1u : 0u);
+    SetWordAt(b, 516 + 4 * c, c == r.winner ? 1u : 0u);
+  }
+  SetWordAt(b, 532, 0xFFFFFFFFu);
+  SetWordAt(b, 536, static_cast<uint32_t>(r.winner));
+  SetWordAt(b, 556, r.winner >= 0 ? 1u : 0u);
+  std::string fans = r.fanNames.substr(0, 511);
+  b.replace(1680, fans.size(), fans);
+  return b;
+}
+
+std::string GameRoundScript(int32_t enterRequest, int32_t enterCode, const GameRoundStart& s,
+                            const GameRoundResult& r) {
+  return "reply " + std::to_string(enterRequest) + " " + std::to_string(enterCode) +
+         " push=" + std::to_string(kNoteRoundStart) + ":" + ToHex(RoundStartBody(s)) +
+         " push=" + std::to_string(kNoteRoundResult) + ":" + ToHex(RoundResultBody(r)) + "\n";
+}
+
+}  // namespace tsv

@@ -1,0 +1,43 @@
+#pragma once
+// The game's own notifications as the table server sends them: the round
+// start (211040, 940 bytes) and the round result (211080: the 2232-byte
+// end record and four 240-byte player results), laid out with the server's
+// own picture of the fields, and the script line that pushes a whole round
+// after the enter reply. The 400003 and 240000 requests are recorded like
+// any other; 240000 gets a record stream when scripted.
+#include <cstdint>
+#include <string>
+
+#include "tools/tableserver/ts_bytes.h"
+
+namespace tsv {
+
+constexpr int32_t kNoteRoundStart = 211040;
+constexpr int32_t kNoteRoundResult = 211080;
+constexpr int32_t kReqGameNickname = 400003;
+constexpr int32_t kReqServerRecords = 240000;
+
+struct GameRoundStart {
+  int32_t round = 1;
+  int32_t baseSilver = 100;
+  int32_t baseScore = 10;
+  int32_t banker = 0;
+  int32_t handChair = 0;
+  int32_t ownTiles = 13;
+  int32_t firstTile = 11;  // the own hand: firstTile, firstTile + 1, ...
+};
+Bytes RoundStartBody(const GameRoundStart& s);
+
+struct GameRoundResult {
+  int32_t round = 1;
+  int32_t winner = -1;  // -1: a drawn round
+  int32_t silver[4] = {0, 0, 0, 0};
+  std::string fanNames;  // "a|b|c"
+};
+Bytes RoundResultBody(const GameRoundResult& r);
+
+// "reply <enterId> <code> push=211040:... push=211080:...\n"
+std::string GameRoundScript(int32_t enterRequest, int32_t enterCode, const GameRoundStart& s,
+                            const GameRoundResult& r);
+
+}  // namespace tsv
