@@ -7,6 +7,7 @@
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/image_font.h"
+#include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
 #include "net/player_records.h"
 #include "platform/text.h"
@@ -95,9 +96,11 @@ void MjPlayerBoard::Redraw() {
     if (pic.frame) boardCanvas_->DrawImage(pic, 50, board.height - 33, 0, 0, 0, 1.0);
     boardCanvas_->SetTextColour(0xCEE4B7, 1.0);
     boardCanvas_->SetFont(14, 400, "宋体");
-    const std::string nick(rec->nickname, plat::GbkCutLength(std::string_view(rec->nickname, strnlen(rec->nickname, sizeof rec->nickname)), sizeof rec->nickname));
+    // The record's fixed field: up to its first zero, never past its end.
+    const std::string_view field(rec->nickname, strnlen(rec->nickname, sizeof rec->nickname));
+    const std::string nick(field.substr(0, plat::GbkCutLength(field, field.size())));
     boardCanvas_->DrawTextCentred(static_cast<int>(boardCanvas_->GetWidth() * 0.5),
-                                  static_cast<int>(boardCanvas_->GetHeight() * 0.5), ShortenName(nick).c_str());
+                                  static_cast<int>(boardCanvas_->GetHeight() * 0.5), EscapeMarkup(nick).c_str());
   }
   ShowFlowerCount();
   boardCanvas_->Invalidate();
