@@ -614,7 +614,10 @@ void MjGameBase::RefreshPlayerBoards() {
   for (int32_t chair = 0; chair < chairs; ++chair) {
     if (app_->GetSeatName(chair).empty() && !GetSeatRecord(chair)) continue;
     const int32_t view = ChairToView(chair);
-    if (MjPlayerBoard* b = GetBoard(view)) b->SetPlayer(chair);
+    MjPlayerBoard* b = GetBoard(view);
+    if (!b) continue;
+    b->SetPlayer(chair);
+    if (info_ && info_->IsChairReady(chair)) b->ShowReady();
   }
   if (!IsSpectator()) {
     if (startButton_) startButton_->Show();
