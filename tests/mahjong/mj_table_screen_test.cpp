@@ -289,6 +289,39 @@ TEST(MjPlayerBoardName, CutOnACharacterBoundary) {
   for (const Case& c : cases) EXPECT_EQ(MjPlayerBoard::ShortenName(c.in), c.out) << c.in;
 }
 
+// The class and height set the table view lays itself out with, from the
+// engine's screen and its main view (three quarters of the width here).
+struct ClassCase {
+  int width, height;
+  MjSizeClass cls;
+  MjHeightClass heights;
+  int32_t ownTileWidth, wallColumnStep;
+};
+
+class MjTableClassTest : public TableFixture, public ::testing::WithParamInterface<ClassCase> {};
+
+TEST_P(MjTableClassTest, LayoutUsesTheClassOfTheScreenAndMainView) {
+  const ClassCase c = GetParam();
+  Start(c.width, c.height);
+  table.OnLayout();
+  const MjMetrics& m = table.GetLayoutMetrics();
+  EXPECT_EQ(m.sizeClass, c.cls);
+  EXPECT_EQ(m.heightClass, c.heights);
+  EXPECT_EQ(m.OwnTileWidth, c.ownTileWidth);
+  EXPECT_EQ(m.WallColumnStep, c.wallColumnStep);
+  EXPECT_EQ(table.GetIntVar(50013), 0x787800);
+  EXPECT_EQ(table.GetIntVar(50014), 0xE6641E);
+  EXPECT_EQ(table.GetIntVar(50015), 0x404040);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MjTableClassTest,
+    ::testing::Values(ClassCase{800, 600, MJ_CLASS_800, MJ_HEIGHT_SHORT, 50, 11},
+                      ClassCase{1024, 768, MJ_CLASS_800, MJ_HEIGHT_MIDDLE, 50, 13},  // main view 767 wide
+                      ClassCase{1366, 768, MJ_CLASS_1366, MJ_HEIGHT_MIDDLE, 58, 13},
+                      ClassCase{1600, 900, MJ_CLASS_1600, MJ_HEIGHT_MIDDLE, 64, 13},
+                      ClassCase{1920, 1080, MJ_CLASS_1600, MJ_HEIGHT_TALL, 64, 14}));
+
 struct ScreenCase {
   int width, height;
   const char* file;
