@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/sprite_object.h"
+#include "frame/splitter_bar.h"
 #include "game/game_player_board.h"
 #include "game/game_scene.h"
 #include "platform/files.h"
@@ -39,6 +40,30 @@ TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
   EXPECT_EQ(sceneView->OpenedPacks().back(), GameScene::PackPath("skins\\erweima.cvr"));
   EXPECT_LE(last, 0);  // no program folder packs in a test
 }
+
+struct CollapseCase {
+  int width;
+  bool collapsedAfter;
+};
+
+class GameSceneCollapseTest : public mjtest::TableFixture, public ::testing::WithParamInterface<CollapseCase> {};
+
+TEST_P(GameSceneCollapseTest, ANewGameCollapsesTheSidePanelOnSmallScreens) {
+  const CollapseCase c = GetParam();
+  Start(c.width, 768);
+  auto* root = new GameScene();
+  scene->AddObject(root);
+  root->SetRect(IntRect{0, 0, c.width, 768});
+  ASSERT_NE(root->GetSplitter(), nullptr);
+  ASSERT_TRUE(root->GetSplitter()->IsExpanded());
+  root->CollapseSidePanelOnSmallScreen();
+  EXPECT_EQ(!root->GetSplitter()->IsExpanded(), c.collapsedAfter);
+  root->CollapseSidePanelOnSmallScreen();  // an already collapsed panel stays so
+  EXPECT_EQ(!root->GetSplitter()->IsExpanded(), c.collapsedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GameSceneCollapseTest,
+                         ::testing::Values(CollapseCase{1024, true}, CollapseCase{1280, false}));
 
 TEST_F(GameSceneTest, TheBoardsExtraMarkStaysHiddenBesideTheBadge) {
   Start(1366, 768);
