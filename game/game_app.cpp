@@ -10,6 +10,7 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
+#include "game/game_scene.h"
 #include "mahjong/mj_table_view.h"
 #include "net/body_layouts.h"
 #include "platform/byte_reader.h"
@@ -302,6 +303,7 @@ void CGameApp::OnRoundStart(const uint8_t* body, size_t length) {
     AppendChatLine(lines.substr(0, split));
     AppendChatLine(lines.substr(split));
   }
+  if (auto* scene = dynamic_cast<GameScene*>(GetRootView())) scene->CollapseSidePanelOnSmallScreen();
 }
 
 std::string CGameApp::RoundResultLines() {

@@ -306,4 +306,79 @@ TEST_F(GameAppTest, AutoRefillShortfallAndRelief) {
   EXPECT_FALSE(app.IsReliefDue(config, autoClaim));  // word +72 is not 1
 }
 
+// The application with its chat and boards recorded.
+class RecordingGameApp : public CGameApp {
+ public:
+  void AppendChatLine(const std::string& markup) override { chat.push_back(markup); }
+  void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override {
+    boards.push_back(text + "|" + std::to_string(seconds) + "|" + std::to_string(flags) + "|" + picture);
+  }
+  std::vector<std::string> chat, boards;
+};
+
+class RecordedAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.Hall().MutableCommandLine().userId = 5;
+    app.Records().SetOwnIdentity(5, 1, 7, 0);
+    PLAYER_RECORD* seat = app.Records().MutableSeat(2);
+    seat->userId = 13;
+    SetFieldText(seat->nickname, sizeof(seat->nickname), "a<b>");
+  }
+  RecordingGameApp app;
+};
+
+TEST_F(RecordedAppTest, SessionEndBoardsNameTheChairEscaped) {
+  std::vector<uint8_t> body(28, 0);
+  Put(body, 4, 2);
+  app.Sink().OnSessionEnd(body.data(), body.size());
+  ASSERT_EQ(app.boards.size(), 1u);
+  // The leave text, 10 seconds, icon 48 and the apology picture.
+  EXPECT_EQ(app.boards[0], "a#<b#> \xD2\xD1\xBE\xAD\xC0\xEB\xBF\xAA\xA3\xAC\xD3\xCE\xCF\xB7\xBD\xE1\xCA\xF8\xA1\xA3|10|48|cvf\xB1\xA7\xC7\xB8");
+  Put(body, 8, 1);
+  Put(body, 20, -15);
+  Put(body, 24, -200);
+  app.Sink().OnSessionEnd(body.data(), body.size());
+  ASSERT_EQ(app.boards.size(), 2u);
+  // The forced exit names the deducted silver and points, negated.
+  EXPECT_NE(app.boards[1].find("(\xBF\xDB\xB3\xFD""200\xC1\xBD,15\xB7\xD6)"), std::string::npos) << app.boards[1];
+  Put(body, 4, 9);  // no such chair: an empty name, no crash
+  app.Sink().OnSessionEnd(body.data(), body.size());
+  EXPECT_EQ(app.boards.size(), 3u);
+}
+
+TEST_F(RecordedAppTest, ReliefDuringARoundShowsOnlyTheBoard) {
+  app.SetEntered();
+  app.ClaimRelief();
+  ASSERT_EQ(app.boards.size(), 1u);
+  EXPECT_NE(app.boards[0].find("|10|52|cvf"), std::string::npos);
+}
+
+TEST_F(RecordedAppTest, NoticesOfTheApplication) {
+  app.AppendSystemNotice("x");
+  ASSERT_EQ(app.chat.size(), 1u);
+  EXPECT_EQ(app.chat[0], " <z=qz\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> x\r\n");
+  app.OnReplaySaved("/tmp/r<1>/a.rep");
+  EXPECT_EQ(app.ReplayFile(), "/tmp/r<1>/a.rep");
+  EXPECT_NE(app.chat.back().find("<url_text=/tmp/r#<1#>, /tmp/r#<1#>/a.rep>"), std::string::npos) << app.chat.back();
+  std::vector<uint8_t> wealth(36, 0);
+  Put(wealth, 0, 5);
+  Put(wealth, 4, 2);
+  Put(wealth, 32, 800);
+  app.OnWealthUpdated(wealth.data(), wealth.size());
+  ASSERT_EQ(app.chat.size(), 3u);
+  EXPECT_NE(app.chat.back().find("<c=255>800<>"), std::string::npos);
+  Put(wealth, 0, 6);  // another user
+  app.OnWealthUpdated(wealth.data(), wealth.size());
+  app.OnWealthUpdated(wealth.data(), 20);  // short
+  EXPECT_EQ(app.chat.size(), 3u);
+  // A round start outside the viewer writes its two chat lines.
+  std::vector<uint8_t> start(mj_start_message::kSize, 0);
+  Put(start, 32, 2);
+  Put(start, 44, 2);
+  app.Sink().Dispatch(211040, start.data(), start.size());
+  ASSERT_EQ(app.chat.size(), 5u);
+  EXPECT_NE(app.chat.back().find("a#<b#>"), std::string::npos);
+}
+
 }  // namespace
