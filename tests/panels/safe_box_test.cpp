@@ -20,6 +20,8 @@ namespace {
 std::string G(const char* utf8) { return plat::Utf8ToGbk(utf8); }
 
 struct Reply {
+  Reply(int ok_, int32_t code_, int32_t value_, std::string text_ = {})
+      : ok(ok_), code(code_), value(value_), text(std::move(text_)) {}
   int ok = 1;
   int32_t code = 10;
   int32_t value = 0;  // balance, challenge or the amount allowed
