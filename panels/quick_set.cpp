@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "frame/game_frame_app.h"
+#include "panels/safe_box_dlg.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/log.h"
@@ -100,8 +101,9 @@ QuickSetFlow::Step QuickSetFlow::TakeToTarget(int32_t target, int32_t response) 
 
 namespace {
 
+// The silver of the own seat's record.
 int32_t OwnSilver(GameFrameApp* app) {
-  const PLAYER_RECORD* own = app->FindUserRecord(app->GetUserId());
+  const PLAYER_RECORD* own = app->SeatRecord(app->GetChairNo());
   return own ? own->silver : 0;
 }
 
@@ -138,10 +140,12 @@ QuickSetFlow* FlowFor(GameFrameApp* app) {
 void QuickSetSilver(GameFrameApp* app, int32_t target) {
   if (!app) return;
   FlowFor(app)->QuickSetSilver(target);
+  RefreshSafeBoxIfShown(app);
 }
 
 void QuickSetKeypadDone(GameFrameApp* app, int32_t response) {
   if (!app) return;
   QuickSetFlow* flow = FlowFor(app);
   flow->TakeToTarget(flow->PendingTarget(), response);
+  RefreshSafeBoxIfShown(app);
 }

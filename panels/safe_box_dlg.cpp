@@ -295,3 +295,10 @@ SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app) {
   box->StartPlaySound("snd_msg", 1);
   return box;
 }
+
+void RefreshSafeBoxIfShown(GameFrameApp* app) {
+  SceneObject* parent = BoardParent(app);
+  SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview);
+  SafeBoxFlow* flow = AppSafeBoxFlow(app);
+  if (box && flow && box->IsVisible() && flow->Refresh()) box->SetBalance(flow->Balance());
+}

@@ -74,3 +74,5 @@ class NumKeyPadDlg;
 SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app);
 // The keypad board of the application's flow (made on first use).
 NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mode);
+// After a quick-set: the overview's balance read again when it is shown.
+void RefreshSafeBoxIfShown(GameFrameApp* app);
