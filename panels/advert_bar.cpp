@@ -17,8 +17,9 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 // Owned, repainted, shown and hidden with the canvas.
 constexpr uint32_t kScrollLink = 0x180021;
 constexpr const char* kFace = "宋体";
-// The platform shop opened in standalone mode (a setting of the game ini).
-constexpr const char* kDefaultShopUrl = "http://shop.brellin.example/";
+// The platform shop opened in standalone mode: [ADVERT] Shop of the game ini
+// (nothing opens while it is not set).
+constexpr const char* kDefaultShopUrl = "";
 }  // namespace
 
 AdvertBarSource AdvertBarSource::FromApp() {
