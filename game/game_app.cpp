@@ -45,7 +45,7 @@ CGameApp::CGameApp()
     : MjAppBase(kGameCode, kDefaultPort, kVersionMajor, kVersionMinor),
       connection_(this, &keys_),
       sink_(this),
-      info_(this, this) {
+      info_(this) {
   safeBox_.fill(0);
   safeBox_[0] = -1;
   connection_.SetLastNotification(&sink_.Last());

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/widgets/markup_escape.h"
-#include "frame/game_frame_app.h"
 #include "mahjong/mj_frame_app.h"
 #include "net/transport_log.h"
 
@@ -23,7 +22,7 @@ void CopyPart(GameWireRecord<N>& record, size_t to, const uint8_t* body, size_t 
 
 }  // namespace
 
-CGameInformation::CGameInformation(MjFrameApp* app, GameFrameApp* frame) : MjGameInfoBase(app), frame_(frame) {}
+CGameInformation::CGameInformation(MjFrameApp* app) : MjGameInfoBase(app) {}
 
 int CGameInformation::IsChairReady(int chair) {
   if (chair < 0 || chair >= 8) return 0;

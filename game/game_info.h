@@ -11,16 +11,14 @@
 #include "game/game_records.h"
 #include "mahjong/mj_game_info.h"
 
-class GameFrameApp;
-
 class CGameInformation : public MjGameInfoBase {
  public:
   static constexpr size_t kConfigSize = 1024;
   static constexpr size_t kReadyMarks = 20;  // word 5
   static constexpr int32_t kReadyBit = 0x2;
 
-  // app: the platform application (seat names, silver mode); may be null in tests.
-  CGameInformation(MjFrameApp* app, GameFrameApp* frame);
+  // app: the application the seat names come from; may be null in tests.
+  explicit CGameInformation(MjFrameApp* app);
 
   int IsChairReady(int chair) override;
   // Word 3 of the ready notification is the chair.
@@ -69,7 +67,6 @@ class CGameInformation : public MjGameInfoBase {
  private:
   std::string SeatName(int chair) const;
 
-  GameFrameApp* frame_;
   std::array<uint8_t, kConfigSize> config_{};
   GameWireRecord<mj_table_record::kSize> table_;
   GameEndRecord end_;
