@@ -11,6 +11,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/tooltip.h"
+#include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
@@ -77,9 +78,7 @@ UserListBar* SubSystem::FindUserListBar() const {
 SystemMatchListBar* SubSystem::FindMatchListBar() const {
   return dynamic_cast<SystemMatchListBar*>(FindObjectByName(kMatchListBarName));
 }
-SideAdvertBar* SubSystem::FindAdvertBar() const {
-  return dynamic_cast<SideAdvertBar*>(FindObjectByName(kAdvertBarName));
-}
+AdvertBar* SubSystem::FindAdvertBar() const { return dynamic_cast<AdvertBar*>(FindObjectByName(kAdvertBarName)); }
 
 int SubSystem::ImageHeight(const char* name) {
   ImageInfo i;
@@ -104,8 +103,8 @@ int SubSystem::OnCreate() {
 }
 
 void SubSystem::CreateAdvertBar() {
-  // The advert bar comes with its own module, which overrides this factory
-  // (or adds an object named "AdvertBar" that implements SideAdvertBar).
+  auto* bar = new AdvertBar();
+  if (!AddObject(bar) && !bar->IsAttached()) delete bar;
 }
 
 void SubSystem::CreateOperateBar() {}
@@ -251,8 +250,11 @@ void SubSystem::Layout() {
   const int operate = GetOperateBarHeight();
   if (GameObject* bar = FindObjectByName(kOperateBarName)) place(bar, W, operate, T);
   const int advert = Host()->IsMatchMode() ? 0 : GetAdvertBarHeight();
-  if (auto* advertBar = FindAdvertBar()) {
-    if (auto* obj = dynamic_cast<GameObject*>(advertBar)) place(obj, W - 2, advert, T);
+  if (AdvertBar* advertBar = FindAdvertBar()) {
+    place(advertBar, W - 2, advert, T);
+    advertBar->SetBarRect(IntRect{static_cast<int32_t>(advertBar->GetLeft()), static_cast<int32_t>(advertBar->GetTop()),
+                                  static_cast<int32_t>(advertBar->GetRight()),
+                                  static_cast<int32_t>(advertBar->GetBottom())});
     advertBar->Layout();
   }
   if (SystemMatchListBar* bar = FindMatchListBar()) {
@@ -318,7 +320,7 @@ void SubSystem::OnEnterTable() {
   if (match) match->DrawAvatar();
   if (UserListBar* list = FindUserListBar()) list->RebuildRows();
   if (match) match->DrawTitle();
-  if (SideAdvertBar* advert = FindAdvertBar()) advert->ShowScoreHistory();
+  if (AdvertBar* advert = FindAdvertBar()) advert->ShowScoreHistory();
   if (FindChatBox()) {
     Notice(WelcomeLine());
     Host()->StartNoticeDownload();
@@ -412,7 +414,7 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_ADVERT_ADDRESS: {
       char* text = reinterpret_cast<char*>(p1);
       if (text)
-        if (SideAdvertBar* advert = FindAdvertBar()) advert->NavigateTo(text);
+        if (AdvertBar* advert = FindAdvertBar()) advert->NavigateTo(text);
       delete[] text;
       break;
     }

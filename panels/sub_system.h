@@ -98,16 +98,6 @@ inline constexpr uint32_t kLookerColour = 2906200;    // 0x2C5858
 inline constexpr int kVarTabRow = 50007, kVarScoreHeader = 50008, kVarScoreRow = 50009, kVarHScroll = 50011;
 inline constexpr int kVarOwnColour = 50013, kVarNameColour = 50014, kVarTextColour = 50015;
 
-// What the panel needs of the advert bar (it comes with its own module).
-class SideAdvertBar {
- public:
-  virtual ~SideAdvertBar() = default;
-  virtual void Layout() = 0;
-  virtual void ShowScoreHistory() = 0;
-  virtual void RefreshScoreHistory() = 0;
-  virtual void NavigateTo(const std::string& address) = 0;
-};
-
 class SubSystem : public RectScene, public SidePanelGeometry {
  public:
   SubSystem() = default;
@@ -188,7 +178,7 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   SystemInputBar* FindInputBar() const;
   UserListBar* FindUserListBar() const;
   SystemMatchListBar* FindMatchListBar() const;
-  SideAdvertBar* FindAdvertBar() const;
+  AdvertBar* FindAdvertBar() const;
 
  protected:
   SidePanelHost* Host() const;

@@ -9,6 +9,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/rich_text_view.h"
+#include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/chat_markup.h"
 #include "panels/input_bar.h"
@@ -175,7 +176,7 @@ void SubSystem::OnPlayerEnter(const PLAYER_RECORD& record) {
     Notice(FormatText(" <c=%d>%s进入 \r\n", 255, name.c_str()));
   else
     Notice(FormatText(" <c=%d>%s进入第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
-  if (SideAdvertBar* advert = FindAdvertBar()) advert->RefreshScoreHistory();
+  if (AdvertBar* advert = FindAdvertBar()) advert->RefreshScoreHistory();
 }
 
 void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
@@ -184,7 +185,7 @@ void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
     Notice(FormatText(" <c=%d>%s离开 \r\n", 255, name.c_str()));
   else
     Notice(FormatText(" <c=%d>%s离开第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
-  if (SideAdvertBar* advert = FindAdvertBar()) {
+  if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
   }
@@ -215,7 +216,7 @@ void SubSystem::OnRandomTable() {
     Notice(" <c=255>随机分桌成功，游戏开始\r\n");
   else
     Notice(FormatText(" <c=255>您已经被随机分配到第%d桌\r\n", Host()->GetTableNo() + 1));
-  if (SideAdvertBar* advert = FindAdvertBar()) {
+  if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
   }
@@ -223,7 +224,7 @@ void SubSystem::OnRandomTable() {
 
 void SubSystem::OnTableChanged() {
   Notice(FormatText(" <c=255>您已经被换到第%d桌\r\n", Host()->GetTableNo() + 1));
-  if (SideAdvertBar* advert = FindAdvertBar()) {
+  if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
   }
