@@ -775,6 +775,7 @@ int MjGameBase::OnEvent(const EventRecord& record) {
     case MJ_FE_MOUSE_DOWN: {
       if (!autoPlay_ || !record.param2) return 1;
       const auto* input = reinterpret_cast<const InputData*>(record.param2);
+      if (input->hover != 0) return 1;  // pressed over an object
       MjRect r;
       GetMainRect(r);
       if (input->x >= r.left && input->x < r.right && input->y >= r.top && input->y < r.bottom) ToggleAutoPlay();

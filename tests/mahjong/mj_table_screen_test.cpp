@@ -101,6 +101,10 @@ TEST_F(MjTableTest, EventsAreRoutedAndUnknownIdsIgnored) {
   InputData inside;
   inside.x = 300;
   inside.y = 300;
+  inside.hover = table.GetPoolTile(0)->GetId();  // over an object: nothing
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&inside)));
+  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  inside.hover = 0;
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&inside)));
   EXPECT_EQ(table.IsAutoPlayOn(), 0);
   // The start button clears the table and hides itself.
