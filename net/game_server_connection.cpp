@@ -688,6 +688,16 @@ int GameServerConnection::OpenSafeBox(std::string& text, uint8_t out[32]) {
   return 0;
 }
 
+namespace {
+// The transfer replies whose text quotes figures from the reply body.
+bool UsesReplyFigures(int32_t code) {
+  switch (code) {
+    case 229603: case 229604: case 60070: case 60071: case 60086: case 60092: case 60095: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 std::vector<uint8_t> GameServerConnection::TransferBody(int32_t amount, int32_t answer, int32_t direction) const {
   RequestFields f = Fields();
   f.amount = amount;
@@ -705,8 +715,13 @@ int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int3
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqDepositSilver, TransferBody(amount, 0, kTransferIn), code, reply)) return 0;
   ReplyWords w;
-  (void)reply_layout::kTwo.Read(reply, w);
+  const bool haveWords = reply_layout::kTwo.Read(reply, w);
   int32_t w0 = w.first, w1 = w.second;
+  if (!haveWords && UsesReplyFigures(code)) {
+    WriteDailyLog("GameServerConnection: reply %d to 200042 of %zu bytes lacks its figures", code, reply.size());
+    GetSafeBoxResultText(text, code);
+    return 0;
+  }
   switch (code) {
     case RESULT_SUCCESS: return 1;
     case 60042: text = plat::FormatText("系统禁止在【%s】里存放银子。", app_->GetGameName().c_str()); break;
@@ -732,9 +747,14 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqTakeSilver, TransferBody(amount, answer, kTransferOut), code, reply)) return 0;
   ReplyWords w;
-  (void)reply_layout::kTwo.Read(reply, w);
+  const bool haveWords = reply_layout::kTwo.Read(reply, w);
   ReplyWords wide;
-  (void)reply_layout::kTwoWide.Read(reply, wide);
+  const bool haveWide = reply_layout::kTwoWide.Read(reply, wide);
+  if (code == 60095 ? !haveWide : !haveWords && UsesReplyFigures(code)) {
+    WriteDailyLog("GameServerConnection: reply %d to 200041 of %zu bytes lacks its figures", code, reply.size());
+    GetSafeBoxResultText(text, code);
+    return 0;
+  }
   std::string game = app_->GetGameName();
   switch (code) {
     case RESULT_SUCCESS: text = "银子已经成功划入您指定的游戏。"; return 1;
