@@ -251,8 +251,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // Another player asks to leave (notification 201212). Hook.
   void OnLeaveRequest(const uint8_t* body, size_t length) override;
   void RelayEvent20() override;
-  virtual void RelayEvent21(intptr_t p);
-  virtual void SendSubSystemEvent104(intptr_t p);
+  // The silver-change record (to both views) and the wealth record (to the
+  // side panel): the body is borrowed for the call and travels with its
+  // length (param1 body, param2 length).
+  virtual void RelayEvent21(const uint8_t* body, size_t length);
+  virtual void SendSubSystemEvent104(const uint8_t* body, size_t length);
   virtual void RelayEvent62(intptr_t p);
   virtual void SendMainGameEvent3();
   void PlaySound(const std::string& name) override;

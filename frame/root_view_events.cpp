@@ -216,9 +216,13 @@ void GameFrameView::RelayEvent20() {
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::RelayEvent21(intptr_t p) { DeliverBoth(FE_SILVER_CHANGED, p); }
+void GameFrameView::RelayEvent21(const uint8_t* body, size_t length) {
+  DeliverBoth(FE_SILVER_CHANGED, reinterpret_cast<intptr_t>(body), body ? static_cast<intptr_t>(length) : 0);
+}
 
-void GameFrameView::SendSubSystemEvent104(intptr_t p) { DeliverTo(subSystem_, FE_WEALTH_CHANGED, p); }
+void GameFrameView::SendSubSystemEvent104(const uint8_t* body, size_t length) {
+  DeliverTo(subSystem_, FE_WEALTH_CHANGED, reinterpret_cast<intptr_t>(body), body ? static_cast<intptr_t>(length) : 0);
+}
 
 void GameFrameView::RelayEvent62(intptr_t p) {
   // The application's views are this view's children.

@@ -10,6 +10,7 @@
 
 #include "engine/core/control.h"
 #include "engine/core/engine_events.h"
+#include "frame/root_view_host.h"
 #include "panels/score_history.h"
 
 class Button;
@@ -31,7 +32,8 @@ struct AdvertBarSource {
   static AdvertBarSource FromApp();
 };
 
-class AdvertBar : public Control {
+// The root view hides the bar's web window around its layout (AdvertWindowOps).
+class AdvertBar : public Control, public AdvertWindowOps {
  public:
   enum Events : int32_t {
     kShowAdvertTab = 19840402,
@@ -65,9 +67,9 @@ class AdvertBar : public Control {
   virtual void ShowAdvertTab();
   virtual void ShowScoreTab();
   virtual void OnAutoReturn();
-  virtual int IsAdvertShown() const;
-  virtual void HideAdvertWindow();
-  virtual void ShowAdvertWindow();
+  int IsAdvertShown() const override;
+  void HideAdvertWindow() override;
+  void ShowAdvertWindow() override;
   // Whether the latest mouse position of the input module lies on the bar.
   virtual bool IsMouseOverBar() const;
 

@@ -335,9 +335,13 @@ void SystemInputBar::ToggleQuickSetMenu(int flag) {
 
 void SystemInputBar::OpenSafeBox() { GetSidePanelHost()->OpenSafeBox(); }
 void SystemInputBar::OpenSetDepositDlg() { GetSidePanelHost()->OpenQuickSetDialog(); }
-void SystemInputBar::ShowKeypad(int, int32_t, int) {}
-void SystemInputBar::TakeToTarget(int32_t target, int) { GetSidePanelHost()->QuickSetSilver(target); }
-int SystemInputBar::GetKeypadResponse() { return 0; }
+void SystemInputBar::ShowKeypad(int show, int32_t challenge, int mode) {
+  if (show) GetSidePanelHost()->ShowKeypad(challenge, mode);
+}
+// The quick-set flow keeps its own pending target; the take-out after the
+// keypad goes through it (a new quick-set here would ask for the keypad again).
+void SystemInputBar::TakeToTarget(int32_t, int response) { GetSidePanelHost()->QuickSetKeypadDone(response); }
+int SystemInputBar::GetKeypadResponse() { return GetSidePanelHost()->TakeKeypadResponse(); }
 
 void SystemInputBar::LoadFixDeposit() {
   const std::vector<int32_t> loaded = GetSidePanelHost()->LoadFixDeposit();

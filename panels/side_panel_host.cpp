@@ -8,6 +8,11 @@
 #include "frame/game_frame_view.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/platform_helpers.h"
+#include "panels/quick_set.h"
+#include "panels/quick_set_board.h"
+#include "panels/safe_box.h"
+#include "panels/safe_box_dlg.h"
+#include "panels/screenshot.h"
 #include "platform/byte_reader.h"
 #include "platform/clipboard.h"
 
@@ -130,11 +135,23 @@ class AppSidePanelHost : public SidePanelHost {
     if (App() && App()->GetRootView()) App()->GetRootView()->ShowPlayerCardAtCursor(id, 1);
   }
   bool SetClipboardText(const std::string& gbk) override { return plat::SetClipboardText(gbk); }
-  void SaveScreenshot() override { WriteRunLog("side panel: the screenshot module is not built in"); }
-  void OpenSafeBox() override { WriteRunLog("side panel: the safe box is not built in"); }
-  void OpenQuickSetDialog() override { WriteRunLog("side panel: the quick-set dialog is not built in"); }
-  void QuickSetSilver(int32_t) override { WriteRunLog("side panel: quick-set silver is not built in"); }
-  std::vector<int32_t> LoadFixDeposit() override { return {100000, 200000, 500000, 1000000, 2000000, 5000000}; }
+  void SaveScreenshot(const SceneObject* anyObject) override { TakeScreenshot(anyObject); }
+  void OpenSafeBox() override {
+    if (App()) OpenSafeBoxBoards(App());
+  }
+  void OpenQuickSetDialog() override {
+    if (App()) OpenSetDepositDlg(App());
+  }
+  void QuickSetSilver(int32_t target) override { ::QuickSetSilver(App(), target); }
+  void ShowKeypad(int32_t challenge, int32_t mode) override {
+    if (App()) ShowSafeBoxKeypad(App(), challenge, mode);
+  }
+  int32_t TakeKeypadResponse() override { return App() ? ::TakeKeypadResponse(App()) : 0; }
+  void QuickSetKeypadDone(int32_t response) override { ::QuickSetKeypadDone(App(), response); }
+  std::vector<int32_t> LoadFixDeposit() override {
+    const FixDepositAmounts amounts = App() ? ::LoadFixDeposit(App()) : FixDepositAmounts();
+    return std::vector<int32_t>(amounts.values.begin(), amounts.values.end());
+  }
 };
 
 SidePanelHost* g_host = nullptr;

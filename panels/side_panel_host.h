@@ -15,6 +15,8 @@
 
 #include "net/player_records.h"
 
+class SceneObject;
+
 // One 64-byte entry of the match standings (entry 0 is the own player).
 struct MatchScoreEntry {
   int32_t userId = 0;
@@ -104,14 +106,19 @@ class SidePanelHost {
   virtual void AskHallOpenUrl(const std::string& url, int value) = 0;
   virtual void ShowPlayerCardAtCursor(int32_t userId) = 0;
   virtual bool SetClipboardText(const std::string& gbk) = 0;
-  // The desktop screenshot and its chat notice (comes with the screenshot
-  // module; until then nothing is captured).
-  virtual void SaveScreenshot() = 0;
-  // The safe box and the quick-set silver flow behind the input bar's menu
-  // (come with the safe-box module; until then they do nothing).
+  // The desktop screenshot and its chat notice; anyObject (the side panel)
+  // reaches the program's own window when the desktop cannot be captured.
+  virtual void SaveScreenshot(const SceneObject* anyObject) = 0;
+  // The safe box and the quick-set silver flow behind the input bar's menu.
   virtual void OpenSafeBox() = 0;
   virtual void OpenQuickSetDialog() = 0;
   virtual void QuickSetSilver(int32_t target) = 0;
+  // The protection-password keypad for a take-out (mode 0: the safe box's
+  // take-out board, mode 1: quick-set), its response (read once), and the
+  // quick-set take-out after a confirmed keypad (80000021 to the input bar).
+  virtual void ShowKeypad(int32_t challenge, int32_t mode) = 0;
+  virtual int32_t TakeKeypadResponse() = 0;
+  virtual void QuickSetKeypadDone(int32_t response) = 0;
   // The six quick-set amounts of the user's file.
   virtual std::vector<int32_t> LoadFixDeposit() = 0;
 };

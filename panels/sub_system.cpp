@@ -342,7 +342,7 @@ void SubSystem::ToggleEmoticonPicker() {
   if (ChatBox* box = FindChatBox()) box->ToggleEmoticonPicker();
 }
 
-void SubSystem::SaveScreenshot() { Host()->SaveScreenshot(); }
+void SubSystem::SaveScreenshot() { Host()->SaveScreenshot(this); }
 
 void SubSystem::OpenComplaintPage() {
   std::string host = Host()->GetServiceHost();

@@ -44,6 +44,7 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
   EXPECT_EQ(order[2].id, FE_REBUILD_USER_LIST);
   EXPECT_EQ(rig.view->table->heard.back().userId, 7);
 
+  const uint8_t body[44] = {};
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -59,8 +60,8 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
       {"updated", [&] { rig.view->OnPlayerUpdated(p); }, {FE_PLAYER_UPDATED},
        {FE_PLAYER_UPDATED, FE_REBUILD_USER_LIST}},
       {"20", [&] { rig.view->RelayEvent20(); }, {FE_TABLE_CHANGE}, {FE_TABLE_CHANGE, FE_REBUILD_USER_LIST}},
-      {"21", [&] { rig.view->RelayEvent21(5); }, {FE_SILVER_CHANGED}, {FE_SILVER_CHANGED}},
-      {"104", [&] { rig.view->SendSubSystemEvent104(5); }, {}, {FE_WEALTH_CHANGED}},
+      {"21", [&] { rig.view->RelayEvent21(body, sizeof body); }, {FE_SILVER_CHANGED}, {FE_SILVER_CHANGED}},
+      {"104", [&] { rig.view->SendSubSystemEvent104(body, sizeof body); }, {}, {FE_WEALTH_CHANGED}},
       {"62", [&] { rig.view->RelayEvent62(5); }, {FE_SEAT_NAMES}, {FE_SEAT_NAMES}},
       {"3", [&] { rig.view->SendMainGameEvent3(); }, {FE_REPLAY_RESTORED}, {}},
   };
@@ -72,6 +73,14 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
     EXPECT_EQ(Ids(rig.view->table->heard), c.table);
     EXPECT_EQ(Ids(rig.view->side->heard), c.side);
   }
+  // The record relays carry their body and its length.
+  rig.view->side->heard.clear();
+  rig.view->RelayEvent21(body, 24);
+  rig.view->SendSubSystemEvent104(body, sizeof body);
+  ASSERT_EQ(rig.view->side->heard.size(), 2u);
+  EXPECT_EQ(rig.view->side->heard[0].p1, reinterpret_cast<intptr_t>(body));
+  EXPECT_EQ(rig.view->side->heard[0].p2, 24);
+  EXPECT_EQ(rig.view->side->heard[1].p2, 44);
   // Relay 11 refreshes the idle-start seconds first.
   EXPECT_EQ(rig.view->table->idleLoads, 1);
 }

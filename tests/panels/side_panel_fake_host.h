@@ -144,10 +144,23 @@ class FakeSidePanelHost : public SidePanelHost {
     clipboard = gbk;
     return true;
   }
-  void SaveScreenshot() override { Note("SaveScreenshot"); }
+  void SaveScreenshot(const SceneObject* anyObject) override {
+    screenshotObject = anyObject;
+    Note("SaveScreenshot");
+  }
   void OpenSafeBox() override { Note("OpenSafeBox"); }
   void OpenQuickSetDialog() override { Note("OpenQuickSetDialog"); }
   void QuickSetSilver(int32_t target) override { Note("QuickSetSilver:" + std::to_string(target)); }
+  void ShowKeypad(int32_t challenge, int32_t mode) override {
+    Note("ShowKeypad:" + std::to_string(challenge) + "," + std::to_string(mode));
+  }
+  int32_t TakeKeypadResponse() override {
+    Note("TakeKeypadResponse");
+    const int32_t r = keypadResponse;
+    keypadResponse = 0;
+    return r;
+  }
+  void QuickSetKeypadDone(int32_t response) override { Note("QuickSetKeypadDone:" + std::to_string(response)); }
   std::vector<int32_t> LoadFixDeposit() override { return fixDeposit; }
 
   void Note(const std::string& s) { calls.push_back(s); }
@@ -158,6 +171,8 @@ class FakeSidePanelHost : public SidePanelHost {
        standalone = false, entered = false, matchStarted = false;
   int takeChat = 0, lookOnResult = 1, gamesPlayed = -1;
   int32_t baseSilver = 0;
+  int32_t keypadResponse = 0;
+  const SceneObject* screenshotObject = nullptr;
   std::string siteName = "site", groupName = "group", matchTitle = "match";
   MatchStandings standings;
   std::array<PLAYER_RECORD, 8> seats{};

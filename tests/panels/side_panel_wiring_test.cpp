@@ -1,0 +1,152 @@
+// The side panel's functions behind its buttons: the screenshot, the safe
+// box, the quick-set dialog and amounts, the keypad and its take-out after
+// the keypad (80000021 to the input bar), the application's host without an
+// application, and the root view's record relays reaching the notice lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/game_frame_view.h"
+#include "frame/root_view_host.h"
+#include "panels/advert_bar.h"
+#include "panels/input_bar.h"
+#include "panels/side_panel_host.h"
+#include "panels/sub_system.h"
+#include "tests/panels/side_panel_fake.h"
+
+namespace {
+
+using paneltest::G;
+using paneltest::SideFixture;
+
+std::vector<uint8_t> Body(size_t n, std::initializer_list<std::pair<size_t, int32_t>> ints) {
+  std::vector<uint8_t> b(n, 0);
+  for (const auto& [at, v] : ints) std::memcpy(b.data() + at, &v, 4);
+  return b;
+}
+
+std::vector<std::string> CallsSince(const std::vector<std::string>& calls, size_t from) {
+  return std::vector<std::string>(calls.begin() + static_cast<long>(from), calls.end());
+}
+
+TEST_F(SideFixture, InputBarEventsReachTheirFunctions) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    const char* name;
+    int32_t event;
+    intptr_t p1;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"safe box entry", SystemInputBar::kOpenSafeBox, 0, {"OpenSafeBox"}},
+      {"quick-set dialog entry", SystemInputBar::kOpenQuickSet, 0, {"OpenQuickSetDialog"}},
+      {"amount entry", SystemInputBar::kQuickAmount, 5, {"QuickSetSilver:5000"}},
+      {"amount out of range", SystemInputBar::kQuickAmount, 6, {}},
+      {"target", SystemInputBar::kQuickSetTarget, 777, {"QuickSetSilver:777"}},
+      // The keypad confirmed in quick-set mode: its response read once and
+      // handed to the pending take-out, never a new quick-set.
+      {"keypad done", SystemInputBar::kTakeToTarget, 0, {"TakeKeypadResponse", "QuickSetKeypadDone:4711"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.keypadResponse = 4711;
+    const size_t before = host.calls.size();
+    bar->OnEvent(MakeEvent(bar->GetId(), c.event, c.p1));
+    EXPECT_EQ(CallsSince(host.calls, before), c.calls);
+  }
+}
+
+TEST_F(SideFixture, InputBarKeypadCallsGoToTheKeypad) {
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ASSERT_NE(bar, nullptr);
+  const size_t before = host.calls.size();
+  bar->ShowKeypad(1, 1234, 1);
+  bar->ShowKeypad(0, 99, 0);  // hiding is the board's own business
+  host.keypadResponse = 55;
+  EXPECT_EQ(bar->GetKeypadResponse(), 55);
+  EXPECT_EQ(bar->GetKeypadResponse(), 0);  // read once
+  bar->TakeToTarget(3000, 9);
+  EXPECT_EQ(CallsSince(host.calls, before),
+            (std::vector<std::string>{"ShowKeypad:1234,1", "TakeKeypadResponse", "TakeKeypadResponse",
+                                      "QuickSetKeypadDone:9"}));
+}
+
+TEST_F(SideFixture, ScreenshotIsTakenThroughThePanel) {
+  Make();
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SCREENSHOT));
+  EXPECT_EQ(host.calls.back(), "SaveScreenshot");
+  EXPECT_EQ(host.screenshotObject, panel);
+}
+
+TEST(AppSidePanelHost, WithoutAnApplicationEveryFunctionIsHarmless) {
+  SetSidePanelHost(nullptr);
+  SidePanelHost* host = GetSidePanelHost();
+  ASSERT_NE(host, nullptr);
+  // The stored amounts' own defaults.
+  EXPECT_EQ(host->LoadFixDeposit(), (std::vector<int32_t>{100, 200, 500, 1000, 10000, 30000}));
+  EXPECT_EQ(host->TakeKeypadResponse(), 0);
+  host->OpenSafeBox();
+  host->OpenQuickSetDialog();
+  host->QuickSetSilver(500);
+  host->ShowKeypad(1, 1);
+  host->QuickSetKeypadDone(0);
+}
+
+TEST_F(SideFixture, TheAdvertBarIsTheRootViewsAdvertWindow) {
+  Make();
+  AdvertBar* bar = panel->FindAdvertBar();
+  ASSERT_NE(bar, nullptr);
+  // What the root view finds by the bar's name around its layout.
+  auto* ops = dynamic_cast<AdvertWindowOps*>(e.scene->FindObjectByName(kAdvertBarName));
+  ASSERT_EQ(ops, static_cast<AdvertWindowOps*>(bar));
+  ops->HideAdvertWindow();
+  EXPECT_FALSE(bar->IsWebWindowShown());
+  ops->ShowAdvertWindow();
+  EXPECT_EQ(bar->IsWebWindowShown(), ops->IsAdvertShown() != 0 && bar->GetWebView() != nullptr);
+}
+
+// The root view relays the silver (211600) and wealth (211930) records to a
+// real side panel with their lengths, so the notice lines are written.
+class RelayFixture : public SideFixture {
+ protected:
+  void MakeInView() {
+    view = e.Add(new GameFrameView());
+    panel = new SubSystem();
+    host.panel = panel;
+    view->AttachSubSystem(panel);
+    panel->SetRect({550, 0, 800, 600});
+  }
+  GameFrameView* view = nullptr;
+};
+
+TEST_F(RelayFixture, SilverAndPrizeNoticeLinesAppear) {
+  MakeInView();
+  ASSERT_TRUE(panel->IsAttached());
+  std::vector<uint8_t> silver = Body(24, {{0, 2}, {8, 1}, {12, 500}, {16, 900}});
+  size_t before = host.lines.size();
+  view->RelayEvent21(silver.data(), silver.size());
+  ASSERT_EQ(host.lines.size(), before + 1);
+  EXPECT_EQ(host.lines.back(),
+            G(" <z=qz系统通知> <c=255>对家<>从保险箱中取出<c=255>500<>两银子, 现有<c=255>900<>两银子 \r\n"));
+
+  std::vector<uint8_t> prize = Body(44, {{0, 1}, {4, 2}, {8, 0}, {12, 30}, {24, 900}, {32, 100}, {40, 1}});
+  before = host.lines.size();
+  view->SendSubSystemEvent104(prize.data(), prize.size());
+  ASSERT_EQ(host.lines.size(), before + 1);
+  EXPECT_EQ(host.lines.back(), G(" <z=qz系统通知> 您充值成功 得到了<c=255>100<>两银子, 现有<c=255>900<>两银子 \r\n"));
+
+  // Short or missing bodies write nothing.
+  before = host.lines.size();
+  view->RelayEvent21(silver.data(), 23);
+  view->RelayEvent21(nullptr, 24);
+  view->SendSubSystemEvent104(prize.data(), 43);
+  view->SendSubSystemEvent104(nullptr, 44);
+  EXPECT_EQ(host.lines.size(), before);
+}
+
+}  // namespace
