@@ -11,6 +11,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "game/game_scene.h"
+#include "game/game_views.h"
 #include "mahjong/mj_table_view.h"
 #include "net/body_layouts.h"
 #include "platform/byte_reader.h"
@@ -121,8 +122,12 @@ int CGameApp::ExitInstance() {
 CGameFrameWnd* CGameApp::MakeMainWindow() { return new CMainFrame(this, frameLimit_, screenshot_); }
 
 GameFrameView* CGameApp::CreateFrameView(int) {
-  // The game's scene comes with the table view; until then the minimal root view stands in.
-  return new MinimalGameScene(this);
+  // The game's scene: its packs, the game's table view and the side panel.
+  auto* scene = new GameScene(this);
+  scene->SetTableMaker([this] { return MakeGameTableView(this, &info_, this, replayFile_); });
+  const bool trace = ViewEventTraceOn(GetGameIniPath());
+  scene->SetSideMaker([trace] { return new GameSubSystem(trace); });
+  return scene;
 }
 
 CMainFrame* CGameApp::MainFrame() const { return static_cast<CMainFrame*>(GetMainWnd()); }

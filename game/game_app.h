@@ -17,7 +17,6 @@
 #include "game/game_notify_sink.h"
 #include "game/game_settings.h"
 #include "game/main_frame.h"
-#include "game/recording_views.h"
 #include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
 

@@ -30,13 +30,15 @@ std::string GameScene::PackPath(const char* programPath) {
 
 int GameScene::LoadPacks() {
   opened_.clear();
-  int result = 0;
+  int result = 0, opened = 0;
   for (const char* pack : kGamePacks) {
     const std::string path = PackPath(pack);
     opened_.push_back(path);
     result = OpenResourcePack(path.c_str());
-    if (result <= 0) WriteRunLog("GameScene: pack %s did not open", plat::GbkToUtf8(path).c_str());
+    if (result > 0) ++opened;
+    else WriteRunLog("GameScene: pack %s did not open", plat::GbkToUtf8(path).c_str());
   }
+  WriteDailyLog("GameScene: %d of %zu game packs opened", opened, kGamePackCount);
   return result;
 }
 

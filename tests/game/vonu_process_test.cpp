@@ -2,7 +2,7 @@
 // against the table server with its command line. The program connects,
 // passes 201001, announces its window (0x9105), gets the start data, enters
 // (200110), sends 201020 from its statistics timer, delivers a pushed
-// notification to the sink and the recording side view, and closes with the
+// notification to the sink and the side panel, and closes with the
 // leave request and the exit notice. Each start-up failure gives its text,
 // its exit notice and its exit status; a vanished hall ends the program
 // within about a second.
@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -68,6 +69,8 @@ class VonuProcess : public ::testing::Test {
     // The statistics timer runs every 150 ms here instead of every 60 s.
     plat::IniFile ini;
     ini.SetString("Test", "StatsPeriodMs", "150");
+    // The table view and the side panel write a line for every event they get.
+    ini.SetString("Test", "TraceViewEvents", "1");
     ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
   }
   void TearDown() override {
@@ -260,7 +263,7 @@ TEST_F(VonuProcess, ALostConnectionRelaunchesWithTheRelaunchLineAndNoExitNotice)
 // A writer-made replay of this game: two seated players, two more sit down
 // and one speaks within the first 300 ms.
 std::string ViewerScript() {
-  return plat::Utf8ToGbk(R"(layout game
+  return std::string(R"(layout game
 game vonu
 game-id 359
 version 1 1
@@ -343,8 +346,17 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   EXPECT_GT(close[0], close[1] + 60) << "the close button";
   auto bar = rgb(image.width / 2, 4);
   EXPECT_GT(bar[2], bar[1]) << "the title bar";
-  EXPECT_EQ(log.find(": 0 skin packs opened"), std::string::npos) << "the skin packs opened";
-  EXPECT_NE(log.find(" skin packs opened"), std::string::npos) << log;
+  // The table view starts 1 pixel in and below the 24-pixel title bar; the
+  // table's corner piece lies 13 pixels inside its top-left corner: warm,
+  // not felt.
+  auto corner = rgb(1 + 13 + 6, 25 + 13 + 6);
+  EXPECT_GT(corner[0], corner[2] + 60) << "the table's corner piece";
+  // The side panel stands beside the table: its chat area low in the right
+  // column is light.
+  auto chat = rgb(image.width - 120, image.height * 3 / 4);
+  EXPECT_GT(std::min({chat[0], chat[1], chat[2]}), 200) << "the side panel's chat area";
+  EXPECT_EQ(log.find("GameScene: 0 of"), std::string::npos) << "the game's packs opened";
+  EXPECT_NE(log.find(" game packs opened"), std::string::npos) << log;
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {

@@ -2,7 +2,7 @@
 // against the table server, which answers the enter request and then pushes
 // a scripted round start (211040) and round result (211080). Both reach the
 // game's sink and its information (the program's log lines read the round
-// back from the records), and the round's chat lines reach the side view.
+// back from the records), and the round's chat lines reach the side panel.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,6 +33,10 @@ class VonuRound : public ::testing::Test {
     home = testenv::MakeTempDir("vonu-round-home");
     setenv("VONU_HOME", home.c_str(), 1);
     setenv("VONU_HEADLESS", "1", 1);
+    // The views write a line for every event they get.
+    plat::IniFile ini;
+    ini.SetString("Test", "TraceViewEvents", "1");
+    ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
   }
   void TearDown() override {
     if (pid > 0) {
