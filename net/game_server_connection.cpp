@@ -212,7 +212,12 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
     if (timedOut) {
       code = RESULT_TIMEOUT;
       text = "请求处理超时。";
+    } else if (!IsConnected()) {
+      // The stream ended while the request waited (the peer closed it, or it could no longer be framed).
+      code = RESULT_NOT_CONNECTED;
+      text = "与服务器连接断开。";
     } else {
+      code = RESULT_FAILURE;
       text = "请求发送失败。";
     }
     return 0;

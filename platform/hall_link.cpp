@@ -229,7 +229,16 @@ void HallConnection::HandleHello(const HallMessage& m) {
     i += len;
   }
   std::lock_guard<std::mutex> g(peerLock_);
-  for (auto& w : windows) peerWindows_[w.first] = w.second;
+  size_t refused = 0;
+  for (auto& w : windows) {
+    // A peer names a handful of windows; one that names more cannot make the table grow without end.
+    if (peerWindows_.size() >= kMaxPeerWindows && !peerWindows_.count(w.first)) {
+      ++refused;
+      continue;
+    }
+    peerWindows_[w.first] = w.second;
+  }
+  if (refused) Diagnostic("hall link: %zu windows of a hello refused, the peer already names %zu", refused, kMaxPeerWindows);
 }
 
 bool HallConnection::PeerHasWindow(uint32_t id) const {

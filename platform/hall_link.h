@@ -79,6 +79,9 @@ class HallConnection {
   uint32_t PeerWindowOfClass(const std::string& className) const;
   void Close();
 
+  // The most windows one peer may name over the link's life.
+  static constexpr size_t kMaxPeerWindows = 256;
+
  private:
   bool SendFrame(const HallMessage& m);
   void ReadLoop();

@@ -79,6 +79,10 @@ class ScriptedConnection : public GameServerConnection {
                    uint32_t timeoutMs) override {
     sent.push_back({request.Id(), o.wait, timeoutMs, request.body});
     if (sendFails) return false;
+    if (dropsWhileWaiting) {
+      connected = false;
+      return false;
+    }
     if (timeOut) {
       timedOut = true;
       return false;
@@ -96,7 +100,7 @@ class ScriptedConnection : public GameServerConnection {
     std::vector<uint8_t> body;
   };
   std::vector<Sent> sent;
-  bool connected = true, sendFails = false, timeOut = false;
+  bool connected = true, sendFails = false, timeOut = false, dropsWhileWaiting = false;
   int32_t replyCode = 10;
   std::vector<uint8_t> replyBody;
 };
@@ -230,8 +234,16 @@ TEST_F(ConnectionTest, ReplyHandlingCodesAndTexts) {
   conn.sendFails = true;
   code = 0;
   EXPECT_EQ(conn.SendRequest(text, 201160, length, {}, code, reply, 0), 0);  // a failed send is no success
+  EXPECT_EQ(code, RESULT_FAILURE);
   EXPECT_EQ(text, Gbk("请求发送失败。"));
+  // The stream ends while the request waits: the request fails at once as not connected.
   conn.sendFails = false;
+  conn.dropsWhileWaiting = true;
+  EXPECT_EQ(conn.SendRequest(text, 201140, length, {}, code, reply, 1), 0);
+  EXPECT_EQ(code, RESULT_NOT_CONNECTED);
+  EXPECT_EQ(text, Gbk("与服务器连接断开。"));
+  conn.dropsWhileWaiting = false;
+  conn.connected = true;
   conn.replyCode = RESULT_ERROR_TEXT;
   std::string serverText = Gbk("服务器说不行");
   conn.replyBody.assign(serverText.begin(), serverText.end());

@@ -86,6 +86,23 @@ TEST_F(HallLinkTest, HelloNamesThePeersWindows) {
   EXPECT_EQ(game->PeerWindowOfClass("Other"), 0u);
 }
 
+TEST_F(HallLinkTest, APeerNamesABoundedNumberOfWindows) {
+  std::vector<uint32_t> ids;
+  std::vector<std::string> classes;
+  for (uint32_t id = 1; id <= 300; ++id) {
+    ids.push_back(id);
+    classes.push_back("");
+  }
+  ASSERT_TRUE(hallSide->SendHello(ids, classes));
+  ASSERT_TRUE(hallSide->SendHello({7000}, {"GameHallFrame"}));
+  ASSERT_TRUE(testenv::WaitUntil([&] { return game->PeerHasWindow(1); }));
+  ASSERT_TRUE(hallSide->SendHello({5}, {"Renamed"}));  // a window already known may still change its class
+  ASSERT_TRUE(testenv::WaitUntil([&] { return game->PeerWindowOfClass("Renamed") == 5u; }));
+  EXPECT_TRUE(game->PeerHasWindow(plat::HallConnection::kMaxPeerWindows));
+  EXPECT_FALSE(game->PeerHasWindow(plat::HallConnection::kMaxPeerWindows + 1));
+  EXPECT_FALSE(game->PeerHasWindow(7000));
+}
+
 TEST_F(HallLinkTest, AVanishedHallIsNoWindowAndCopyDataFails) {
   ASSERT_TRUE(hallSide->SendHello({4242}, {""}));
   ASSERT_TRUE(testenv::WaitUntil([&] { return game->PeerHasWindow(4242); }));
