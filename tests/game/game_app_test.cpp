@@ -9,6 +9,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "frame/main_game_view.h"
+#include "game/game_views.h"
+#include "mahjong/mj_player_board.h"
 #include "net/player_records.h"
 #include "tests/support/test_env.h"
 
@@ -379,6 +382,26 @@ TEST_F(RecordedAppTest, NoticesOfTheApplication) {
   app.Sink().Dispatch(211040, start.data(), start.size());
   ASSERT_EQ(app.chat.size(), 5u);
   EXPECT_NE(app.chat.back().find("a#<b#>"), std::string::npos);
+}
+
+// The game's table view reads the seats from the application's seat table:
+// an empty or impossible chair has no record and no user.
+TEST_F(GameAppTest, TheTableViewReadsTheApplicationsSeats) {
+  app.Records().MutableSeat(2)->userId = 0;  // chair 2 stands up
+  std::unique_ptr<MainGameView> view(MakeGameTableView(&app, &app.Info(), &app, ""));
+  auto* seats = dynamic_cast<MjBoardHost*>(view.get());
+  ASSERT_NE(seats, nullptr);
+  struct Case {
+    int chair;
+    bool seated;
+    int32_t user;
+  } cases[] = {{1, true, 5}, {3, true, 14}, {2, false, 0}, {-1, false, 0}, {4, false, 0}, {99, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chair);
+    EXPECT_EQ(seats->GetSeatRecord(c.chair), c.seated ? &app.Records().Seat(c.chair) : nullptr);
+    EXPECT_EQ(seats->GetSeatUserId(c.chair), c.user);
+    EXPECT_LT(seats->GetMatchPlayerValue(c.chair), 0) << "no match";
+  }
 }
 
 }  // namespace
