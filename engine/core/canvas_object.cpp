@@ -294,7 +294,24 @@ void CanvasObject::DrawImage(const ImageInfo& info, int x, int y, int w, int h, 
     d.sourceY = static_cast<int32_t>(int64_t{info.sourceY} + int64_t{info.frameIndex} * frame.height);
     painter_->DrawImage(pixels_, PixelWidth(), PixelHeight(), frame_->transparent, frame, d);
   }
-  ClearColourKeyAlpha();
+  if (w <= 0 || h <= 0) {
+    ClearColourKeyAlpha();
+    return;
+  }
+  // Only the drawn pixels can have taken the key colour: the destination
+  // (a pixel of margin for the centre's rounding), or the circle a rotated
+  // image turns in.
+  const int64_t reach = angle == 0.0 ? 0 : int64_t{d.radius} + 2;
+  const int64_t left = angle == 0.0 ? int64_t{x} - 1 : int64_t{d.centreX} - reach;
+  const int64_t top = angle == 0.0 ? int64_t{y} - 1 : int64_t{d.centreY} - reach;
+  const int64_t right = angle == 0.0 ? int64_t{x} + w + 1 : int64_t{d.centreX} + reach;
+  const int64_t bottom = angle == 0.0 ? int64_t{y} + h + 1 : int64_t{d.centreY} + reach;
+  if (right < 0 || bottom < 0 || left >= PixelWidth() || top >= PixelHeight()) {
+    image_.MarkChanged();
+    Invalidate();
+    return;
+  }
+  ClearColourKeyAlphaIn(Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom));
 }
 
 void CanvasObject::DrawThreePart(const ImageInfo& top, const ImageInfo& middle, const ImageInfo& bottom) {
@@ -412,6 +429,16 @@ void CanvasObject::ClearColourKeyAlpha() {
   const uint32_t key = MapColour(frame_->transparent, ~0u) & 0x00FFFFFFu;
   for (uint32_t *p = pixels_, *end = pixels_ + frame_->pixelBytes / 4; p != end; ++p)
     if ((*p & 0x00FFFFFFu) == key) *p &= 0x00FFFFFFu;
+  image_.MarkChanged();
+  Invalidate();
+}
+
+void CanvasObject::ClearColourKeyAlphaIn(int x1, int y1, int x2, int y2) {
+  if (!ClampCorners(x1, y1, x2, y2)) return;
+  const uint32_t key = MapColour(frame_->transparent, ~0u) & 0x00FFFFFFu;
+  for (int y = y1; y <= y2; ++y)
+    for (uint32_t *p = Row(y) + x1, *end = Row(y) + x2 + 1; p != end; ++p)
+      if ((*p & 0x00FFFFFFu) == key) *p &= 0x00FFFFFFu;
   image_.MarkChanged();
   Invalidate();
 }

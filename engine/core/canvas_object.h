@@ -55,6 +55,8 @@ class CanvasObject : public GameObject {
   virtual void FitAndResize(const char* text, int width);
   virtual void ResizeImage(int w, int h);
   virtual void ClearColourKeyAlpha();
+  // The same sweep over the inclusive rectangle only (what one drawing touched).
+  void ClearColourKeyAlphaIn(int x1, int y1, int x2, int y2);
   virtual void Tint(uint32_t colour, double amount);
   virtual void MaskAlpha(const ImageInfo& info);
   virtual void HalveBrightness();

@@ -307,6 +307,58 @@ TEST(CanvasImages, DrawImageDescriptor) {
   EXPECT_EQ(c.painter.draws.size(), 1u);
 }
 
+// A painter that covers the whole surface with the opaque key colour shows
+// which pixels a drawing's colour-key sweep reaches: the destination with a
+// pixel of margin, or the circle of a rotated image.
+class KeyFloodPainter : public FakePainter {
+ public:
+  void DrawImage(uint32_t* pixels, int32_t width, int32_t height, uint32_t colourKey, const ImageFrame& frame,
+                 const CanvasImageDraw& d) override {
+    FakePainter::DrawImage(pixels, width, height, colourKey, frame, d);
+    const uint32_t key = CanvasObject::MapColour(colourKey, ~0u) | 0xFF000000u;
+    for (int32_t i = 0; i < width * height; ++i) pixels[i] = key;
+  }
+};
+
+TEST(CanvasImages, TheColourKeySweepCoversTheDrawnArea) {
+  std::vector<uint8_t> block;
+  ImageFrame f = StackedFrame(block, 4, 3, 1);
+  struct Case {
+    const char* name;
+    int x, y, w, h;
+    double angle;
+    int left, top, right, bottom;  // the swept rectangle, inclusive
+  };
+  const Case cases[] = {
+      {"upright", 5, 4, 4, 3, 0.0, 4, 3, 10, 8},
+      {"at the corner", 0, 0, 2, 2, 0.0, 0, 0, 3, 3},
+      // centre (7, 6), radius trunc(sqrt(4 + 2.25)) = 2, two pixels more
+      {"rotated", 5, 4, 4, 3, 45.0, 3, 2, 11, 10},
+      {"past the edge", 18, 12, 6, 6, 0.0, 17, 11, 19, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyFloodPainter painter;
+    CanvasObject canvas;
+    canvas.Create(20, 14, kNoColour, &painter);
+    canvas.DrawImage(RefTo(f), c.x, c.y, c.w, c.h, c.angle, 1.0);
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const bool swept = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+        ASSERT_EQ(canvas.GetPixels()[y * 20 + x] >> 24, swept ? 0u : 0xFFu) << x << "," << y;
+      }
+  }
+  // A drawing wholly outside the canvas sweeps nothing; one of the canvas
+  // size (width or height 0) sweeps it all.
+  KeyFloodPainter painter;
+  CanvasObject canvas;
+  canvas.Create(20, 14, kNoColour, &painter);
+  canvas.DrawImage(RefTo(f), 40, 40, 4, 3, 0.0, 1.0);
+  EXPECT_EQ(canvas.GetPixels()[0] >> 24, 0xFFu);
+  canvas.DrawImage(RefTo(f), 0, 0, 0, 0, 0.0, 1.0);
+  for (int i = 0; i < 20 * 14; ++i) ASSERT_EQ(canvas.GetPixels()[i] >> 24, 0u) << i;
+}
+
 TEST(CanvasImages, GridFramesAreCutOutFirst) {
   // A 2 x 2 grid of 2 x 1 frames; frame 3 is the bottom-right cell.
   std::vector<uint32_t> grid = {1, 2, 3, 4, 5, 6, 7, 8};
