@@ -725,6 +725,7 @@ int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int3
   if (!haveWords && UsesReplyFigures(code)) {
     WriteDailyLog("GameServerConnection: reply %d to 200042 of %zu bytes lacks its figures", code, reply.size());
     GetSafeBoxResultText(text, code);
+    if (code == 60092) amount = 0;  // no allowed amount to offer
     return 0;
   }
   switch (code) {

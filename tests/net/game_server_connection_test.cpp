@@ -381,7 +381,7 @@ TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
   conn.replyCode = 12345;
   conn.TakeSilver(text, 1, 1);
   EXPECT_EQ(text, Gbk("操作失败！"));
-  // A limit reply too short for its figures quotes none: the plain failure text, no amount change.
+  // A limit reply too short for its figures quotes none: the plain failure text.
   for (int32_t shortCode : {60086, 60095, 60092}) {
     SCOPED_TRACE(shortCode);
     conn.replyCode = shortCode;
@@ -389,7 +389,7 @@ TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
     amount = 1234;
     if (shortCode == 60092) {
       EXPECT_EQ(conn.DepositSilver(text, amount, code), 0);
-      EXPECT_EQ(amount, 1234);
+      EXPECT_EQ(amount, 0);  // no allowed amount
     } else {
       EXPECT_EQ(conn.TakeSilver(text, 1, 1), 0);
     }
