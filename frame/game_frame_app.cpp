@@ -74,7 +74,22 @@ GameFrameApp::GameFrameApp(std::string gameCode, int32_t defaultPort, int versio
   ReadSkinColours();
   // Every board of every layer takes its title and its links from here.
   SetMessageBoxServices(&boxServices_);
+  records_.SetListener(&recordsListener_);
 }
+
+void AppRecordsListener::RefreshUserList() { app_.RefreshUserList(); }
+void AppRecordsListener::ResetUserList() { app_.ResetUserList(); }
+void AppRecordsListener::RefreshAdvertBar() { app_.RefreshAdvertBar(); }
+void AppRecordsListener::RefreshPlayerCard() {
+  if (GameFrameView* view = app_.GetRootView()) view->RefreshPlayerCard();
+}
+void AppRecordsListener::OnSilverChanged(const uint8_t* record, size_t length) {
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent21(record, length);
+}
+void AppRecordsListener::OnWealthShown(const uint8_t* record, size_t length) {
+  if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(record, length);
+}
+void AppRecordsListener::OnWealthUpdated(const uint8_t* record, size_t length) { app_.OnWealthUpdated(record, length); }
 
 GameFrameApp::~GameFrameApp() {
   waitBox_.reset();

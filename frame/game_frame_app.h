@@ -81,6 +81,24 @@ struct AppExit {
 
 class GameFrameApp;
 
+// Tells the views when the seat and spectator records change: the user list
+// and advert bar refresh, the player card redraws, and the silver and wealth
+// records go on to the side panel.
+class AppRecordsListener : public TableRecordsListener {
+ public:
+  explicit AppRecordsListener(GameFrameApp& app) : app_(app) {}
+  void RefreshUserList() override;
+  void ResetUserList() override;
+  void RefreshAdvertBar() override;
+  void RefreshPlayerCard() override;
+  void OnSilverChanged(const uint8_t* record, size_t length) override;
+  void OnWealthShown(const uint8_t* record, size_t length) override;
+  void OnWealthUpdated(const uint8_t* record, size_t length) override;
+
+ private:
+  GameFrameApp& app_;
+};
+
 // What the message boards of every layer need of the application: the game
 // name as their title, the hall's signature on a link, and the link opener.
 // A member of the application rather than one of its bases: the board's
@@ -437,6 +455,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   std::unique_ptr<WaitBox> waitBox_;
   AppReplayHost replayHost_{*this};
   AppMessageBoxServices boxServices_{*this};
+  AppRecordsListener recordsListener_{*this};
 };
 
 // Parses "R G B" (three decimal numbers separated by blanks) into a colour

@@ -624,4 +624,43 @@ TEST_F(TimerTest, TheMainWindowMakesItsRootViewCurrentAndDragsByItsTitleBar) {
   EXPECT_FALSE(sdl.IsCaptionAt(w / 2, 5));
 }
 
+
+// Records the frame events the side panel gets.
+class RecordingSide : public RectScene {
+ public:
+  int OnEvent(const EventRecord& r) override {
+    events.push_back({r.messageId, r.param2});
+    return 1;
+  }
+  std::vector<std::pair<int32_t, intptr_t>> events;
+};
+
+TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanelWithTheirLength) {
+  TestApp app;
+  Enter(app, 0, 0);
+  app.UseStandalone(true);
+  ASSERT_TRUE(app.CreateMainWindow());
+  GameFrameView* root = app.GetRootView();
+  ASSERT_NE(root, nullptr);
+  auto* side = new RecordingSide;
+  root->AttachSubSystem(side);
+  std::vector<uint8_t> silver(20, 0);
+  int32_t chair = 2, changed = 1, value = 900;
+  std::memcpy(silver.data() + 4, &chair, 4);
+  std::memcpy(silver.data() + 8, &changed, 4);
+  std::memcpy(silver.data() + 16, &value, 4);
+  ASSERT_TRUE(app.SetPlayerSilver(silver.data(), silver.size()));
+  std::vector<uint8_t> wealth(116, 0);
+  ASSERT_TRUE(app.UpdatePlayerWealth(wealth.data(), wealth.size()));
+  auto got = [&](int32_t id) {
+    for (const auto& e : side->events)
+      if (e.first == id) return e.second;
+    return static_cast<intptr_t>(-1);
+  };
+  EXPECT_EQ(got(80000021), 20) << "the silver record with its length";
+  EXPECT_EQ(got(80000104), 116) << "the wealth record with its length";
+  EXPECT_EQ(app.FindUserRecord(1001)->silver, 900);
+  app.GetMainWnd()->DestroyWindow();
+}
+
 }  // namespace
