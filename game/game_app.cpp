@@ -332,6 +332,8 @@ std::string CGameApp::RoundResultLines() {
 void CGameApp::OnRoundResult(const uint8_t* body, size_t length) {
   ClearEntered();
   info_.OnGameEnd(body, length);
+  // The seats' counters, wealth and the score history follow from the frame's part of the result.
+  (void)Records().OnRoundResult(body, length);
   int winners = 0;
   for (int chair = 0; chair < kChairs; ++chair) winners += info_.EndRecord().HuCount(chair) > 0 ? 1 : 0;
   WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().Word(game_end::kRoundNumber), winners,

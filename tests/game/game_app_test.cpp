@@ -151,6 +151,9 @@ TEST_F(GameAppTest, EveryGameCodeIsRouted) {
   EXPECT_EQ(app.Info().EndRecord().HuCount(2), 1);
   EXPECT_EQ(app.Info().Result(2).FanValue(1), 2);
   EXPECT_EQ(app.Info().Result(2).Word(player_result::kTotalFans), 9);
+  ASSERT_GE(result.size(), TableRecords::kRoundResultSize);
+  EXPECT_EQ(std::memcmp(app.Records().LastRoundResult().bytes, result.data(), TableRecords::kRoundResultSize), 0)
+      << "the frame's records get the first 432 bytes of the result";
 
   std::vector<uint8_t> hands(600, 0);
   Put(hands, 0, 77);
