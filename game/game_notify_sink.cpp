@@ -2,6 +2,7 @@
 
 #include "engine/core/engine_log.h"
 #include "game/game_app.h"
+#include "frame/game_frame_wnd.h"
 #include "game/game_records.h"
 
 const std::vector<GameNotifyRule>& GameNotifyRules() {
@@ -71,6 +72,8 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
 int CGameNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
   int result = MjNotifyBase::OnSessionEnd(b, n);
   if (!Check(GAME_NOTIFY_SESSION_END, b, n)) return result;
+  // The end of the table is shown in front of whatever the player is doing.
+  if (CGameFrameWnd* wnd = game_->GetMainWnd()) wnd->GetSdlWindow().Raise();
   game_->OnSessionEnd(b, n);
   return result;
 }

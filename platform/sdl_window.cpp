@@ -187,6 +187,10 @@ void SdlWindow::Restore() {
   if (handle_) SDL_RestoreWindow(handle_);
 }
 
+void SdlWindow::Raise() {
+  if (handle_) SDL_RaiseWindow(handle_);
+}
+
 void SdlWindow::SetTitle(const std::string& titleGbk) {
   if (handle_) SDL_SetWindowTitle(handle_, GbkToUtf8(titleGbk).c_str());
 }

@@ -41,6 +41,8 @@ class SdlWindow {
   void SetClientSize(int width, int height);
   void Minimize();
   void Restore();
+  // Brings the window to the front of the desktop (and gives it the input focus).
+  void Raise();
   void SetTitle(const std::string& titleGbk);
 
   // The window system drags the window wherever isCaption(x, y) holds for a
