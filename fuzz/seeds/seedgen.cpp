@@ -342,7 +342,7 @@ void RecordSeeds() {
   const uint8_t* raw = reinterpret_cast<const uint8_t*>(&other);
   Bytes s2 = Step(2, Bytes(raw, raw + sizeof other));
   copy.insert(copy.end(), s2.begin(), s2.end());
-  Put("fuzz_inputs_hall_copy_data", "start-then-spectator", copy);
+  Put("fuzz_inputs_hall_copy_data", "start-then-onlooker", copy);
 
   std::vector<tsv::Player> players(2);
   players[0].userId = 1001;
