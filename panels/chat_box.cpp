@@ -1,7 +1,6 @@
 #include "panels/chat_box.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -11,16 +10,17 @@
 #include "engine/core/rect_scene.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/inline_object.h"
+#include "engine/widgets/rich_text_markup.h"
 #include "engine/widgets/scroll_bar.h"
 #include "panels/emoticon_picker.h"
 #include "panels/panel_services.h"
+#include "panels/panel_widgets.h"
 #include "platform/text.h"
 
 const char* const kEmoticonButtonName = "系统栏表情按钮";
 
 namespace {
 
-constexpr uint32_t kLinkColour = 0xFF0000;
 constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr int kPaneMaxFont = 30;
 constexpr int kLinkedMaxFont = 3000;
@@ -30,71 +30,9 @@ constexpr const char* kSubSystemName = "SubSystem";
 constexpr uint32_t kPaneLink = 0x1980A2;
 constexpr uint32_t kPickerLink = 0x18082;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t ValueAt(std::string_view tag, std::string_view key) {
-  const size_t at = tag.find(key);
-  return at == std::string_view::npos ? at : at + key.size();
-}
-
-// Blanks, a sign, then digits up to the first other character; saturates.
-int ReadNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t v = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) v = std::min<int64_t>(v * 10 + (text[i] - '0'), INT_MAX);
-  return static_cast<int>(negative ? -v : v);
-}
-
-std::string_view TextValue(std::string_view tag, size_t start) {
-  const std::string_view rest = tag.substr(start);
-  return rest.substr(0, rest.find(';'));
-}
-
-std::vector<std::string> ListValue(std::string_view value) {
-  std::vector<std::string> out;
-  if (value.empty()) return out;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = value.find(',', start);
-    if (comma == std::string_view::npos) {
-      if (start < value.size()) out.emplace_back(value.substr(start));
-      break;
-    }
-    out.emplace_back(value.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return out;
-}
-
-int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
-uint32_t HexColour(std::string_view text) {
-  int d[6] = {0, 0, 0, 0, 0, 0};
-  for (size_t i = 0; i < 6 && i < text.size(); ++i) d[i] = HexDigit(text[i]);
-  return static_cast<uint32_t>(d[0] * 16 + d[1]) | (static_cast<uint32_t>(d[2] * 16 + d[3]) << 8) |
-         (static_cast<uint32_t>(d[4] * 16 + d[5]) << 16);
-}
-
-bool LetterColour(char letter, uint32_t& colour) {
-  switch (letter) {
-    case 'B': case 'b': colour = 0xFF0000; return true;
-    case 'G': case 'g': colour = 0x00FF00; return true;
-    case 'K': case 'k': colour = 0x000000; return true;
-    case 'R': case 'r': colour = 0x0000FF; return true;
-    case 'W': case 'w': colour = 0xFFFFFF; return true;
-    case 'Y': case 'y': colour = 0x00FFFF; return true;
-    default: return false;
-  }
-}
+using markup::ReadNumber;
+using markup::TextValue;
+using markup::ValueAt;
 
 }  // namespace
 
@@ -108,21 +46,10 @@ void ChatTextView::SetSize(int width, int height) {
 void ChatTextView::DrawBackgroundImage(const ImageInfo& picture, int x, int y, int w, int h) {
   CanvasObject* canvas = GetBackgroundCanvas();
   if (!canvas || !picture.frame || w <= 0 || h <= 0) return;
-  const int pw = picture.width;
-  if (w <= pw) {
+  if (w <= picture.width)
     canvas->DrawImage(picture, x, y, w, h, 0.0, 1.0);
-  } else {
-    const int half = pw / 2;
-    auto part = [&](int sx, int sw) {
-      ImageInfo p = picture;
-      p.sourceX = picture.sourceX + sx;
-      p.width = sw;
-      return p;
-    };
-    if (half > 0) canvas->DrawImage(part(0, half), x, y, half, h, 0.0, 1.0);
-    canvas->DrawImage(part(half, std::min(2, pw - half)), x + half, y, w - 2 * half, h, 0.0, 1.0);
-    if (half > 0) canvas->DrawImage(part(pw - half, half), x + w - half, y, half, h, 0.0, 1.0);
-  }
+  else
+    DrawThreeSliceH(*canvas, picture, x, y, w, h);
   canvas->Invalidate();
 }
 
@@ -132,71 +59,6 @@ void ChatTextView::ResetStyle() {
   style_.flags &= ~(TN_BOLD | TN_ITALIC | TN_UNDERLINE);
   std::memset(style_.face, 0, sizeof style_.face);
   std::memcpy(style_.face, kWidgetFace, std::strlen(kWidgetFace));
-}
-
-void ChatTextView::ParseMarkup(std::string_view text) {
-  const RichTextStyle saved = style_;
-  DropPending();
-  if (const size_t end = text.find('\0'); end != std::string_view::npos) text = text.substr(0, end);
-  parseText_ = text;
-  parsePos_ = 0;
-  size_t& pos = parsePos_;
-  while (pos < text.size()) {
-    const char c = text[pos];
-    const size_t left = text.size() - pos;
-    if (c == '#') {
-      const char d = left > 1 ? text[pos + 1] : '\0';
-      if (d == '#' || d == '/' || d == '<' || d == '>') {
-        AddChar(text.substr(pos + 1, 1));
-        pos += 2;
-      } else if (left > 2 && IsDigit(d) && IsDigit(text[pos + 2])) {
-        AddChar("#");
-        ++pos;
-      } else if (IsLetter(d)) {
-        if (ApplyStyleTag(text.substr(pos, 2))) {
-          pos += 2;
-        } else {
-          AddChar("#");
-          ++pos;
-        }
-      } else if (left >= 5 && ApplyObjectTag(text.substr(pos, 5))) {
-        pos += 5;
-      } else {
-        AddChar("#");
-        ++pos;
-      }
-      continue;
-    }
-    if (c == '<') {
-      const size_t gt = text.find('>', pos + 1);
-      if (gt == std::string_view::npos) {
-        AddChar("<");
-        ++pos;
-      } else if (gt == pos + 1) {
-        style_ = saved;
-        pos += 2;
-      } else {
-        const std::string_view tag = text.substr(pos + 1, gt - pos - 1);
-        resumeAt_ = 0;
-        if (ApplyStyleTag(tag) || ApplyObjectTag(tag)) {
-          pos = resumeAt_ > gt ? resumeAt_ : gt + 1;
-        } else {
-          AddChar("<");
-          ++pos;
-        }
-        resumeAt_ = 0;
-      }
-      continue;
-    }
-    if (c == '\r') {
-      ++pos;
-      continue;
-    }
-    pos += static_cast<size_t>(std::max(1, AddChar(text.substr(pos))));
-  }
-  parseText_ = {};
-  LayoutPending();
-  style_ = saved;
 }
 
 bool ChatTextView::MakeSelfLink(size_t tagEnd) {
@@ -209,41 +71,15 @@ bool ChatTextView::MakeSelfLink(size_t tagEnd) {
   const std::string text(rest.substr(0, lt));
   if (text.empty()) return false;
   AddHyperlink(text, text, std::string());
-  resumeAt_ = tagEnd + 1 + lt + 2;
+  // The parser goes on after the "<>".
+  parsePos_ = tagEnd + 1 + lt + 2;
   return true;
 }
 
 int ChatTextView::ApplyStyleTag(std::string_view tag) {
   if (tag.find("notify") != std::string_view::npos) return 1;
   const int maxFont = std::max(1, maxFontSize_);
-  int taken = 0;
-  if (tag.find("e=b") != std::string_view::npos) {
-    style_.flags |= TN_BOLD;
-    taken = 1;
-  }
-  if (tag.find("e=u") != std::string_view::npos) {
-    style_.flags |= TN_UNDERLINE;
-    taken = 1;
-  }
-  if (tag.find("e=i") != std::string_view::npos) {
-    style_.flags |= TN_ITALIC;
-    taken = 1;
-  }
-  if (size_t at = ValueAt(tag, "c="); at != std::string_view::npos) {
-    style_.colour = static_cast<uint32_t>(ReadNumber(tag.substr(at)));
-    taken = 1;
-  }
-  if (size_t at = ValueAt(tag, "color="); at != std::string_view::npos) {
-    style_.colour = HexColour(tag.substr(at, 6));
-    taken = 1;
-  }
-  if (size_t at = tag.find('#'); at != std::string_view::npos && at + 1 < tag.size()) {
-    uint32_t colour = 0;
-    if (LetterColour(tag[at + 1], colour)) {
-      style_.colour = colour;
-      taken = 1;
-    }
-  }
+  int taken = markup::ApplyLookKeys(tag, style_);
   // Sizes that are not above 0 are refused, but the tag is still taken, so
   // that it does not show as text.
   if (size_t at = ValueAt(tag, "s="); at != std::string_view::npos) {
@@ -263,13 +99,7 @@ int ChatTextView::ApplyStyleTag(std::string_view tag) {
     taken = 1;
   }
   if (style_.flags & TN_BOLD) style_.fontSize = std::min(style_.fontSize + 1, maxFont);
-  if (size_t at = ValueAt(tag, "face="); at != std::string_view::npos) {
-    const std::string_view face = TextValue(tag, at);
-    const size_t n = plat::GbkCutLength(face, kFaceLength);
-    std::memset(style_.face, 0, sizeof style_.face);
-    std::memcpy(style_.face, face.data(), n);
-    taken = 1;
-  }
+  if (markup::ApplyFaceKey(tag, style_)) taken = 1;
   // Where the tag's ">" is in the text being parsed (self links read on
   // from there); npos for a tag that is not part of it.
   size_t tagEnd = std::string_view::npos;
@@ -295,12 +125,9 @@ int ChatTextView::ApplyStyleTag(std::string_view tag) {
     AddHyperlink(url, url, std::string());
     taken = 1;
   }
-  if (size_t at = ValueAt(tag, "url_text="); at != std::string_view::npos) {
-    const std::vector<std::string> e = ListValue(TextValue(tag, at));
-    if (e.size() >= 2) {
-      AddHyperlink(e[0], e[1], e.size() >= 3 ? e[2] : std::string());
-      taken = 1;
-    }
+  if (const std::vector<std::string> e = markup::UrlTextValue(tag); !e.empty()) {
+    AddHyperlink(e[0], e[1], e.size() >= 3 ? e[2] : std::string());
+    taken = 1;
   }
   return taken;
 }

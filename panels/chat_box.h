@@ -37,8 +37,6 @@ class ChatTextView : public RichTextView {
   using RichTextView::DrawBackgroundImage;
   int ApplyStyleTag(std::string_view tag) override;
   int ApplyObjectTag(std::string_view tag) override;
-  // The engine's parser; a self link may move it past the "<>" that ends it.
-  void ParseMarkup(std::string_view markup) override;
   void OpenLink(const std::string& url) override;
   void OnFocusLost() override;
 
@@ -53,11 +51,9 @@ class ChatTextView : public RichTextView {
 
  private:
   // The text after the tag that ends at tagEnd (the index of its ">") up to
-  // a "<>" as one link whose address is the text; false when there is no
-  // such text.
+  // a "<>" as one link whose address is the text, the parse going on after
+  // the "<>"; false when there is no such text.
   bool MakeSelfLink(size_t tagEnd);
-
-  size_t resumeAt_ = 0;  // set by a self link: where parsing goes on
 };
 
 class ChatBox : public Control {

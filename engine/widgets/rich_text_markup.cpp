@@ -4,8 +4,11 @@
 // between "<" and the first ">" after it, change the current style, insert
 // pictures, animations and image buttons, or make hyperlinks. Each tag goes
 // to ApplyStyleTag, then (when not consumed) to ApplyObjectTag, so that
-// subclasses can add keys. A parse saves the style at its start and
-// restores it at its end; "<>" restores it in between.
+// subclasses can add keys (rich_text_markup.h has the readers they share).
+// A parse saves the style at its start and restores it at its end; "<>"
+// restores it in between.
+#include "engine/widgets/rich_text_markup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -23,17 +26,32 @@ namespace {
 constexpr int kMaxObjectSide = 2048;
 constexpr uint32_t kLinkColour = 0xff0000;
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexDigit(char c) {
+  if (markup::IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 0;
+}
 
-// Where the value of key starts in tag, or npos.
+int FlagWord(const std::string& text) {
+  if (text == "TRUE") return 1;
+  if (text == "FALSE") return 0;
+  return markup::ReadNumber(text);
+}
+
+int ObjectSide(const std::vector<std::string>& e, size_t i) {
+  return e.size() >= 4 ? std::clamp(markup::ReadNumber(e[i]), 0, kMaxObjectSide) : 0;
+}
+
+}  // namespace
+
+namespace markup {
+
 size_t ValueAt(std::string_view tag, std::string_view key) {
   const size_t at = tag.find(key);
   return at == std::string_view::npos ? at : at + key.size();
 }
 
-// A decimal integer with an optional sign after leading blanks; no digits
-// read as 0. Saturates instead of overflowing.
 int ReadNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -44,14 +62,11 @@ int ReadNumber(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
-// A text value: from start to the first ";" after it, or to the tag's end.
 std::string_view TextValue(std::string_view tag, size_t start) {
   const std::string_view rest = tag.substr(start);
   return rest.substr(0, rest.find(';'));
 }
 
-// A list value: the text value cut at every ","; an empty element after a
-// final comma is dropped, and an empty value has no elements.
 std::vector<std::string> ListValue(std::string_view value) {
   std::vector<std::string> out;
   if (value.empty()) return out;
@@ -68,14 +83,6 @@ std::vector<std::string> ListValue(std::string_view value) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
-// RRGGBB (missing or bad digits count as 0) as a COLORREF.
 uint32_t HexColour(std::string_view text) {
   int d[6] = {0, 0, 0, 0, 0, 0};
   for (size_t i = 0; i < 6 && i < text.size(); ++i) d[i] = HexDigit(text[i]);
@@ -85,13 +92,6 @@ uint32_t HexColour(std::string_view text) {
   return r | (g << 8) | (b << 16);
 }
 
-int FlagWord(const std::string& text) {
-  if (text == "TRUE") return 1;
-  if (text == "FALSE") return 0;
-  return ReadNumber(text);
-}
-
-// The colour of a "#" letter code, or false for another letter.
 bool LetterColour(char letter, uint32_t& colour) {
   switch (std::toupper(static_cast<unsigned char>(letter))) {
     case 'B': colour = 0xff0000; return true;
@@ -104,11 +104,63 @@ bool LetterColour(char letter, uint32_t& colour) {
   }
 }
 
-int ObjectSide(const std::vector<std::string>& e, size_t i) {
-  return e.size() >= 4 ? std::clamp(ReadNumber(e[i]), 0, kMaxObjectSide) : 0;
+int ApplyLookKeys(std::string_view tag, RichTextStyle& style) {
+  int applied = 0;
+  if (tag.find("e=b") != std::string_view::npos) {
+    style.flags |= TN_BOLD;
+    applied = 1;
+  }
+  if (tag.find("e=u") != std::string_view::npos) {
+    style.flags |= TN_UNDERLINE;
+    applied = 1;
+  }
+  if (tag.find("e=i") != std::string_view::npos) {
+    style.flags |= TN_ITALIC;
+    applied = 1;
+  }
+  if (size_t at = ValueAt(tag, "c="); at != std::string_view::npos) {
+    style.colour = static_cast<uint32_t>(ReadNumber(tag.substr(at)));
+    applied = 1;
+  }
+  if (size_t at = ValueAt(tag, "color="); at != std::string_view::npos) {
+    style.colour = HexColour(tag.substr(at, 6));
+    applied = 1;
+  }
+  if (size_t at = tag.find('#'); at != std::string_view::npos && at + 1 < tag.size()) {
+    uint32_t colour = 0;
+    if (LetterColour(tag[at + 1], colour)) {
+      style.colour = colour;
+      applied = 1;
+    }
+  }
+  return applied;
 }
 
-}  // namespace
+int ApplyFaceKey(std::string_view tag, RichTextStyle& style) {
+  const size_t at = ValueAt(tag, "face=");
+  if (at == std::string_view::npos) return 0;
+  const std::string_view face = TextValue(tag, at);
+  const size_t n = plat::GbkCutLength(face, RichTextView::kFaceLength);
+  std::memset(style.face, 0, sizeof style.face);
+  std::memcpy(style.face, face.data(), n);
+  return 1;
+}
+
+std::vector<std::string> UrlTextValue(std::string_view tag) {
+  const size_t at = ValueAt(tag, "url_text=");
+  if (at == std::string_view::npos) return {};
+  std::vector<std::string> e = ListValue(TextValue(tag, at));
+  if (e.size() < 2) e.clear();
+  return e;
+}
+
+}  // namespace markup
+
+using markup::IsDigit;
+using markup::ListValue;
+using markup::ReadNumber;
+using markup::TextValue;
+using markup::ValueAt;
 
 void RichTextView::ParseMarkup(std::string_view text) {
   const RichTextStyle saved = style_;
@@ -128,7 +180,7 @@ void RichTextView::ParseMarkup(std::string_view text) {
       } else if (left > 2 && IsDigit(d) && IsDigit(text[pos + 2])) {
         AddChar("#");
         ++pos;
-      } else if (IsAsciiLetter(d)) {
+      } else if (markup::IsAsciiLetter(d)) {
         if (ApplyStyleTag(text.substr(pos, 2))) {
           pos += 2;
         } else {
@@ -153,11 +205,13 @@ void RichTextView::ParseMarkup(std::string_view text) {
         pos += 2;
       } else {
         const std::string_view tag = text.substr(pos + 1, gt - pos - 1);
+        const size_t at = pos;
         if (ApplyStyleTag(tag) || ApplyObjectTag(tag)) {
-          pos = gt + 1;
+          // A key that read on past the tag has moved the position there.
+          pos = std::max(pos, gt + 1);
         } else {
           AddChar("<");
-          ++pos;
+          pos = at + 1;
         }
       }
       continue;
@@ -175,34 +229,7 @@ void RichTextView::ParseMarkup(std::string_view text) {
 
 int RichTextView::ApplyStyleTag(std::string_view tag) {
   if (tag.find("notify") != std::string_view::npos) return 1;
-  int applied = 0;
-  if (tag.find("e=b") != std::string_view::npos) {
-    style_.flags |= TN_BOLD;
-    applied = 1;
-  }
-  if (tag.find("e=u") != std::string_view::npos) {
-    style_.flags |= TN_UNDERLINE;
-    applied = 1;
-  }
-  if (tag.find("e=i") != std::string_view::npos) {
-    style_.flags |= TN_ITALIC;
-    applied = 1;
-  }
-  if (size_t at = ValueAt(tag, "c="); at != std::string_view::npos) {
-    style_.colour = static_cast<uint32_t>(ReadNumber(tag.substr(at)));
-    applied = 1;
-  }
-  if (size_t at = ValueAt(tag, "color="); at != std::string_view::npos) {
-    style_.colour = HexColour(tag.substr(at, 6));
-    applied = 1;
-  }
-  if (size_t at = tag.find('#'); at != std::string_view::npos && at + 1 < tag.size()) {
-    uint32_t colour = 0;
-    if (LetterColour(tag[at + 1], colour)) {
-      style_.colour = colour;
-      applied = 1;
-    }
-  }
+  int applied = markup::ApplyLookKeys(tag, style_);
   if (size_t at = ValueAt(tag, "size="); at != std::string_view::npos) {
     const int size = ReadNumber(tag.substr(at));
     if (size > 0) {
@@ -212,24 +239,15 @@ int RichTextView::ApplyStyleTag(std::string_view tag) {
       WriteRunLog("rich text: font size %d refused", size);
     }
   }
-  if (size_t at = ValueAt(tag, "face="); at != std::string_view::npos) {
-    const std::string_view face = TextValue(tag, at);
-    const size_t n = plat::GbkCutLength(face, kFaceLength);
-    std::memset(style_.face, 0, sizeof style_.face);
-    std::memcpy(style_.face, face.data(), n);
-    applied = 1;
-  }
+  if (markup::ApplyFaceKey(tag, style_)) applied = 1;
   if (size_t at = ValueAt(tag, "url="); at != std::string_view::npos) {
     const std::string url(TextValue(tag, at));
     AddHyperlink(url, url, std::string());
     applied = 1;
   }
-  if (size_t at = ValueAt(tag, "url_text="); at != std::string_view::npos) {
-    const std::vector<std::string> e = ListValue(TextValue(tag, at));
-    if (e.size() >= 2) {
-      AddHyperlink(e[0], e[1], e.size() >= 3 ? e[2] : std::string());
-      applied = 1;
-    }
+  if (const std::vector<std::string> e = markup::UrlTextValue(tag); !e.empty()) {
+    AddHyperlink(e[0], e[1], e.size() >= 3 ? e[2] : std::string());
+    applied = 1;
   }
   if (size_t at = ValueAt(tag, "url_load="); at != std::string_view::npos && (flags_ & RTF_URL_LOAD)) {
     const std::vector<std::string> e = ListValue(TextValue(tag, at));
