@@ -13,22 +13,10 @@
 // says position 0.
 #include <cstdint>
 
-#include "engine/core/control.h"
-#include "engine/core/image_types.h"
+#include "engine/widgets/scroll_bar.h"
 
-class Button;
-class CanvasObject;
-class SpriteObject;
-
-class PanelScrollBar : public Control {
+class PanelScrollBar : public ScrollBarBase {
  public:
-  // The bar's own events from its parts.
-  static constexpr int32_t kThumbEnter = 80000002;
-  static constexpr int32_t kThumbLeave = 80000003;
-  static constexpr int32_t kThumbPress = 80000004;
-  static constexpr int32_t kThumbClick = 80000005;
-  static constexpr int32_t kThumbDrag = 80000006;
-  static constexpr int32_t kTrackPress = 80000007;
   // First of the engine string variables that name the skins: 22-26 the
   // vertical bar's track, thumb, grip, up and down button, 27-31 the
   // horizontal bar's track, thumb, grip, left and right button.
@@ -50,13 +38,10 @@ class PanelScrollBar : public Control {
   virtual void AddRightButton(const ImageInfo& ref);
   virtual void SetTrackImage(const ImageInfo& ref);
   virtual void SetThumbImage(const ImageInfo& ref);
-  // Track length plus the arrow buttons' lengths, along the bar.
-  virtual int GetTotalLength() const;
-  virtual int GetThumbLength() const;
   virtual void SetValues(double position, double page, double range);
   virtual void Report();
-  virtual void Redraw();
-  virtual void SetMinThumbLength(double length) { minThumbLength_ = length; }
+  // The parts drawn and invalidated.
+  void Redraw() override;
   // range - page, truncated (0 when the range fits).
   virtual int GetMaxPosition() const;
   virtual int GetPosition() const;
@@ -65,34 +50,14 @@ class PanelScrollBar : public Control {
   // every part whose variable names a picture that exists.
   void SkinFromStringVars();
 
-  bool IsVertical() const { return vertical_ != 0; }
   double Position() const { return position_; }
   double Page() const { return page_; }
   double Range() const { return range_; }
-  int32_t OwnerId() const { return ownerId_; }
-  CanvasObject* Thumb() const { return thumb_; }
-  CanvasObject* Track() const { return track_; }
   SpriteObject* Grip() const { return grip_; }
-  Button* FirstButton() const { return firstButton_; }
-  Button* SecondButton() const { return secondButton_; }
+
+ protected:
+  void Relayout() override { SetValues(position_, page_, range_); }
 
  private:
-  double Start() const;
-  double End() const;
-  double TrackLength() const;
-  double ThumbStart() const;
-  double AlongLength(const GameObject* obj) const;
-  void MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageId);
-
-  int32_t ownerId_ = 0;
-  int vertical_ = 1;
   double position_ = 0, page_ = 0, range_ = 0;
-  double minThumbLength_ = 15.0;
-  CanvasObject* track_ = nullptr;
-  CanvasObject* thumb_ = nullptr;
-  SpriteObject* grip_ = nullptr;
-  Button* firstButton_ = nullptr;
-  Button* secondButton_ = nullptr;
-  ImageInfo trackImage_{};
-  ImageInfo thumbImage_{};
 };

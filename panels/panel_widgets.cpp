@@ -87,13 +87,7 @@ void PercentSlider::Create(const ImageInfo& track, const ImageInfo& thumb, int o
   thumb_ = CreateCanvas(std::max(thumb.width, 1), std::max(thumb.height, 1), kMagenta);
   label_ = CreateCanvas(kLabelWidth, kLabelHeight, kMagenta);
   if (!track_ || !thumb_ || !label_) return;
-  const int32_t id = GetId();
-  thumb_->AddHandler(EV_MOUSE_ENTER, id, kThumbEnter);
-  thumb_->AddHandler(EV_MOUSE_LEAVE, id, kThumbLeave);
-  thumb_->AddHandler(EV_LBUTTON_DOWN, id, kThumbPress);
-  thumb_->AddHandler(EV_CLICK, id, kThumbClick);
-  thumb_->AddHandler(EV_DRAG, id, kThumbDrag);
-  track_->AddHandler(EV_LBUTTON_DOWN, id, kTrackPress);
+  AddThumbTrackHandlers(thumb_, track_, GetId());
   SetBody(track_, LINK_PART);
   label_->SetColourKey(kLabelKey);
   label_->SetFont(12, 400, kWidgetFace);

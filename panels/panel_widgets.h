@@ -19,6 +19,7 @@
 #include "engine/core/image_types.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "engine/widgets/scroll_bar.h"
 
 class Button;
 class CanvasObject;
@@ -29,14 +30,9 @@ inline constexpr const char* kHistoryDropPicture = "btnQuickChat";
 inline constexpr const char* kTouchSound = "SndTouchButton";
 inline constexpr const char* kHitSound = "SndHitButton";
 
-class PercentSlider : public Control {
+// Its thumb and track send it the scroll bars' events (ThumbTrackEvents).
+class PercentSlider : public Control, public ThumbTrackEvents {
  public:
-  static constexpr int32_t kThumbEnter = 80000002;
-  static constexpr int32_t kThumbLeave = 80000003;
-  static constexpr int32_t kThumbPress = 80000004;
-  static constexpr int32_t kThumbClick = 80000005;
-  static constexpr int32_t kThumbDrag = 80000006;
-  static constexpr int32_t kTrackPress = 80000007;
   // A press on the track beside the thumb moves the value this far.
   static constexpr int kPressStep = 20;
 

@@ -9,72 +9,78 @@
 #include "engine/widgets/button.h"
 
 namespace {
-constexpr uint32_t kPatternLink = 0x1980a2;
+constexpr uint32_t kGripLink = 0x1980a2;
 constexpr uint32_t kThumbKey = 0x808080;
 constexpr uint32_t kTrackKey = 0x808040;
 }  // namespace
 
-double ScrollBar::AlongLength(const GameObject* obj) const {
+// ---------------------------------------------------------------- ThumbTrackEvents
+
+void ThumbTrackEvents::AddThumbTrackHandlers(CanvasObject* thumb, CanvasObject* track, int32_t widgetId) {
+  thumb->AddHandler(EV_MOUSE_ENTER, widgetId, kThumbEnter);
+  thumb->AddHandler(EV_MOUSE_LEAVE, widgetId, kThumbLeave);
+  thumb->AddHandler(EV_LBUTTON_DOWN, widgetId, kThumbPress);
+  thumb->AddHandler(EV_CLICK, widgetId, kThumbClick);
+  thumb->AddHandler(EV_DRAG, widgetId, kThumbDrag);
+  track->AddHandler(EV_LBUTTON_DOWN, widgetId, kTrackPress);
+}
+
+// ---------------------------------------------------------------- ScrollBarBase
+
+double ScrollBarBase::AlongLength(const GameObject* obj) const {
   if (!obj) return 0;
-  return static_cast<int>(Vertical() ? obj->GetHeight() : obj->GetWidth());
+  return static_cast<int>(IsVertical() ? obj->GetHeight() : obj->GetWidth());
 }
 
-double ScrollBar::Start() const {
+double ScrollBarBase::Start() const {
   if (!track_) return 0;
-  return Vertical() ? track_->GetTop() : track_->GetLeft();
+  return IsVertical() ? track_->GetTop() : track_->GetLeft();
 }
 
-double ScrollBar::End() const {
+double ScrollBarBase::End() const {
   if (!track_) return 0;
-  return Vertical() ? track_->GetBottom() : track_->GetRight();
+  return IsVertical() ? track_->GetBottom() : track_->GetRight();
 }
 
-double ScrollBar::Length() const { return track_ ? (Vertical() ? track_->GetHeight() : track_->GetWidth()) : 0; }
+double ScrollBarBase::Length() const { return track_ ? (IsVertical() ? track_->GetHeight() : track_->GetWidth()) : 0; }
 
-double ScrollBar::ThumbStart() const {
+double ScrollBarBase::ThumbStart() const {
   if (!thumb_) return 0;
-  return Vertical() ? thumb_->GetTop() : thumb_->GetLeft();
+  return IsVertical() ? thumb_->GetTop() : thumb_->GetLeft();
 }
 
-void ScrollBar::Create(int32_t ownerId, int width, int height, int orientation, int reserved) {
+void ScrollBarBase::CreateParts(int32_t ownerId, int width, int height, int orientation, uint32_t bodyLink) {
   ownerId_ = ownerId;
   orientation_ = orientation;
-  reserved_ = reserved;
   thumb_ = CreateCanvas(width, height, kNoColour);
   track_ = CreateCanvas(width, height, kNoColour);
   if (!thumb_ || !track_) return;
   thumb_->SetColourKey(kThumbKey);
-  const int32_t id = GetId();
-  thumb_->AddHandler(EV_MOUSE_ENTER, id, kThumbEnter);
-  thumb_->AddHandler(EV_MOUSE_LEAVE, id, kThumbLeave);
-  thumb_->AddHandler(EV_LBUTTON_DOWN, id, kThumbPress);
-  thumb_->AddHandler(EV_CLICK, id, kThumbClick);
-  thumb_->AddHandler(EV_DRAG, id, kThumbDrag);
   track_->SetColourKey(kTrackKey);
-  track_->AddHandler(EV_LBUTTON_DOWN, id, kTrackPress);
-  SetBody(track_, kWidgetLinkFlags);
+  AddThumbTrackHandlers(thumb_, track_, GetId());
+  SetBody(track_, bodyLink);
   thumb_->SetDepth(track_->GetDepth() + 0.1);
   track_->AddChild(thumb_, LINK_PART_NO_SIZE);
   Redraw();
 }
 
-void ScrollBar::SetPatternImage(const ImageInfo& ref) {
+void ScrollBarBase::SetGrip(const ImageInfo& ref) {
   if (!thumb_) return;
-  if (!pattern_) {
-    pattern_ = CreateSprite(nullptr);
-    if (!pattern_) return;
-    pattern_->SetImage(ref, 1);
-    pattern_->SetPosition(thumb_->GetX(), thumb_->GetY());
-    pattern_->SetDepth(thumb_->GetDepth() + 0.5);
-    if (thumb_->IsVisible()) pattern_->Show();
-    pattern_->Invalidate();
-    thumb_->AddChild(pattern_, kPatternLink);
-  } else {
-    pattern_->SetImage(ref, 1);
+  if (grip_) {
+    grip_->SetImage(ref, 1);
+    return;
   }
+  grip_ = CreateSprite(nullptr);
+  if (!grip_) return;
+  grip_->SetImage(ref, 1);
+  grip_->SetPosition(thumb_->GetX(), thumb_->GetY());
+  grip_->SetDepth(thumb_->GetDepth() + 0.5);
+  if (thumb_->IsVisible()) grip_->Show();
+  grip_->Invalidate();
+  thumb_->AddChild(grip_, kGripLink);
 }
 
-void ScrollBar::MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageId) {
+void ScrollBarBase::MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageId) {
   if (!track_) return;
   const EventRecord click = MakeEvent(ownerId_, messageId, 0, 0);
   if (slot) {
@@ -91,118 +97,40 @@ void ScrollBar::MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageI
     track_->AddChild(button, LINK_PART_NO_SIZE);
     slot = button;
   }
-  SetScroll(position_, page_, total_, -1);
+  Relayout();
 }
 
-void ScrollBar::SetUpButton(const ImageInfo& ref) {
-  if (Vertical()) MakeButton(firstButton_, ref, EV_SCROLL_UP);
-}
-
-void ScrollBar::SetDownButton(const ImageInfo& ref) {
-  if (Vertical()) MakeButton(secondButton_, ref, EV_SCROLL_DOWN);
-}
-
-void ScrollBar::SetLeftButton(const ImageInfo& ref) {
-  if (!Vertical()) MakeButton(firstButton_, ref, EV_SCROLL_LEFT);
-}
-
-void ScrollBar::SetRightButton(const ImageInfo& ref) {
-  if (!Vertical()) MakeButton(secondButton_, ref, EV_SCROLL_RIGHT);
-}
-
-void ScrollBar::SetTrackImage(const ImageInfo& ref) {
+void ScrollBarBase::SetTrackPicture(const ImageInfo& ref) {
   if (!track_) return;
   track_->SetColourKey(kNoColour);
   trackImage_ = ref;
   Redraw();
 }
 
-void ScrollBar::SetThumbImage(const ImageInfo& ref) {
+void ScrollBarBase::SetThumbPicture(const ImageInfo& ref, bool keepState) {
   if (!thumb_) return;
-  const int h = thumb_->GetImageHeight();
-  thumb_->ResizeImage(ref.width, h);
+  thumb_->ResizeImage(ref.width, thumb_->GetImageHeight());
   thumb_->SetExtent(ref.width, thumb_->GetHeight());
   thumb_->SetColourKey(kNoColour);
   const int state = thumbImage_.frameIndex;
   thumbImage_ = ref;
-  thumbImage_.frameIndex = state;
+  if (keepState) thumbImage_.frameIndex = state;
   Redraw();
 }
 
-int ScrollBar::GetTotalLength() const {
+int ScrollBarBase::GetTotalLength() const {
   return static_cast<int>(Length() + AlongLength(firstButton_) + AlongLength(secondButton_));
 }
 
-int ScrollBar::GetThumbLength() const { return static_cast<int>(AlongLength(thumb_)); }
+int ScrollBarBase::GetThumbLength() const { return static_cast<int>(AlongLength(thumb_)); }
 
-void ScrollBar::SetStep(double step) {
-  if (step > 0) step_ = step;
-}
-
-void ScrollBar::SetScroll(double position, double page, double total, double step) {
-  position_ = position;
-  page_ = page;
-  total_ = total;
-  if (total == 0 || !thumb_ || !track_) return;
-  SetStep(step);
-
-  const double length = Length();
-  double thumbLength = std::max(length * page / total, minThumbLength_);
-  if (!std::isfinite(thumbLength)) thumbLength = minThumbLength_;
-  // A page larger than the content must not give a thumb longer than the track.
-  if (thumbLength > length && length > 0) thumbLength = length;
-  if (Vertical()) {
-    thumb_->ResizeImage(thumb_->GetImageWidth(), static_cast<int>(thumbLength));
-    thumb_->SetExtent(thumb_->GetWidth(), thumbLength);
-  } else {
-    thumb_->ResizeImage(static_cast<int>(thumbLength), thumb_->GetImageHeight());
-    thumb_->SetExtent(thumbLength, thumb_->GetHeight());
-  }
-  Redraw();
-
-  const double start = Start(), end = End();
-  // When the content fits the page there is nothing to scroll: the thumb
-  // rests at the start.
-  const double range = total - page;
-  const double offset = range > 0 ? position * (length - thumbLength) / range : 0;
-  double centre = start + offset + thumbLength / 2;
-  if (centre - thumbLength / 2 < start + 1) centre = start + thumbLength / 2 + 1;
-  if (centre + thumbLength / 2 > end) centre = end - thumbLength / 2;
-  if (Vertical()) {
-    thumb_->SetPosition(track_->GetX(), centre);
-  } else {
-    thumb_->SetPosition(centre, track_->GetY());
-  }
-  thumb_->Invalidate();
-
-  if (firstButton_) {
-    const double half = AlongLength(firstButton_) / 2;
-    if (Vertical()) firstButton_->SetPosition(track_->GetX(), start - half);
-    else firstButton_->SetPosition(start - half, track_->GetY());
-    firstButton_->Invalidate();
-  }
-  if (secondButton_) {
-    const double half = AlongLength(secondButton_) / 2;
-    if (Vertical()) secondButton_->SetPosition(track_->GetX(), end + half);
-    else secondButton_->SetPosition(end + half, track_->GetY());
-    secondButton_->Invalidate();
-  }
-}
-
-void ScrollBar::NotifyOwner() {
-  double values[3] = {position_, page_, total_};
-  SendEvent(MakeEvent(ownerId_, EV_SCROLL_CHANGED, reinterpret_cast<intptr_t>(values), 0));
-}
-
-void ScrollBar::Redraw() {
-  // Each part is its image as a three-part strip along the bar, or a plain
-  // black border without one.
+void ScrollBarBase::Redraw() {
   auto draw = [this](CanvasObject* part, const ImageInfo& image) {
     if (!part) return;
     part->Clear();
     if (!image.frame) {
       part->DrawBorder(0x000000, 1);
-    } else if (Vertical()) {
+    } else if (IsVertical()) {
       part->DrawStripV(image);
     } else {
       part->DrawStripH(image);
@@ -212,21 +140,142 @@ void ScrollBar::Redraw() {
   draw(thumb_, thumbImage_);
 }
 
-void ScrollBar::SetSize(double w, double h) {
-  if (!track_) return;
-  // The track takes what the step buttons leave of the length.
-  const int length = static_cast<int>(Vertical() ? h : w) - static_cast<int>(AlongLength(firstButton_)) -
+bool ScrollBarBase::ResizeTrack(double w, double h) {
+  if (!track_) return false;
+  const int length = static_cast<int>(IsVertical() ? h : w) - static_cast<int>(AlongLength(firstButton_)) -
                      static_cast<int>(AlongLength(secondButton_));
-  if (length <= 0) return;
+  if (length <= 0) return false;
   // The object size, which the thumb and the step buttons (linked without
   // the size flag) do not follow.
-  if (Vertical()) {
+  if (IsVertical()) {
     track_->ResizeImage(static_cast<int>(w), length);
     track_->GameObject::SetSize(w, length);
   } else {
     track_->ResizeImage(length, static_cast<int>(h));
     track_->GameObject::SetSize(length, h);
   }
+  return true;
+}
+
+void ScrollBarBase::PlaceThumb(double thumbLength, double offset) {
+  if (IsVertical()) {
+    thumb_->ResizeImage(thumb_->GetImageWidth(), static_cast<int>(thumbLength));
+    thumb_->SetExtent(thumb_->GetWidth(), thumbLength);
+  } else {
+    thumb_->ResizeImage(static_cast<int>(thumbLength), thumb_->GetImageHeight());
+    thumb_->SetExtent(thumbLength, thumb_->GetHeight());
+  }
+  Redraw();
+
+  const double start = Start(), end = End();
+  double centre = start + offset + thumbLength / 2;
+  if (centre - thumbLength / 2 < start + 1) centre = start + thumbLength / 2 + 1;
+  if (centre + thumbLength / 2 > end) centre = end - thumbLength / 2;
+  if (IsVertical()) {
+    thumb_->SetPosition(track_->GetX(), centre);
+  } else {
+    thumb_->SetPosition(centre, track_->GetY());
+  }
+  thumb_->Invalidate();
+
+  if (firstButton_) {
+    const double half = AlongLength(firstButton_) / 2;
+    if (IsVertical()) firstButton_->SetPosition(track_->GetX(), start - half);
+    else firstButton_->SetPosition(start - half, track_->GetY());
+    firstButton_->Invalidate();
+  }
+  if (secondButton_) {
+    const double half = AlongLength(secondButton_) / 2;
+    if (IsVertical()) secondButton_->SetPosition(track_->GetX(), end + half);
+    else secondButton_->SetPosition(end + half, track_->GetY());
+    secondButton_->Invalidate();
+  }
+}
+
+double ScrollBarBase::ClampPosition(double p, double top) {
+  if (!(top > 0) || !std::isfinite(top)) return 0;
+  if (!(p > 0)) return 0;  // negative or not a number
+  return std::min(p, top);
+}
+
+bool ScrollBarBase::DragPosition(const InputData* in, double top, double& position) const {
+  if (!in || !thumb_) return false;
+  const double mouse = IsVertical() ? in->y : in->x;
+  const double delta = IsVertical() ? in->dy : in->dx;
+  const double start = Start();
+  if (mouse < start || mouse > End()) return false;
+  // A thumb that fills the track has nowhere to go.
+  const double room = Length() - GetThumbLength();
+  position = ClampPosition(room > 0 ? (ThumbStart() + delta - start) * top / room : 0, top);
+  return true;
+}
+
+bool ScrollBarBase::PressPosition(const InputData* in, double total, double top, double& position) const {
+  const double length = Length();
+  if (!in || length <= 0) return false;
+  const double mouse = IsVertical() ? in->y : in->x;
+  position = ClampPosition(std::trunc((mouse - Start()) * total / length), top);
+  return true;
+}
+
+// ---------------------------------------------------------------- ScrollBar
+
+void ScrollBar::Create(int32_t ownerId, int width, int height, int orientation, int reserved) {
+  reserved_ = reserved;
+  CreateParts(ownerId, width, height, orientation, kWidgetLinkFlags);
+}
+
+void ScrollBar::SetPatternImage(const ImageInfo& ref) { SetGrip(ref); }
+
+void ScrollBar::SetUpButton(const ImageInfo& ref) {
+  if (IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_UP);
+}
+
+void ScrollBar::SetDownButton(const ImageInfo& ref) {
+  if (IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_DOWN);
+}
+
+void ScrollBar::SetLeftButton(const ImageInfo& ref) {
+  if (!IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_LEFT);
+}
+
+void ScrollBar::SetRightButton(const ImageInfo& ref) {
+  if (!IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_RIGHT);
+}
+
+void ScrollBar::SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
+
+void ScrollBar::SetThumbImage(const ImageInfo& ref) { SetThumbPicture(ref, true); }
+
+void ScrollBar::SetStep(double step) {
+  if (step > 0) step_ = step;
+}
+
+void ScrollBar::SetScroll(double position, double page, double total, double step) {
+  position_ = position;
+  page_ = page;
+  total_ = total;
+  if (total == 0 || !HasParts()) return;
+  SetStep(step);
+
+  const double length = Length();
+  double thumbLength = std::max(length * page / total, minThumbLength_);
+  if (!std::isfinite(thumbLength)) thumbLength = minThumbLength_;
+  // A page larger than the content must not give a thumb longer than the track.
+  if (thumbLength > length && length > 0) thumbLength = length;
+  // When the content fits the page there is nothing to scroll: the thumb
+  // rests at the start.
+  const double range = total - page;
+  PlaceThumb(thumbLength, range > 0 ? position * (length - thumbLength) / range : 0);
+}
+
+void ScrollBar::NotifyOwner() {
+  double values[3] = {position_, page_, total_};
+  SendEvent(MakeEvent(ownerId_, EV_SCROLL_CHANGED, reinterpret_cast<intptr_t>(values), 0));
+}
+
+void ScrollBar::SetSize(double w, double h) {
+  if (!ResizeTrack(w, h)) return;
   track_->Invalidate();
   SetScroll(position_, page_, total_, -1);
 }
@@ -237,40 +286,24 @@ void ScrollBar::SetThumbState(int state) {
 }
 
 int ScrollBar::OnEvent(const EventRecord& record) {
+  const auto* in = reinterpret_cast<const InputData*>(record.param2);
+  double position = 0;
   switch (record.messageId) {
     case kThumbEnter: SetThumbState(1); return 1;
     case kThumbLeave: SetThumbState(0); return 1;
     case kThumbPress: SetThumbState(2); return 1;
     case kThumbClick: SetThumbState(1); return 1;
-    case kThumbDrag: {
-      const auto* in = reinterpret_cast<const InputData*>(record.param2);
-      if (!in || !thumb_) return 1;
-      const double mouse = Vertical() ? in->y : in->x;
-      const double delta = Vertical() ? in->dy : in->dx;
-      const double start = Start();
-      if (mouse < start || mouse > End()) return 1;
-      const double range = total_ - page_;
-      const double room = Length() - GetThumbLength();
-      // A thumb that fills the track (or content that fits) has nowhere to go.
-      double pos = (range > 0 && room > 0) ? (ThumbStart() + delta - start) * range / room : 0;
-      pos = std::clamp(pos, 0.0, std::max(range, 0.0));
-      SetScroll(pos, page_, total_, -1);
+    case kThumbDrag:
+      if (!DragPosition(in, total_ - page_, position)) return 1;
+      SetScroll(position, page_, total_, -1);
       NotifyOwner();
       return 1;
-    }
-    case kTrackPress: {
-      const auto* in = reinterpret_cast<const InputData*>(record.param2);
-      const double length = Length();
-      if (!in || length <= 0) return 1;
-      const double mouse = Vertical() ? in->y : in->x;
-      double pos = std::trunc((mouse - Start()) * total_ / length);
-      if (pos < 0) pos = 0;
-      const double last = std::trunc(total_ - page_);
-      if (pos > last) pos = std::max(last, 0.0);
-      SetScroll(pos, page_, total_, -1);
+    case kTrackPress:
+      // Positions are whole steps: the last one is total - page truncated.
+      if (!PressPosition(in, total_, std::trunc(total_ - page_), position)) return 1;
+      SetScroll(position, page_, total_, -1);
       NotifyOwner();
       return 1;
-    }
     default:
       return GameObject::OnEvent(record);
   }
