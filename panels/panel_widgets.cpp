@@ -273,38 +273,71 @@ void RichLineBox::Focus() {
   PlaceCaret(caretNode_);
 }
 
-// ---------------------------------------------------------------- InputBox
+// ---------------------------------------------------------------- AmountField
 
-int InputBox::OnCreate() {
-  ImageInfo picture;
+bool AmountField::CreateCanvases(const char* who, ImageInfo& picture, bool drawPicture) {
   FindImage(picture, kInputBoxPicture, 0);
   const int pw = picture.width, ph = picture.height;
   if (!picture.frame || pw <= 0 || ph <= 0) {
-    WriteRunLog("input box: the picture %s is missing", kInputBoxPicture);
+    WriteRunLog("%s: the picture %s is missing", who, kInputBoxPicture);
     if (GameCore* core = GetCore()) core->SendMessage(1010, 1002, 0, 0);
-    return 1;
+    return false;
   }
   body_ = CreateCanvas(pw, ph, kNoColour);
   background_ = CreateCanvas(pw, ph, kNoColour);
-  if (!body_ || !background_) return 1;
+  if (!body_ || !background_) return false;
   body_->Show();
   body_->Invalidate();
   SetBody(body_, LINK_PART);
-  background_->DrawImage(picture, 0, 0, 0, 0, 0.0, 1.0);
+  if (drawPicture) background_->DrawImage(picture, 0, 0, 0, 0, 0.0, 1.0);
   background_->SetDepth(body_->GetDepth() + 0.1);
   body_->AddChild(background_, LINK_PART);
+  return true;
+}
+
+bool AmountField::CreateLineBox(int w, int h) {
   auto* line = new RichLineBox();
   if (!AddObject(line) && !line->IsAttached()) {
     delete line;
-    return 1;
+    return false;
   }
   line_ = line;
-  line_->Create(pw - 4, ph - 4, RTF_SINGLE_LINE | RTF_HISTORY);
+  line_->Create(w, h, RTF_SINGLE_LINE | RTF_HISTORY);
   line_->SetBackgroundColour(kLineBackground);
   line_->SetTextColour(0);
   line_->SetDepth(body_->GetDepth() + 0.2);
   line_->Focus();
   body_->AddChild(line_, LINK_PART_NO_SIZE);
+  return true;
+}
+
+void AmountField::Focus() {
+  if (line_) line_->Focus();
+}
+
+void AmountField::Clear() {
+  if (line_) line_->Clear();
+}
+
+void AmountField::AppendText(const std::string& text) {
+  if (!line_) return;
+  line_->AppendText(text);
+  line_->Focus();
+}
+
+std::string AmountField::GetText() const { return line_ ? line_->GetText() : std::string(); }
+
+void AmountField::SetMaxLength(int bytes) {
+  if (line_) line_->SetMaxLength(bytes);
+}
+
+// ---------------------------------------------------------------- InputBox
+
+int InputBox::OnCreate() {
+  ImageInfo picture;
+  if (!CreateCanvases("input box", picture, true)) return 1;
+  const int pw = picture.width, ph = picture.height;
+  if (!CreateLineBox(pw - 4, ph - 4)) return 1;
   FillInner(2, 2, pw - 2, ph - 2, kLineBackground);
   return 1;
 }
@@ -355,31 +388,11 @@ void InputBox::SetBackground() {
   FillInner(2, 2, w - 2, h - 2, kLineBackground);
 }
 
-void InputBox::Focus() {
-  if (line_) line_->Focus();
-}
-
-void InputBox::Clear() {
-  if (line_) line_->Clear();
-}
-
-void InputBox::AppendText(const std::string& text) {
-  if (!line_) return;
-  line_->AppendText(text);
-  line_->Focus();
-}
-
-std::string InputBox::GetText() const { return line_ ? line_->GetText() : std::string(); }
-
 void InputBox::FillInner(int x0, int y0, int x1, int y1, uint32_t colour) {
   if (colour == kMagenta || !background_) return;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) background_->SetPixel(x, y, colour);
   background_->Invalidate();
-}
-
-void InputBox::SetMaxLength(int bytes) {
-  if (line_) line_->SetMaxLength(bytes);
 }
 
 void InputBox::SetLineFlags(uint32_t flags) {
@@ -410,33 +423,8 @@ void DropDownList::RemoveItemByText(const char* text) {
 int HistoryInputBox::OnCreate() {
   ImageInfo button, field;
   FindImage(button, kHistoryDropPicture, 0);
-  FindImage(field, kInputBoxPicture, 0);
-  const int pw = field.width, ph = field.height;
-  if (!field.frame || pw <= 0 || ph <= 0) {
-    WriteRunLog("history box: the picture %s is missing", kInputBoxPicture);
-    if (GameCore* core = GetCore()) core->SendMessage(1010, 1002, 0, 0);
-    return 1;
-  }
-  body_ = CreateCanvas(pw, ph, kNoColour);
-  background_ = CreateCanvas(pw, ph, kNoColour);
-  if (!body_ || !background_) return 1;
-  body_->Show();
-  body_->Invalidate();
-  SetBody(body_, LINK_PART);
-  background_->SetDepth(body_->GetDepth() + 0.1);
-  body_->AddChild(background_, LINK_PART);
-  auto* line = new RichLineBox();
-  if (AddObject(line) || line->IsAttached()) {
-    line_ = line;
-    line_->Create(std::max(pw - 20, 1), std::max(ph - 4, 1), RTF_SINGLE_LINE | RTF_HISTORY);
-    line_->SetBackgroundColour(InputBox::kLineBackground);
-    line_->SetTextColour(0);
-    line_->SetDepth(body_->GetDepth() + 0.2);
-    line_->Focus();
-    body_->AddChild(line_, LINK_PART_NO_SIZE);
-  } else {
-    delete line;
-  }
+  if (!CreateCanvases("history box", field, false)) return 1;
+  CreateLineBox(std::max(field.width - 20, 1), std::max(field.height - 4, 1));
   auto* drop = new Button();
   if (AddObject(drop) || drop->IsAttached()) {
     drop_ = drop;
@@ -489,26 +477,6 @@ void HistoryInputBox::SetWidth(int w) {
   if (w < 0) return;
   width_ = w;
   Relayout();
-}
-
-void HistoryInputBox::AppendText(const std::string& text) {
-  if (!line_) return;
-  line_->AppendText(text);
-  line_->Focus();
-}
-
-void HistoryInputBox::Clear() {
-  if (line_) line_->Clear();
-}
-
-void HistoryInputBox::Focus() {
-  if (line_) line_->Focus();
-}
-
-std::string HistoryInputBox::GetText() const { return line_ ? line_->GetText() : std::string(); }
-
-void HistoryInputBox::SetMaxLength(int bytes) {
-  if (line_) line_->SetMaxLength(bytes);
 }
 
 void HistoryInputBox::AddHistoryEntry(const std::string& text) {

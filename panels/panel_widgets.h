@@ -110,11 +110,46 @@ class RichLineBox : public RichTextEdit {
 // True when text holds at least one character and only '0'-'9'.
 bool IsDigitText(std::string_view text);
 
-class InputBox : public Control {
+// What the amount fields (InputBox, HistoryInputBox) share: a body canvas,
+// the background drawn from kInputBoxPicture above it, and the digit line
+// box on top that holds the text and the focus.
+class AmountField : public Control {
  public:
   // The line box's background colour (230, 240, 220).
   static constexpr uint32_t kLineBackground = 0xDCF0E6;
 
+  AmountField() = default;
+  ~AmountField() override = default;
+
+  virtual void Focus();
+  virtual void Clear();
+  // Appended to the line box, which then takes the focus.
+  virtual void AppendText(const std::string& text);
+  virtual std::string GetText() const;
+
+  void SetMaxLength(int bytes);
+  RichLineBox* GetLineBox() const { return line_; }
+  CanvasObject* GetBackgroundCanvas() const { return background_; }
+
+ protected:
+  // The body and the background, as large as kInputBoxPicture (which
+  // picture gets; drawn onto the background when drawPicture); false when
+  // the picture is missing (logged as `who`'s and reported to the core) or
+  // a canvas could not be made.
+  bool CreateCanvases(const char* who, ImageInfo& picture, bool drawPicture);
+  // The line box, w x h, single-line with a history, in the line
+  // background's colour above the body, focused; false when it could not
+  // be registered.
+  bool CreateLineBox(int w, int h);
+
+  int width_ = 0;  // 0: the picture's
+  CanvasObject* body_ = nullptr;
+  CanvasObject* background_ = nullptr;
+  RichLineBox* line_ = nullptr;
+};
+
+class InputBox : public AmountField {
+ public:
   InputBox() = default;
   ~InputBox() override = default;
 
@@ -125,29 +160,18 @@ class InputBox : public Control {
   virtual void SetWidth(int w);
   virtual void SetHeight(int h);
   virtual void SetBackground();
-  virtual void Focus();
-  virtual void Clear();
-  virtual void AppendText(const std::string& text);
-  virtual std::string GetText() const;
   // Sets every background pixel with x0 <= x < x1 and y0 <= y < y1; nothing
   // for the colour key (255, 0, 255) or without a background.
   virtual void FillInner(int x0, int y0, int x1, int y1, uint32_t colour);
 
   using Control::SetSize;
-  void SetMaxLength(int bytes);
   void SetLineFlags(uint32_t flags);
   uint32_t GetLineFlags() const;
-  RichLineBox* GetLineBox() const { return line_; }
-  CanvasObject* GetBackgroundCanvas() const { return background_; }
   int GetBoxWidth() const { return width_; }
   int GetBoxHeight() const { return height_; }
 
  protected:
-  int width_ = 0;  // 0: the picture's
   int height_ = 0;
-  CanvasObject* body_ = nullptr;
-  CanvasObject* background_ = nullptr;
-  RichLineBox* line_ = nullptr;
 };
 
 // Paints frame `picture` onto canvas as nine pieces for a w x h box: the
@@ -169,7 +193,7 @@ class DropDownList : public PopupMenu {
   virtual void RemoveItemByText(const char* text);
 };
 
-class HistoryInputBox : public Control {
+class HistoryInputBox : public AmountField {
  public:
   static constexpr int32_t kToggleEvent = 80000031;
   static constexpr int32_t kPickEvent = 80000032;  // param1 the entry's text, param2 the list
@@ -186,25 +210,14 @@ class HistoryInputBox : public Control {
 
   virtual void Relayout();
   virtual void SetWidth(int w);
-  virtual void AppendText(const std::string& text);
-  virtual void Clear();
   virtual void AddHistoryEntry(const std::string& text);
   virtual void ToggleDropDown();
-  virtual void Focus();
-  virtual std::string GetText() const;
 
-  void SetMaxLength(int bytes);
-  RichLineBox* GetLineBox() const { return line_; }
   Button* GetDropButton() const { return drop_; }
   DropDownList* GetList() const { return list_; }
-  CanvasObject* GetBackgroundCanvas() const { return background_; }
   const std::list<std::string>& GetEntries() const { return entries_; }
 
  protected:
-  int width_ = 0;  // 0: the picture's
-  CanvasObject* body_ = nullptr;
-  CanvasObject* background_ = nullptr;
-  RichLineBox* line_ = nullptr;
   Button* drop_ = nullptr;
   DropDownList* list_ = nullptr;
   // Oldest first; a list so that the texts the items point at stay put.

@@ -99,12 +99,16 @@ SafeBoxFlow::SafeBoxFlow(SafeBoxBank* bank, SafeBoxUi* ui, std::string gameName,
   keypad_.SetSettings(KeypadSettings::Load(gameIniPath));
 }
 
-bool SafeBoxFlow::Open() {
-  ui_->ShowWaitText("正在打开保险箱，请稍等......", true);
+bool SafeBoxFlow::Open() { return ReadBalance(true); }
+
+bool SafeBoxFlow::Refresh() { return ReadBalance(false); }
+
+bool SafeBoxFlow::ReadBalance(bool withWaitText) {
+  if (withWaitText) ui_->ShowWaitText("正在打开保险箱，请稍等......", true);
   std::string text;
   int32_t balance = 0;
   const int ok = bank_->OpenSafeBox(text, balance);
-  ui_->ShowWaitText(std::string(), false);
+  if (withWaitText) ui_->ShowWaitText(std::string(), false);
   if (!ok) {
     ui_->ShowInfoBoard("保险箱打开失败。", 0, std::string());
     return false;
@@ -117,30 +121,20 @@ bool SafeBoxFlow::Open() {
   return true;
 }
 
-bool SafeBoxFlow::Refresh() {
-  std::string text;
-  int32_t balance = 0;
-  if (!bank_->OpenSafeBox(text, balance)) {
-    ui_->ShowInfoBoard("保险箱打开失败。", 0, std::string());
-    return false;
-  }
-  if (!opened_ || balance != balance_) {
-    balance_ = balance;
-    opened_ = true;
-    ui_->OnBalance(balance_);
-  }
-  return true;
-}
-
-bool SafeBoxFlow::ConfirmDeposit(const std::string& fieldText) {
+bool SafeBoxFlow::TakeAmount(const std::string& fieldText) {
   const int32_t amount = AmountFromText(fieldText);
   if (amount <= 0) {
     ui_->ShowInfoBoard("请输入银子数额。", 0, std::string());
     return false;
   }
   amount_ = amount;
+  return true;
+}
+
+bool SafeBoxFlow::ConfirmDeposit(const std::string& fieldText) {
+  if (!TakeAmount(fieldText)) return false;
   ui_->ShowConfirmBoard(
-      plat::FormatText("确定要从【%s】划出【%d两】银子到保险箱?", gameName_.c_str(), static_cast<int>(amount)),
+      plat::FormatText("确定要从【%s】划出【%d两】银子到保险箱?", gameName_.c_str(), static_cast<int>(amount_)),
       EV_SAVE_DEPOSIT, "SaveDepositDlg");
   ui_->HideBoard("SaveDepositDlg");
   return true;
@@ -166,12 +160,7 @@ bool SafeBoxFlow::Deposit() {
 }
 
 bool SafeBoxFlow::QueryChallenge(const std::string& fieldText) {
-  const int32_t amount = AmountFromText(fieldText);
-  if (amount <= 0) {
-    ui_->ShowInfoBoard("请输入银子数额。", 0, std::string());
-    return false;
-  }
-  amount_ = amount;
+  if (!TakeAmount(fieldText)) return false;
   ui_->ShowWaitText("正在查询保护密码，请稍等......", true);
   std::string text;
   int32_t challenge = 0, code = 0;

@@ -141,6 +141,13 @@ class SafeBoxFlow {
   int32_t PendingAmount() const { return amount_; }
 
  private:
+  // Open and Refresh: the balance read, the wait text shown meanwhile when
+  // asked for; a new balance goes to the boards.
+  bool ReadBalance(bool withWaitText);
+  // The field's amount as the pending one; false (with the board asking
+  // for an amount) when it is not above 0.
+  bool TakeAmount(const std::string& fieldText);
+
   SafeBoxBank* bank_;
   SafeBoxUi* ui_;
   std::string gameName_;
