@@ -15,6 +15,7 @@
 #include "panels/emoticon_picker.h"
 #include "panels/panel_services.h"
 #include "panels/panel_widgets.h"
+#include "panels/sub_system.h"
 #include "platform/text.h"
 
 const char* const kEmoticonButtonName = "系统栏表情按钮";
@@ -25,7 +26,6 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr int kPaneMaxFont = 30;
 constexpr int kLinkedMaxFont = 3000;
 constexpr int kBarGap = 5;
-constexpr const char* kSubSystemName = "SubSystem";
 // The pane follows the bar's moves, depth, showing and hiding.
 constexpr uint32_t kPaneLink = 0x1980A2;
 constexpr uint32_t kPickerLink = 0x18082;

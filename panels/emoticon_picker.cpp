@@ -8,6 +8,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
+#include "panels/sub_system.h"
 #include "platform/text.h"
 
 const char* const kEmoticonIndexName = "表情索引.text";
@@ -21,7 +22,6 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr uint32_t kHighlightColour = 0xFF0000;
 constexpr uint32_t kGridLineColour = 0xE1E1E1;
 constexpr uint32_t kCodeColour = 0xFF0000;
-constexpr const char* kSubSystemName = "SubSystem";
 // Parts that follow the grid's moves, redraws and hiding but show on their
 // own.
 constexpr uint32_t kFollowHide = 0x1180A2;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/canvas_object.h"
@@ -162,6 +164,25 @@ TEST_F(ScrollBarTest, DragWithAThumbFillingTheTrackStaysAtZero) {
   ASSERT_EQ(owner->sent.size(), 2u);
   for (const auto& v : owner->sent) EXPECT_EQ(v[0], 0);
   EXPECT_EQ(bar->GetThumbLength(), 200);
+}
+
+TEST_F(ScrollBarTest, TotalsThatAreNotFiniteReportPositionZero) {
+  // A total or page that is not a finite number has no last position: presses
+  // and drags report 0 instead of a position that is not a number.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<double, double>> values = {{100, inf}, {100, nan}, {nan, 1000}};
+  Make(1);
+  for (const auto& [page, total] : values) {
+    SCOPED_TRACE(testing::Message() << "page " << page << " total " << total);
+    bar->SetScroll(0, page, total, -1);
+    owner->sent.clear();
+    Fire(bar->Track(), EV_LBUTTON_DOWN, At(Start() + 150));
+    Fire(bar->Thumb(), EV_DRAG, At(Start() + 50, 40));
+    ASSERT_EQ(owner->sent.size(), 2u);
+    for (const auto& v : owner->sent) EXPECT_EQ(v[0], 0);
+    EXPECT_TRUE(std::isfinite(ThumbStart()));
+  }
 }
 
 TEST_F(ScrollBarTest, ThumbStateFollowsTheMouse) {
