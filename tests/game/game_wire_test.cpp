@@ -3,18 +3,13 @@
 // record-stream request reaches the caller.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "game/game_connection.h"
-#include "net/key_table.h"
-#include "platform/message_queue.h"
 #include "tests/mahjong/mj_test_support.h"
-#include "tests/net/net_test_util.h"
-#include "tests/support/test_env.h"
+#include "tests/support/loopback_wire.h"
 #include "tools/tableserver/ts_game_bodies.h"
-#include "tools/tableserver/ts_server.h"
 
 namespace {
 
@@ -27,63 +22,43 @@ class NamedApp : public MiniApp {
 };
 
 TEST(GameOnTheWire, TheServerRecordsTheGameRequests) {
-  std::string dir = testenv::MakeTempDir("gamewire");
-  std::string keyPath = dir + "/keys.bin";
-  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
-  PacketKeyTable keys;
-  std::string why;
-  ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
-  tsv::ServerOptions o;
-  o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
-  tsv::TableServer server(o);
+  wiretest::LoopbackWire wire;
+  ASSERT_NO_FATAL_FAILURE(wire.MakeServer("gamewire"));
   tsv::Answer records;
   records.body = std::string("\x01\x00\x00\x00\x40\x3a\x03\x00\x00\x00\x00\x00", 12);
-  server.Answer(tsv::kReqServerRecords, records);
+  wire.server->Answer(tsv::kReqServerRecords, records);
   tsv::Answer throwReply;
   throwReply.code = 10;
-  server.Answer(222080, throwReply);
-  ASSERT_TRUE(server.Start(0, &why)) << why;
+  wire.server->Answer(222080, throwReply);
 
   std::string text;
   std::vector<uint8_t> stream;
   int32_t throwCode = 0;
-  using Op = std::function<void(CGameConnection&)>;
-  const std::vector<std::pair<int32_t, Op>> ops = {
+  const wiretest::Ops<CGameConnection> ops = {
       {tsv::kReqGameNickname, [&](CGameConnection& c) { c.Request400003(); }},
-      {tsv::kReqServerRecords, [&](CGameConnection& c) { c.RequestServerRecords(text, stream); }},
+      {tsv::kReqServerRecords,
+       [&](CGameConnection& c) {
+         stream.clear();
+         c.RequestServerRecords(text, stream);
+       }},
       {222080, [&](CGameConnection& c) { throwCode = c.SendThrowTile(text, 45); }},
   };
 
   NamedApp app;
   Scripted<CGameConnection> scripted(&app);
-  CGameConnection real(&app, &keys);
-  ASSERT_TRUE(real.InitPacketCodec());
-  plat::EnsureThreadQueue();
-  real.SetOwnerThread(plat::CurrentThreadId());
-  int kind = 0;
-  ASSERT_TRUE(real.Connect("", "127.0.0.1", server.Port(), &kind));
-  for (const auto& [id, op] : ops) {
-    scripted.sent = 0;
-    op(scripted);
-    ASSERT_EQ(scripted.sent, 1) << id;
-    size_t before = server.Requests().size();
-    stream.clear();
-    op(real);
-    for (int i = 0; i < 500 && server.Requests().size() == before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), before + 1) << id;
-    const tsv::Request& r = requests.back();
-    EXPECT_EQ(r.id, id);
-    EXPECT_EQ(r.replyWanted, scripted.lastWait == 1) << id;
-    EXPECT_EQ(std::vector<uint8_t>(r.body.begin(), r.body.end()), scripted.lastBody) << id;
-    if (id == tsv::kReqServerRecords)
+  CGameConnection real(&app, &wire.keys);
+  ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
+  // The answers reached the callers.
+  const auto each = [&](int32_t id, const tsv::Request&, std::vector<uint8_t>&, std::vector<uint8_t>&) {
+    if (id == tsv::kReqServerRecords) {
       EXPECT_EQ(std::string(stream.begin(), stream.end()), records.body) << "the record stream reached the caller";
-    if (id == 222080) EXPECT_EQ(throwCode, 10);
-  }
-  real.Disconnect();
-  server.Stop();
-  EXPECT_TRUE(server.Problems().empty());
+    }
+    if (id == 222080) {
+      EXPECT_EQ(throwCode, 10);
+    }
+  };
+  wiretest::ExpectSameRequests(*wire.server, real, scripted, ops, each);
+  wire.Finish(real);
 }
 
 }  // namespace

@@ -4,20 +4,15 @@
 // through the dispatcher to its handler.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
-#include <functional>
-#include <thread>
+#include <vector>
 
 #include "mahjong/mj_connection.h"
 #include "mahjong/mj_notify_base.h"
-#include "net/key_table.h"
-#include "platform/message_queue.h"
 #include "tests/mahjong/mj_test_support.h"
-#include "tests/net/net_test_util.h"
-#include "tests/support/test_env.h"
+#include "tests/support/loopback_wire.h"
 #include "tools/tableserver/ts_mj_bodies.h"
-#include "tools/tableserver/ts_server.h"
 
 namespace {
 
@@ -36,28 +31,19 @@ MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = 
 }
 
 TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
-  std::string dir = testenv::MakeTempDir("mjwire");
-  std::string keyPath = dir + "/keys.bin";
-  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
-  PacketKeyTable keys;
-  std::string why;
-  ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
-  tsv::ServerOptions o;
-  o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
-  tsv::TableServer server(o);
+  wiretest::LoopbackWire wire;
+  ASSERT_NO_FATAL_FAILURE(wire.MakeServer("mjwire"));
   tsv::MjDefaults defaults;
   defaults.drawTile = 77;
   defaults.wallIndex = 12;
-  tsv::InstallMahjongDefaults(server, defaults);
-  ASSERT_TRUE(server.Start(0, &why)) << why;
+  tsv::InstallMahjongDefaults(*wire.server, defaults);
 
   std::string text;
   int32_t result = 0;
   uint8_t reply32[32] = {};
   uint8_t reply48[48] = {};
   int32_t chair = 2;
-  using Op = std::function<void(MjConnection&)>;
-  const std::vector<std::pair<int32_t, Op>> ops = {
+  const wiretest::Ops<MjConnection> ops = {
       {222080, [&](MjConnection& c) { c.SendThrow(text, {33}, result); }},
       {229000, [&](MjConnection& c) { c.SendCatch(text, reply32); }},
       {229005, [&](MjConnection& c) { c.SendGuo(text, Claim(3, 44, -1, -1)); }},
@@ -80,47 +66,34 @@ TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
 
   MiniApp app;
   Scripted<MjConnection> scripted(&app);
-  MjConnection real(&app, &keys);
-  ASSERT_TRUE(real.InitPacketCodec());
-  plat::EnsureThreadQueue();
-  real.SetOwnerThread(plat::CurrentThreadId());
-  int kind = 0;
-  ASSERT_TRUE(real.Connect("", "127.0.0.1", server.Port(), &kind));
-  for (const auto& [id, op] : ops) {
-    scripted.sent = 0;
-    op(scripted);
-    ASSERT_EQ(scripted.sent, 1) << id;
-    size_t before = server.Requests().size();
-    op(real);
-    for (int i = 0; i < 500 && server.Requests().size() == before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), before + 1) << id;
-    const tsv::Request& r = requests.back();
-    EXPECT_EQ(r.id, id);
-    EXPECT_EQ(r.replyWanted, scripted.lastWait == 1) << id;
-    std::vector<uint8_t> body(r.body.begin(), r.body.end());
+  MjConnection real(&app, &wire.keys);
+  ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
+  // Every recorded request reads back as a mahjong request, and the
+  // default answers reached the callers.
+  const auto each = [&](int32_t id, const tsv::Request& r, std::vector<uint8_t>& received,
+                        std::vector<uint8_t>& built) {
     if (id == 201162) {
       // The tick differs between the two sends.
-      std::fill(body.begin() + 32, body.begin() + 36, 0);
-      std::fill(scripted.lastBody.begin() + 32, scripted.lastBody.begin() + 36, 0);
+      std::fill(received.begin() + 32, received.begin() + 36, 0);
+      std::fill(built.begin() + 32, built.begin() + 36, 0);
     }
-    EXPECT_EQ(body, scripted.lastBody) << id;
+    std::string why;
     tsv::MjRequestView view;
     EXPECT_TRUE(tsv::ReadMjRequest(r, &view, &why)) << id << ": " << why;
     if (id == 229000) {
-      // The server's default draw reply reached the caller.
+      // The server's default draw reply.
       int32_t tile, wall;
       std::memcpy(&tile, reply32 + 4, 4);
       std::memcpy(&wall, reply32 + 8, 4);
       EXPECT_EQ(tile, 77);
       EXPECT_EQ(wall, 12);
     }
-    if (id == 222080) EXPECT_EQ(view.tiles, (std::vector<int32_t>{33}));
-  }
-  real.Disconnect();
-  server.Stop();
-  EXPECT_TRUE(server.Problems().empty());
+    if (id == 222080) {
+      EXPECT_EQ(view.tiles, (std::vector<int32_t>{33}));
+    }
+  };
+  wiretest::ExpectSameRequests(*wire.server, real, scripted, ops, each);
+  wire.Finish(real);
 }
 
 TEST(MjOnTheWire, EveryNamedNotificationReachesItsHandler) {

@@ -6,9 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -448,31 +446,18 @@ TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
 // The same operations through a real connection to the table server: the
 // bodies the server records are the bytes the operations built, and the
 // reply-wanted flag on the wire is the operation's wait flag.
-#include "net/key_table.h"
-#include "net_test_util.h"
-#include "platform/files.h"
-#include "tests/support/test_env.h"
-#include "tools/tableserver/ts_server.h"
+#include "tests/support/loopback_wire.h"
 
 namespace {
 
 TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
-  std::string dir = testenv::MakeTempDir("wirekeys");
-  std::string keyPath = dir + "/keys.bin";
-  nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
-  PacketKeyTable keys;
-  std::string why;
-  ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
-  tsv::ServerOptions o;
-  o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
-  tsv::TableServer server(o);
-  ASSERT_TRUE(server.Start(0, &why)) << why;
+  wiretest::LoopbackWire wire;
+  ASSERT_NO_FATAL_FAILURE(wire.MakeServer("wirekeys"));
 
-  using Op = std::function<void(GameServerConnection&)>;
   std::string text;
   int32_t i32 = 0;
   uint8_t out[124];
-  const std::vector<std::pair<int32_t, Op>> ops = {
+  const wiretest::Ops<GameServerConnection> ops = {
       // First, while neither connection has timed a request yet.
       {201020, [&](GameServerConnection& c) { c.SendResponseStats(); }},
       {201130, [&](GameServerConnection& c) { c.QueryGameRunning(); }},
@@ -495,35 +480,14 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
       {214001, [&](GameServerConnection& c) { c.ClaimRelief2(text, 7, 0, i32); }},
       {200110, [&](GameServerConnection& c) { c.EnterGameRoom(text); }},
   };
-  for (const auto& [id, op] : ops) server.Answer(id, tsv::Answer{});
+  for (const auto& [id, op] : ops) wire.server->Answer(id, tsv::Answer{});
 
   FakeApp app;
   ScriptedConnection scripted(&app);
-  GameServerConnection real(&app, &keys);
-  ASSERT_TRUE(real.InitPacketCodec());
-  plat::EnsureThreadQueue();
-  real.SetOwnerThread(plat::CurrentThreadId());
-  int kind = 0;
-  ASSERT_TRUE(real.Connect("", "127.0.0.1", server.Port(), &kind));
-  for (const auto& [id, op] : ops) {
-    scripted.sent.clear();
-    op(scripted);
-    ASSERT_EQ(scripted.sent.size(), 1u) << id;
-    size_t before = server.Requests().size();
-    op(real);
-    // A request that does not wait may still be on its way.
-    for (int i = 0; i < 500 && server.Requests().size() == before; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), before + 1) << id;
-    const tsv::Request& r = requests.back();
-    EXPECT_EQ(r.id, id);
-    EXPECT_EQ(r.replyWanted, scripted.sent[0].wait == 1) << id;
-    EXPECT_EQ(std::vector<uint8_t>(r.body.begin(), r.body.end()), scripted.sent[0].body) << id;
-  }
-  real.Disconnect();
-  server.Stop();
-  EXPECT_TRUE(server.Problems().empty());
+  GameServerConnection real(&app, &wire.keys);
+  ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
+  wiretest::ExpectSameRequests(*wire.server, real, scripted, ops);
+  wire.Finish(real);
 }
 
 }  // namespace
