@@ -2,12 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "tests/mahjong/mj_test_support.h"
 
 namespace {
 
 using mjtest::FakeMjApp;
 using mjtest::RecordInfo;
+
+// One of the ring's queries that answer two views through their outputs:
+// the view asked about, what the outputs hold before the call, and what
+// they hold after it (unchanged where the view has no answer).
+using ViewPairQuery = void (MjGameInfoBase::*)(int view, int& first, int& second);
+struct ViewPairCase {
+  ViewPairQuery query;
+  int view;
+  int firstBefore, secondBefore;
+  int first, second;
+};
+constexpr ViewPairQuery kNeighbours = &MjGameInfoBase::GetNeighbourViews;
+constexpr ViewPairQuery kSides = &MjGameInfoBase::GetSideViews;
+
+void ExpectViewPairs(RecordInfo& ring, std::initializer_list<ViewPairCase> cases) {
+  for (const ViewPairCase& c : cases) {
+    int first = c.firstBefore, second = c.secondBefore;
+    (ring.*c.query)(c.view, first, second);
+    const char* what = c.query == kNeighbours ? "neighbours of view " : "sides of view ";
+    EXPECT_EQ(first, c.first) << what << c.view;
+    EXPECT_EQ(second, c.second) << what << c.view;
+  }
+}
 
 TEST(SeatRing, FourPlayers) {
   FakeMjApp app;
@@ -40,28 +65,17 @@ TEST(SeatRing, FourPlayers) {
   EXPECT_EQ(ring.NextChair(3), 0);
   EXPECT_EQ(ring.PrevChair(0), 3);
   EXPECT_EQ(ring.OppositeChair(3), 1);
-  struct Case {
-    int view, first, second;
-  };
-  for (Case c : {Case{0, 1, 3}, Case{2, 1, 3}, Case{1, 0, 2}, Case{3, 0, 2}}) {
-    int a = 9, b = 9;
-    ring.GetNeighbourViews(c.view, a, b);
-    EXPECT_EQ(a, c.first) << c.view;
-    EXPECT_EQ(b, c.second) << c.view;
-  }
-  int a = 9, b = 8;
-  ring.GetNeighbourViews(7, a, b);
-  EXPECT_EQ(a, 9);
-  EXPECT_EQ(b, 8);
-  for (Case c : {Case{0, 2, 1}, Case{1, 0, 2}, Case{2, 0, 1}}) {
-    ring.GetSideViews(c.view, a, b);
-    EXPECT_EQ(a, c.first) << c.view;
-    EXPECT_EQ(b, c.second) << c.view;
-  }
-  a = 5, b = 6;
-  ring.GetSideViews(3, a, b);
-  EXPECT_EQ(a, 5);
-  EXPECT_EQ(b, 6);
+  ExpectViewPairs(ring, {
+      {kNeighbours, 0, 9, 9, 1, 3},
+      {kNeighbours, 2, 9, 9, 1, 3},
+      {kNeighbours, 1, 9, 9, 0, 2},
+      {kNeighbours, 3, 9, 9, 0, 2},
+      {kNeighbours, 7, 9, 8, 9, 8},  // no such view
+      {kSides, 0, 9, 9, 2, 1},
+      {kSides, 1, 9, 9, 0, 2},
+      {kSides, 2, 9, 9, 0, 1},
+      {kSides, 3, 5, 6, 5, 6},  // the own view has no sides
+  });
 }
 
 TEST(SeatRing, ThreePlayers) {
@@ -83,30 +97,19 @@ TEST(SeatRing, ThreePlayers) {
   EXPECT_EQ(ring.PrevView(0), 3);
   EXPECT_EQ(ring.NextChair(2), 0);
   EXPECT_EQ(ring.PrevChair(0), 2);
-  struct Case {
-    int view, first, second;
-  };
-  for (Case c : {Case{0, 2, 3}, Case{1, 0, 2}, Case{3, 0, 2}, Case{2, 0, 3}}) {
-    int a = 9, b = 9;
-    ring.GetNeighbourViews(c.view, a, b);
-    EXPECT_EQ(a, c.first) << c.view;
-    EXPECT_EQ(b, c.second) << c.view;
-  }
-  // Side views with three players: a first output of 1 is exchanged.
-  for (Case c : {Case{0, 2, 1}, Case{1, 0, 2}, Case{2, 0, 1}}) {
-    int a = 9, b = 9;
-    ring.GetSideViews(c.view, a, b);
-    EXPECT_EQ(a, c.first) << c.view;
-    EXPECT_EQ(b, c.second) << c.view;
-  }
-  int a = 1, b = 4;
-  ring.GetSideViews(3, a, b);
-  EXPECT_EQ(a, 4);
-  EXPECT_EQ(b, 1);
+  ExpectViewPairs(ring, {
+      {kNeighbours, 0, 9, 9, 2, 3},
+      {kNeighbours, 1, 9, 9, 0, 2},
+      {kNeighbours, 3, 9, 9, 0, 2},
+      {kNeighbours, 2, 9, 9, 0, 3},
+      // Side views with three players: a first output of 1 is exchanged.
+      {kSides, 0, 9, 9, 2, 1},
+      {kSides, 1, 9, 9, 0, 2},
+      {kSides, 2, 9, 9, 0, 1},
+      {kSides, 3, 1, 4, 4, 1},
+  });
   ring.playerCount = 5;
-  ring.GetNeighbourViews(0, a, b);
-  EXPECT_EQ(a, -1);
-  EXPECT_EQ(b, -1);
+  ExpectViewPairs(ring, {{kNeighbours, 0, 4, 1, -1, -1}});
 }
 
 TEST(MjGameInfo, StartDataAtItsOffsets) {
