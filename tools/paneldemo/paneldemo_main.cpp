@@ -6,14 +6,14 @@
 //   --screenshot PATH   with --frames: save what is shown as a PNG first
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/media/frame_limited_host.h"
 #include "engine/media/resource_module.h"
-#include "engine/widgets/widget_factories.h"
 #include "platform/text.h"
-#include "platform/ui_loop.h"
 #include "tools/paneldemo/panel_demo_scene.h"
+#include "tools/widgetdemo/demo_window_run.h"
 
 #ifndef PANELDEMO_SKINS
 #define PANELDEMO_SKINS "skins"
@@ -39,31 +39,16 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  InstallEngineHooks();
-  if (!plat::InitUiThread()) {
-    std::fprintf(stderr, "paneldemo: the display could not be opened\n");
-    return 1;
-  }
-  int code = 0;
-  int packs = 0;
-  bool screenshotFailed = false;
-  {
-    FrameLimitedHost window("paneldemo", frameLimit, screenshot);
-    if (!window.Create("面板演示", plat::kWindowResizable, 0, -1, -1, kPanelDemoWidth, kPanelDemoHeight)) {
-      std::fprintf(stderr, "paneldemo: the window could not be created\n");
-      plat::ShutdownUiThread();
-      return 1;
-    }
-    plat::SetMainWindow(window.GetSafeHwnd());
-    auto* scene = new PanelDemoScene(plat::Utf8ToGbk(skins));
-    window.Start(scene, ResourceModule::Instance());  // the object module owns the scene now
-    packs = scene->PacksOpened();
-    code = plat::RunUiLoop();
-    screenshotFailed = window.ScreenshotFailed();
-    plat::SetMainWindow(0);
-  }
-  plat::ShutdownUiThread();
+  int packs = -1;  // not started
+  const int code = RunDemoWindow(
+      "paneldemo", "面板演示", kPanelDemoWidth, kPanelDemoHeight,
+      [&] { return std::make_unique<FrameLimitedHost>("paneldemo", frameLimit, screenshot); },
+      [&](FrameLimitedHost& window) {
+        auto* scene = new PanelDemoScene(plat::Utf8ToGbk(skins));
+        window.Start(scene, ResourceModule::Instance());  // the object module owns the scene now
+        packs = scene->PacksOpened();
+        return packs > 0;
+      });
   if (packs == 0) std::fprintf(stderr, "paneldemo: no pack of the skin opened\n");
-  if (code == 0 && (packs == 0 || screenshotFailed)) code = 1;
   return code;
 }

@@ -8,16 +8,17 @@
 //                       repeated; one click every kClickFrames passes)
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/media/frame_limited_host.h"
 #include "engine/media/resource_module.h"
-#include "engine/widgets/widget_factories.h"
 #include "platform/text.h"
 #include "platform/ui_loop.h"
 #include "tools/widgetdemo/demo_scene.h"
+#include "tools/widgetdemo/demo_window_run.h"
 
 #ifndef WIDGETDEMO_PACK
 #define WIDGETDEMO_PACK "widgetdemo.cvr"
@@ -83,32 +84,17 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  InstallEngineHooks();
-  if (!plat::InitUiThread()) {
-    std::fprintf(stderr, "widgetdemo: the display could not be opened\n");
-    return 1;
-  }
-  int code = 0;
-  bool packOpened = false;
-  bool screenshotFailed = false;
-  {
-    DemoWindow window(frameLimit, screenshot);
-    for (const auto& [x, y] : clicks) window.AddClick(x, y);
-    if (!window.Create("控件演示", plat::kWindowResizable, 0, -1, -1, kDemoWidth, kDemoHeight)) {
-      std::fprintf(stderr, "widgetdemo: the window could not be created\n");
-      plat::ShutdownUiThread();
-      return 1;
-    }
-    plat::SetMainWindow(window.GetSafeHwnd());
-    // The resource module takes GBK paths; the command line is UTF-8.
-    auto* scene = new DemoScene(plat::Utf8ToGbk(pack));
-    window.Start(scene, ResourceModule::Instance());  // the object module owns the scene now
-    packOpened = scene->PackOpened();
-    code = plat::RunUiLoop();
-    screenshotFailed = window.ScreenshotFailed();
-    plat::SetMainWindow(0);
-  }
-  plat::ShutdownUiThread();
-  if (code == 0 && (!packOpened || screenshotFailed)) code = 1;
-  return code;
+  return RunDemoWindow(
+      "widgetdemo", "控件演示", kDemoWidth, kDemoHeight,
+      [&] {
+        auto window = std::make_unique<DemoWindow>(frameLimit, screenshot);
+        for (const auto& [x, y] : clicks) window->AddClick(x, y);
+        return window;
+      },
+      [&](FrameLimitedHost& window) {
+        // The resource module takes GBK paths; the command line is UTF-8.
+        auto* scene = new DemoScene(plat::Utf8ToGbk(pack));
+        window.Start(scene, ResourceModule::Instance());  // the object module owns the scene now
+        return scene->PackOpened();
+      });
 }
