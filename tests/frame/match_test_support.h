@@ -64,73 +64,10 @@ class MatchTestHost : public rootview::RecordingHost {
 
 // The root view rig with a match host, in match mode.
 template <class Host>
-class BasicMatchRig {
+class BasicMatchRig : public rootview::BasicRig<Host> {
  public:
-  plat::FakeClock clock{0xFFFFFFFFull - 60000};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  ObjectModule* om = new ObjectModule();
-  plat::MemoryPresentTarget* present = nullptr;
-  GdiPaintModule* paint = nullptr;
-  std::unique_ptr<testenv::SkinWatch> watch;
-  Host host;
-  rootview::TestFrameView* view = nullptr;
-
-  BasicMatchRig(int width = 1280, int height = 720) {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    auto target = std::make_unique<plat::MemoryPresentTarget>();
-    present = target.get();
-    paint = new GdiPaintModule(nullptr, std::move(target));
-    core.LoadModule(resources, 1, 0);
-    core.LoadModule(om, 1, 0);
-    core.LoadModule(paint, 1, 0);
-    paint->Resize(width, height);
-    om->SetViewCentre(width / 2, height / 2);
-    om->SetViewSize(width, height);
-    watch = std::make_unique<testenv::SkinWatch>(true, resources);
-    host.characterRoot = testenv::GeneratedHallRoot() + "/Share/Image/Character";
-    host.workArea = {0, 0, width, height};
-    host.window = {0, 0, width, height};
-    host.matchMode = true;
-  }
-  ~BasicMatchRig() { SetCurrentFrameView(nullptr); }
-
-  rootview::TestFrameView* Start() {
-    view = new rootview::TestFrameView(&host);
-    SetCurrentFrameView(view);
-    om->AddObject(view, nullptr);
-    view->Layout();
-    return view;
-  }
-  void Step(int frames = 1, uint32_t ms = 11) {
-    for (int i = 0; i < frames; ++i) {
-      clock.Advance(ms);
-      core.RunFrame();
-    }
-  }
-  void Wait(uint32_t ms) {
-    while (ms >= 100) {
-      Step(1, 100);
-      ms -= 100;
-    }
-    if (ms) Step(1, ms);
-  }
-  ImageInfo Image(const char* utf8Name, int frame = 0) {
-    ImageInfo info;
-    view->FindImage(info, plat::Utf8ToGbk(utf8Name).c_str(), frame);
-    return info;
-  }
-  // Whether the sprite shows the named image.
-  bool Shows(SpriteObject* sprite, const char* utf8Name) {
-    if (!sprite) return false;
-    ImageInfo ref;
-    sprite->GetImageRef(ref);
-    return ref.frame && ref.frame == Image(utf8Name).frame;
-  }
-  uint32_t ScreenPixel(int x, int y) const { return present->Pixel(x, y) & 0xFFFFFF; }
-  bool SaveScreen(const std::string& name) const {
-    return plat::SavePng(rootview::ScreensDir() + "/" + name, present->Pixels().data(), present->Width(),
-                         present->Height(), false);
+  BasicMatchRig(int width = 1280, int height = 720) : rootview::BasicRig<Host>(width, height) {
+    this->host.matchMode = true;
   }
 };
 

@@ -51,29 +51,17 @@ TEST(AppReplayHost, AMatchReplaysPlayersBecomeTheSeats) {
   ViewerApp app;
   AppReplayHost host(app);
   MatchReplay player(&host);
-  replay::Header h;
-  h.layout = replay::Layout::kMatch;
-  h.gameCode = "PVMJ";
-  h.versionMajor = 1;
-  h.versionMinor = 1;
-  h.userId = 1002;
-  h.chair = 1;
-  replay::Recording r;
-  r.Begin(h);
   replay::MatchTableBlock t;
   t.roomId = 5;
   t.matchId = 4242;
   t.tableNo = 9;
-  t.playerCount = 2;
-  r.AppendBytes(replay::EncodeTableBlock(t));
+  std::vector<replay::MatchPlayerBlock> players(2);
   for (int i = 0; i < 2; ++i) {
-    replay::MatchPlayerBlock b;
-    b.userId = 1001 + i;
-    b.nickname = i == 0 ? "a" : "b";
-    b.silver = 100 * (i + 1);
-    r.AppendBytes(replay::EncodePlayerBlock(b));
+    players[i].userId = 1001 + i;
+    players[i].nickname = i == 0 ? "a" : "b";
+    players[i].silver = 100 * (i + 1);
   }
-  const std::vector<uint8_t> file = *r.FileBytes(1, 1);
+  const std::vector<uint8_t> file = *replaytest::MatchRecording(t, players).FileBytes(1, 1);
   ASSERT_EQ(player.ParseFile(file.data(), file.size()), 1);
   EXPECT_EQ(app.GetRoomId(), 5);
   EXPECT_EQ(app.Records().Seat(0).userId, 1001);

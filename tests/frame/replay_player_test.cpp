@@ -387,26 +387,13 @@ TEST_F(ReplayPlayerTest, ARecordingIsSavedUnderTheHallAndPlaysBack) {
 }
 
 TEST_F(ReplayPlayerTest, AMatchReplayRestoresItsPlayersAndTheEliminationBoard) {
-  replay::Header h;
-  h.layout = replay::Layout::kMatch;
-  h.gameCode = "PVMJ";
-  h.versionMajor = 1;
-  h.versionMinor = 1;
-  h.userId = 1002;
-  h.chair = 1;
-  h.matchTitle = "Cup";
-  replay::Recording r;
-  r.Begin(h);
   replay::MatchTableBlock t;
   t.matchId = 4242;
   t.tableNo = 9;
-  t.playerCount = 2;
-  r.AppendBytes(replay::EncodeTableBlock(t));
-  for (int i = 0; i < 2; ++i) {
-    replay::MatchPlayerBlock b;
-    b.userId = 1001 + i;
-    r.AppendBytes(replay::EncodePlayerBlock(b));
-  }
+  std::vector<replay::MatchPlayerBlock> players(2);
+  players[0].userId = 1001;
+  players[1].userId = 1002;
+  replay::Recording r = replaytest::MatchRecording(t, players, "Cup");
   const std::vector<uint8_t> silver = replaytest::SilverBody(1, 5);
   r.AppendRecord(10, 211600, silver.data(), silver.size());
   MatchReplay* p = MakePlayer<MatchReplay>();

@@ -3,28 +3,19 @@
 // build folder's "screens", and pixels probed where the parts must lie.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_utils.h"
-#include "engine/core/game_core.h"
-#include "engine/core/object_module.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sprite_object.h"
-#include "engine/media/paint_module.h"
-#include "engine/media/resource_module.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/slider.h"
 #include "frame/game_replay.h"
-#include "platform/clock.h"
-#include "platform/image_codec.h"
-#include "platform/present.h"
 #include "tests/frame/replay_test_support.h"
-#include "tests/support/skin_check.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 
@@ -34,63 +25,15 @@ using replaytest::TimedRecord;
 class ReplayScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    plat::SetClock(&clock);
-    auto target = std::make_unique<plat::MemoryPresentTarget>();
-    present = target.get();
-    paint = new GdiPaintModule(nullptr, std::move(target));
-    core.LoadModule(resources, 1, 0);
-    core.LoadModule(om, 1, 0);
-    core.LoadModule(paint, 1, 0);
-    paint->Resize(kWidth, kHeight);
-    om->SetViewCentre(kWidth / 2, kHeight / 2);
-    om->SetViewSize(kWidth, kHeight);
-    watch = std::make_unique<testenv::SkinWatch>(true, resources);
     scene = new SceneObject();
-    om->AddObject(scene, nullptr);
-    paint->Clear(0x303030);
-  }
-  void TearDown() override { plat::SetClock(nullptr); }
-  void Step(int frames = 3) {
-    for (int i = 0; i < frames; ++i) {
-      clock.Advance(11);
-      core.RunFrame();
-    }
+    screen.om->AddObject(scene, nullptr);
+    screen.paint->Clear(0x303030);
   }
   uint32_t ScreenPixel(double x, double y) const {
-    return present->Pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
-  }
-  // The pixel (0xRRGGBB) of an image frame at (x, y).
-  static uint32_t ImagePixel(const ImageInfo& info, int x, int y) {
-    const ImageFrame& f = *info.frame;
-    const size_t row = static_cast<size_t>(info.sourceY) + static_cast<size_t>(f.height) * info.frameIndex + y;
-    const uint8_t* p = f.pixels + (row * f.width + info.sourceX + x) * 4;
-    return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  }
-  // Equal but for the blender's rounding (its weights divide by 256).
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-      if (d < -2 || d > 2) return false;
-    }
-    return true;
-  }
-  std::string ScreensDir() const {
-    std::filesystem::path p =
-        std::filesystem::path(testenv::GeneratedSkinDir()).parent_path().parent_path() / "screens";
-    std::filesystem::create_directories(p);
-    return p.string();
+    return screen.ScreenPixel(static_cast<int>(x), static_cast<int>(y));
   }
 
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 120;
-  plat::FakeClock clock{0xFFFFFFFFull - 60000};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  ObjectModule* om = new ObjectModule();
-  plat::MemoryPresentTarget* present = nullptr;
-  GdiPaintModule* paint = nullptr;
-  std::unique_ptr<testenv::SkinWatch> watch;
+  testenv::HeadlessScreen screen{640, 120};
   SceneObject* scene = nullptr;
   replaytest::SeatHost host;
 };
@@ -119,10 +62,9 @@ TEST_F(ReplayScreenTest, TheControlShowsItsButtonsBoardAndProgress) {
   player->Invalidate();
   player->SeekToTime(45000);  // the first two records: half of the minute
   player->UpdateProgressBoard();
-  Step();
-  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/replay_player.png", present->Pixels().data(), present->Width(),
-                            present->Height(), false));
-  EXPECT_TRUE(watch->Complete());
+  screen.Step(3);
+  ASSERT_TRUE(screen.SaveScreen("replay_player.png"));
+  EXPECT_TRUE(screen.watch->Complete());
 
   // Every button shows its picture's normal frame at its centre.
   for (int32_t e : {ev::kPlay, ev::kRestart, ev::kPreviousStep, ev::kNextStep, ev::kOpenFile}) {
@@ -135,7 +77,8 @@ TEST_F(ReplayScreenTest, TheControlShowsItsButtonsBoardAndProgress) {
     ASSERT_NE(info.frame, nullptr);
     const int frame = b->IsInputEnabled() ? 0 : 3;
     info.frameIndex = frame;
-    EXPECT_TRUE(Near(ScreenPixel(b->GetX(), b->GetY() + 8), ImagePixel(info, info.width / 2, info.height / 2 + 8)));
+    EXPECT_TRUE(testenv::NearColour(ScreenPixel(b->GetX(), b->GetY() + 8),
+                                    screen.ImagePixel(info, info.width / 2, info.height / 2 + 8)));
   }
   // The parts stand in one row, left to right, none overlapping.
   double right = player->GetBoard()->GetRight();

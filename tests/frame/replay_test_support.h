@@ -236,4 +236,26 @@ inline std::vector<uint8_t> GameFile(const std::vector<TimedRecord>& records, co
   return *rec.FileBytes(20261227, 90000);
 }
 
+// A match recording begun by player 1002 in chair 1 of a "PVMJ" 1.1
+// client: the header with the match's title, the table block (its player
+// count is the number of players) and one player block each.
+inline replay::Recording MatchRecording(replay::MatchTableBlock table,
+                                        const std::vector<replay::MatchPlayerBlock>& players,
+                                        const std::string& title = "") {
+  replay::Header h;
+  h.layout = replay::Layout::kMatch;
+  h.gameCode = "PVMJ";
+  h.versionMajor = 1;
+  h.versionMinor = 1;
+  h.userId = 1002;
+  h.chair = 1;
+  h.matchTitle = title;
+  replay::Recording r;
+  r.Begin(h);
+  table.playerCount = static_cast<int32_t>(players.size());
+  r.AppendBytes(replay::EncodeTableBlock(table));
+  for (const replay::MatchPlayerBlock& p : players) r.AppendBytes(replay::EncodePlayerBlock(p));
+  return r;
+}
+
 }  // namespace replaytest

@@ -15,6 +15,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/game_core.h"
 #include "engine/core/object_module.h"
+#include "engine/core/sprite_object.h"
 #include "engine/media/paint_module.h"
 #include "engine/media/resource_module.h"
 #include "frame/game_frame_view.h"
@@ -24,6 +25,7 @@
 #include "platform/image_codec.h"
 #include "platform/present.h"
 #include "platform/text.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/skin_check.h"
 
 namespace rootview {
@@ -269,38 +271,20 @@ inline std::string ScreensDir() {
   return dir;
 }
 
-class Rig {
+// The headless screen with a host and the root view made on it.
+template <class Host>
+class BasicRig : public testenv::HeadlessScreen {
  public:
-  plat::FakeClock clock{0xFFFFFFFFull - 60000};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  ObjectModule* om = new ObjectModule();
-  plat::MemoryPresentTarget* present = nullptr;
-  GdiPaintModule* paint = nullptr;
-  std::unique_ptr<testenv::SkinWatch> watch;
-  RecordingHost host;
+  Host host;
   TestFrameView* view = nullptr;
 
   // The skin is opened before the view is made unless openSkin is false.
-  explicit Rig(int width, int height, bool openSkin = true) {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    plat::SetClock(&clock);
-    auto target = std::make_unique<plat::MemoryPresentTarget>();
-    present = target.get();
-    paint = new GdiPaintModule(nullptr, std::move(target));
-    core.LoadModule(resources, 1, 0);
-    core.LoadModule(om, 1, 0);
-    core.LoadModule(paint, 1, 0);
-    Resize(width, height, false);
-    watch = std::make_unique<testenv::SkinWatch>(openSkin, resources);
+  explicit BasicRig(int width, int height, bool openSkin = true) : HeadlessScreen(width, height, openSkin) {
     host.characterRoot = testenv::GeneratedHallRoot() + "/Share/Image/Character";
     host.workArea = {0, 0, width, height};
     host.window = {0, 0, width, height};
   }
-  ~Rig() {
-    SetCurrentFrameView(nullptr);
-    plat::SetClock(nullptr);
-  }
+  ~BasicRig() { SetCurrentFrameView(nullptr); }
 
   // Makes the root view, adds it and lays it out as the host window does.
   TestFrameView* Start(bool withChildren = true) {
@@ -312,44 +296,24 @@ class Rig {
     return view;
   }
   void Resize(int w, int h, bool layout = true) {
-    paint->Resize(w, h);
-    om->SetViewCentre(w / 2, h / 2);
-    om->SetViewSize(w, h);
+    HeadlessScreen::Resize(w, h);
     if (layout && view) view->Layout();
-  }
-  void Step(int frames = 1, uint32_t ms = 11) {
-    for (int i = 0; i < frames; ++i) {
-      clock.Advance(ms);
-      core.RunFrame();
-    }
-  }
-  // Lets time pass in frame passes of about 100 ms.
-  void Wait(uint32_t ms) {
-    while (ms >= 100) {
-      Step(1, 100);
-      ms -= 100;
-    }
-    if (ms) Step(1, ms);
   }
   ImageInfo Image(const char* utf8Name, int frame = 0) {
     ImageInfo info;
     view->FindImage(info, plat::Utf8ToGbk(utf8Name).c_str(), frame);
     return info;
   }
-  // The pixel (0xAARRGGBB) of an image frame, 0 outside.
-  static uint32_t ImagePixel(const ImageInfo& info, int x, int y) {
-    if (!info.frame || !info.frame->pixels || x < 0 || y < 0 || x >= info.width || y >= info.height) return 0;
-    const ImageFrame& f = *info.frame;
-    const size_t row = static_cast<size_t>(info.sourceY) + static_cast<size_t>(f.height) * info.frameIndex + y;
-    const uint8_t* p = f.pixels + (row * f.width + info.sourceX + x) * 4;
-    return (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
-  }
-  uint32_t ScreenPixel(int x, int y) const { return present->Pixel(x, y) & 0xFFFFFF; }
-  bool SaveScreen(const std::string& name) const {
-    const std::string path = ScreensDir() + "/" + name;
-    return plat::SavePng(path, present->Pixels().data(), present->Width(), present->Height(), false);
+  // Whether the sprite shows the named image.
+  bool Shows(SpriteObject* sprite, const char* utf8Name) {
+    if (!sprite) return false;
+    ImageInfo ref;
+    sprite->GetImageRef(ref);
+    return ref.frame && ref.frame == Image(utf8Name).frame;
   }
 };
+
+using Rig = BasicRig<RecordingHost>;
 
 inline PLAYER_RECORD MakePlayer(int32_t id, const char* utf8Name, int32_t character = 1) {
   PLAYER_RECORD r{};
