@@ -1,35 +1,232 @@
 #include "game/mj_game.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/image_font.h"
 #include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
 #include "game/game_views.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_game_info.h"
+#include "mahjong/mj_restore.h"
 #include "platform/ini.h"
+
+namespace {
+
+constexpr int32_t kIdleStartSeconds = 45;
+constexpr uint32_t kIdleStartInterval = 1000;
+// Player-state flags of a chair under auto-play.
+constexpr uint32_t kAutoPlayStateBits = 0x8 | 0x20;
+// The remaining seconds of the running countdown in the application's table record.
+constexpr size_t kRecordClockSeconds = mj_table_record::kClockSeconds;
+constexpr int32_t kMaxClockSeconds = 99;  // the clock shows two digits
+
+}  // namespace
 
 MjGame::MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
     : MjGameBase(app, info, host), game_(app) {
   trace_ = app && ViewEventTraceOn(app->GetGameIniPath());
 }
 
+MjGame::~MjGame() = default;
+
 int MjGame::OnEvent(const EventRecord& record) {
   if (trace_) TraceViewEvent("MainGame", record);
+  if (record.messageId == kMjGameIdleStartTick) {
+    OnIdleStartTick();
+    return 0;
+  }
   return MjGameBase::OnEvent(record);
 }
 
 void MjGame::OnSceneStart() {
   MjGameBase::OnSceneStart();
   WriteDailyLog("MainGame scene start");
+  auto bindAll = [this] {
+    for (int32_t view = 0; view < 4; ++view) {
+      MjPlayerBoard* b = GetBoard(view);
+      if (!b) continue;
+      b->SetView(view);
+      b->SetPlayer(ViewToChair(view));
+    }
+  };
+  if (!game_) return;
+  if (!game_->IsViewerMode()) {
+    if (!game_->IsStandalone()) return;
+    bindAll();
+    if (startButton_) startButton_->Show();
+    if (slogan_) slogan_->Show();
+    return;
+  }
   // The viewer: the replay named on the command line plays in this view.
-  if (!game_ || !game_->IsViewerMode() || replayFile_.empty()) return;
+  if (replayFile_.empty()) return;
   if (!OpenReplayInViewer(*this, replayFile_)) return;
   WriteDailyLog("MainGame: the replay %s is open", replayFile_.c_str());
+  bindAll();
   // [Test] ReplayAutoPlay=1 presses the play button at once (unattended runs).
   auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
   if (player && plat::GetPrivateProfileInt("Test", "ReplayAutoPlay", 0, game_->GetGameIniPath()) != 0)
     player->OnEvent(MakeEvent(player->GetId(), replay_events::kPlay));
 }
+
+void MjGame::RefreshPlayerBoards() {
+  MjGameBase::RefreshPlayerBoards();
+  if (game_) game_->RefreshAdvertBar();
+  SyncDialectToggle();
+  if (!RoomOptionBit1()) StartIdleStartTimer();
+}
+
+int MjGame::OnPlayerStarted(int chair) {
+  if (app_ && chair == app_->GetChairNo()) StopIdleStartTimer();
+  return MjGameBase::OnPlayerStarted(chair);
+}
+
+int MjGame::OnBoardsRefresh(const uint8_t* body, size_t length) {
+  StopIdleStartTimer();
+  return MjGameBase::OnBoardsRefresh(body, length);
+}
+
+void MjGame::ResetTable() {
+  MjGameBase::ResetTable();
+  for (auto& row : flowers_) row.fill(nullptr);
+}
+
+void MjGame::RestoreFlowers() {
+  MjTableLists lists;
+  if (!ReadTableLists(lists, "RestoreFlowers")) return;
+  for (int32_t chair = 0; chair < GetPlayerCount() && chair < kMjMaxChairs; ++chair) {
+    const int32_t view = ChairToView(chair);
+    MjPlayerBoard* b = GetBoard(view);
+    if (!b) continue;
+    const MjChairLists& c = lists.chairs[static_cast<size_t>(chair)];
+    for (int32_t i = 0; i < c.flowerCount; ++i) {
+      b->flowerCount = i + 1;
+      b->ShowFlowerCount();
+      MjTile* t = FindFreeTile();
+      if (!t) return;
+      t->ResetState();
+      t->inUse = 1;
+      t->faceUp = 1;
+      t->tileId = c.flowers[static_cast<size_t>(i)];
+      t->view = view;
+      t->rowPlace = i;
+      t->state = TILE_FLOWER;
+      t->PlaceByState();
+      FlowerPlace(view, i) = t;
+    }
+  }
+}
+
+void MjGame::ResetAll() {
+  MjGameBase::ResetAll();
+  if (!restoredFromRecord_ || !info_) return;
+  // A drawn tile waiting behind flowers: the first flower takes the drawn
+  // tile's place, and only flowers may be played.
+  if (info_->IsWaitingThrow() && HasDrawSlotTile(3)) {
+    for (int32_t i = 1; i <= 13; ++i) {
+      MjTile* t = HandPlace(3, i);
+      if (!t || !t->inUse || !t->concealed || !IsFlowerTile(t->tileId)) continue;
+      MjTile* drawn = HandPlace(3, 0);
+      HandPlace(3, 0) = t;
+      HandPlace(3, i) = drawn;
+      t->rowPlace = 0;
+      drawn->rowPlace = i;
+      LockNonFlowerTiles();
+      PlaceHandRow(3);
+      break;
+    }
+  }
+  const int32_t own = app_ ? app_->GetChairNo() : -1;
+  for (int32_t chair = 0; chair < GetPlayerCount(); ++chair) {
+    if (chair == own && !IsSpectator()) continue;
+    if (!(GetPlayerStateFlags(chair) & kAutoPlayStateBits)) continue;
+    if (MjPlayerBoard* b = GetBoard(ChairToView(chair))) b->SetAutoPlay(1);
+  }
+  // The countdown goes on from what the record says is left of it.
+  if (platform_) {
+    const ReplyBuffer record = platform_->QueryGameInfo();
+    if (record.data && record.capacity >= kRecordClockSeconds + 4) {
+      int32_t seconds;
+      std::memcpy(&seconds, record.data + kRecordClockSeconds, sizeof seconds);
+      if (seconds >= 0 && seconds <= kMaxClockSeconds) {
+        SetClockValue(seconds);
+      } else {
+        WriteRunLog("MjGame: the table record leaves %d seconds on the clock; the waiting time stays", seconds);
+      }
+    }
+  }
+  if (!(info_->GetStatus() & kMjStatusClaimPending)) return;
+  // Claims are open on the discard of the chair after the current one.
+  MjTableLists lists;
+  if (!ReadTableLists(lists, "ResetAll")) return;
+  const int32_t current = info_->GetCurrentChair();
+  if (current < 0 || current >= GetPlayerCount()) return;
+  const int32_t discarder = (current + 1) % GetPlayerCount();
+  const MjChairLists& c = lists.chairs[static_cast<size_t>(discarder)];
+  const TileId tile = c.discardCount >= 1 && c.discardCount <= 35 ? c.discards[static_cast<size_t>(c.discardCount - 1)]
+                                                                   : kNoTile;
+  int32_t flags[4] = {};
+  const uint8_t* rec = info_->GetTableRecord();
+  for (int k = 0; k < 4 && rec; ++k) std::memcpy(&flags[k], rec + mj_table_record::kClaimFlags + 4 * k, 4);
+  RebuildClaimOptions(discarder, tile, flags);
+}
+
+// ---- idle start ---------------------------------------------------------------
+
+void MjGame::StartIdleStartTimer() {
+  if (!RoomOptionBit6() || IsSpectator()) return;
+  if (idleAction_) StopAction(idleAction_);
+  idleAction_ = 0;
+  idleSecondsLeft_ = kIdleStartSeconds;
+  if (!idleDigits_) {
+    idleDigits_ = new ImageNumber();
+    if (AddObject(idleDigits_)) {
+      idleDigits_->Create("digit_获奖数字", 0);
+      idleDigits_->SetDepth(10500);
+    } else {
+      delete idleDigits_;
+      idleDigits_ = nullptr;
+    }
+  }
+  if (idleDigits_) {
+    idleDigits_->SetValue(idleSecondsLeft_);
+    idleDigits_->Show();
+  }
+  const EventRecord tick = MakeEvent(GetId(), kMjGameIdleStartTick);
+  idleAction_ = StartRepeatEvent(kIdleStartInterval, 0, &tick);
+  if (platform_) {
+    char line[160];
+    std::snprintf(line, sizeof line, " <z=qz系统通知> 如果您未在 <c=255,e=b>%d<> 秒内未点击开始，游戏将自动关闭。\r\n",
+                  kIdleStartSeconds);
+    platform_->AppendChatLine(line);
+  }
+}
+
+void MjGame::StopIdleStartTimer() {
+  if (!RoomOptionBit6()) return;
+  if (idleAction_) StopAction(idleAction_);
+  idleAction_ = 0;
+  if (idleDigits_) idleDigits_->Hide();
+}
+
+void MjGame::OnIdleStartTick() {
+  if (!idleAction_) return;
+  const int32_t shown = idleSecondsLeft_;
+  if (idleDigits_) idleDigits_->SetValue(shown);
+  --idleSecondsLeft_;
+  if (shown > 0) return;
+  StopAction(idleAction_);
+  idleAction_ = 0;
+  if (idleDigits_) idleDigits_->Hide();
+  if (startButton_) startButton_->Hide();
+  if (app_) app_->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 5, 48, "cvf抱歉");
+}
+
+// ---- seats ------------------------------------------------------------------
 
 const PLAYER_RECORD* MjGame::GetSeatRecord(int chair) {
   if (!game_ || !game_->Records().IsSeatOccupied(chair)) return nullptr;

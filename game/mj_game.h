@@ -1,7 +1,10 @@
 #pragma once
-// The game's table view "MainGame": the mahjong table view with the seats
-// taken from the application's seat table. In viewer mode its scene start
-// opens the replay named on the command line.
+// The game's table view "MainGame": the mahjong table view with this game's
+// 144-tile set and rule word, the seats taken from the application's seat
+// table, the flower rows of the restored table and the idle-start
+// countdown. In viewer mode its scene start opens the replay named on the
+// command line.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -9,10 +12,13 @@
 
 class MjAppBase;
 
+// The idle-start countdown's tick, sent by the view to itself every second.
+constexpr int32_t kMjGameIdleStartTick = 80000152;
+
 class MjGame : public MjGameBase {
  public:
   MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
-  ~MjGame() override = default;
+  ~MjGame() override;
 
   // The file the viewer opens at the scene start.
   void SetReplayFile(std::string path) { replayFile_ = std::move(path); }
@@ -20,13 +26,52 @@ class MjGame : public MjGameBase {
   int OnEvent(const EventRecord& record) override;
   void OnSceneStart() override;
 
+  // This game's tile set: 144 ids (the pool is still 168 sprites, only the
+  // first 144 are laid), and its rule word.
+  int32_t GetTileCount() override { return 144; }
+  int32_t GetMaxTileSprites() override { return 144; }
+  int32_t GetRuleFlags() override { return static_cast<int32_t>(0xB00C202Bu); }
+  // No tile stands in for the wild tile's code.
+  bool IsSubstituteTile(TileId) override { return false; }
+
+  void RefreshPlayerBoards() override;
+  // The own player's start and a refresh of the boards end the idle start.
+  int OnPlayerStarted(int chair) override;
+  int OnBoardsRefresh(const uint8_t* body, size_t length) override;
+  void ResetTable() override;
+  void ResetAll() override;
+  void RestoreFlowers() override;
+
   // The seat of a chair while someone sits on it.
   const PLAYER_RECORD* GetSeatRecord(int chair) override;
   int32_t GetSeatUserId(int chair) override;
   int32_t GetMatchPlayerValue(int chair) override;
 
+  // The idle start (room option bit 6, players only): 45 seconds to press
+  // start, counted down on the table, then the player is asked to leave.
+  virtual void StartIdleStartTimer();
+  virtual void StopIdleStartTimer();
+  virtual void OnIdleStartTick();
+  bool IsIdleStartRunning() const { return idleAction_ != 0; }
+  int32_t GetIdleStartSecondsLeft() const { return idleSecondsLeft_; }
+  ImageNumber* GetIdleStartDigits() const { return idleDigits_; }
+
+  // The dialect toggle follows the dialect setting (the toggle is made with
+  // the game's tool buttons; none yet).
+  virtual void SyncDialectToggle() {}
+  // The claim options of a discard still open to claims, rebuilt after a
+  // restore from the per-chair claim words (filled with the discard notice
+  // handling; nothing yet).
+  virtual void RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]) {}
+
+  MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
+
  private:
   MjAppBase* game_;
   std::string replayFile_;
   bool trace_ = false;
+  std::array<std::array<MjTile*, kMjDiscardPlaces>, 4> flowers_{};
+  ImageNumber* idleDigits_ = nullptr;
+  int64_t idleAction_ = 0;
+  int32_t idleSecondsLeft_ = 0;
 };

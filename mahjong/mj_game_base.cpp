@@ -10,6 +10,7 @@
 #include "engine/widgets/image_font.h"
 #include "frame/game_frame_view.h"
 #include "frame/splitter_bar.h"
+#include "mahjong/mj_app_base.h"
 #include "mahjong/mj_frame_app.h"
 #include "mahjong/mj_game_info.h"
 #include "net/player_records.h"
@@ -35,6 +36,11 @@ void MjClaimOption::Clear() {
 MjGameBase::MjGameBase(MjFrameApp* app, MjGameInfoBase* info, RootViewHost* host)
     : MainGameView(host), app_(app), info_(info) {
   MjFillMetrics(metrics_, MJ_CLASS_1024, MJ_HEIGHT_MIDDLE);
+}
+
+MjGameBase::MjGameBase(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
+    : MjGameBase(static_cast<MjFrameApp*>(app), info, host) {
+  platform_ = app;
 }
 
 MjGameBase::~MjGameBase() = default;
@@ -320,12 +326,6 @@ bool MjGameBase::GetCentreRect(MjRect& out) {
   return MjCentreRect(s.mainView.Width(), s.mainView.Height(), s.screenWidth, s.sidePanelShown, GetTileCount(), out);
 }
 
-int32_t MjGameBase::GetWallStacksOfView(int32_t view) {
-  if (view < 0 || view >= wallSides_) return 0;
-  const int32_t stacks = GetTileCount() / 2;
-  return stacks / wallSides_ + (view < stacks % wallSides_ ? 1 : 0);
-}
-
 void MjGameBase::GetWallRect(int32_t view, MjRect& out) {
   MjRect c;
   if (!GetCentreRect(c)) return;
@@ -514,27 +514,6 @@ void MjGameBase::ResetTable() {
   for (MjClaimOption& c : claims_) c.Clear();
 }
 
-void MjGameBase::SetUpWall() {
-  wall_.fill(nullptr);
-  int32_t index = 0;
-  for (int32_t view = 0; view < wallSides_; ++view) {
-    const int32_t places = 2 * GetWallStacksOfView(view);
-    for (int32_t i = 0; i < places && index < kMjWallPlaces; ++i, ++index) {
-      MjTile* t = FindFreeTile();
-      if (!t) return;
-      t->ResetState();
-      t->state = TILE_WALL;
-      t->view = view;
-      t->rowPlace = i;
-      t->inUse = 1;
-      // The upper tile of a stack lies over the lower one.
-      t->depth = 500 + (view == 3 || view == 2 ? i : places - i) * 2 + (i % 2 == 0 ? 1 : 0);
-      wall_[static_cast<size_t>(index)] = t;
-      t->PlaceByState();
-    }
-  }
-}
-
 void MjGameBase::ClearTable() {
   claimPending_ = 0;
   sortRunning_ = 0;
@@ -561,13 +540,6 @@ void MjGameBase::ClearTable() {
   if (GameFrameView* frame = GetFrameView()) frame->HideMatchWaitAnimations();
 }
 
-void MjGameBase::ResetAll() {
-  // The rebuild from the table record is done by the round-flow handlers;
-  // here the table is made consistent and play resumes.
-  SetPhasePlaying();
-  ResetTurnState();
-}
-
 void MjGameBase::ShowClaimButtons(int32_t on) {
   for (Button* b : {guoButton_, huButton_, gangButton_, pengButton_, chiButton_}) {
     if (!b) continue;
@@ -581,24 +553,19 @@ void MjGameBase::ShowClaimButtons(int32_t on) {
 
 Button* MjGameBase::GetClaimButton(int kind) const {
   switch (kind) {
-    case MJ_CLAIM_PENG:
+    case MJ_OPTION_PENG:
       return pengButton_;
-    case MJ_CLAIM_GANG:
+    case MJ_OPTION_GANG:
       return gangButton_;
-    case MJ_CLAIM_CHI:
+    case MJ_OPTION_CHI:
       return chiButton_;
-    case MJ_CLAIM_HU:
+    case MJ_OPTION_HU:
       return huButton_;
-    case MJ_CLAIM_GUO:
+    case MJ_OPTION_GUO:
       return guoButton_;
     default:
       return nullptr;
   }
-}
-
-void MjGameBase::StopClock() {
-  if (clockAction_) StopAction(clockAction_);
-  clockAction_ = 0;
 }
 
 void MjGameBase::ToggleAutoPlay() {
@@ -612,12 +579,18 @@ void MjGameBase::ToggleAutoPlay() {
 void MjGameBase::RefreshPlayerBoards() {
   const int32_t chairs = app_ ? app_->GetChairCount() : 0;
   for (int32_t chair = 0; chair < chairs; ++chair) {
-    if (app_->GetSeatName(chair).empty() && !GetSeatRecord(chair)) continue;
-    const int32_t view = ChairToView(chair);
-    MjPlayerBoard* b = GetBoard(view);
+    if (!IsSeatOccupied(chair)) continue;
+    MjPlayerBoard* b = GetBoard(ChairToView(chair));
     if (!b) continue;
     b->SetPlayer(chair);
     if (info_ && info_->IsChairReady(chair)) b->ShowReady();
+  }
+  // A room that seats its players itself (option bit 1) shows the wait sign
+  // until the table is entered; a relaunch that enters again waits for the
+  // round instead.
+  if (RoomOptionBit1() && GetReenterFlag() == 0) {
+    if (!IsSpectator() && !(app_ && app_->IsEntered())) ShowWaitSign();
+    return;
   }
   if (!IsSpectator()) {
     if (startButton_) startButton_->Show();
@@ -628,7 +601,7 @@ void MjGameBase::RefreshPlayerBoards() {
 void MjGameBase::OnEnteredAsSpectator() {
   const int32_t chairs = app_ ? app_->GetChairCount() : 0;
   for (int32_t chair = 0; chair < chairs; ++chair) {
-    if (app_->GetSeatName(chair).empty() && !GetSeatRecord(chair)) continue;
+    if (!IsSeatOccupied(chair)) continue;
     if (MjPlayerBoard* b = GetBoard(ChairToView(chair))) b->SetPlayer(chair);
   }
   ResetAll();
@@ -703,6 +676,12 @@ void MjGameBase::OnButtonEvent(const EventRecord& record) {
     case MJ_EV_AUTO_PLAY:
       ToggleAutoPlay();
       break;
+    case MJ_EV_HIDE_SKILL:
+      SlideSkillPanel(0);
+      break;
+    case MJ_EV_SHOW_SKILL:
+      SlideSkillPanel(1);
+      break;
     case MJ_EV_RESULT_CLOSED:
       ShowStartAfterRound();
       break;
@@ -711,7 +690,10 @@ void MjGameBase::OnButtonEvent(const EventRecord& record) {
   }
 }
 
-void MjGameBase::OnEffectEvent(const EventRecord&) {}
+void MjGameBase::OnEffectEvent(const EventRecord& record) {
+  if (record.messageId == MJ_EV_SKILL_IN_DONE) ShowSkillButtons(0);
+  if (record.messageId == MJ_EV_SKILL_OUT_DONE) ShowSkillButtons(1);
+}
 
 void MjGameBase::OnStartClicked() {
   if (IsSpectator()) return;
@@ -744,33 +726,31 @@ int MjGameBase::OnEvent(const EventRecord& record) {
     OnEffectEvent(record);
     return 1;
   }
+  // The root view's events that name one operation of the view.
+  using Operation = void (MjGameBase::*)();
+  static constexpr struct {
+    int32_t id;
+    Operation op;
+  } kFrameOps[] = {
+      {MJ_FE_ENTERED_SEATED, &MjGameBase::RefreshPlayerBoards},
+      {MJ_FE_ENTERED_SPECTATOR, &MjGameBase::OnEnteredAsSpectator},
+      {MJ_FE_LOOKER_ENTERED, &MjGameBase::OnLookerEntered},
+      {MJ_FE_PLAYER_UPDATED, &MjGameBase::OnPlayerUpdated},
+      {MJ_FE_TABLE_DATA, &MjGameBase::OnTableData},
+      {MJ_FE_MATCH_RESULT, &MjGameBase::StopClock},
+      {MJ_FE_SETTINGS_APPLIED, &MjGameBase::PlayBackgroundMusic},
+  };
+  for (const auto& f : kFrameOps) {
+    if (f.id != id) continue;
+    (this->*f.op)();
+    return 1;
+  }
   switch (id) {
-    case MJ_FE_ENTERED_SEATED:
-      RefreshPlayerBoards();
-      return 1;
-    case MJ_FE_ENTERED_SPECTATOR:
-      OnEnteredAsSpectator();
-      return 1;
     case MJ_FE_PLAYER_SEATED:
       OnPlayerSeated(reinterpret_cast<const PLAYER_RECORD*>(record.param1));
       return 1;
-    case MJ_FE_LOOKER_ENTERED:
-      OnLookerEntered();
-      return 1;
     case MJ_FE_PLAYER_LEFT:
       OnPlayerLeft(reinterpret_cast<const PLAYER_RECORD*>(record.param1));
-      return 1;
-    case MJ_FE_PLAYER_UPDATED:
-      OnPlayerUpdated();
-      return 1;
-    case MJ_FE_TABLE_DATA:
-      OnTableData();
-      return 1;
-    case MJ_FE_MATCH_RESULT:
-      StopClock();
-      return 1;
-    case MJ_FE_SETTINGS_APPLIED:
-      PlayBackgroundMusic();
       return 1;
     case MJ_FE_MOUSE_DOWN: {
       if (!autoPlay_ || !record.param2) return 1;

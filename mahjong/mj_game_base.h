@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/main_game_view.h"
+#include "mahjong/mj_connection.h"
 #include "mahjong/mj_metrics.h"
 #include "mahjong/mj_player_board.h"
 #include "mahjong/mj_table_view.h"
@@ -21,9 +22,12 @@
 
 class Button;
 class CanvasObject;
+class GameFrameApp;
 class ImageNumber;
+class MjAppBase;
 class MjFrameApp;
 class MjGameInfoBase;
+struct MjTableLists;
 class SpriteObject;
 struct PLAYER_RECORD;
 
@@ -86,14 +90,16 @@ enum MjFrameEvent : int32_t {
   MJ_FE_MOUSE_DOWN = 80000110,
 };
 
-// Claim kinds, the index of the claim-option records.
+// The claim options the view offers, one per claim button: the index of the
+// claim-option records and the pending claim kind (not the bit values of the
+// server's claim flag words, MjClaimFlags).
 enum MjClaimKind : int32_t {
-  MJ_CLAIM_NONE = 0,
-  MJ_CLAIM_PENG = 1,
-  MJ_CLAIM_GANG = 2,
-  MJ_CLAIM_CHI = 3,
-  MJ_CLAIM_HU = 4,
-  MJ_CLAIM_GUO = 5,
+  MJ_OPTION_NONE = 0,
+  MJ_OPTION_PENG = 1,
+  MJ_OPTION_GANG = 2,
+  MJ_OPTION_CHI = 3,
+  MJ_OPTION_HU = 4,
+  MJ_OPTION_GUO = 5,  // pass
 };
 
 constexpr int kMjMaxCandidates = 32;
@@ -128,11 +134,25 @@ constexpr int kMjRowPlaces = 32;
 constexpr int kMjDiscardPlaces = 36;
 constexpr int kMjWallPlaces = 168;
 constexpr int kMjKeptDrawReplies = 8;
-constexpr size_t kMjDrawReplySize = 32;
+// Meld blocks of a row: the first meld starts at place 17, the next 4 lower.
+constexpr int kMjMeldBlocks = 4;
+
+// A meld as the placement operations take it: the fields of the 64-byte
+// meld body (+12 owner chair, +16 giver chair, +20 the claimed or fourth
+// tile, +24, +28, +32 the other tiles, -1 where a peng or chi has two).
+struct MjMeldBody {
+  int32_t ownerChair = -1;
+  int32_t giverChair = -1;
+  TileId claimed = kNoTile;
+  TileId own[3] = {kNoTile, kNoTile, kNoTile};
+};
 
 class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, public MjBoardHost {
  public:
   MjGameBase(MjFrameApp* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
+  // Made over the mahjong application: the table also reads the platform
+  // application's seats, room options and connection.
+  MjGameBase(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
   ~MjGameBase() override;
 
   int OnCreate() override;
@@ -167,6 +187,27 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void OnPlayerUpdated() {}
   virtual void OnTableData();
 
+  // What the table reads of the platform application beyond MjFrameApp.
+  // Over the mahjong application these answer from it; over the narrow
+  // interface alone, from the seat records and with every option clear.
+  virtual bool IsSeatOccupied(int chair);
+  // Room option bit 1: the wait sign instead of the start button.
+  virtual bool RoomOptionBit1();
+  // Room option bit 3: a spectator gets no see-cards button.
+  virtual bool RoomOptionBit3();
+  // Room option bit 6: the idle-start countdown of the game's view.
+  virtual bool RoomOptionBit6();
+  // The hall's relaunch flag: the table was entered again by a relaunch.
+  virtual int32_t GetReenterFlag();
+  virtual bool IsViewerMode();
+  // The player-state flags of a chair in the seat table (0x8 or 0x20 while
+  // the chair plays automatically); the seat table keeps none yet: 0.
+  virtual uint32_t GetPlayerStateFlags(int chair) { return 0; }
+  virtual MjConnection* GetConnection();
+  GameFrameApp* GetPlatformApp() const { return platform_; }
+  // The table relay 229510; 10100 when there is no connection.
+  virtual int32_t SendRelay(int32_t subId, int32_t length, const uint8_t* data, int wait);
+
   // Rule constants.
   virtual int32_t GetMaxTileSprites() { return 168; }
   virtual int32_t GetRuleFlags() { return 0; }
@@ -194,11 +235,15 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   void GetWallRect(int32_t view, MjRect& out) override;
   void GetDiscardRect(int32_t view, MjRect& out) override;
   virtual bool GetCentreRect(MjRect& out);
+  // Stacks per wall side for the tile count, and the side in front of a
+  // view position: (view + own chair) mod 4.
+  virtual void GetWallStackCounts(int32_t out[4]);
   virtual int32_t GetWallStacksOfView(int32_t view);
+  virtual int32_t GetWallStartOfView(int32_t view);
   virtual void GetViewAnchor(int32_t view, MjPoint& out);
   virtual void LayoutClock();
   virtual void LayoutClaimButtons();
-  virtual void LayoutGameInfoPanel() {}
+  virtual void LayoutGameInfoPanel();
   virtual void ShowWaitSign();
   virtual void PlaceWaitSign();
   virtual void HideWaitSign();
@@ -210,15 +255,97 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // Table state.
   virtual void ResetTable();
   virtual void SetUpWall();
+  virtual void BuildWall();
+  virtual void ShowWall(int32_t flag);
+  // Brings the wall in line with the table record: the turned-up tile face
+  // up, the tiles drawn at the tail and at the head taken away.
+  virtual void SyncWall();
   virtual void ResetTurnState() { turn_ = MjTurnState{}; }
   virtual void ShowClaimButtons(int32_t on);
+  virtual void EnableClaimButtons(int32_t on);
+  virtual void EnableClaimButton(int32_t kind, int32_t on);
+  virtual int32_t IsClaimButtonEnabled(int32_t kind);
+  virtual void StartClock();
   virtual void StopClock();
+  virtual int32_t GetClockValue();
+  virtual void SetClockValue(int32_t n);
+  virtual void SetAutoPlayFlag(int32_t flag) { autoPlay_ = flag; }
+  virtual int32_t GetTurnPointer() { return turn_.pointerTarget; }
+  virtual void SetTurnPointer(int32_t p);
+  virtual void BeginTurnState();
+  // Start of play and rebuild: claim buttons laid out, disabled and shown;
+  // on the own turn the flower check and the self-draw offers.
+  virtual void PrepareFirstTurn();
+  virtual void OnMustDiscard() {}
+  // The gang and hu offers after the own draw (filled by the player
+  // operations); nothing yet.
+  virtual void CheckSelfDrawOptions() {}
+  virtual void CheckSelfDrawHu(int32_t flags) {}
+  virtual void ShowGameInfoPanel(int32_t flag);
+  virtual void ShowSkillPanel();
+  virtual void SlideSkillPanel(int32_t flag);
+  virtual void ShowSkillButtons(int32_t flag);
+  virtual void ShowBankerDice();
+  virtual void HideArrow();
   virtual void PlayBackgroundMusic() {}
   virtual void ToggleAutoPlay();
   virtual void SetPhasePlaying() { phase_ = 1; }
   virtual void SetPhaseOver() { phase_ = 0; }
   virtual void SetPhaseWaiting() { phase_ = 2; }
   MjTile* FindFreeTile();
+
+  // Rebuilding a running table from the table record (ResetAll).
+  virtual void RestoreDiscards();
+  virtual void RestoreThrownTile();
+  virtual void RestoreFlowers();
+  virtual void BuildHandRows();
+  virtual void PlaceInitialHands();
+  virtual void RestoreMelds();
+  // The lists of the table record, checked; false (logged) when they
+  // cannot be used.
+  bool ReadTableLists(MjTableLists& out, const char* who);
+
+  // Rows.
+  virtual int32_t GetLastHandIndex(int32_t view);
+  virtual int32_t FindTileInRow(int32_t view, TileId id);
+  virtual void PlaceHandRow(int32_t view);
+  virtual bool HasDrawSlotTile(int32_t view);
+  virtual bool IsRowFaceKnown(int32_t view);
+  virtual MjTile* TakeTileFromRow(int32_t view, TileId id);
+  virtual MjTile* TakeLastDiscard(int32_t chair);
+  virtual void ShiftRowAfterTake(int32_t view);
+  virtual void ShiftHandIntoDrawSlot(int32_t view);
+  virtual MjTile* PopLastDiscard(int32_t view);
+  virtual void PlaceDiscardRow(int32_t view);
+  virtual int32_t LockNonFlowerTiles();
+  virtual void UnlockAllTiles();
+  virtual void SortHand(int32_t view, int32_t first, int32_t last);
+  virtual void SetTileClickEvent(MjTile* tile);
+  virtual void RefreshHandClickEvents();
+
+  // Tiles by the view's rules.
+  virtual int32_t GetTileSuit(TileId id);
+  virtual int32_t GetTileRank(TileId id);
+  virtual int32_t GetTileCode(TileId id);
+  virtual bool IsWildTile(TileId id);
+  virtual bool IsFlowerTile(TileId id);
+  virtual bool IsSubstituteTile(TileId id);
+
+  // Melds in the rows (restoring: rebuilt from the table record).
+  virtual void PlaceMeld(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceMeldNext(int32_t kind, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceMeldOpposite(int32_t kind, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceMeldPrevious(int32_t kind, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceMeldOwn(int32_t kind, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceGang(int32_t view, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceGangNext(const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceGangOpposite(const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceGangPrevious(const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceGangOwn(const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceBuGang(int32_t view, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceAnGang(int32_t view, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceAnGangOther(int32_t view, const MjMeldBody& body, int32_t restoring);
+  virtual void PlaceAnGangOwn(const MjMeldBody& body, int32_t restoring);
 
   // Handlers of the routed ranges (the base accepts and ignores the ids it
   // has no operation for yet).
@@ -291,9 +418,31 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   CanvasObject* GetSlogan() const { return slogan_; }
   SpriteObject* GetDie(int i) const { return i >= 0 && i < 4 ? dice_[i] : nullptr; }
   CanvasObject* GetSkillPanel() const { return skillPanel_; }
+  CanvasObject* GetGameInfoPanel() const { return gameInfoPanel_; }
+  SpriteObject* GetClockHand() const { return clockHand_; }
+  ImageNumber* GetClockDigits() const { return clockDigits_; }
+  SpriteObject* GetWaitSign() const { return waitSign_; }
+  Button* GetAskCardViewButton() const { return askCardViewButton_; }
+  int64_t GetClockAction() const { return clockAction_; }
 
  protected:
+  // The meld placements' shared steps: the first free block of four places
+  // from the row's end (its start, or -1) and its number.
+  int32_t FindFreeMeldBlock(int32_t view, int32_t places, int32_t& count);
+  // The hand tiles at the last concealed places, taken out of the row (null
+  // entries when missing).
+  void TakeHandEnd(int32_t view, MjTile** out, int32_t n);
+  void PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring);
+  void PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring);
+  void PlaceAnGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring);
+  void LayMeld(int32_t view, int32_t kind, int32_t start, int32_t count, int32_t claimedAt, MjTile* claimed,
+               int32_t giverView, MjTile* const* own, int32_t places);
+  bool ValidView(int32_t view) const { return view >= 0 && view < 4; }
+
   MjFrameApp* app_ = nullptr;
+  GameFrameApp* platform_ = nullptr;
+  // Whether the last ResetAll found a usable table record and rebuilt the table.
+  bool restoredFromRecord_ = false;
   MjGameInfoBase* info_ = nullptr;
 
   int32_t playerCount_ = 0;
@@ -330,6 +479,7 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   SpriteObject* waitSign_ = nullptr;
   CanvasObject* slogan_ = nullptr;
   CanvasObject* gameInfoPanel_ = nullptr;
+  CanvasObject* wildTileCanvas_ = nullptr;
   CanvasObject* skillPanel_ = nullptr;
   CanvasObject* volumePanel_ = nullptr;
   GameObject* clickLayer_ = nullptr;

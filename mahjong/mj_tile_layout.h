@@ -41,6 +41,8 @@ struct MjTilePlacement {
   int32_t hovered = 0;
   int32_t depth = 2400;
   int32_t state = TILE_FREE;
+  int32_t concealed = 0;  // the tile belongs to the concealed hand
+  int32_t wildMark = 0;   // a face-up wild tile carries the wild mark
 };
 
 // The screen as a tile sees it at one placement.

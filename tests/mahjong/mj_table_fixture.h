@@ -21,17 +21,30 @@
 #include "net/player_records.h"
 #include "platform/clock.h"
 #include "platform/present.h"
+#include "mahjong/mj_game_info.h"
 #include "tests/mahjong/mj_test_support.h"
 #include "tests/support/skin_check.h"
 
 namespace mjtest {
 
-// The table as the game sets it up: 144 tiles, four seats with records.
+// The table as the game sets it up: 144 tiles and its rule word, four
+// seats with records; the room options, the relaunch flag and the
+// connection are the test's.
 class TestTable : public MjGameBase {
  public:
   using MjGameBase::MjGameBase;
   int32_t GetMaxTileSprites() override { return 144; }
   int32_t GetTileCount() override { return 144; }
+  int32_t GetRuleFlags() override { return static_cast<int32_t>(0xB00C202Bu); }
+  bool IsSeatOccupied(int chair) override { return GetSeatRecord(chair) != nullptr; }
+  bool RoomOptionBit1() override { return roomBit1; }
+  bool RoomOptionBit3() override { return roomBit3; }
+  int32_t GetReenterFlag() override { return reenter; }
+  MjConnection* GetConnection() override { return connection; }
+  bool roomBit1 = false;
+  bool roomBit3 = false;
+  int32_t reenter = 0;
+  MjConnection* connection = nullptr;
   const PLAYER_RECORD* GetSeatRecord(int chair) override {
     return chair >= 0 && chair < 4 && records[chair].userId ? &records[chair] : nullptr;
   }
@@ -59,6 +72,12 @@ class TableFixture : public ::testing::Test {
     scene = new SceneObject();
     om->AddObject(scene, nullptr);
     paint->Clear(kBackground);
+    // No wild tiles and no turned-up tile until a test says so.
+    info.Put(offsetof(MJ_START_DATA, nWildA), -1);
+    info.Put(offsetof(MJ_START_DATA, nWildB), -1);
+    info.Put(offsetof(MJ_START_DATA, nFanID), -1);
+    app.info = &info;
+    table.connection = &connection;
     const char* names[4] = {"east", "own", "west", "north"};
     for (int c = 0; c < 4; ++c) {
       app.seatNames[c] = names[c];
@@ -202,7 +221,9 @@ class TableFixture : public ::testing::Test {
   std::unique_ptr<testenv::SkinWatch> watch;
   SceneObject* scene = nullptr;
   FakeMjApp app;
-  TestTable& table = *new TestTable(&app, nullptr);
+  RecordInfo info{&app};
+  Scripted<MjConnection> connection{&app};
+  TestTable& table = *new TestTable(&app, &info);
   MjTile* thrown = nullptr;
   int sideEnd[4] = {36, 72, 108, 144};
   int nextSide = 0;

@@ -44,7 +44,7 @@ TEST_F(MjTableTest, ConstructionBuildsThePoolBoardsAndButtons) {
   EXPECT_EQ(table.ChairToView(2), 0);
   EXPECT_EQ(table.ChairToView(0), 2);
   EXPECT_EQ(table.ChairToView(3), 1);
-  for (int kind = MJ_CLAIM_PENG; kind <= MJ_CLAIM_GUO; ++kind) {
+  for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind) {
     ASSERT_NE(table.GetClaimButton(kind), nullptr) << kind;
     EXPECT_FALSE(table.GetClaimButton(kind)->IsVisible());
     EXPECT_EQ(table.ClaimOption(kind).candidates[0], kNoTile);
@@ -118,7 +118,7 @@ TEST_F(MjTableTest, StartDoesNothingForASpectator) {
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
   EXPECT_FALSE(table.GetStartButton()->IsVisible());
   table.ShowClaimButtons(1);
-  EXPECT_FALSE(table.GetClaimButton(MJ_CLAIM_HU)->IsVisible());
+  EXPECT_FALSE(table.GetClaimButton(MJ_OPTION_HU)->IsVisible());
 }
 
 TEST_F(MjTableTest, DrawRepliesOfDelayedEventsAreKeptByIndex) {
