@@ -12,22 +12,14 @@ void PanelScrollBar::Create(int32_t ownerId, int width, int height, int vertical
 
 void PanelScrollBar::SetGripImage(const ImageInfo& ref) { SetGrip(ref); }
 
-void PanelScrollBar::AddUpButton(const ImageInfo& ref) {
-  if (IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_UP);
-}
-void PanelScrollBar::AddDownButton(const ImageInfo& ref) {
-  if (IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_DOWN);
-}
-void PanelScrollBar::AddLeftButton(const ImageInfo& ref) {
-  if (!IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_LEFT);
-}
-void PanelScrollBar::AddRightButton(const ImageInfo& ref) {
-  if (!IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_RIGHT);
-}
-
-void PanelScrollBar::SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
-
+void PanelScrollBar::AddUpButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_UP, ref); }
+void PanelScrollBar::AddDownButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_DOWN, ref); }
+void PanelScrollBar::AddLeftButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_LEFT, ref); }
+void PanelScrollBar::AddRightButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_RIGHT, ref); }
+// The thumb's picture frame is the picture's own: the panel bar draws no
+// hover or pressed state.
 void PanelScrollBar::SetThumbImage(const ImageInfo& ref) { SetThumbPicture(ref, false); }
+void PanelScrollBar::SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
 
 void PanelScrollBar::SkinFromStringVars() {
   const int first = IsVertical() ? kVerticalSkinVar : kHorizontalSkinVar;

@@ -80,7 +80,10 @@ void ScrollBarBase::SetGrip(const ImageInfo& ref) {
   thumb_->AddChild(grip_, kGripLink);
 }
 
-void ScrollBarBase::MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageId) {
+void ScrollBarBase::MakeStepButton(int32_t messageId, const ImageInfo& ref) {
+  const bool forVertical = messageId == EV_SCROLL_UP || messageId == EV_SCROLL_DOWN;
+  if (forVertical != IsVertical()) return;
+  Button*& slot = (messageId == EV_SCROLL_UP || messageId == EV_SCROLL_LEFT) ? firstButton_ : secondButton_;
   if (!track_) return;
   const EventRecord click = MakeEvent(ownerId_, messageId, 0, 0);
   if (slot) {
@@ -227,24 +230,11 @@ void ScrollBar::Create(int32_t ownerId, int width, int height, int orientation, 
 
 void ScrollBar::SetPatternImage(const ImageInfo& ref) { SetGrip(ref); }
 
-void ScrollBar::SetUpButton(const ImageInfo& ref) {
-  if (IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_UP);
-}
-
-void ScrollBar::SetDownButton(const ImageInfo& ref) {
-  if (IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_DOWN);
-}
-
-void ScrollBar::SetLeftButton(const ImageInfo& ref) {
-  if (!IsVertical()) MakeButton(firstButton_, ref, EV_SCROLL_LEFT);
-}
-
-void ScrollBar::SetRightButton(const ImageInfo& ref) {
-  if (!IsVertical()) MakeButton(secondButton_, ref, EV_SCROLL_RIGHT);
-}
-
+void ScrollBar::SetUpButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_UP, ref); }
+void ScrollBar::SetDownButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_DOWN, ref); }
+void ScrollBar::SetLeftButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_LEFT, ref); }
+void ScrollBar::SetRightButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_RIGHT, ref); }
 void ScrollBar::SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
-
 void ScrollBar::SetThumbImage(const ImageInfo& ref) { SetThumbPicture(ref, true); }
 
 void ScrollBar::SetStep(double step) {

@@ -60,9 +60,12 @@ class ScrollBarBase : public Control, public ThumbTrackEvents {
   void CreateParts(int32_t ownerId, int width, int height, int orientation, uint32_t bodyLink);
   // The grip picture on the thumb, made on first use.
   void SetGrip(const ImageInfo& ref);
-  // A step button beyond the track's start (first) or end (second) whose
-  // click sends messageId to the owner; made on first use, then Relayout.
-  void MakeButton(Button*& slot, const ImageInfo& ref, int32_t messageId);
+  // The step button whose click sends messageId to the owner: EV_SCROLL_UP
+  // and EV_SCROLL_DOWN on vertical bars, EV_SCROLL_LEFT and EV_SCROLL_RIGHT
+  // on horizontal ones (nothing on the other kind), the first (up, left)
+  // beyond the track's start, the second beyond its end; made on first use,
+  // then Relayout.
+  void MakeStepButton(int32_t messageId, const ImageInfo& ref);
   void SetTrackPicture(const ImageInfo& ref);
   // keepState: the thumb keeps its frame (hover, pressed) instead of ref's.
   void SetThumbPicture(const ImageInfo& ref, bool keepState);
