@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/byte_reader.h"
+#include "platform/gif_walk.h"
 
 namespace plat {
 namespace {
@@ -82,65 +83,6 @@ bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
     w = std::max(w, iw);
     h = std::max(h, ih);
   }
-  return true;
-}
-
-// GIF: the logical screen (or the largest image placed on it), the number
-// of images and the delay each one's control block gives (hundredths of a
-// second, 0 when it has none), walked block by block without decoding. The
-// walk reads blocks as the decoder does: a byte that starts no block is
-// passed over (the decoder goes on reading after it), so that no image the
-// decoder will read is missed.
-bool ScanGif(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h, uint32_t& frames,
-             std::vector<uint32_t>* delaysCs, uint64_t* imageDataBytes = nullptr) {
-  uint64_t dataBytes = 0;
-  if (n < 13 || (std::memcmp(p, "GIF87a", 6) != 0 && std::memcmp(p, "GIF89a", 6) != 0)) return false;
-  ByteReader r(p + 6, n - 6);
-  w = r.U16();
-  h = r.U16();
-  const uint8_t packed = r.U8();
-  r.Skip(2);
-  if (packed & 0x80) r.Skip(3u << ((packed & 7) + 1));
-  frames = 0;
-  uint32_t delay = 0;
-  auto skipBlocks = [&r](uint64_t* counted) {
-    for (;;) {
-      const uint8_t len = r.U8();
-      if (!r.Ok() || len == 0) return;
-      r.Skip(len);
-      if (counted) *counted += len;
-    }
-  };
-  while (r.Ok()) {
-    const uint8_t kind = r.U8();
-    if (!r.Ok() || kind == 0x3b) break;
-    if (kind == 0x21) {
-      const uint8_t label = r.U8();
-      if (label == 0xf9 && r.Has(5)) {
-        ByteReader g = r;
-        if (g.U8() >= 4) {
-          g.U8();
-          delay = g.U16();
-        }
-      }
-      skipBlocks(nullptr);
-    } else if (kind == 0x2c) {
-      const uint32_t left = r.U16(), top = r.U16(), iw = r.U16(), ih = r.U16();
-      const uint8_t flags = r.U8();
-      if (!r.Ok()) break;
-      if (flags & 0x80) r.Skip(3u << ((flags & 7) + 1));
-      r.U8();  // code size
-      skipBlocks(&dataBytes);
-      ++frames;
-      if (delaysCs) delaysCs->push_back(delay);
-      delay = 0;
-      w = std::max(w, left + iw);
-      h = std::max(h, top + ih);
-    }
-    // Any other byte starts nothing: the next one is read.
-  }
-  frames = std::max<uint32_t>(frames, 1);
-  if (imageDataBytes) *imageDataBytes = dataBytes;
   return true;
 }
 
@@ -247,6 +189,7 @@ struct DecodeBudget {
 };
 thread_local DecodeBudget t_budget;
 thread_local uint64_t t_lastDecodePeak = 0;
+thread_local bool t_reachedDecoder = false;
 SDL_malloc_func g_realMalloc = nullptr;
 SDL_calloc_func g_realCalloc = nullptr;
 SDL_realloc_func g_realRealloc = nullptr;
@@ -485,11 +428,23 @@ void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
   out.transparentIndex = keyed ? static_cast<int>(key) : -1;
 }
 
-bool DecodeGif(const uint8_t* data, size_t size, DecodedImage& out, std::string& error) {
+// A GIF the block walk has accepted (layout), of size bytes up to its last
+// block.
+bool DecodeGif(const uint8_t* data, size_t size, const GifLayout& layout, DecodedImage& out,
+               std::string& error) {
   RwPtr rw(SDL_RWFromConstMem(data, static_cast<int>(size)));
   if (!rw) {
     error = SDL_GetError();
     return false;
+  }
+  t_reachedDecoder = true;
+  if (layout.frames.size() == 1) {
+    SurfacePtr still(IMG_LoadGIF_RW(rw.get()));
+    if (!still) {
+      error = std::string("not a readable GIF: ") + IMG_GetError();
+      return false;
+    }
+    return FromSurface(still.get(), out, error);
   }
   AnimationPtr anim(IMG_LoadGIFAnimation_RW(rw.get()));
   if (!anim || anim->count <= 0 || anim->w <= 0 || anim->h <= 0) {
@@ -512,9 +467,7 @@ bool DecodeGif(const uint8_t* data, size_t size, DecodedImage& out, std::string&
   out.bgra.reserve(static_cast<size_t>(DecodedImageBytes(w, h, count)));
   // The decoder shows frames without a delay for 100 ms; the delays are
   // taken from the file as they stand.
-  std::vector<uint32_t> delaysCs;
-  uint32_t sw, sh, sf;
-  ScanGif(data, size, sw, sh, sf, &delaysCs);
+  const bool fileDelays = layout.frames.size() == count;
   for (uint32_t f = 0; f < count; ++f) {
     SDL_Surface* s = anim->frames[f];
     if (!s || static_cast<uint32_t>(s->w) != w || static_cast<uint32_t>(s->h) != h) {
@@ -526,8 +479,8 @@ bool DecodeGif(const uint8_t* data, size_t size, DecodedImage& out, std::string&
       out = DecodedImage{};
       return false;
     }
-    out.delaysMs.push_back(delaysCs.size() == count ? delaysCs[f] * 10
-                                                     : static_cast<uint32_t>(std::max(anim->delays[f], 0)));
+    out.delaysMs.push_back(fileDelays ? uint32_t{layout.frames[f].delayCs} * 10
+                                      : static_cast<uint32_t>(std::max(anim->delays[f], 0)));
   }
   MapFramesToPalette(still.get(), out);
   if (!out.Paletted()) {
@@ -569,6 +522,7 @@ bool DecodeIcoFirstImage(const uint8_t* p, size_t n, DecodedImage& out, std::str
   uint32_t pw, ph;
   if (ProbePng(img, avail, pw, ph)) {
     RwPtr rw(SDL_RWFromConstMem(img, static_cast<int>(avail)));
+    t_reachedDecoder = true;
     SurfacePtr s(rw ? IMG_LoadPNG_RW(rw.get()) : nullptr);
     if (!s) {
       error = std::string("not a readable icon: ") + IMG_GetError();
@@ -669,7 +623,15 @@ bool ProbeImageSize(const void* data, size_t size, ImageFormat format, uint32_t&
   if (!p) return false;
   switch (format) {
     case ImageFormat::kBmp: return ProbeBmp(p, size, width, height);
-    case ImageFormat::kGif: return ScanGif(p, size, width, height, frames, nullptr);
+    case ImageFormat::kGif: {
+      GifLayout layout;
+      std::string error;
+      if (!WalkGif(p, size, layout, error, UnlimitedGif())) return false;
+      width = layout.screenWidth;
+      height = layout.screenHeight;
+      frames = static_cast<uint32_t>(layout.frames.size());
+      return true;
+    }
     case ImageFormat::kJpeg: return ProbeJpeg(p, size, width, height);
     case ImageFormat::kPng: return ProbePng(p, size, width, height);
     case ImageFormat::kIco: return ProbeIco(p, size, width, height);
@@ -685,6 +647,7 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   out = DecodedImage{};
   error.clear();
   t_lastDecodePeak = 0;
+  t_reachedDecoder = false;
   if (!data || size == 0) {
     error = "no image data";
     return false;
@@ -695,9 +658,31 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   }
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   uint32_t w = 0, h = 0, frames = 1;
-  // Nothing reaches the decoder before its header has told a size that is
-  // allowed: an unreadable header or an empty image is refused here.
-  if (!ProbeImageSize(bytes, size, format, w, h, frames)) {
+  GifLayout gif;
+  if (format == ImageFormat::kGif) {
+    // The whole block structure is checked, and the work it asks for
+    // bounded, before the decoder reads any of it.
+    std::string why;
+    if (!WalkGif(bytes, size, gif, why)) {
+      error = "not a well-formed GIF: " + why;
+      return false;
+    }
+    w = gif.screenWidth;
+    h = gif.screenHeight;
+    frames = static_cast<uint32_t>(gif.frames.size());
+    // Every frame is composed on a canvas of the whole screen: a large
+    // screen that all the file's image data could not fill even once is a
+    // few bytes asking for a huge allocation.
+    const uint64_t screen = uint64_t{w} * h;
+    if (screen > kGifFreeScreenPixels && GifPixelCapacity(gif.imageDataBytes) < screen) {
+      error = "the GIF's screen of " + std::to_string(w) + " x " + std::to_string(h) +
+              " is far larger than its " + std::to_string(gif.imageDataBytes) +
+              " bytes of image data can fill";
+      return false;
+    }
+  } else if (!ProbeImageSize(bytes, size, format, w, h, frames)) {
+    // Nothing reaches the decoder before its header has told a size that
+    // is allowed: an unreadable header or an empty image is refused here.
     error = "not a readable image: the header cannot be read";
     return false;
   }
@@ -712,28 +697,15 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   }
   BudgetScope budget;
   if (format == ImageFormat::kPcx && !PcxRowsFit(bytes, size, error)) return false;
-  if (format == ImageFormat::kGif) {
-    // Every frame is composed on a canvas of the whole screen: a large screen
-    // that all the file's image data could not fill even once is a few bytes
-    // asking for a huge allocation.
-    uint32_t sw = 0, sh = 0, sf = 0;
-    uint64_t dataBytes = 0;
-    ScanGif(bytes, size, sw, sh, sf, nullptr, &dataBytes);
-    const uint64_t screen = uint64_t{sw} * sh;
-    if (screen > kGifFreeScreenPixels && GifPixelCapacity(dataBytes) < screen) {
-      error = "the GIF's screen of " + std::to_string(sw) + " x " + std::to_string(sh) +
-              " is far larger than its " + std::to_string(dataBytes) + " bytes of image data can fill";
-      return false;
-    }
-  }
   bool ok;
   if (format == ImageFormat::kGif) {
-    ok = DecodeGif(bytes, size, out, error);
+    ok = DecodeGif(bytes, gif.end, gif, out, error);
   } else if (format == ImageFormat::kIco && (DecodeIcoFirstImage(bytes, size, out, error) || !error.empty())) {
     ok = error.empty();
   } else {
     out = DecodedImage{};
     RwPtr rw(SDL_RWFromConstMem(bytes, static_cast<int>(size)));
+    t_reachedDecoder = true;
     SurfacePtr s(rw ? LoadStill(rw.get(), format) : nullptr);
     if (!s) {
       error = std::string("not a readable image: ") + IMG_GetError();
@@ -749,6 +721,8 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
 }
 
 uint64_t LastDecodePeakBytes() { return t_lastDecodePeak; }
+
+bool LastDecodeReachedDecoder() { return t_reachedDecoder; }
 
 bool SavePng(std::string_view path, const uint32_t* pixels, int width, int height, bool withAlpha,
              std::string* error) {

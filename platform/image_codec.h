@@ -54,7 +54,8 @@ struct DecodedImage {
 // Decodes size bytes as the given format (an icon gives its first image,
 // a GIF all its frames composed). On failure (not that format,
 // truncated, damaged, or larger than the limit) returns false with a reason
-// in error and leaves out empty. The header is read first (ProbeImageSize):
+// in error and leaves out empty. The header is read first (ProbeImageSize;
+// for GIF the whole block structure, WalkGif with its default limits):
 // a header that cannot be read, or that tells an empty or too large image,
 // is refused before the decoder runs; and what the decoder allocates for one
 // file is bounded, whatever the rest of the file says.
@@ -64,10 +65,14 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
 // The most memory the image library held during the last DecodeImageBytes
 // on this thread (0 when the file was refused before decoding).
 uint64_t LastDecodePeakBytes();
+// Whether the last DecodeImageBytes on this thread handed the file to the
+// image library (false when it was refused from its headers and structure).
+bool LastDecodeReachedDecoder();
 
-// Size the file's header announces (frames counted for GIF, the largest
-// image for icons, the screen or the largest image placed on it for GIF),
-// without decoding; false when the header is not readable as that format.
+// Size the file's header announces (the largest image for icons; for GIF
+// the logical screen and the number of images), without decoding; false
+// when the header is not readable as that format, and for a GIF whose block
+// structure is not well formed (WalkGif).
 bool ProbeImageSize(const void* data, size_t size, ImageFormat format, uint32_t& width,
                     uint32_t& height, uint32_t& frames);
 
