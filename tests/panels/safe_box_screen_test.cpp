@@ -17,43 +17,13 @@
 #include "panels/safe_box_dlg.h"
 #include "platform/image_codec.h"
 #include "platform/ini.h"
-#include "tests/panels/panel_test_support.h"
-#include "tests/support/skin_check.h"
+#include "tests/panels/panel_screen_support.h"
 
 namespace {
 
 using paneltest::Engine;
 
-class SafeBoxScreenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    watch = std::make_unique<testenv::SkinWatch>(true, e.resources);
-    e.paint->Clear(0x303030);
-  }
-  void Save(const std::string& name) {
-    for (int i = 0; i < 3; ++i) e.Step();
-    std::error_code ec;
-    std::filesystem::create_directories(testenv::ScreensDir(), ec);
-    const auto& px = e.paint->PresentedBuffer();
-    ASSERT_FALSE(px.empty());
-    EXPECT_TRUE(plat::SavePng(testenv::ScreensDir() + "/" + name, px.data(), 800, 600, false));
-  }
-  uint32_t Pixel(double x, double y) const {
-    const auto& px = e.paint->PresentedBuffer();
-    return px[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] & 0xFFFFFF;
-  }
-  // Equal but for the blender's rounding.
-  static bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-      if (d < -2 || d > 2) return false;
-    }
-    return true;
-  }
-  Engine e{800, 600};
-  std::unique_ptr<testenv::SkinWatch> watch;
-};
+using SafeBoxScreenTest = paneltest::ScreenTest;
 
 // A receiver standing in for the take-out board.
 class Receiver : public SceneObject {

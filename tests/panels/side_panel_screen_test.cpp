@@ -13,22 +13,18 @@
 #include "panels/sub_system.h"
 #include "panels/user_list.h"
 #include "platform/image_codec.h"
+#include "tests/panels/panel_screen_support.h"
 #include "tests/panels/side_panel_fake.h"
-#include "tests/support/skin_check.h"
 
 namespace {
 
 using paneltest::G;
 using paneltest::Player;
 
-constexpr uint32_t kBackdrop = 0x303030;
-
-class SidePanelScreenTest : public ::testing::Test {
+class SidePanelScreenTest : public paneltest::ScreenTest {
  protected:
   void SetUp() override {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    watch = std::make_unique<testenv::SkinWatch>(true, e.resources);
-    e.paint->Clear(kBackdrop);
+    ScreenTest::SetUp();
     SetSidePanelHost(&host);
     plat::SetClock(&e.clock);
     e.scene->SetIntVar(kVarTabRow, 25);
@@ -56,23 +52,9 @@ class SidePanelScreenTest : public ::testing::Test {
     panel->Show();
     panel->OnEnterTable();
   }
-  void Save(const std::string& name) {
-    for (int i = 0; i < 3; ++i) e.Step();
-    std::error_code ec;
-    std::filesystem::create_directories(testenv::ScreensDir(), ec);
-    const auto& px = e.paint->PresentedBuffer();
-    ASSERT_FALSE(px.empty());
-    EXPECT_TRUE(plat::SavePng(testenv::ScreensDir() + "/" + name, px.data(), 800, 600, false));
-  }
-  uint32_t Pixel(double x, double y) const {
-    const auto& px = e.paint->PresentedBuffer();
-    return px[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)] & 0xFFFFFF;
-  }
 
   static constexpr IntRect kRect{518, 0, 800, 600};
-  paneltest::Engine e{800, 600};
   paneltest::FakeSidePanelHost host;
-  std::unique_ptr<testenv::SkinWatch> watch;
   SubSystem* panel = nullptr;
 };
 
