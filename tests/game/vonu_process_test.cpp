@@ -7,136 +7,35 @@
 // its exit notice and its exit status; a vanished hall ends the program
 // within about a second.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
-#include <ctime>
-#include <memory>
+#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frame/platform_helpers.h"
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/ini.h"
-#include "platform/text.h"
+#include "tests/game/vonu_process_fixture.h"
 #include "tests/support/skin_check.h"
 #include "tests/support/test_env.h"
-#include "tools/hall/test_hall.h"
 #include "tools/replaywriter/replay_script.h"
-#include "tools/tableserver/ts_key_file.h"
-#include "tools/tableserver/ts_server.h"
-
-extern char** environ;
 
 #if defined(VONU_PROGRAM)
 
 namespace {
 
 using testhall::HallScript;
-using testhall::TestHall;
 
-// A loopback port nothing listens on.
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t n = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  int port = ntohs(a.sin_port);
-  close(s);
-  return port;
-}
-
-class VonuProcess : public ::testing::Test {
+class VonuProcess : public vonutest::ProcessTest {
  protected:
-  void SetUp() override {
-    home = testenv::MakeTempDir("vonu-home");
-    setenv("VONU_HOME", home.c_str(), 1);
-    setenv("VONU_HEADLESS", "1", 1);
-    // The statistics timer runs every 150 ms here instead of every 60 s.
-    plat::IniFile ini;
-    ini.SetString("Test", "StatsPeriodMs", "150");
-    // The table view and the side panel write a line for every event they get.
-    ini.SetString("Test", "TraceViewEvents", "1");
-    ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
-  }
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (hall) hall->Vanish();
-    if (server) server->Stop();
-    unsetenv(testhall::kPacketKeyFileVariable);
-  }
-
-  // The hall and (unless port is given) a table server with its defaults.
-  void Begin(HallScript s, const tsv::StartupDefaults& defaults, const std::string& script = "", int port = 0) {
-    std::string error;
-    hall = std::make_unique<TestHall>(s);
-    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("vonu-hall"), "", &error)) << error;
-    std::string keyPath = hall->Root() + "/packet.key";
-    ASSERT_TRUE(testhall::WritePacketKeyFile(keyPath, &error)) << error;
-    tsv::Bytes table;
-    ASSERT_TRUE(tsv::ReadKeyFile(keyPath, &table, &error)) << error;
-    if (port == 0) {
-      tsv::ServerOptions o;
-      o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
-      server = std::make_unique<tsv::TableServer>(o);
-      tsv::InstallStartupDefaults(*server, defaults);
-      if (!script.empty()) {
-        ASSERT_TRUE(tsv::LoadScript(script, *server, &error)) << error;
-      }
-      ASSERT_TRUE(server->Start(0, &error)) << error;
-      port = server->Port();
-    }
-    s.serverPort = port;
-    hall->Script().serverPort = port;
-    this->script = s;
-    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
-    ASSERT_TRUE(hall->Start(&error)) << error;
-  }
-
-  // Starts vonu with the hall's command line and the extra options.
-  void Launch(const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {VONU_PROGRAM};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(testhall::BuildCommandLine(hall->Script()));
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-  }
-
-  // Waits for the program to end; its exit status, or -1 when it did not
-  // end within ms.
-  int WaitExit(int ms) {
-    int status = 0;
-    bool ended = testenv::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
-    if (!ended) return -1;
-    pid = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::string Log() {
-    char day[16];
-    std::time_t now = std::time(nullptr);
-    std::strftime(day, sizeof(day), "%Y%m%d", std::localtime(&now));
-    return testenv::ReadFile(home + "/Game" + day + ".log");
-  }
+  // The statistics timer runs every 150 ms here instead of every 60 s.
+  void SetUp() override { MakeHome("vonu-home", {{"StatsPeriodMs", "150"}}); }
 
   std::vector<int32_t> RequestIds() {
     std::vector<int32_t> ids;
@@ -147,12 +46,6 @@ class VonuProcess : public ::testing::Test {
   static bool Has(const std::vector<int32_t>& ids, int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
-
-  std::string home;
-  HallScript script;
-  std::unique_ptr<TestHall> hall;
-  std::unique_ptr<tsv::TableServer> server;
-  pid_t pid = 0;
 };
 
 TEST_F(VonuProcess, TheMainRoadFromTheHallToTheTableAndBack) {
@@ -201,16 +94,20 @@ TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
+    // Ports nothing listens on, held until the case ends.
+    testenv::ClosedLoopbackPort noServer, noProxy;
+    ASSERT_NE(noServer.Port(), 0);
+    ASSERT_NE(noProxy.Port(), 0);
     tsv::StartupDefaults d;
     d.versionMajor = c.versionMajor;
-    Begin(HallScript{}, d, "", c.noServer ? ClosedPort() : 0);
+    Begin(HallScript{}, d, "", c.noServer ? noServer.Port() : 0);
     if (c.proxy) {
       plat::IniFile ini;
       ini.Load(GetHallIniPath());
       ini.SetString("PROXY", "Need", "1");
       ini.SetString("PROXY", "Sock", "3");
       ini.SetString("PROXY", "Host", "127.0.0.1");
-      ini.SetString("PROXY", "Port", std::to_string(ClosedPort()));
+      ini.SetString("PROXY", "Port", std::to_string(noProxy.Port()));
       ASSERT_TRUE(ini.Save(GetHallIniPath()));
     }
     auto t0 = std::chrono::steady_clock::now();
@@ -301,11 +198,7 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string shot = dir + "/vonu_viewer_1024x768.png";
-  std::vector<std::string> args = {VONU_PROGRAM, "--frames", "90", "--screenshot", shot, replay};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  Spawn({VONU_PROGRAM, "--frames", "90", "--screenshot", shot, replay});
   EXPECT_EQ(WaitExit(20000), 0);
   unsetenv("VONU_SCREEN_SIZE");
 
@@ -360,9 +253,7 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
 }
 
 TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
-  std::vector<std::string> args = {VONU_PROGRAM};
-  std::vector<char*> argv = {args[0].data(), nullptr};
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  Spawn({VONU_PROGRAM});
   EXPECT_EQ(WaitExit(10000), 1);
   EXPECT_NE(Log().find("no hall command line"), std::string::npos) << Log();
 }

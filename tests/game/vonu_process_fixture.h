@@ -1,0 +1,128 @@
+#pragma once
+// The real program as a process, headless, in a fresh program folder: the
+// test hall that launches it with its command line, the table server in
+// front of which it plays, and the waiting, log reading and clean-up around
+// the child process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/ini.h"
+#include "tests/support/test_env.h"
+#include "tools/hall/test_hall.h"
+#include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_server.h"
+
+extern char** environ;
+
+namespace vonutest {
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  // A fresh program folder named after tag as VONU_HOME, headless; its
+  // vonu.ini's [Test] section makes the table view and the side panel write
+  // a line for every event they get, and holds the extra keys.
+  void MakeHome(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& testKeys = {}) {
+    home = testenv::MakeTempDir(tag);
+    setenv("VONU_HOME", home.c_str(), 1);
+    setenv("VONU_HEADLESS", "1", 1);
+    plat::IniFile ini;
+    ini.SetString("Test", "TraceViewEvents", "1");
+    for (const auto& [key, value] : testKeys) ini.SetString("Test", key, value);
+    ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      pid = 0;
+    }
+    if (hall) hall->Vanish();
+    if (server) server->Stop();
+    unsetenv(testhall::kPacketKeyFileVariable);
+  }
+
+  // The hall and (unless port is given) a table server with the start-up
+  // defaults and then the script's lines.
+  void Begin(testhall::HallScript s, const tsv::StartupDefaults& defaults, const std::string& serverScript = "",
+             int port = 0) {
+    std::string error;
+    hall = std::make_unique<testhall::TestHall>(s);
+    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("vonu-hall"), "", &error)) << error;
+    std::string keyPath = hall->Root() + "/packet.key";
+    ASSERT_TRUE(testhall::WritePacketKeyFile(keyPath, &error)) << error;
+    tsv::Bytes table;
+    ASSERT_TRUE(tsv::ReadKeyFile(keyPath, &table, &error)) << error;
+    if (port == 0) {
+      tsv::ServerOptions o;
+      o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
+      server = std::make_unique<tsv::TableServer>(o);
+      tsv::InstallStartupDefaults(*server, defaults);
+      if (!serverScript.empty()) {
+        ASSERT_TRUE(tsv::LoadScript(serverScript, *server, &error)) << error;
+      }
+      ASSERT_TRUE(server->Start(0, &error)) << error;
+      port = server->Port();
+    }
+    s.serverPort = port;
+    hall->Script().serverPort = port;
+    script = s;
+    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
+    ASSERT_TRUE(hall->Start(&error)) << error;
+  }
+
+  // Starts the program with exactly these arguments (the first is the
+  // program) and this process's environment.
+  void Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  }
+
+#if defined(VONU_PROGRAM)
+  // Starts the program with the extra options and the hall's command line.
+  void Launch(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {VONU_PROGRAM};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(testhall::BuildCommandLine(hall->Script()));
+    Spawn(std::move(args));
+  }
+#endif
+
+  // Waits for the program to end; its exit status, or -1 when it did not
+  // end within ms.
+  int WaitExit(int ms) {
+    int status = 0;
+    bool ended = testenv::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, ms);
+    if (!ended) return -1;
+    pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Today's program log.
+  std::string Log() {
+    char day[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(day, sizeof(day), "%Y%m%d", std::localtime(&now));
+    return testenv::ReadFile(home + "/Game" + day + ".log");
+  }
+
+  std::string home;
+  testhall::HallScript script;
+  std::unique_ptr<testhall::TestHall> hall;
+  std::unique_ptr<tsv::TableServer> server;
+  pid_t pid = 0;
+};
+
+}  // namespace vonutest
