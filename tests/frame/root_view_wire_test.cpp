@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "net/game_server_connection.h"
-#include "net/key_table.h"
-#include "platform/message_queue.h"
 #include "tests/frame/root_view_test_support.h"
-#include "tests/net/net_test_util.h"
+#include "tests/support/loopback_wire.h"
 #include "tests/support/recording_app.h"
-#include "tests/support/test_env.h"
-#include "tools/tableserver/ts_server.h"
 
 using rootview::MakePlayer;
 using rootview::Rig;
@@ -53,23 +49,12 @@ class WireHost : public rootview::RecordingHost {
 class RootViewWire : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string dir = testenv::MakeTempDir("rootwire");
-    const std::string keyPath = dir + "/keys.bin";
-    nettest::WritePrivateFile(keyPath, nettest::TestKeyTable(true));
-    std::string why;
-    ASSERT_TRUE(keys.Load(keyPath, &why)) << why;
-    tsv::ServerOptions o;
-    o.key16.assign(reinterpret_cast<const char*>(keys.Row(kGameChannelKeyRow)), 16);
-    server = std::make_unique<tsv::TableServer>(o);
-    ASSERT_TRUE(server->Start(0, &why)) << why;
+    ASSERT_NO_FATAL_FAILURE(loopback.MakeServer("rootwire"));
+    server = loopback.server.get();
     app.userId = 1001;
     app.chairNo = 2;
-    real = std::make_unique<GameServerConnection>(&app, &keys);
-    ASSERT_TRUE(real->InitPacketCodec());
-    plat::EnsureThreadQueue();
-    real->SetOwnerThread(plat::CurrentThreadId());
-    int kind = 0;
-    ASSERT_TRUE(real->Connect("", "127.0.0.1", server->Port(), &kind));
+    real = std::make_unique<GameServerConnection>(&app, &loopback.keys);
+    ASSERT_NO_FATAL_FAILURE(loopback.Connect(*real));
     rig = std::make_unique<RigWithWire>();
     rig->wire.connection = real.get();
     rig->wire.userId = 1001;
@@ -101,8 +86,8 @@ class RootViewWire : public ::testing::Test {
     RigWithWire() : Rig(1280, 720) {}
     WireHost wire;
   };
-  PacketKeyTable keys;
-  std::unique_ptr<tsv::TableServer> server;
+  wiretest::LoopbackWire loopback;
+  tsv::TableServer* server = nullptr;  // the loopback's
   testsupport::RecordingApp app;
   std::unique_ptr<GameServerConnection> real;
   std::unique_ptr<RigWithWire> rig;
