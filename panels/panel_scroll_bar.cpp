@@ -10,17 +10,6 @@ void PanelScrollBar::Create(int32_t ownerId, int width, int height, int vertical
   CreateParts(ownerId, width, height, vertical, LINK_PART);
 }
 
-void PanelScrollBar::SetGripImage(const ImageInfo& ref) { SetGrip(ref); }
-
-void PanelScrollBar::AddUpButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_UP, ref); }
-void PanelScrollBar::AddDownButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_DOWN, ref); }
-void PanelScrollBar::AddLeftButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_LEFT, ref); }
-void PanelScrollBar::AddRightButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_RIGHT, ref); }
-// The thumb's picture frame is the picture's own: the panel bar draws no
-// hover or pressed state.
-void PanelScrollBar::SetThumbImage(const ImageInfo& ref) { SetThumbPicture(ref, false); }
-void PanelScrollBar::SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
-
 void PanelScrollBar::SkinFromStringVars() {
   const int first = IsVertical() ? kVerticalSkinVar : kHorizontalSkinVar;
   auto picture = [&](int slot, ImageInfo& out) {

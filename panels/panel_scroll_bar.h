@@ -13,6 +13,7 @@
 // says position 0.
 #include <cstdint>
 
+#include "engine/core/engine_events.h"
 #include "engine/widgets/scroll_bar.h"
 
 class PanelScrollBar : public ScrollBarBase {
@@ -31,13 +32,16 @@ class PanelScrollBar : public ScrollBarBase {
 
   // vertical: 1 vertical, 0 horizontal. The bar must be registered.
   virtual void Create(int32_t ownerId, int width, int height, int vertical);
-  virtual void SetGripImage(const ImageInfo& ref);
-  virtual void AddUpButton(const ImageInfo& ref);
-  virtual void AddDownButton(const ImageInfo& ref);
-  virtual void AddLeftButton(const ImageInfo& ref);
-  virtual void AddRightButton(const ImageInfo& ref);
-  virtual void SetTrackImage(const ImageInfo& ref);
-  virtual void SetThumbImage(const ImageInfo& ref);
+  virtual void SetGripImage(const ImageInfo& ref) { SetGrip(ref); }
+  // Arrow buttons: up and down on vertical bars, left and right on
+  // horizontal ones.
+  virtual void AddUpButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_UP, ref); }
+  virtual void AddDownButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_DOWN, ref); }
+  virtual void AddLeftButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_LEFT, ref); }
+  virtual void AddRightButton(const ImageInfo& ref) { MakeStepButton(EV_SCROLL_RIGHT, ref); }
+  virtual void SetTrackImage(const ImageInfo& ref) { SetTrackPicture(ref); }
+  // The thumb shows its picture's own frame: no hover or pressed state.
+  virtual void SetThumbImage(const ImageInfo& ref) { SetThumbPicture(ref, false); }
   virtual void SetValues(double position, double page, double range);
   virtual void Report();
   // The parts drawn and invalidated.

@@ -100,13 +100,14 @@ class ScrollBarBase : public Control, public ThumbTrackEvents {
   int32_t ownerId_ = 0;
   int orientation_ = 1;
   double minThumbLength_ = 15.0;
-  CanvasObject* thumb_ = nullptr;
+  // Each part with the picture it is drawn from.
   CanvasObject* track_ = nullptr;
+  ImageInfo trackImage_{};
+  CanvasObject* thumb_ = nullptr;
+  ImageInfo thumbImage_{};
   SpriteObject* grip_ = nullptr;
   Button* firstButton_ = nullptr;
   Button* secondButton_ = nullptr;
-  ImageInfo thumbImage_{};
-  ImageInfo trackImage_{};
 };
 
 class ScrollBar : public ScrollBarBase {
