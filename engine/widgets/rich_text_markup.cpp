@@ -164,6 +164,10 @@ using markup::ValueAt;
 
 void RichTextView::ParseMarkup(std::string_view text) {
   const RichTextStyle saved = style_;
+  // A parse started from inside a tag (a view's hook appending text) gives
+  // the outer parse back its text and position.
+  const std::string_view outerText = parseText_;
+  const size_t outerPos = parsePos_;
   DropPending();
   if (const size_t end = text.find('\0'); end != std::string_view::npos) text = text.substr(0, end);
   parseText_ = text;
@@ -222,7 +226,8 @@ void RichTextView::ParseMarkup(std::string_view text) {
     }
     pos += static_cast<size_t>(std::max(1, AddChar(text.substr(pos))));
   }
-  parseText_ = {};
+  parseText_ = outerText;
+  parsePos_ = outerPos;
   LayoutPending();
   style_ = saved;
 }
