@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include "tests/mahjong/mj_test_support.h"
 
 namespace {
@@ -11,27 +9,55 @@ namespace {
 using mjtest::FakeMjApp;
 using mjtest::RecordInfo;
 
-// One of the ring's queries that answer two views through their outputs:
-// the view asked about, what the outputs hold before the call, and what
-// they hold after it (unchanged where the view has no answer).
+// The ring's queries that answer two views through their outputs, for a
+// number of players: the view asked about, what the outputs hold before the
+// call, and what they hold after it (unchanged where the view has no
+// answer). Four players sit with own chair 2, three with own chair 0.
 using ViewPairQuery = void (MjGameInfoBase::*)(int view, int& first, int& second);
+constexpr ViewPairQuery kNeighbours = &MjGameInfoBase::GetNeighbourViews;
+constexpr ViewPairQuery kSides = &MjGameInfoBase::GetSideViews;
 struct ViewPairCase {
+  int players;
   ViewPairQuery query;
   int view;
   int firstBefore, secondBefore;
   int first, second;
 };
-constexpr ViewPairQuery kNeighbours = &MjGameInfoBase::GetNeighbourViews;
-constexpr ViewPairQuery kSides = &MjGameInfoBase::GetSideViews;
+constexpr ViewPairCase kViewPairs[] = {
+    {4, kNeighbours, 0, 9, 9, 1, 3},
+    {4, kNeighbours, 2, 9, 9, 1, 3},
+    {4, kNeighbours, 1, 9, 9, 0, 2},
+    {4, kNeighbours, 3, 9, 9, 0, 2},
+    {4, kNeighbours, 7, 9, 8, 9, 8},  // no such view
+    {4, kSides, 0, 9, 9, 2, 1},
+    {4, kSides, 1, 9, 9, 0, 2},
+    {4, kSides, 2, 9, 9, 0, 1},
+    {4, kSides, 3, 5, 6, 5, 6},  // the own view has no sides
+    {3, kNeighbours, 0, 9, 9, 2, 3},
+    {3, kNeighbours, 1, 9, 9, 0, 2},
+    {3, kNeighbours, 3, 9, 9, 0, 2},
+    {3, kNeighbours, 2, 9, 9, 0, 3},
+    // Side views with three players: a first output of 1 is exchanged.
+    {3, kSides, 0, 9, 9, 2, 1},
+    {3, kSides, 1, 9, 9, 0, 2},
+    {3, kSides, 2, 9, 9, 0, 1},
+    {3, kSides, 3, 1, 4, 4, 1},
+    {5, kNeighbours, 0, 4, 1, -1, -1},  // a count the ring does not know
+};
 
-void ExpectViewPairs(RecordInfo& ring, std::initializer_list<ViewPairCase> cases) {
-  for (const ViewPairCase& c : cases) {
+// Asks the ring every case of its number of players.
+void ExpectViewPairs(RecordInfo& ring) {
+  int asked = 0;
+  for (const ViewPairCase& c : kViewPairs) {
+    if (c.players != ring.playerCount) continue;
+    ++asked;
     int first = c.firstBefore, second = c.secondBefore;
     (ring.*c.query)(c.view, first, second);
     const char* what = c.query == kNeighbours ? "neighbours of view " : "sides of view ";
-    EXPECT_EQ(first, c.first) << what << c.view;
-    EXPECT_EQ(second, c.second) << what << c.view;
+    EXPECT_EQ(first, c.first) << what << c.view << " among " << c.players;
+    EXPECT_EQ(second, c.second) << what << c.view << " among " << c.players;
   }
+  EXPECT_GT(asked, 0) << ring.playerCount;
 }
 
 TEST(SeatRing, FourPlayers) {
@@ -65,17 +91,7 @@ TEST(SeatRing, FourPlayers) {
   EXPECT_EQ(ring.NextChair(3), 0);
   EXPECT_EQ(ring.PrevChair(0), 3);
   EXPECT_EQ(ring.OppositeChair(3), 1);
-  ExpectViewPairs(ring, {
-      {kNeighbours, 0, 9, 9, 1, 3},
-      {kNeighbours, 2, 9, 9, 1, 3},
-      {kNeighbours, 1, 9, 9, 0, 2},
-      {kNeighbours, 3, 9, 9, 0, 2},
-      {kNeighbours, 7, 9, 8, 9, 8},  // no such view
-      {kSides, 0, 9, 9, 2, 1},
-      {kSides, 1, 9, 9, 0, 2},
-      {kSides, 2, 9, 9, 0, 1},
-      {kSides, 3, 5, 6, 5, 6},  // the own view has no sides
-  });
+  ExpectViewPairs(ring);
 }
 
 TEST(SeatRing, ThreePlayers) {
@@ -97,19 +113,9 @@ TEST(SeatRing, ThreePlayers) {
   EXPECT_EQ(ring.PrevView(0), 3);
   EXPECT_EQ(ring.NextChair(2), 0);
   EXPECT_EQ(ring.PrevChair(0), 2);
-  ExpectViewPairs(ring, {
-      {kNeighbours, 0, 9, 9, 2, 3},
-      {kNeighbours, 1, 9, 9, 0, 2},
-      {kNeighbours, 3, 9, 9, 0, 2},
-      {kNeighbours, 2, 9, 9, 0, 3},
-      // Side views with three players: a first output of 1 is exchanged.
-      {kSides, 0, 9, 9, 2, 1},
-      {kSides, 1, 9, 9, 0, 2},
-      {kSides, 2, 9, 9, 0, 1},
-      {kSides, 3, 1, 4, 4, 1},
-  });
+  ExpectViewPairs(ring);
   ring.playerCount = 5;
-  ExpectViewPairs(ring, {{kNeighbours, 0, 4, 1, -1, -1}});
+  ExpectViewPairs(ring);
 }
 
 TEST(MjGameInfo, StartDataAtItsOffsets) {
