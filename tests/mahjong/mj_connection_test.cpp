@@ -12,6 +12,7 @@
 
 namespace {
 
+using mjtest::Claim;
 using mjtest::MiniApp;
 using mjtest::Scripted;
 using mjtest::Word;
@@ -23,19 +24,6 @@ std::vector<uint8_t> Golden(size_t size, std::initializer_list<std::pair<size_t,
     for (auto [at, v] : {std::pair<size_t, int32_t>{0, 5}, {4, 6}, {8, 7}, {12, 1}}) std::memcpy(&b[at], &v, 4);
   for (auto [at, v] : words) std::memcpy(&b[at], &v, 4);
   return b;
-}
-
-MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = -1, int32_t kind = 0,
-                     int32_t gangKind = 0) {
-  MjClaimRequest r;
-  r.chair = chair;
-  r.tile = tile;
-  r.own[0] = a;
-  r.own[1] = b;
-  r.own[2] = c;
-  r.kind = kind;
-  r.gangKind = gangKind;
-  return r;
 }
 
 struct Fixture {

@@ -7,6 +7,7 @@
 
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
+#include "mahjong/mj_requests.h"
 #include "mahjong/mj_table_view.h"
 #include "net/request_channel.h"
 #include "tests/support/recording_app.h"
@@ -74,6 +75,20 @@ inline int32_t Word(const std::vector<uint8_t>& b, size_t at) {
 inline void PutWord(std::vector<uint8_t>& b, size_t at, int32_t v) {
   if (b.size() < at + 4) b.resize(at + 4, 0);
   std::memcpy(b.data() + at, &v, 4);
+}
+
+// A claim of the tile with up to three own tiles (-1: none).
+inline MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = -1, int32_t kind = 0,
+                            int32_t gangKind = 0) {
+  MjClaimRequest r;
+  r.chair = chair;
+  r.tile = tile;
+  r.own[0] = a;
+  r.own[1] = b;
+  r.own[2] = c;
+  r.kind = kind;
+  r.gangKind = gangKind;
+  return r;
 }
 
 // Records every table-view handler with the words it was given.

@@ -16,19 +16,9 @@
 
 namespace {
 
+using mjtest::Claim;
 using mjtest::MiniApp;
 using mjtest::Scripted;
-
-MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, TileId c = -1, int32_t kind = 0) {
-  MjClaimRequest r;
-  r.chair = chair;
-  r.tile = tile;
-  r.own[0] = a;
-  r.own[1] = b;
-  r.own[2] = c;
-  r.kind = kind;
-  return r;
-}
 
 TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
   wiretest::LoopbackWire wire;
