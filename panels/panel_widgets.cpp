@@ -311,6 +311,15 @@ bool AmountField::CreateLineBox(int w, int h) {
   return true;
 }
 
+void AmountField::ResizeCanvases(int w, int h) {
+  body_->ResizeImage(w, h);
+  body_->SetSize(w, h);
+  body_->Clear();
+  background_->ResizeImage(w, h);
+  background_->SetSize(w, h);
+  background_->Clear();
+}
+
 void AmountField::Focus() {
   if (line_) line_->Focus();
 }
@@ -368,12 +377,7 @@ void InputBox::SetBackground() {
   const int w = width_ ? width_ : picture.width;
   const int h = height_ ? height_ : picture.height;
   if (w <= 0 || h <= 0) return;
-  body_->ResizeImage(w, h);
-  body_->SetSize(w, h);
-  body_->Clear();
-  background_->ResizeImage(w, h);
-  background_->SetSize(w, h);
-  background_->Clear();
+  ResizeCanvases(w, h);
   DrawNineSlice(*background_, picture, w, h);
   background_->SetPosition(GetX(), GetY());
   background_->Show();
@@ -449,12 +453,7 @@ void HistoryInputBox::Relayout() {
   const int w = width_ ? width_ : field.width;
   const int h = field.height;
   if (w <= 0 || h <= 0) return;
-  body_->ResizeImage(w, h);
-  body_->SetSize(w, h);
-  body_->Clear();
-  background_->ResizeImage(w, h);
-  background_->SetSize(w, h);
-  background_->Clear();
+  ResizeCanvases(w, h);
   DrawThreeSliceH(*background_, field, 0, 0, w, h);
   background_->SetPosition(GetX(), GetY());
   background_->Invalidate();

@@ -141,6 +141,8 @@ class AmountField : public Control {
   // background's colour above the body, focused; false when it could not
   // be registered.
   bool CreateLineBox(int w, int h);
+  // The body and the background w x h and cleared (both must exist).
+  void ResizeCanvases(int w, int h);
 
   int width_ = 0;  // 0: the picture's
   CanvasObject* body_ = nullptr;
