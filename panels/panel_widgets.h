@@ -3,6 +3,7 @@
 //   PercentSlider    a 0..100 slider with a value label beside its thumb
 //                    (base of the table's volume sliders)
 //   RichLineBox      the one-line digit editor inside the amount fields
+//   AmountField      what the two amount fields share
 //   InputBox         a nine-slice framed amount field around a RichLineBox
 //   DropDownList     the engine menu with removable items
 //   HistoryInputBox  an amount field with a drop-down list of recent entries
@@ -132,10 +133,10 @@ class AmountField : public Control {
   CanvasObject* GetBackgroundCanvas() const { return background_; }
 
  protected:
-  // The body and the background, as large as kInputBoxPicture (which
-  // picture gets; drawn onto the background when drawPicture); false when
-  // the picture is missing (logged as `who`'s and reported to the core) or
-  // a canvas could not be made.
+  // The body and the background, as large as kInputBoxPicture, which is
+  // returned in picture (and drawn onto the background when drawPicture);
+  // false when the picture is missing (logged as `who`'s and reported to
+  // the core) or a canvas could not be made.
   bool CreateCanvases(const char* who, ImageInfo& picture, bool drawPicture);
   // The line box, w x h, single-line with a history, in the line
   // background's colour above the body, focused; false when it could not
