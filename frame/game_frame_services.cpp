@@ -20,6 +20,11 @@
 
 namespace {
 
+// A notice the frame view only shows, when there is a view.
+void ShowOnView(GameFrameView* view, void (GameFrameView::*show)()) {
+  if (view) (view->*show)();
+}
+
 // The pause before the window closes after a refused enter request.
 constexpr uint32_t kEnterFailPauseMs = 2000;
 // The longest address a URL job carries, and how much of it the wait text shows.
@@ -59,6 +64,33 @@ void RunUrlJob(UrlJob* job) {
   if (plat::PostMessage(owned->window, WM_URL_OPENED, reinterpret_cast<intptr_t>(owned.get()), 0,
                         &plat::DisposeOwned<UrlJob>))
     owned.release();
+}
+
+// The own silver is below the least (below) or above the most the room
+// allows: a board, and where the bank can be used the offer to move the
+// difference through the input bar's safe box.
+void OfferSilverTransfer(GameFrameApp& app, const uint8_t* body, size_t length, bool below) {
+  SilverLimit r;
+  if (!kSilverLimit.Read(body, length, r)) {
+    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
+    return;
+  }
+  if (!app.CanUseBank()) {
+    if (below)
+      app.ShowMessageBoard("对不起，您的银子不够啦！", 10, 48, "cvf没钱");
+    else
+      app.ShowMessageBoard("客官，您的银子也太多了，快去存起来吧！", 10, 48, "cvf财神");
+    return;
+  }
+  RectScene* side = app.GetSubSystemView();
+  GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
+  if (!bar) return;
+  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
+  const int64_t gap = below ? static_cast<int64_t>(r.limit) - r.carried : static_cast<int64_t>(r.carried) - r.limit;
+  app.ShowConfirmBoard(plat::FormatText(below ? "本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？"
+                                              : "本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？",
+                                        r.limit, r.carried, static_cast<int32_t>(gap)),
+                       &ok, nullptr, 10, 53, "cvf财神");
 }
 
 }  // namespace
@@ -318,70 +350,24 @@ void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
   if (frameView_) frameView_->OnMatchStartData();
 }
 
-void GameFrameApp::OnMatchSignUpFee(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowSignUpFee();
-}
-void GameFrameApp::OnMatchWashout(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowWashout();
-}
-void GameFrameApp::OnMatchStarted(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowMatchStarted();
-}
-void GameFrameApp::OnMatchEnd(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowMatchEndBitmap();
-}
-void GameFrameApp::OnMatchLate(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowMatchLate();
-}
-void GameFrameApp::OnMatchSystemCancel(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowSystemCancel();
-}
-void GameFrameApp::OnMatchSelfCancel(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowSelfCancel();
-}
-void GameFrameApp::OnMatchWaitSignUpCheck(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowWaitSignUpCheck();
-}
-void GameFrameApp::OnMatchSystemRejected(const uint8_t*, size_t) {
-  if (frameView_) frameView_->ShowSystemRejected();
-}
+// The match notices that only show their picture on the frame view.
+using View = GameFrameView;
+void GameFrameApp::OnMatchSignUpFee(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSignUpFee); }
+void GameFrameApp::OnMatchWashout(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowWashout); }
+void GameFrameApp::OnMatchStarted(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchStarted); }
+void GameFrameApp::OnMatchEnd(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchEndBitmap); }
+void GameFrameApp::OnMatchLate(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchLate); }
+void GameFrameApp::OnMatchSystemCancel(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSystemCancel); }
+void GameFrameApp::OnMatchSelfCancel(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSelfCancel); }
+void GameFrameApp::OnMatchWaitSignUpCheck(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowWaitSignUpCheck); }
+void GameFrameApp::OnMatchSystemRejected(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSystemRejected); }
 
 void GameFrameApp::OnSilverBelowMinimum(const uint8_t* body, size_t length) {
-  SilverLimit r;
-  if (!kSilverLimit.Read(body, length, r)) {
-    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
-    return;
-  }
-  if (!CanUseBank()) {
-    ShowMessageBoard("对不起，您的银子不够啦！", 10, 48, "cvf没钱");
-    return;
-  }
-  RectScene* side = GetSubSystemView();
-  GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
-  if (!bar) return;
-  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
-  ShowConfirmBoard(plat::FormatText("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", r.limit,
-                                    r.carried, static_cast<int32_t>(static_cast<int64_t>(r.limit) - r.carried)),
-                   &ok, nullptr, 10, 53, "cvf财神");
+  OfferSilverTransfer(*this, body, length, true);
 }
 
 void GameFrameApp::OnSilverAboveMaximum(const uint8_t* body, size_t length) {
-  SilverLimit r;
-  if (!kSilverLimit.Read(body, length, r)) {
-    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
-    return;
-  }
-  if (!CanUseBank()) {
-    ShowMessageBoard("客官，您的银子也太多了，快去存起来吧！", 10, 48, "cvf财神");
-    return;
-  }
-  RectScene* side = GetSubSystemView();
-  GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
-  if (!bar) return;
-  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
-  ShowConfirmBoard(plat::FormatText("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", r.limit,
-                                    r.carried, static_cast<int32_t>(static_cast<int64_t>(r.carried) - r.limit)),
-                   &ok, nullptr, 10, 53, "cvf财神");
+  OfferSilverTransfer(*this, body, length, false);
 }
 
 void GameFrameApp::OnAllowanceConfig(int result, const std::string& text, int32_t, const uint8_t*, size_t) {

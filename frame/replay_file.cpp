@@ -1,212 +1,102 @@
 #include "frame/replay_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
 #include "engine/core/zlib_helpers.h"
+#include "net/body_layout.h"
 #include "platform/byte_reader.h"
 
 namespace replay {
 namespace {
 
-// One field of a layout: its offset and width, and the member that holds it
-// (an integer, or a text of the field's width).
-template <typename T>
-struct Field {
-  size_t offset;
-  size_t size;  // 4 for integers
-  int32_t T::*integer;
-  std::string T::*text;
-};
-template <typename T>
-constexpr Field<T> Int(size_t offset, int32_t T::*m) {
-  return {offset, 4, m, nullptr};
-}
-template <typename T>
-constexpr Field<T> Text(size_t offset, size_t size, std::string T::*m) {
-  return {offset, size, nullptr, m};
-}
+using layout::I32;
+using layout::Text;
 
-template <typename T, size_t N>
-std::vector<uint8_t> Encode(const T& value, const Field<T> (&fields)[N], size_t size) {
-  std::vector<uint8_t> out(size, 0);
-  for (const Field<T>& f : fields) {
-    plat::ByteWriter w;
-    if (f.integer) {
-      w.I32(value.*f.integer);
-    } else {
-      w.FixedText(value.*f.text, f.size);
-    }
-    std::memcpy(out.data() + f.offset, w.Data().data(), f.size);
-  }
-  return out;
-}
-
-template <typename T, size_t N>
-T Decode(const uint8_t* bytes, size_t length, const Field<T> (&fields)[N]) {
-  T value{};
-  for (const Field<T>& f : fields) {
-    plat::ByteReader r(bytes, length);
-    r.Seek(f.offset);
-    if (f.integer) {
-      value.*f.integer = r.I32();
-    } else {
-      value.*f.text = r.FixedText(f.size);
-    }
-  }
+// A block of a layout, read from bytes that may be shorter than the block:
+// a field that does not lie whole within them stays zero or empty.
+template <class R, size_t N>
+R Decode(const layout::Layout<R, N>& fields, const uint8_t* bytes, size_t length) {
+  std::vector<uint8_t> padded(fields.size, 0);
+  if (bytes) std::memcpy(padded.data(), bytes, std::min(length, fields.size));
+  for (const layout::Field<R>& f : fields.fields)
+    if (f.offset + f.width > length) std::memset(padded.data() + f.offset, 0, f.width);
+  R value{};
+  (void)fields.Read(padded, value);
   return value;
 }
 
-// The header's stream length is unsigned (a file may declare 4 GiB); it is
-// carried through a signed helper member for the field tables.
-struct HeaderFields : Header {
-  int32_t streamLengthWord = 0;
-};
+using H = Header;
+constexpr auto kGameHeader = layout::Make<H>(
+    kGameHeaderSize, Text(6, 10, &H::gameCode), I32(16, &H::gameId), I32(20, &H::versionMajor),
+    I32(24, &H::versionMinor), I32(52, &H::recordCount), I32(56, &H::totalMs), I32(60, &H::snapshotOffset),
+    layout::U32(64, &H::streamLength), I32(68, &H::userId), I32(72, &H::chair), I32(76, &H::startDate),
+    I32(80, &H::startTime), I32(84, &H::saveDate), I32(88, &H::saveTime));
 
-constexpr Field<HeaderFields> kGameHeader[] = {
-    Text<HeaderFields>(6, 10, &HeaderFields::gameCode),
-    Int<HeaderFields>(16, &HeaderFields::gameId),
-    Int<HeaderFields>(20, &HeaderFields::versionMajor),
-    Int<HeaderFields>(24, &HeaderFields::versionMinor),
-    Int<HeaderFields>(52, &HeaderFields::recordCount),
-    Int<HeaderFields>(56, &HeaderFields::totalMs),
-    Int<HeaderFields>(60, &HeaderFields::snapshotOffset),
-    Int<HeaderFields>(64, &HeaderFields::streamLengthWord),
-    Int<HeaderFields>(68, &HeaderFields::userId),
-    Int<HeaderFields>(72, &HeaderFields::chair),
-    Int<HeaderFields>(76, &HeaderFields::startDate),
-    Int<HeaderFields>(80, &HeaderFields::startTime),
-    Int<HeaderFields>(84, &HeaderFields::saveDate),
-    Int<HeaderFields>(88, &HeaderFields::saveTime),
-};
+constexpr auto kMatchHeader = layout::Make<H>(
+    kMatchHeaderSize, Text(5, 11, &H::gameCode), I32(16, &H::versionMajor), I32(20, &H::versionMinor),
+    I32(48, &H::recordCount), I32(52, &H::totalMs), I32(56, &H::snapshotOffset), layout::U32(60, &H::streamLength),
+    I32(64, &H::userId), I32(68, &H::chair), Text(72, 64, &H::matchTitle), I32(136, &H::startDate),
+    I32(140, &H::startTime), I32(144, &H::saveDate), I32(148, &H::saveTime), I32(152, &H::matchId));
 
-constexpr Field<HeaderFields> kMatchHeader[] = {
-    Text<HeaderFields>(5, 11, &HeaderFields::gameCode),
-    Int<HeaderFields>(16, &HeaderFields::versionMajor),
-    Int<HeaderFields>(20, &HeaderFields::versionMinor),
-    Int<HeaderFields>(48, &HeaderFields::recordCount),
-    Int<HeaderFields>(52, &HeaderFields::totalMs),
-    Int<HeaderFields>(56, &HeaderFields::snapshotOffset),
-    Int<HeaderFields>(60, &HeaderFields::streamLengthWord),
-    Int<HeaderFields>(64, &HeaderFields::userId),
-    Int<HeaderFields>(68, &HeaderFields::chair),
-    Text<HeaderFields>(72, 64, &HeaderFields::matchTitle),
-    Int<HeaderFields>(136, &HeaderFields::startDate),
-    Int<HeaderFields>(140, &HeaderFields::startTime),
-    Int<HeaderFields>(144, &HeaderFields::saveDate),
-    Int<HeaderFields>(148, &HeaderFields::saveTime),
-    Int<HeaderFields>(152, &HeaderFields::matchId),
-};
+using GT = GameTableBlock;
+constexpr auto kGameTable = layout::Make<GT>(
+    kGameTableBlockSize, I32(0, &GT::roomId), I32(4, &GT::tableNo), I32(8, &GT::playerCount),
+    I32(16, &GT::roomFlags), I32(20, &GT::silverRoom), I32(28, &GT::boutCount), I32(32, &GT::bankerChair),
+    I32(56, &GT::baseStakePoints), I32(60, &GT::baseStakeSilver), I32(64, &GT::roomOptions));
 
-constexpr Field<GameTableBlock> kGameTable[] = {
-    Int<GameTableBlock>(0, &GameTableBlock::roomId),
-    Int<GameTableBlock>(4, &GameTableBlock::tableNo),
-    Int<GameTableBlock>(8, &GameTableBlock::playerCount),
-    Int<GameTableBlock>(16, &GameTableBlock::roomFlags),
-    Int<GameTableBlock>(20, &GameTableBlock::silverRoom),
-    Int<GameTableBlock>(28, &GameTableBlock::boutCount),
-    Int<GameTableBlock>(32, &GameTableBlock::bankerChair),
-    Int<GameTableBlock>(56, &GameTableBlock::baseStakePoints),
-    Int<GameTableBlock>(60, &GameTableBlock::baseStakeSilver),
-    Int<GameTableBlock>(64, &GameTableBlock::roomOptions),
-};
+using GP = GamePlayerBlock;
+constexpr auto kGamePlayer = layout::Make<GP>(
+    kGamePlayerBlockSize, I32(0, &GP::userId), I32(4, &GP::flags), I32(8, &GP::state), I32(12, &GP::chair),
+    I32(16, &GP::value68), I32(20, &GP::value72), I32(24, &GP::characterId), Text(28, 32, &GP::nickname),
+    Text(60, 16, &GP::remark), I32(76, &GP::silver), I32(80, &GP::levelId), Text(84, 16, &GP::levelTitle),
+    I32(100, &GP::points), I32(104, &GP::disconnections), I32(108, &GP::wins), I32(112, &GP::losses),
+    I32(116, &GP::draws), I32(120, &GP::rounds), I32(124, &GP::experienceTime));
 
-constexpr Field<GamePlayerBlock> kGamePlayer[] = {
-    Int<GamePlayerBlock>(0, &GamePlayerBlock::userId),
-    Int<GamePlayerBlock>(4, &GamePlayerBlock::flags),
-    Int<GamePlayerBlock>(8, &GamePlayerBlock::state),
-    Int<GamePlayerBlock>(12, &GamePlayerBlock::chair),
-    Int<GamePlayerBlock>(16, &GamePlayerBlock::value68),
-    Int<GamePlayerBlock>(20, &GamePlayerBlock::value72),
-    Int<GamePlayerBlock>(24, &GamePlayerBlock::characterId),
-    Text<GamePlayerBlock>(28, 32, &GamePlayerBlock::nickname),
-    Text<GamePlayerBlock>(60, 16, &GamePlayerBlock::remark),
-    Int<GamePlayerBlock>(76, &GamePlayerBlock::silver),
-    Int<GamePlayerBlock>(80, &GamePlayerBlock::levelId),
-    Text<GamePlayerBlock>(84, 16, &GamePlayerBlock::levelTitle),
-    Int<GamePlayerBlock>(100, &GamePlayerBlock::points),
-    Int<GamePlayerBlock>(104, &GamePlayerBlock::disconnections),
-    Int<GamePlayerBlock>(108, &GamePlayerBlock::wins),
-    Int<GamePlayerBlock>(112, &GamePlayerBlock::losses),
-    Int<GamePlayerBlock>(116, &GamePlayerBlock::draws),
-    Int<GamePlayerBlock>(120, &GamePlayerBlock::rounds),
-    Int<GamePlayerBlock>(124, &GamePlayerBlock::experienceTime),
-};
-
-constexpr Field<MatchTableBlock> kMatchTable[] = {
-    Int<MatchTableBlock>(0, &MatchTableBlock::roomId),
-    Int<MatchTableBlock>(4, &MatchTableBlock::matchId),
-    Int<MatchTableBlock>(8, &MatchTableBlock::tableNo),
-    Int<MatchTableBlock>(12, &MatchTableBlock::playerCount),
-    Int<MatchTableBlock>(16, &MatchTableBlock::word116),
-    Int<MatchTableBlock>(20, &MatchTableBlock::word120),
-    Int<MatchTableBlock>(24, &MatchTableBlock::word124),
-    Int<MatchTableBlock>(28, &MatchTableBlock::word128),
-    Int<MatchTableBlock>(32, &MatchTableBlock::word132),
-    Int<MatchTableBlock>(36, &MatchTableBlock::word136),
-    Int<MatchTableBlock>(40, &MatchTableBlock::uploadFlag),
-    Text<MatchTableBlock>(44, 16, &MatchTableBlock::text144),
-    Text<MatchTableBlock>(60, 16, &MatchTableBlock::text160),
-};
-
+using MT = MatchTableBlock;
+constexpr auto kMatchTable = layout::Make<MT>(
+    kMatchTableBlockSize, I32(0, &MT::roomId), I32(4, &MT::matchId), I32(8, &MT::tableNo),
+    I32(12, &MT::playerCount), I32(16, &MT::word116), I32(20, &MT::word120), I32(24, &MT::word124),
+    I32(28, &MT::word128), I32(32, &MT::word132), I32(36, &MT::word136), I32(40, &MT::uploadFlag),
+    Text(44, 16, &MT::text144), Text(60, 16, &MT::text160));
 // The same fields at their places in the 244-byte match table record.
-constexpr Field<MatchTableBlock> kMatchTableRecord[] = {
-    Int<MatchTableBlock>(0, &MatchTableBlock::roomId),
-    Int<MatchTableBlock>(4, &MatchTableBlock::matchId),
-    Int<MatchTableBlock>(8, &MatchTableBlock::tableNo),
-    Int<MatchTableBlock>(12, &MatchTableBlock::playerCount),
-    Int<MatchTableBlock>(116, &MatchTableBlock::word116),
-    Int<MatchTableBlock>(120, &MatchTableBlock::word120),
-    Int<MatchTableBlock>(124, &MatchTableBlock::word124),
-    Int<MatchTableBlock>(128, &MatchTableBlock::word128),
-    Int<MatchTableBlock>(132, &MatchTableBlock::word132),
-    Int<MatchTableBlock>(136, &MatchTableBlock::word136),
-    Int<MatchTableBlock>(140, &MatchTableBlock::uploadFlag),
-    Text<MatchTableBlock>(144, 16, &MatchTableBlock::text144),
-    Text<MatchTableBlock>(160, 16, &MatchTableBlock::text160),
-};
+constexpr auto kMatchTableRecord = layout::Relocate(
+    kMatchTable, sizeof(MATCH_TABLE_RECORD::bytes), {0, 4, 8, 12, 116, 120, 124, 128, 132, 136, 140, 144, 160});
 
-constexpr Field<MatchPlayerBlock> kMatchPlayer[] = {
-    Int<MatchPlayerBlock>(0, &MatchPlayerBlock::userId),
-    Int<MatchPlayerBlock>(4, &MatchPlayerBlock::flags),
-    Int<MatchPlayerBlock>(8, &MatchPlayerBlock::value8),
-    Int<MatchPlayerBlock>(12, &MatchPlayerBlock::value12),
-    Int<MatchPlayerBlock>(16, &MatchPlayerBlock::value16),
-    Text<MatchPlayerBlock>(20, 32, &MatchPlayerBlock::nickname),
-    Text<MatchPlayerBlock>(52, 16, &MatchPlayerBlock::remark),
-    Int<MatchPlayerBlock>(68, &MatchPlayerBlock::value96),
-    Int<MatchPlayerBlock>(72, &MatchPlayerBlock::value100),
-    Int<MatchPlayerBlock>(76, &MatchPlayerBlock::value264),
-    Int<MatchPlayerBlock>(84, &MatchPlayerBlock::value184),
-    Int<MatchPlayerBlock>(88, &MatchPlayerBlock::points),
-    Int<MatchPlayerBlock>(92, &MatchPlayerBlock::silver),
-    Int<MatchPlayerBlock>(96, &MatchPlayerBlock::wins),
-    Int<MatchPlayerBlock>(100, &MatchPlayerBlock::losses),
-    Int<MatchPlayerBlock>(104, &MatchPlayerBlock::draws),
-    Int<MatchPlayerBlock>(108, &MatchPlayerBlock::rounds),
-    Int<MatchPlayerBlock>(112, &MatchPlayerBlock::disconnections),
-};
-
+using MP = MatchPlayerBlock;
+constexpr auto kMatchPlayer = layout::Make<MP>(
+    kMatchPlayerBlockSize, I32(0, &MP::userId), I32(4, &MP::flags), I32(8, &MP::value8), I32(12, &MP::value12),
+    I32(16, &MP::value16), Text(20, 32, &MP::nickname), Text(52, 16, &MP::remark), I32(68, &MP::value96),
+    I32(72, &MP::value100), I32(76, &MP::value264), I32(84, &MP::value184), I32(88, &MP::points),
+    I32(92, &MP::silver), I32(96, &MP::wins), I32(100, &MP::losses), I32(104, &MP::draws), I32(108, &MP::rounds),
+    I32(112, &MP::disconnections));
 // The same fields at their places in the 288-byte match player record.
-constexpr Field<MatchPlayerBlock> kMatchPlayerRecord[] = {
-    Int<MatchPlayerBlock>(0, &MatchPlayerBlock::userId),
-    Int<MatchPlayerBlock>(4, &MatchPlayerBlock::flags),
-    Int<MatchPlayerBlock>(8, &MatchPlayerBlock::value8),
-    Int<MatchPlayerBlock>(12, &MatchPlayerBlock::value12),
-    Int<MatchPlayerBlock>(16, &MatchPlayerBlock::value16),
-    Text<MatchPlayerBlock>(20, 32, &MatchPlayerBlock::nickname),
-    Text<MatchPlayerBlock>(52, 16, &MatchPlayerBlock::remark),
-    Int<MatchPlayerBlock>(96, &MatchPlayerBlock::value96),
-    Int<MatchPlayerBlock>(100, &MatchPlayerBlock::value100),
-    Int<MatchPlayerBlock>(264, &MatchPlayerBlock::value264),
-    Int<MatchPlayerBlock>(184, &MatchPlayerBlock::value184),
-    Int<MatchPlayerBlock>(188, &MatchPlayerBlock::points),
-    Int<MatchPlayerBlock>(192, &MatchPlayerBlock::silver),
-    Int<MatchPlayerBlock>(196, &MatchPlayerBlock::wins),
-    Int<MatchPlayerBlock>(200, &MatchPlayerBlock::losses),
-    Int<MatchPlayerBlock>(204, &MatchPlayerBlock::draws),
-    Int<MatchPlayerBlock>(208, &MatchPlayerBlock::rounds),
-    Int<MatchPlayerBlock>(212, &MatchPlayerBlock::disconnections),
+constexpr auto kMatchPlayerRecord =
+    layout::Relocate(kMatchPlayer, sizeof(MATCH_PLAYER_RECORD::bytes),
+                     {0, 4, 8, 12, 16, 20, 52, 96, 100, 264, 184, 188, 192, 196, 200, 204, 208, 212});
+
+// The words a game player block shares with the seat record.
+struct SharedWord {
+  int32_t GP::*block;
+  int32_t PLAYER_RECORD::*record;
+};
+constexpr SharedWord kSharedWords[] = {
+    {&GP::userId, &PLAYER_RECORD::userId},
+    {&GP::state, &PLAYER_RECORD::state},
+    {&GP::chair, &PLAYER_RECORD::chair},
+    {&GP::value68, &PLAYER_RECORD::value68},
+    {&GP::value72, &PLAYER_RECORD::value72},
+    {&GP::characterId, &PLAYER_RECORD::characterId},
+    {&GP::silver, &PLAYER_RECORD::silver},
+    {&GP::levelId, &PLAYER_RECORD::levelId},
+    {&GP::points, &PLAYER_RECORD::points},
+    {&GP::disconnections, &PLAYER_RECORD::disconnections},
+    {&GP::wins, &PLAYER_RECORD::wins},
+    {&GP::losses, &PLAYER_RECORD::losses},
+    {&GP::draws, &PLAYER_RECORD::draws},
+    {&GP::rounds, &PLAYER_RECORD::rounds},
+    {&GP::experienceTime, &PLAYER_RECORD::experienceTime},
 };
 
 bool Refuse(LoadError* error, std::string message) {
@@ -230,111 +120,70 @@ bool HasMagic(Layout layout, const uint8_t* data, size_t length) {
 }
 
 std::vector<uint8_t> EncodeHeader(const Header& h) {
-  HeaderFields f;
-  static_cast<Header&>(f) = h;
-  f.streamLengthWord = static_cast<int32_t>(h.streamLength);
-  std::vector<uint8_t> out = h.layout == Layout::kGame ? Encode(f, kGameHeader, kGameHeaderSize)
-                                                       : Encode(f, kMatchHeader, kMatchHeaderSize);
+  std::vector<uint8_t> out = h.layout == Layout::kGame ? kGameHeader.Write(h) : kMatchHeader.Write(h);
   std::memcpy(out.data(), "QzRep", 5);  // the game layout's sixth byte stays zero
   return out;
 }
 
 Header DecodeHeader(Layout layout, const uint8_t* bytes, size_t length) {
-  HeaderFields f = layout == Layout::kGame ? Decode(bytes, length, kGameHeader) : Decode(bytes, length, kMatchHeader);
-  Header h = f;
+  Header h = layout == Layout::kGame ? Decode(kGameHeader, bytes, length) : Decode(kMatchHeader, bytes, length);
   h.layout = layout;
-  h.streamLength = static_cast<uint32_t>(f.streamLengthWord);
   return h;
 }
 
-std::vector<uint8_t> EncodeTableBlock(const GameTableBlock& b) { return Encode(b, kGameTable, kGameTableBlockSize); }
-std::vector<uint8_t> EncodeTableBlock(const MatchTableBlock& b) {
-  return Encode(b, kMatchTable, kMatchTableBlockSize);
-}
-std::vector<uint8_t> EncodePlayerBlock(const GamePlayerBlock& b) {
-  return Encode(b, kGamePlayer, kGamePlayerBlockSize);
-}
-std::vector<uint8_t> EncodePlayerBlock(const MatchPlayerBlock& b) {
-  return Encode(b, kMatchPlayer, kMatchPlayerBlockSize);
-}
-GameTableBlock DecodeGameTableBlock(const uint8_t* bytes, size_t length) { return Decode(bytes, length, kGameTable); }
+std::vector<uint8_t> EncodeTableBlock(const GameTableBlock& b) { return kGameTable.Write(b); }
+std::vector<uint8_t> EncodeTableBlock(const MatchTableBlock& b) { return kMatchTable.Write(b); }
+std::vector<uint8_t> EncodePlayerBlock(const GamePlayerBlock& b) { return kGamePlayer.Write(b); }
+std::vector<uint8_t> EncodePlayerBlock(const MatchPlayerBlock& b) { return kMatchPlayer.Write(b); }
+GameTableBlock DecodeGameTableBlock(const uint8_t* bytes, size_t length) { return Decode(kGameTable, bytes, length); }
 MatchTableBlock DecodeMatchTableBlock(const uint8_t* bytes, size_t length) {
-  return Decode(bytes, length, kMatchTable);
+  return Decode(kMatchTable, bytes, length);
 }
 GamePlayerBlock DecodeGamePlayerBlock(const uint8_t* bytes, size_t length) {
-  return Decode(bytes, length, kGamePlayer);
+  return Decode(kGamePlayer, bytes, length);
 }
 MatchPlayerBlock DecodeMatchPlayerBlock(const uint8_t* bytes, size_t length) {
-  return Decode(bytes, length, kMatchPlayer);
+  return Decode(kMatchPlayer, bytes, length);
 }
 
 GamePlayerBlock PlayerBlockFromRecord(const PLAYER_RECORD& r) {
   GamePlayerBlock b;
-  b.userId = r.userId;
+  for (const SharedWord& w : kSharedWords) b.*w.block = r.*w.record;
   b.flags = static_cast<int32_t>(r.flags);
-  b.state = r.state;
-  b.chair = r.chair;
-  b.value68 = r.value68;
-  b.value72 = r.value72;
-  b.characterId = r.characterId;
   b.nickname = r.Nickname();
   b.remark = r.Remark();
-  b.silver = r.silver;
-  b.levelId = r.levelId;
   b.levelTitle = FieldText(r.levelTitle, sizeof(r.levelTitle));
-  b.points = r.points;
-  b.disconnections = r.disconnections;
-  b.wins = r.wins;
-  b.losses = r.losses;
-  b.draws = r.draws;
-  b.rounds = r.rounds;
-  b.experienceTime = r.experienceTime;
   return b;
 }
 
 void RecordFromPlayerBlock(const GamePlayerBlock& b, PLAYER_RECORD& r) {
   std::memset(&r, 0, sizeof(r));
-  r.userId = b.userId;
+  for (const SharedWord& w : kSharedWords) r.*w.record = b.*w.block;
   r.flags = static_cast<uint32_t>(b.flags);
-  r.state = b.state;
-  r.chair = b.chair;
-  r.value68 = b.value68;
-  r.value72 = b.value72;
-  r.characterId = b.characterId;
   SetFieldText(r.nickname, sizeof(r.nickname), b.nickname);
   SetFieldText(r.remark, sizeof(r.remark), b.remark);
-  r.silver = b.silver;
-  r.levelId = b.levelId;
   SetFieldText(r.levelTitle, sizeof(r.levelTitle), b.levelTitle);
-  r.points = b.points;
-  r.disconnections = b.disconnections;
-  r.wins = b.wins;
-  r.losses = b.losses;
-  r.draws = b.draws;
-  r.rounds = b.rounds;
-  r.experienceTime = b.experienceTime;
   r.experienceShown = b.experienceTime / 60;
 }
 
 MatchPlayerBlock PlayerBlockFromMatchPlayer(const MATCH_PLAYER_RECORD& r) {
-  return Decode(r.bytes, sizeof(r.bytes), kMatchPlayerRecord);
+  return Decode(kMatchPlayerRecord, r.bytes, sizeof(r.bytes));
 }
 
 void MatchPlayerFromBlock(const MatchPlayerBlock& b, MATCH_PLAYER_RECORD& r) {
-  std::memset(r.bytes, 0, sizeof(r.bytes));
-  const std::vector<uint8_t> bytes = Encode(b, kMatchPlayerRecord, sizeof(r.bytes));
+  const std::vector<uint8_t> bytes = kMatchPlayerRecord.Write(b);
   std::memcpy(r.bytes, bytes.data(), sizeof(r.bytes));
 }
 
 MatchTableBlock TableBlockFromMatchTable(const MATCH_TABLE_RECORD& r) {
-  return Decode(r.bytes, sizeof(r.bytes), kMatchTableRecord);
+  return Decode(kMatchTableRecord, r.bytes, sizeof(r.bytes));
 }
 
 void MatchTableFromBlock(const MatchTableBlock& b, MATCH_TABLE_RECORD& r) {
   // Only the block's fields change; the rest of the record stays.
-  const std::vector<uint8_t> bytes = Encode(b, kMatchTableRecord, sizeof(r.bytes));
-  for (const Field<MatchTableBlock>& f : kMatchTableRecord)
-    std::memcpy(r.bytes + f.offset, bytes.data() + f.offset, f.size);
+  std::vector<uint8_t> bytes(r.bytes, r.bytes + sizeof(r.bytes));
+  kMatchTableRecord.WriteInto(bytes, b);
+  std::memcpy(r.bytes, bytes.data(), sizeof(r.bytes));
 }
 
 std::optional<RecordView> RecordAt(const uint8_t* stream, size_t size, size_t offset) {

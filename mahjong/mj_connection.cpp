@@ -35,6 +35,22 @@ void PutWord(uint8_t* buffer, size_t offset, int32_t value) {
   for (int i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// A claim that names two own tiles (a peng or a chi): no third one.
+MjRequestFields& SetPairClaim(MjRequestFields& f, const MjClaimRequest& c) {
+  SetClaim(f, c).own2 = -1;
+  return f;
+}
+
+// The code a claim reports: the reply's, or 10100 when it was not sent.
+int32_t ClaimResult(int sent, int32_t code) { return sent ? code : MJ_RESULT_FAILURE; }
+
+// A draw-like answer (a catch, a flower's replacement): code 229101 (no
+// tile left) puts -1 at the reply's word +4; only code 10 fills the reply.
+bool DrawAnswered(int32_t code, uint8_t (&reply)[kMjDrawReplySize]) {
+  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
+  return code == MJ_RESULT_SUCCESS;
+}
+
 }  // namespace
 
 int MjConnection::SendRequest(std::string& text, int32_t id, int32_t& length, const std::vector<uint8_t>& body,
@@ -93,16 +109,7 @@ void MjConnection::CopyReply(uint8_t* buffer, size_t size, const std::vector<uin
 
 int MjConnection::ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length) {
   MjRequestFields f = MjFields();
-  f.code = code;
-  f.detail = NotifyFailureDetail(code, body, length);
-  f.length = length;
-  f.tick = static_cast<int32_t>(plat::TickCount());
-  if (lastNotification_) {
-    f.lastCode = lastNotification_->code;
-    f.lastSubId = lastNotification_->subId;
-    f.lastLength = lastNotification_->length;
-    f.lastTick = static_cast<int32_t>(lastNotification_->tick);
-  }
+  SetFailureFields(f, code, body, length);
   std::string text;
   int32_t reply;
   std::vector<uint8_t> body2;
@@ -137,17 +144,15 @@ int MjConnection::SendThrow(std::string& text, const std::vector<TileId>& tiles,
   for (size_t i = 0; i < tiles.size(); ++i) PutWord(body.data(), rq::kThrowTiles + 4 * i, tiles[i]);
   int32_t code;
   std::vector<uint8_t> reply;
-  int sent = Send(text, MJ_REQ_THROW, body, 1, code, reply);
-  result = sent ? code : MJ_RESULT_FAILURE;
+  const int sent = Send(text, MJ_REQ_THROW, body, 1, code, reply);
+  result = ClaimResult(sent, code);
   return sent ? 1 : 0;
 }
 
 int MjConnection::SendCatch(std::string& text, uint8_t (&reply)[kMjDrawReplySize]) {
   int32_t code;
   std::vector<uint8_t> body;
-  if (!Send(text, MJ_REQ_CATCH, rq::kCatch.Write(MjFields()), 1, code, body)) return 0;
-  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
-  if (code != MJ_RESULT_SUCCESS) return 0;
+  if (!Send(text, MJ_REQ_CATCH, rq::kCatch.Write(MjFields()), 1, code, body) || !DrawAnswered(code, reply)) return 0;
   CopyReply(reply, sizeof(reply), body, MJ_REQ_CATCH);
   return 1;
 }
@@ -161,18 +166,16 @@ int MjConnection::SendGuo(std::string& text, const MjClaimRequest& claim) {
 
 int MjConnection::SendPengAnnounce(std::string& text, const MjClaimRequest& claim) {
   MjRequestFields f = MjFields();
-  SetClaim(f, claim).own2 = -1;
   int32_t code;
   std::vector<uint8_t> reply;
-  return Send(text, MJ_REQ_PENG_ANNOUNCE, rq::kClaim.Write(f), 0, code, reply);
+  return Send(text, MJ_REQ_PENG_ANNOUNCE, rq::kClaim.Write(SetPairClaim(f, claim)), 0, code, reply);
 }
 
 int MjConnection::SendChiAnnounce(std::string& text, const MjClaimRequest& claim) {
   MjRequestFields f = MjFields();
-  SetClaim(f, claim).own2 = -1;
   int32_t code;
   std::vector<uint8_t> reply;
-  return Send(text, MJ_REQ_CHI_ANNOUNCE, rq::kClaim.Write(f), 0, code, reply);
+  return Send(text, MJ_REQ_CHI_ANNOUNCE, rq::kClaim.Write(SetPairClaim(f, claim)), 0, code, reply);
 }
 
 int MjConnection::SendGang(std::string& text, const MjClaimRequest& claim, uint8_t (&reply)[kMjGangReplySize]) {
@@ -187,22 +190,20 @@ int MjConnection::SendGang(std::string& text, const MjClaimRequest& claim, uint8
 
 int MjConnection::SendPeng(std::string& text, const MjClaimRequest& claim, int32_t& result) {
   MjRequestFields f = MjFields();
-  SetClaim(f, claim).own2 = -1;
   int32_t code;
   std::vector<uint8_t> reply;
-  int sent = Send(text, MJ_REQ_PENG, rq::kClaim.Write(f), 1, code, reply);
-  result = sent ? code : MJ_RESULT_FAILURE;
-  return sent && code == MJ_RESULT_SUCCESS;
+  const int sent = Send(text, MJ_REQ_PENG, rq::kClaim.Write(SetPairClaim(f, claim)), 1, code, reply);
+  result = ClaimResult(sent, code);
+  return result == MJ_RESULT_SUCCESS;
 }
 
 int MjConnection::SendChi(std::string& text, const MjClaimRequest& claim, int32_t& result) {
   MjRequestFields f = MjFields();
-  SetClaim(f, claim).own2 = -1;
   int32_t code;
   std::vector<uint8_t> reply;
-  int sent = Send(text, MJ_REQ_CHI, rq::kClaim.Write(f), 1, code, reply);
-  result = sent ? code : MJ_RESULT_FAILURE;
-  return sent && code == MJ_RESULT_SUCCESS;
+  const int sent = Send(text, MJ_REQ_CHI, rq::kClaim.Write(SetPairClaim(f, claim)), 1, code, reply);
+  result = ClaimResult(sent, code);
+  return result == MJ_RESULT_SUCCESS;
 }
 
 int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim,
@@ -215,9 +216,9 @@ int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjCla
   MjRequestFields f = MjFields();
   int32_t code;
   std::vector<uint8_t> body;
-  int sent = Send(text, requestId, rq::kGangById.Write(SetClaim(f, claim)), 1, code, body);
-  result = sent ? code : MJ_RESULT_FAILURE;
-  if (!sent || code != MJ_RESULT_SUCCESS) return 0;
+  const int sent = Send(text, requestId, rq::kGangById.Write(SetClaim(f, claim)), 1, code, body);
+  result = ClaimResult(sent, code);
+  if (result != MJ_RESULT_SUCCESS) return 0;
   CopyReply(reply, sizeof(reply), body, requestId);
   return 1;
 }
@@ -227,9 +228,7 @@ int MjConnection::SendFlower(std::string& text, TileId flower, uint8_t (&reply)[
   f.tile = flower;
   int32_t code;
   std::vector<uint8_t> body;
-  if (!Send(text, MJ_REQ_FLOWER, rq::kFlower.Write(f), 1, code, body)) return 0;
-  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
-  if (code != MJ_RESULT_SUCCESS) return 0;
+  if (!Send(text, MJ_REQ_FLOWER, rq::kFlower.Write(f), 1, code, body) || !DrawAnswered(code, reply)) return 0;
   CopyReply(reply, sizeof(reply), body, MJ_REQ_FLOWER);
   return 1;
 }

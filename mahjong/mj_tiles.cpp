@@ -311,31 +311,38 @@ int32_t MjFindAnGang(const int32_t* counts, TileId, TileId wildA, TileId wildB, 
 
 namespace {
 
-void CountList(const TileId* ids, int32_t n, int32_t* counts, int32_t flags) {
-  std::memset(counts, 0, sizeof(int32_t) * kCodeCount);
-  MjCountByCode(ids, n, counts, flags);
+// The code counts of a hand for the option lists below, whose entries
+// start as -1 (none).
+struct HandCounts {
+  int32_t counts[kCodeCount] = {};
+  HandCounts(const TileId* ids, int32_t n, TileId* out, int32_t flags) {
+    FillMinusOne(out, n);
+    MjCountByCode(ids, n, counts, flags);
+  }
+};
+
+using ClaimTest = int32_t (*)(const int32_t* counts, TileId id, TileId wildA, TileId wildB, int32_t flags);
+
+// A peng or a gang: when the test allows the claim, the own tiles of the
+// claimed code, at most `most` of them.
+int32_t SameCodeOptions(ClaimTest test, int32_t most, const TileId* ids, int32_t n, TileId id, TileId wildA,
+                        TileId wildB, int32_t flags, TileId* out) {
+  const HandCounts hand(ids, n, out, flags);
+  int32_t result = test(hand.counts, id, wildA, wildB, flags);
+  if (result) MjCollectSameCode(ids, n, id, out, n < most ? n : most, flags);
+  return result;
 }
 
 }  // namespace
 
 int32_t MjPengOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
                       TileId* out) {
-  FillMinusOne(out, n);
-  int32_t counts[kCodeCount];
-  CountList(ids, n, counts, flags);
-  int32_t result = MjCanPeng(counts, id, wildA, wildB, flags);
-  if (result) MjCollectSameCode(ids, n, id, out, n < 2 ? n : 2, flags);
-  return result;
+  return SameCodeOptions(MjCanPeng, 2, ids, n, id, wildA, wildB, flags, out);
 }
 
 int32_t MjGangOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
                       TileId* out) {
-  FillMinusOne(out, n);
-  int32_t counts[kCodeCount];
-  CountList(ids, n, counts, flags);
-  int32_t result = MjCanGang(counts, id, wildA, wildB, flags);
-  if (result) MjCollectSameCode(ids, n, id, out, n < 3 ? n : 3, flags);
-  return result;
+  return SameCodeOptions(MjCanGang, 3, ids, n, id, wildA, wildB, flags, out);
 }
 
 namespace {
@@ -418,10 +425,8 @@ class PairChiTest {
 
 int32_t MjChiOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
                      TileId* out) {
-  FillMinusOne(out, n);
-  int32_t counts[kCodeCount];
-  CountList(ids, n, counts, flags);
-  int32_t result = MjCanChi(counts, id, wildA, wildB, flags);
+  const HandCounts hand(ids, n, out, flags);
+  int32_t result = MjCanChi(hand.counts, id, wildA, wildB, flags);
   // A pair holds no more than the whole hand: when the hand makes no chi
   // (or the word or the claim refuses every chi), no pair does.
   if (!ids || !out || !result) return result;
@@ -470,11 +475,9 @@ int32_t MjChiOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, Tile
 
 int32_t MjAnGangOptions(const TileId* ids, int32_t n, TileId id, TileId wildA, TileId wildB, int32_t flags,
                         TileId* out) {
-  FillMinusOne(out, n);
-  int32_t counts[kCodeCount];
-  CountList(ids, n, counts, flags);
+  const HandCounts hand(ids, n, out, flags);
   TileCode code = 0;
-  int32_t result = MjFindAnGang(counts, id, wildA, wildB, flags, code);
+  int32_t result = MjFindAnGang(hand.counts, id, wildA, wildB, flags, code);
   if (result) MjCollectByCode(ids, n, code, out, n < 4 ? n : 4, flags);
   return result;
 }

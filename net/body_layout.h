@@ -41,49 +41,24 @@ struct Field {
 
 template <class R>
 constexpr Field<R> I32(uint32_t offset, int32_t R::*m) {
-  Field<R> f;
-  f.offset = offset;
-  f.width = 4;
-  f.kind = Kind::kI32;
-  f.i32 = m;
-  return f;
+  return {.offset = offset, .width = 4, .kind = Kind::kI32, .i32 = m};
 }
 template <class R>
 constexpr Field<R> U32(uint32_t offset, uint32_t R::*m) {
-  Field<R> f;
-  f.offset = offset;
-  f.width = 4;
-  f.kind = Kind::kU32;
-  f.u32 = m;
-  return f;
+  return {.offset = offset, .width = 4, .kind = Kind::kU32, .u32 = m};
 }
 template <class R>
 constexpr Field<R> I64(uint32_t offset, int64_t R::*m) {
-  Field<R> f;
-  f.offset = offset;
-  f.width = 8;
-  f.kind = Kind::kI64;
-  f.i64 = m;
-  return f;
+  return {.offset = offset, .width = 8, .kind = Kind::kI64, .i64 = m};
 }
 template <class R>
 constexpr Field<R> Text(uint32_t offset, uint32_t width, std::string R::*m) {
-  Field<R> f;
-  f.offset = offset;
-  f.width = width;
-  f.kind = Kind::kText;
-  f.text = m;
-  return f;
+  return {.offset = offset, .width = width, .kind = Kind::kText, .text = m};
 }
 // The rest of the body as a text (the body need not reach past the offset).
 template <class R>
 constexpr Field<R> Tail(uint32_t offset, uint32_t maxBytes, std::string R::*m) {
-  Field<R> f;
-  f.offset = offset;
-  f.width = maxBytes;
-  f.kind = Kind::kTail;
-  f.text = m;
-  return f;
+  return {.offset = offset, .width = maxBytes, .kind = Kind::kTail, .text = m};
 }
 
 // Cuts a text to at most n bytes, never inside a two-byte character.
@@ -151,14 +126,29 @@ struct Layout {
   }
 };
 
-// A layout of record R with a fixed part of `size` bytes; a field that does
-// not fit in it fails the compilation.
+// A layout whose fields all lie within its fixed part; one that does not
+// fails the compilation of a constexpr layout.
+template <class R, size_t N>
+constexpr Layout<R, N> Checked(const Layout<R, N>& l) {
+  for (const Field<R>& f : l.fields)
+    if (f.kind != Kind::kTail && f.offset + f.width > l.size) throw "a field lies past the end of its layout";
+  return l;
+}
+
+// A layout of record R with a fixed part of `size` bytes.
 template <class R, class... F>
 constexpr Layout<R, sizeof...(F)> Make(size_t size, F... fields) {
-  Layout<R, sizeof...(F)> l{size, {fields...}};
-  for (const Field<R>& f : l.fields)
-    if (f.kind != Kind::kTail && f.offset + f.width > size) throw "a field lies past the end of its layout";
-  return l;
+  return Checked(Layout<R, sizeof...(F)>{size, {fields...}});
+}
+
+// The fields of a layout, in the same order, at other offsets of a record
+// of another size: where a second record carries one record's fields too.
+template <class R, size_t N>
+constexpr Layout<R, N> Relocate(const Layout<R, N>& from, size_t size, const uint32_t (&offsets)[N]) {
+  Layout<R, N> l = from;
+  l.size = size;
+  for (size_t i = 0; i < N; ++i) l.fields[i].offset = offsets[i];
+  return Checked(l);
 }
 
 // Entries of one layout repeated at a stride from an offset: reads `count`

@@ -592,16 +592,7 @@ int GameServerConnection::Request201221() { return Tell(kReq201221, rq::kMatchIn
 int GameServerConnection::ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length) {
   RequestFields f = Fields();
   f.ownTable = app_->GetTableNo();  // the table number again
-  f.code = code;
-  f.detail = NotifyFailureDetail(code, body, length);
-  f.length = length;
-  f.tick = static_cast<int32_t>(plat::TickCount());
-  if (lastNotification_) {
-    f.lastCode = lastNotification_->code;
-    f.lastSubId = lastNotification_->subId;
-    f.lastLength = lastNotification_->length;
-    f.lastTick = static_cast<int32_t>(lastNotification_->tick);
-  }
+  SetFailureFields(f, code, body, length);
   return Tell(kReqNotifyFailure, rq::kNotifyFailure.Write(f));
 }
 
@@ -818,22 +809,14 @@ int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, ui
 }
 
 int GameServerConnection::ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result) {
-  if (app_->IsLookOn() || (kind != 0 && kind != 1)) return 0;
-  RequestFields f = Fields();
-  f.nickname = Nickname();
-  f.value = value;
-  f.kind = kind;
-  result = 0;
-  int32_t code;
-  std::vector<uint8_t> reply;
-  if (!Ask(text, kReqClaimRelief, rq::kRelief.Write(f), code, reply) || code != RESULT_SUCCESS) return 0;
-  ReplyWords w;
-  (void)reply_layout::kFirst.Read(reply, w);
-  result = w.first;
-  return 1;
+  return Claim(text, kReqClaimRelief, value, kind, result);
 }
 
 int GameServerConnection::ClaimRelief2(std::string& text, int32_t value, int32_t kind, int32_t& result) {
+  return Claim(text, kReqClaimRelief2, value, kind, result);
+}
+
+int GameServerConnection::Claim(std::string& text, int32_t requestId, int32_t value, int32_t kind, int32_t& result) {
   if (app_->IsLookOn() || (kind != 0 && kind != 1)) return 0;
   RequestFields f = Fields();
   f.nickname = Nickname();
@@ -842,7 +825,8 @@ int GameServerConnection::ClaimRelief2(std::string& text, int32_t value, int32_t
   result = 0;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Ask(text, kReqClaimRelief2, rq::kRelief2.Write(f), code, reply) || code != RESULT_SUCCESS) return 0;
+  const std::vector<uint8_t> body = requestId == kReqClaimRelief ? rq::kRelief.Write(f) : rq::kRelief2.Write(f);
+  if (!Ask(text, requestId, body, code, reply) || code != RESULT_SUCCESS) return 0;
   ReplyWords w;
   (void)reply_layout::kFirst.Read(reply, w);
   result = w.first;

@@ -12,6 +12,7 @@
 #include "net/body_layouts.h"
 #include "net/game_channel_socket.h"
 #include "net/proxy_connector.h"
+#include "platform/clock.h"
 
 // Result codes.
 enum : int32_t {
@@ -214,6 +215,23 @@ class GameServerConnection : public GameChannelSocket {
   int Ask(std::string& text, int32_t id, const std::vector<uint8_t>& body, int32_t& code,
           std::vector<uint8_t>& reply);
   int Tell(int32_t id, const std::vector<uint8_t>& body);
+  // The fields of a notification failure report, in either request field
+  // set: the code, its detail, the length, the tick and the last
+  // notification received.
+  template <class F>
+  void SetFailureFields(F& f, int32_t code, const uint8_t* body, int32_t length) const {
+    f.code = code;
+    f.detail = NotifyFailureDetail(code, body, length);
+    f.length = length;
+    f.tick = static_cast<int32_t>(plat::TickCount());
+    if (!lastNotification_) return;
+    f.lastCode = lastNotification_->code;
+    f.lastSubId = lastNotification_->subId;
+    f.lastLength = lastNotification_->length;
+    f.lastTick = static_cast<int32_t>(lastNotification_->tick);
+  }
+  // 214000 and 214001: a relief claim; the reply's first word is the result.
+  int Claim(std::string& text, int32_t requestId, int32_t value, int32_t kind, int32_t& result);
   // Copies a reply into an application buffer, never past its capacity.
   static void CopyInto(ReplyBuffer buffer, const uint8_t* data, size_t length, const char* what);
   std::string Nickname() const;

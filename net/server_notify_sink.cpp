@@ -43,9 +43,10 @@ void ServerNotifySink::Relay(AppView view, int32_t eventId, const uint8_t* b, si
   app_->SendViewEvent(view, eventId, reinterpret_cast<intptr_t>(b), static_cast<intptr_t>(n));
 }
 
-void ServerNotifySink::RelayBoth(int32_t eventId, const uint8_t* b, size_t n) {
+int ServerNotifySink::RelayBoth(int32_t eventId, const uint8_t* b, size_t n) {
   Relay(AppView::kTable, eventId, b, n);
   Relay(AppView::kSide, eventId, b, n);
+  return 1;
 }
 
 bool ServerNotifySink::SeatChangesApply() const {
@@ -558,44 +559,15 @@ int ServerNotifySink::OnHook211700(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::Relay211430(const uint8_t* b, size_t n) {
-  if (!app_->SetPlayerCharacter(b, n)) return 0;
-  RelayBoth(EV_RELAY_CHARACTER, b, n);
-  return 1;
+  return app_->SetPlayerCharacter(b, n) ? RelayBoth(EV_RELAY_CHARACTER, b, n) : 0;
 }
-
 int ServerNotifySink::Relay211440(const uint8_t* b, size_t n) {
-  if (!app_->SetPlayerFlagBit0(b, n)) return 0;
-  RelayBoth(EV_RELAY_MEMBER, b, n);
-  return 1;
+  return app_->SetPlayerFlagBit0(b, n) ? RelayBoth(EV_RELAY_MEMBER, b, n) : 0;
 }
-
-int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_214100, b, n);
-  return 1;
-}
-
-int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_214101, b, n);
-  return 1;
-}
-
-int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_214102, b, n);
-  return 1;
-}
-
-int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_214103, b, n);
-  return 1;
-}
-
-int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_ERROR_TEXT, b, n);
-  return 1;
-}
-
-int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) {
-  RelayBoth(EV_RELAY_214110, b, n);
-  return 1;
-}
+int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214100, b, n); }
+int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214101, b, n); }
+int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214102, b, n); }
+int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214103, b, n); }
+int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_ERROR_TEXT, b, n); }
+int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214110, b, n); }
 

@@ -150,8 +150,8 @@ class ServerNotifySink {
   // The zero-terminated text at an offset, never past the body.
   static std::string TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes = SIZE_MAX);
   void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");
-  // The event to the table view, then to the side view.
-  void RelayBoth(int32_t eventId, const uint8_t* b, size_t n);
+  // The event to the table view, then to the side view; 1 (handled).
+  int RelayBoth(int32_t eventId, const uint8_t* b, size_t n);
   void Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n);
   // Whether a seat change applies now (not yet entered, or room option bit 12).
   bool SeatChangesApply() const;

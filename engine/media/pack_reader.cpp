@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/media/record_fields.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
@@ -15,6 +16,18 @@ struct FileCloser {
   }
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// The pack header's and an index record's fields, in file order.
+constexpr auto kHeaderFields = [](auto& io, auto& h) {
+  io.Bytes(h.lead, sizeof(h.lead));
+  io(h.entryCount);
+  io(h.indexCount);
+  io.Bytes(h.tail, sizeof(h.tail));
+};
+constexpr auto kEntryFields = [](auto& io, auto& e) {
+  for (auto* word : {&e.rs, &e.js, &e.x31, &e.offset, &e.length, &e.extensionHash}) io(*word);
+  io.Bytes(e.spare, sizeof(e.spare));
+};
 
 FilePtr OpenForRead(const std::string& programPath) {
   std::string native = ResourceNativePath(programPath);
@@ -31,41 +44,24 @@ bool ReadAt(FILE* f, uint64_t offset, void* out, size_t length) {
 }  // namespace
 
 CvrPackHeader DecodePackHeader(const uint8_t* bytes) {
-  CvrPackHeader h{};
   plat::ByteReader r(bytes, kCvrHeaderSize);
-  r.Bytes(h.lead, sizeof(h.lead));
-  h.entryCount = r.U32();
-  h.indexCount = r.U32();
-  r.Bytes(h.tail, sizeof(h.tail));
-  return h;
+  return record_fields::Read<CvrPackHeader>(r, kHeaderFields);
 }
 
 CvrPackEntry DecodePackEntry(const uint8_t* bytes) {
-  CvrPackEntry e{};
   plat::ByteReader r(bytes, kCvrRecordSize);
-  e.rs = r.U32();
-  e.js = r.U32();
-  e.x31 = r.U32();
-  e.offset = r.U32();
-  e.length = r.U32();
-  e.extensionHash = r.U32();
-  r.Bytes(e.spare, sizeof(e.spare));
-  return e;
+  return record_fields::Read<CvrPackEntry>(r, kEntryFields);
 }
 
 void EncodePackHeader(const CvrPackHeader& h, uint8_t* out) {
   plat::ByteWriter w;
-  w.Bytes(h.lead, sizeof(h.lead));
-  w.U32(h.entryCount);
-  w.U32(h.indexCount);
-  w.Bytes(h.tail, sizeof(h.tail));
+  record_fields::Write(w, h, kHeaderFields);
   std::memcpy(out, w.Data().data(), kCvrHeaderSize);
 }
 
 void EncodePackEntry(const CvrPackEntry& e, uint8_t* out) {
   plat::ByteWriter w;
-  for (uint32_t v : {e.rs, e.js, e.x31, e.offset, e.length, e.extensionHash}) w.U32(v);
-  w.Bytes(e.spare, sizeof(e.spare));
+  record_fields::Write(w, e, kEntryFields);
   std::memcpy(out, w.Data().data(), kCvrRecordSize);
 }
 

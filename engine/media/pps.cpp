@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/media/pack_reader.h"
+#include "engine/media/record_fields.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 
@@ -16,6 +17,22 @@ constexpr size_t kMaxCount = 16383;  // largest count of one code
 
 bool IsPaletted(uint32_t imageFlags) { return imageFlags & (IMAGE_COLOUR_BLOCK | IMAGE_PALETTED); }
 bool HasAlpha(uint32_t imageFlags) { return imageFlags & IMAGE_ALPHA; }
+
+// The header's and a frame record's fields, in file order.
+constexpr auto kHeaderFields = [](auto& io, auto& h) {
+  io.Bytes(h.magic, sizeof(h.magic));
+  io(h.coding);
+  io(h.imageFlags);
+  for (auto* half : {&h.frameCount, &h.width, &h.height, &h.reserved1}) io(*half);
+  for (auto* word : {&h.transparent, &h.decodedSize, &h.fileSize}) io(*word);
+  io(h.paletteCount);
+  io(h.reserved2);
+};
+constexpr auto kFrameRecordFields = [](auto& io, auto& f) {
+  io(f.frameFlags);
+  io(f.reserved);
+  for (auto* word : {&f.delay, &f.colourSize, &f.alphaSize, &f.frameBytes}) io(*word);
+};
 
 bool HasMagic(const uint8_t* data, size_t size) {
   return data && size >= 3 && data[0] == 'p' && data[1] == 'p' && data[2] == 's';
@@ -122,41 +139,13 @@ CodedFrame CodeFrame(const uint8_t* bytes, uint32_t frameBytes, uint32_t imageFl
 
 // ---- decoding --------------------------------------------------------------
 
-PpsHeader ReadHeader(plat::ByteReader& r) {
-  PpsHeader h{};
-  r.Bytes(h.magic, 3);
-  h.coding = r.U8();
-  h.imageFlags = r.U32();
-  h.frameCount = r.U16();
-  h.width = r.U16();
-  h.height = r.U16();
-  h.reserved1 = r.U16();
-  h.transparent = r.U32();
-  h.decodedSize = r.U32();
-  h.fileSize = r.U32();
-  h.paletteCount = r.U16();
-  h.reserved2 = r.U16();
-  return h;
-}
-
 // The header of a block that starts with one and holds the fileSize bytes
 // the header announces.
 bool ReadBlockHeader(const uint8_t* data, size_t size, PpsHeader& h) {
   if (!HasMagic(data, size) || size < kHeaderSize) return false;
   plat::ByteReader r(data, size);
-  h = ReadHeader(r);
+  h = record_fields::Read<PpsHeader>(r, kHeaderFields);
   return h.fileSize >= kHeaderSize && h.fileSize <= size;
-}
-
-PpsFrameRecord ReadRecord(plat::ByteReader& r) {
-  PpsFrameRecord f{};
-  f.frameFlags = r.U16();
-  f.reserved = r.U16();
-  f.delay = r.U32();
-  f.colourSize = r.U32();
-  f.alphaSize = r.U32();
-  f.frameBytes = r.U32();
-  return f;
 }
 
 // Decodes one plane of a coding 3-6 frame.
@@ -283,19 +272,18 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
   const uint32_t frameBytes = static_cast<uint32_t>(frameBytes64);
   const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
 
+  PpsHeader h{};
+  std::memcpy(h.magic, "pps", 3);
+  h.coding = static_cast<uint8_t>(coding);
+  h.imageFlags = flags;
+  h.frameCount = frame.frameCount;
+  h.width = frame.width;
+  h.height = frame.height;
+  h.transparent = frame.transparent;
+  h.decodedSize = static_cast<uint32_t>(total);
+  h.paletteCount = frame.paletteCount;  // fileSize is patched at the end
   plat::ByteWriter w;
-  w.Bytes("pps", 3);
-  w.U8(static_cast<uint8_t>(coding));
-  w.U32(flags);
-  w.U16(frame.frameCount);
-  w.U16(frame.width);
-  w.U16(frame.height);
-  w.U16(0);
-  w.U32(frame.transparent);
-  w.U32(static_cast<uint32_t>(total));
-  w.U32(0);  // fileSize, patched at the end
-  w.U16(frame.paletteCount);
-  w.U16(0);
+  record_fields::Write(w, h, kHeaderFields);
   if (flags & IMAGE_COLOUR_BLOCK) {
     if (colourBlock) w.Bytes(colourBlock, kPpsColourBlockSize); else w.Zeros(kPpsColourBlockSize);
   } else if (flags & IMAGE_PALETTED) {
@@ -317,12 +305,13 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
         best.flags |= PPS_FRAME_XOR;
       }
     }
-    w.U16(best.flags);
-    w.U16(0);
-    w.U32(frame.frameCount > 1 && frame.delays ? frame.delays[k] : 0);
-    w.U32(static_cast<uint32_t>(best.colour.size()));
-    w.U32(static_cast<uint32_t>(best.alpha.size()));
-    w.U32(frameBytes);
+    PpsFrameRecord rec{};
+    rec.frameFlags = best.flags;
+    rec.delay = frame.frameCount > 1 && frame.delays ? frame.delays[k] : 0;
+    rec.colourSize = static_cast<uint32_t>(best.colour.size());
+    rec.alphaSize = static_cast<uint32_t>(best.alpha.size());
+    rec.frameBytes = frameBytes;
+    record_fields::Write(w, rec, kFrameRecordFields);
     w.Bytes(best.colour.data(), best.colour.size());
     w.Bytes(best.alpha.data(), best.alpha.size());
     if (w.Size() > 0xFFFFFFFFu) return {};
@@ -367,7 +356,7 @@ uint32_t PpsDecode(const uint8_t* data, size_t size, ImageFrame& frame, uint32_t
                                                                : new uint8_t[h.decodedSize]);
   std::vector<uint8_t> scratch;
   for (uint32_t k = 0; k < h.frameCount; ++k) {
-    PpsFrameRecord rec = ReadRecord(r);
+    PpsFrameRecord rec = record_fields::Read<PpsFrameRecord>(r, kFrameRecordFields);
     if (!r.Ok() || rec.frameBytes != frameBytes) return 0;
     std::string_view colourPart = r.View(rec.colourSize);
     std::string_view alphaPart = r.View(rec.alphaSize);

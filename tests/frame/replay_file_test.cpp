@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/zlib_helpers.h"
@@ -196,6 +197,56 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
   replay::MatchPlayerFromBlock(replay::DecodeMatchPlayerBlock(mb.data(), mb.size()), mback);
   EXPECT_EQ(mback.Points(), 50);
   EXPECT_EQ(mback.Int(264), 2640);
+}
+
+TEST(ReplayLayouts, TheMatchTableBlockHasItsOwnOffsetsInTheTableRecord) {
+  MATCH_TABLE_RECORD r{};
+  std::memset(r.bytes, 0x5A, sizeof(r.bytes));  // the bytes the block does not hold
+  replay::MatchTableBlock b;
+  b.roomId = 1;
+  b.matchId = 2;
+  b.tableNo = 3;
+  b.playerCount = 4;
+  b.word116 = 116;
+  b.word136 = 136;
+  b.uploadFlag = 1;
+  b.text144 = "left";
+  b.text160 = "right";
+  replay::MatchTableFromBlock(b, r);
+  const std::vector<uint8_t> bytes(r.bytes, r.bytes + sizeof(r.bytes));
+  // {offset in the record, the block's word there}
+  const std::pair<size_t, int32_t> words[] = {{0, 1}, {4, 2}, {8, 3}, {12, 4}, {116, 116}, {136, 136}, {140, 1}};
+  for (const auto& [offset, value] : words) EXPECT_EQ(WordAt(bytes, offset), value) << "offset " << offset;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes + 144)), "left");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.bytes + 160)), "right");
+  for (size_t offset : {16u, 112u, 176u, 243u}) EXPECT_EQ(r.bytes[offset], 0x5A) << "offset " << offset;
+
+  const replay::MatchTableBlock back = replay::TableBlockFromMatchTable(r);
+  EXPECT_EQ(back.word116, 116);
+  EXPECT_EQ(back.uploadFlag, 1);
+  EXPECT_EQ(back.text160, "right");
+  const std::vector<uint8_t> block = replay::EncodeTableBlock(back);
+  ASSERT_EQ(block.size(), 252u);
+  EXPECT_EQ(WordAt(block, 16), 116);
+  EXPECT_EQ(WordAt(block, 36), 136);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data() + 60)), "right");
+}
+
+TEST(ReplayLayouts, ABlockCutShortReadsOnlyTheFieldsItHoldsWhole) {
+  replay::GamePlayerBlock p;
+  p.userId = 9;
+  p.chair = 2;
+  p.nickname = "whole name";
+  p.silver = 500;
+  const std::vector<uint8_t> bytes = replay::EncodePlayerBlock(p);
+  // 40 bytes: the words up to 28 are there, the 32-byte name field is not.
+  const replay::GamePlayerBlock cut = replay::DecodeGamePlayerBlock(bytes.data(), 40);
+  EXPECT_EQ(cut.userId, 9);
+  EXPECT_EQ(cut.chair, 2);
+  EXPECT_EQ(cut.nickname, "");
+  EXPECT_EQ(cut.silver, 0);
+  EXPECT_EQ(replay::DecodeGamePlayerBlock(bytes.data(), 14).chair, 0);  // half of the word at 12
+  EXPECT_EQ(replay::DecodeGamePlayerBlock(nullptr, 0).userId, 0);
 }
 
 TEST(ReplayLoad, AFileOfEitherLayoutLoadsWithItsParts) {

@@ -202,27 +202,14 @@ class Script {
     return ok;
   }
 
+  // The block the client records for a seated player: the sit body's wire
+  // form read as the client reads it, with the script's level title.
   replay::GamePlayerBlock GameBlock(const tsv::Player& p) const {
-    replay::GamePlayerBlock b;
-    b.userId = p.userId;
-    b.flags = static_cast<int32_t>(p.flags);
-    b.state = p.state;
-    b.chair = p.chair;
-    b.value68 = p.value68;
-    b.value72 = p.value72;
-    b.characterId = p.characterId;
-    b.nickname = p.nickname;
-    b.remark = p.remark;
-    b.silver = p.silver;
-    b.levelId = p.levelId;
+    const tsv::Bytes wire = tsv::WirePlayer(p);
+    PLAYER_RECORD r{};
+    if (wire.size() >= kWirePlayerSize) PlayerRecordFromWireBytes(r, reinterpret_cast<const uint8_t*>(wire.data()));
+    replay::GamePlayerBlock b = replay::PlayerBlockFromRecord(r);
     if (auto it = levelTitles_.find(p.userId); it != levelTitles_.end()) b.levelTitle = it->second;
-    b.points = p.points;
-    b.disconnections = p.disconnections;
-    b.wins = p.wins;
-    b.losses = p.losses;
-    b.draws = p.draws;
-    b.rounds = p.rounds;
-    b.experienceTime = p.experienceTime;
     return b;
   }
   static replay::MatchPlayerBlock MatchBlock(const tsv::Player& p) {
