@@ -95,6 +95,11 @@ void MjGame::ResetTable() {
   for (auto& row : flowers_) row.fill(nullptr);
 }
 
+void MjGame::EmptyPlaces() {
+  MjGameBase::EmptyPlaces();
+  for (auto& row : flowers_) row.fill(nullptr);
+}
+
 void MjGame::RestoreFlowers() {
   MjTableLists lists;
   if (!ReadTableLists(lists, "RestoreFlowers")) return;

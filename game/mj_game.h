@@ -40,6 +40,7 @@ class MjGame : public MjGameBase {
   int OnBoardsRefresh(const uint8_t* body, size_t length) override;
   void ResetTable() override;
   void ResetAll() override;
+  void EmptyPlaces() override;
   void RestoreFlowers() override;
 
   // The seat of a chair while someone sits on it.

@@ -304,6 +304,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // The lists of the table record, checked; false (logged) when they
   // cannot be used.
   bool ReadTableLists(MjTableLists& out, const char* who);
+  // Empties every place of the table (wall, rows, thrown tiles, discards)
+  // without touching the tiles.
+  virtual void EmptyPlaces();
 
   // Rows.
   virtual int32_t GetLastHandIndex(int32_t view);

@@ -357,12 +357,29 @@ void MjGameBase::RestoreMelds() {
   }
 }
 
+void MjGameBase::EmptyPlaces() {
+  wall_.fill(nullptr);
+  for (auto& row : hands_) row.fill(nullptr);
+  thrown_.fill(nullptr);
+  for (auto& row : discards_) row.fill(nullptr);
+}
+
 void MjGameBase::ResetAll() {
   // The record is checked whole first: a table is rebuilt from all of it
   // or not at all.
   MjTableLists lists;
   restoredFromRecord_ = ReadTableLists(lists, "ResetAll");
   if (!restoredFromRecord_) return;
+  // The rebuild starts from a clear table: the tiles of an earlier state go
+  // back to the pool and the wall is laid afresh (a view made while a round
+  // ran has none).
+  for (MjTile* t : pool_) {
+    if (!t || t->state == TILE_FREE) continue;
+    t->ResetState();
+    t->PlaceByState();
+  }
+  EmptyPlaces();
+  SetUpWall();
   if (!IsSpectator()) SendRelay(MJ_RELAY_TABLE_RESET, 0, nullptr, 0);
   SyncWall();
   RestoreDiscards();

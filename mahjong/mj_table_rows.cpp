@@ -239,10 +239,12 @@ void MjGameBase::UnlockAllTiles() {
 void MjGameBase::SortHand(int32_t view, int32_t first, int32_t last) {
   if (!ValidView(view) || first < 0 || last > kLastRowPlace || first >= last) return;
   const bool wildLast = !(info_ && info_->IsWildSortedInPlace());
+  // What belongs to the id moves with it: its wild mark, and whether it
+  // may be clicked or is chosen.
   struct Entry {
     int32_t key;
     TileId id;
-    int32_t wildMark;
+    int32_t wildMark, locked, selected;
   };
   std::vector<Entry> entries;
   int32_t wildKey = 0;
@@ -250,16 +252,17 @@ void MjGameBase::SortHand(int32_t view, int32_t first, int32_t last) {
     const MjTile* t = HandPlace(view, i);
     if (!t) continue;
     const int32_t key = wildLast && IsWildTile(t->tileId) ? --wildKey : GetTileCode(t->tileId);
-    entries.push_back({key, t->tileId, t->wildMark});
+    entries.push_back({key, t->tileId, t->wildMark, t->locked, t->selected});
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key > b.key; });
   size_t next = 0;
   for (int32_t i = first; i <= last && next < entries.size(); ++i) {
     MjTile* t = HandPlace(view, i);
     if (!t) continue;
-    // The id moves; its wild mark goes with it.
     t->tileId = entries[next].id;
     t->wildMark = entries[next].wildMark;
+    t->locked = entries[next].locked;
+    t->selected = entries[next].selected;
     ++next;
   }
 }

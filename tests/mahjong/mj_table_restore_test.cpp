@@ -1,0 +1,417 @@
+// A running table rebuilt from the table record: the wall brought in line
+// with the draws, the discards, the thrown tile, the flowers, the four hands
+// and every kind of meld, the panels, the clock and the turn; for a player
+// (who tells the table by the relay) and for a spectator (who sends
+// nothing and sees no faces); a record whose counts, tiles, chairs or wall
+// indexes leave their ranges is refused whole. Also the name boards bound
+// at the entry with the start button or the wait sign.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/canvas_object.h"
+#include "engine/core/engine_log.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/image_font.h"
+#include "mahjong/mj_restore.h"
+#include "platform/image_codec.h"
+#include "tests/mahjong/mj_table_fixture.h"
+
+namespace {
+
+namespace tr = mj_table_record;
+using mjtest::TableFixture;
+using mjtest::Word;
+
+// Chairs: the own chair is 1 (view 3); chair 2 sits at view 0, chair 3 at
+// view 1, chair 0 at view 2.
+constexpr int kOwnHand[10] = {100, 5, 63, 62, 61, 108, 110, 7, 8, 50};
+constexpr size_t kStatus = offsetof(MJ_START_DATA, dwStatus);
+
+class MjRestoreTest : public TableFixture {
+ protected:
+  void Put(size_t at, int32_t v) { info.Put(at, v); }
+  void PutMeld(size_t block, int chair, int m, std::initializer_list<int32_t> tiles, int32_t from) {
+    const size_t at = block + sizeof(MjMeldRecord) * (tr::kMeldsPerChair * chair + m);
+    int k = 0;
+    for (int32_t t : tiles) Put(at + 4 * k++, t);
+    Put(at + 16, from);
+    Put(block + tr::kMeldCounts + 4 * chair, m + 1);
+  }
+  void PutList(size_t list, size_t counts, int chair, std::initializer_list<int32_t> ids) {
+    int k = 0;
+    for (int32_t id : ids) Put(list + 4 * (tr::kRowLength * chair + k++), id);
+    Put(list + 4 * (tr::kRowLength * chair + k), -1);
+    Put(counts + 4 * chair, k);
+  }
+  // A round in play: chair 2 (view 0) is to act on chair 3's discard.
+  void WriteRunningRound() {
+    Put(kStatus, kMjStatusPlaying);
+    Put(offsetof(MJ_START_DATA, nBanker), 2);
+    Put(offsetof(MJ_START_DATA, nCurrentChair), 2);
+    Put(offsetof(MJ_START_DATA, nBaseSilver), 500);
+    Put(offsetof(MJ_START_DATA, nThrowWait), 15);
+    Put(offsetof(MJ_START_DATA, nPGCHWait), 8);
+    for (int i = 0; i < 4; ++i) Put(offsetof(MJ_START_DATA, nDice) + 4 * i, 3 + i);
+    Put(offsetof(MJ_START_DATA, nWallTail), 40);
+    Put(offsetof(MJ_START_DATA, nWallHead), 93);  // 53 dealt from the break
+    Put(offsetof(MJ_START_DATA, nTailDraws), 3);   // two drawn and the turned-up tile passed
+    Put(offsetof(MJ_START_DATA, nJokerNO), 38);
+    Put(offsetof(MJ_START_DATA, nFanID), 77);
+    Put(offsetof(MJ_START_DATA, nWildA), 78);
+    Put(offsetof(MJ_START_DATA, nWildB), -1);
+    PutList(tr::kDiscards, tr::kDiscardCounts, 0, {30, 31, 32});
+    PutList(tr::kDiscards, tr::kDiscardCounts, 2, {40, 41});
+    PutList(tr::kDiscards, tr::kDiscardCounts, 3, {70, 71, 72, 115});
+    PutList(tr::kFlowers, tr::kFlowerCounts, 1, {136, 137});
+    PutList(tr::kFlowers, tr::kFlowerCounts, 2, {140});
+    // Own: a peng of 1-dots from chair 0, then its fourth tile.
+    PutMeld(tr::kPengMelds, 1, 0, {0, 9, 18}, 0);
+    PutMeld(tr::kAddedGangMelds, 1, 0, {0, 9, 18, 27}, 0);
+    // Chair 2: a gang on chair 3's discard; chair 3: a chi from chair 2;
+    // chair 0: a concealed gang with its faces hidden.
+    PutMeld(tr::kGangMelds, 2, 0, {4, 13, 22, 31}, 3);
+    PutMeld(tr::kChiMelds, 3, 0, {45, 46, 47}, 2);
+    PutMeld(tr::kAnGangMelds, 0, 0, {200, 200, 200, 80}, -1);
+    Put(tr::kChairTileCounts + 4 * 1, 10);
+    for (int i = 0; i < 10; ++i) Put(tr::kOwnHand + 4 * i, kOwnHand[i]);
+    Put(tr::kOwnHand + 40, -1);
+  }
+  int WallCount() {
+    int n = 0;
+    for (int i = 0; i < kMjWallPlaces; ++i)
+      if (table.WallPlace(i)) ++n;
+    return n;
+  }
+  int RelaysSent() { return connection.lastId == MJ_REQ_RELAY ? connection.sent : 0; }
+  static std::string RunLogText() {
+    std::ifstream in(RunLogPath());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
+  Start(1366, 768);
+  WriteRunningRound();
+  table.OnLayout();
+  table.ResetAll();
+
+  // The relay that tells the other clients this player is back.
+  ASSERT_EQ(RelaysSent(), 1);
+  EXPECT_EQ(Word(connection.lastBody, 8), MJ_RELAY_TABLE_RESET);
+
+  // The wall: the turned-up tile face up in its place, the two tail draws
+  // and the 53 tiles from the break gone.
+  ASSERT_NE(table.WallPlace(38), nullptr);
+  EXPECT_EQ(table.WallPlace(38)->tileId, 77);
+  EXPECT_EQ(table.WallPlace(38)->faceUp, 1);
+  EXPECT_EQ(table.WallPlace(39), nullptr);
+  EXPECT_EQ(table.WallPlace(36), nullptr);
+  EXPECT_NE(table.WallPlace(37), nullptr);
+  for (int p = 40; p < 93; ++p) EXPECT_EQ(table.WallPlace(p), nullptr) << p;
+  EXPECT_NE(table.WallPlace(93), nullptr);
+  EXPECT_EQ(WallCount(), 144 - 53 - 2);
+
+  // Discards at the discarders' views; chair 3's last one is the thrown tile.
+  struct DiscardCase {
+    int view;
+    std::vector<TileId> ids;
+  } discards[] = {{2, {30, 31, 32}}, {0, {40, 41}}, {1, {70, 71, 72}}, {3, {}}};
+  for (const DiscardCase& c : discards) {
+    SCOPED_TRACE(c.view);
+    for (int i = 0; i < kMjDiscardPlaces; ++i) {
+      MjTile* t = table.DiscardPlace(c.view, i);
+      if (i >= static_cast<int>(c.ids.size())) {
+        EXPECT_EQ(t, nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(t, nullptr) << i;
+      EXPECT_EQ(t->tileId, c.ids[static_cast<size_t>(i)]);
+      EXPECT_EQ(t->state, TILE_DISCARD);
+      EXPECT_EQ(t->rowPlace, i);
+      EXPECT_TRUE(t->IsVisible());
+    }
+  }
+  MjTile* thrown = table.ThrownPlace(1);
+  ASSERT_NE(thrown, nullptr);
+  EXPECT_EQ(thrown->tileId, 115);
+  EXPECT_EQ(thrown->state, TILE_THROWN);
+  EXPECT_TRUE(thrown->IsVisible());
+
+  // The own hand: ten known tiles, sorted by code from high to low, no drawn tile.
+  EXPECT_EQ(table.HandPlace(3, 0), nullptr);
+  int32_t last = 999;
+  for (int i = 1; i <= 10; ++i) {
+    MjTile* t = table.HandPlace(3, i);
+    ASSERT_NE(t, nullptr) << i;
+    EXPECT_EQ(t->inUse, 1);
+    EXPECT_EQ(t->faceUp, 1);
+    EXPECT_EQ(t->concealed, 1);
+    EXPECT_EQ(t->rowPlace, i);
+    const int32_t code = table.GetTileCode(t->tileId);
+    EXPECT_LE(code, last) << i;
+    last = code;
+    EXPECT_EQ(t->GetClickEvent(), MJ_EV_TILE_CLICK_NONE) << "not the own turn";
+  }
+  for (int i = 11; i <= 13; ++i) EXPECT_EQ(table.HandPlace(3, i), nullptr) << i;
+  // The peng from chair 0 (view 2, the previous seat) with the claimed tile
+  // last, turned to the giver; the added fourth makes it a gang.
+  struct MeldCase {
+    int view, place;
+    TileId id;
+    int32_t meldKind, meldPlace, facing, faceUp;
+  } melds[] = {
+      {3, 17, 0, 2, 0, 1, 1},    {3, 16, 9, 2, 1, 1, 1},    {3, 15, 18, 2, 2, 2, 1},   {3, 14, 27, 2, 3, 1, 1},
+      // chair 2: the gang's claimed tile from chair 3 (view 1, the next seat of view 0) first
+      {0, 17, 31, 2, 0, 1, 1},   {0, 16, 4, 2, 1, 2, 1},    {0, 15, 13, 2, 2, 2, 1},   {0, 14, 22, 2, 3, 2, 1},
+      // chair 3: the chi from chair 2 (view 0, the previous seat of view 1) last
+      {1, 17, 45, 3, 0, 3, 1},   {1, 16, 46, 3, 1, 3, 1},   {1, 15, 47, 3, 2, 0, 1},
+      // chair 0: three face-down tiles and the fourth, hidden as the record wants
+      {2, 17, 200, 2, 0, 0, 0},  {2, 16, 200, 2, 1, 0, 0},  {2, 15, 200, 2, 2, 0, 0},  {2, 14, 80, 2, 3, 0, 0},
+  };
+  for (const MeldCase& c : melds) {
+    SCOPED_TRACE(std::to_string(c.view) + "/" + std::to_string(c.place));
+    MjTile* t = table.HandPlace(c.view, c.place);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->tileId, c.id);
+    EXPECT_EQ(t->meldKind, c.meldKind);
+    EXPECT_EQ(t->rowPlace, c.meldPlace);
+    EXPECT_EQ(t->facing, c.facing);
+    EXPECT_EQ(t->faceUp, c.faceUp);
+    EXPECT_EQ(t->concealed, 0);
+    EXPECT_EQ(t->inUse, 1);
+    EXPECT_TRUE(t->IsVisible());
+  }
+  // The other hands: ten hidden tiles each beside their melds.
+  for (int view = 0; view < 3; ++view) {
+    SCOPED_TRACE(view);
+    EXPECT_EQ(table.GetLastHandIndex(view), 10);
+    EXPECT_EQ(table.HandPlace(view, 1)->tileId, kHiddenTile);
+    EXPECT_TRUE(table.HandPlace(view, 1)->IsVisible());
+  }
+
+  // Every tile is in one place at most, and every shown tile in one.
+  std::map<const MjTile*, int> places;
+  for (int i = 0; i < kMjWallPlaces; ++i)
+    if (MjTile* t = table.WallPlace(i)) ++places[t];
+  for (int v = 0; v < 4; ++v) {
+    for (int i = 0; i < kMjRowPlaces; ++i)
+      if (MjTile* t = table.HandPlace(v, i)) ++places[t];
+    for (int i = 0; i < kMjDiscardPlaces; ++i)
+      if (MjTile* t = table.DiscardPlace(v, i)) ++places[t];
+    if (MjTile* t = table.ThrownPlace(v)) ++places[t];
+  }
+  for (auto [t, n] : places) EXPECT_EQ(n, 1);
+  for (int i = 0; i < kMjPoolSize; ++i) {
+    MjTile* t = table.GetPoolTile(i);
+    if (t && t->IsVisible()) EXPECT_EQ(places.count(t), 1u) << "pool tile " << i << " state " << t->state;
+  }
+
+  // Panels, dice, clock and turn of the running round.
+  EXPECT_EQ(table.GetPhase(), 1);
+  ASSERT_NE(table.GetGameInfoPanel(), nullptr);
+  EXPECT_TRUE(table.GetGameInfoPanel()->IsVisible());
+  EXPECT_TRUE(table.GetBoard(0)->GetBankerDice()->IsVisible());  // chair 2 is the banker
+  EXPECT_FALSE(table.GetBoard(3)->GetBankerDice()->IsVisible());
+  EXPECT_TRUE(table.GetClockHand()->IsVisible());
+  EXPECT_NE(table.GetClockAction(), 0);
+  EXPECT_EQ(table.GetClockValue(), 8);  // the claim countdown: no discard is awaited
+  EXPECT_EQ(table.GetTurnPointer(), 0);  // chair 2 at view 0
+  EXPECT_EQ(table.TurnState().drewThisTurn, 1);
+  EXPECT_TRUE(table.GetSkillPanel()->IsVisible());
+  for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind) {
+    EXPECT_TRUE(table.GetClaimButton(kind)->IsVisible()) << kind;
+    EXPECT_EQ(table.IsClaimButtonEnabled(kind), 0) << kind;
+  }
+
+  Step(40);
+  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/mahjong_table_restored_1366x768.png", present->Pixels().data(),
+                            present->Width(), present->Height(), false));
+  watch->Allow("");
+  EXPECT_TRUE(watch->Complete());
+  // Probes: the own tiles, a meld tile and the thrown tile show their images.
+  auto probe = [&](MjTile* t, const char* what) {
+    ASSERT_NE(t, nullptr) << what;
+    ImageInfo img;
+    t->GetBodySprite()->GetImageRef(img);
+    ASSERT_NE(img.frame, nullptr) << what;
+    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
+    const int ix = img.width / 2, iy = img.height / 2;
+    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(img, ix, iy)))
+        << what << " at " << t->GetX() << "," << t->GetY();
+  };
+  for (int i = 1; i <= 10; ++i) probe(table.HandPlace(3, i), "own hand");
+  probe(table.HandPlace(1, 16), "top chi");
+  probe(thrown, "thrown");
+  ImageInfo turned;
+  table.WallPlace(38)->GetBodySprite()->GetImageRef(turned);
+  EXPECT_EQ(turned.frameIndex, MjFaceFrameOfTile(77)) << "the turned-up tile shows its face";
+}
+
+TEST_F(MjRestoreTest, ASpectatorSeesTheTableWithoutFacesAndSendsNothing) {
+  app.lookOn = true;
+  Start(1024, 768);
+  WriteRunningRound();
+  table.OnLayout();
+  // The spectator's entry binds the boards of the occupied chairs, then rebuilds.
+  table.records[0].userId = 0;  // chair 0 stood up
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SPECTATOR));
+  EXPECT_EQ(connection.sent, 0);
+  EXPECT_EQ(table.GetBoard(2)->chair, -1);
+  EXPECT_EQ(table.GetBoard(0)->chair, 2);
+  EXPECT_EQ(table.GetPhase(), 1);
+  for (int i = 1; i <= 10; ++i) {
+    MjTile* t = table.HandPlace(3, i);
+    ASSERT_NE(t, nullptr) << i;
+    EXPECT_EQ(t->tileId, kHiddenTile) << i;
+    EXPECT_EQ(t->faceUp, 0) << i;
+    EXPECT_EQ(t->GetClickEvent(), 0) << "a spectator's tiles take no clicks";
+  }
+  EXPECT_EQ(table.HandPlace(3, 17)->tileId, 0);  // the melds are open to everybody
+  EXPECT_EQ(table.WallPlace(38)->tileId, 77);
+  for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind)
+    EXPECT_FALSE(table.GetClaimButton(kind)->IsVisible()) << kind;
+  EXPECT_FALSE(table.GetSkillPanel()->IsVisible());
+  EXPECT_TRUE(table.GetAskCardViewButton()->IsVisible());
+}
+
+TEST_F(MjRestoreTest, ADiscardAwaitedGivesTheCurrentChairItsDrawnTileAndNoThrownTile) {
+  Start(1024, 768);
+  WriteRunningRound();
+  Put(kStatus, kMjStatusPlaying | kMjStatusWaitingThrow);
+  Put(offsetof(MJ_START_DATA, nCurrentChair), 1);  // the own turn
+  Put(tr::kChairTileCounts + 4 * 1, 11);
+  Put(tr::kOwnHand + 40, 140);  // a flower drawn last
+  table.OnLayout();
+  table.ResetAll();
+  for (int v = 0; v < 4; ++v) EXPECT_EQ(table.ThrownPlace(v), nullptr) << v;
+  EXPECT_EQ(table.DiscardPlace(1, 3)->tileId, 115);  // stays a discard
+  ASSERT_TRUE(table.HasDrawSlotTile(3));
+  EXPECT_EQ(table.GetClockValue(), 15);  // the discard countdown
+  EXPECT_EQ(table.GetTurnPointer(), 6);
+  // A flower in the hand: only flowers may be played.
+  int locked = 0, flowers = 0;
+  for (int i = 0; i <= 13; ++i) {
+    MjTile* t = table.HandPlace(3, i);
+    if (!t || !t->inUse || !t->concealed) continue;
+    if (table.IsFlowerTile(t->tileId)) {
+      ++flowers;
+      EXPECT_EQ(t->locked, 0);
+    } else {
+      ++locked;
+      EXPECT_EQ(t->locked, 1);
+    }
+    EXPECT_EQ(t->GetClickEvent(), MJ_EV_TILE_CLICK_TURN);
+  }
+  EXPECT_EQ(flowers, 1);
+  EXPECT_EQ(locked, 10);
+}
+
+// Records whose lists or wall words leave their ranges: refused whole,
+// logged with the reason, nothing sent and the table left as it was.
+struct BadRecordCase {
+  const char* what;
+  size_t offset;
+  int32_t value;
+  const char* logged;
+};
+
+class MjBadRecordTest : public MjRestoreTest, public ::testing::WithParamInterface<BadRecordCase> {};
+
+TEST_P(MjBadRecordTest, IsLoggedAndNotUsed) {
+  const BadRecordCase c = GetParam();
+  Start(1024, 768);
+  WriteRunningRound();
+  Put(c.offset, c.value);
+  table.ResetAll();
+  EXPECT_EQ(connection.sent, 0);
+  EXPECT_EQ(table.GetPhase(), 0);
+  EXPECT_EQ(WallCount(), 144);
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ(table.DiscardPlace(v, 0), nullptr);
+    EXPECT_EQ(table.HandPlace(v, 1), nullptr);
+  }
+  EXPECT_NE(RunLogText().find(c.logged), std::string::npos) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, MjBadRecordTest,
+    ::testing::Values(
+        BadRecordCase{"discard count past 36", tr::kDiscardCounts + 4 * 2, 37, "states 37 discard entries"},
+        BadRecordCase{"negative flower count", tr::kFlowerCounts + 4 * 1, -1, "states -1 flower entries"},
+        BadRecordCase{"discard outside the tile set", tr::kDiscards + 4 * (36 * 3 + 1), 144, "discard 1 is tile 144"},
+        BadRecordCase{"seven pengs", tr::kPengMelds + tr::kMeldCounts + 4, 7, "states 7 peng melds"},
+        BadRecordCase{"a chi tile outside the set", tr::kChiMelds + sizeof(MjMeldRecord) * 18 + 8, 160,
+                      "chi 0 holds tile 160"},
+        BadRecordCase{"a gang from chair 4", tr::kGangMelds + sizeof(MjMeldRecord) * 12 + 16, 4,
+                      "comes from chair 4"},
+        BadRecordCase{"head past the wall", offsetof(MJ_START_DATA, nWallHead), 144, "head 144 outside"},
+        BadRecordCase{"tail draws past the wall", offsetof(MJ_START_DATA, nTailDraws), 145, "145 tiles drawn"},
+        BadRecordCase{"turned-up tile outside the wall", offsetof(MJ_START_DATA, nJokerNO), 168,
+                      "at wall index 168"}));
+
+TEST(MjTableLists, AShortRecordIsRefused) {
+  std::vector<uint8_t> record(tr::kSize - 1, 0);
+  MjTableLists lists;
+  std::string why;
+  EXPECT_FALSE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why));
+  EXPECT_NE(why.find("5131 of 5132"), std::string::npos) << why;
+  EXPECT_FALSE(MjReadTableLists(nullptr, 0, 144, 4, lists, why));
+  record.resize(tr::kSize, 0);
+  EXPECT_TRUE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why)) << why;
+  // A list ends at its first -1 before its count.
+  const int32_t ids[] = {5, -1, 7};
+  std::memcpy(record.data() + tr::kDiscards, ids, sizeof ids);
+  const int32_t three = 3;
+  std::memcpy(record.data() + tr::kDiscardCounts, &three, 4);
+  ASSERT_TRUE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why)) << why;
+  EXPECT_EQ(lists.chairs[0].discardCount, 1);
+}
+
+// The name boards at the entry: every occupied chair bound, ready chairs
+// marked, then the start button, the wait sign or nothing.
+struct EntryCase {
+  bool roomBit1;
+  int32_t reenter;
+  bool spectator;
+  bool entered;
+  bool start, waitSign;
+};
+
+class MjEntryTest : public TableFixture, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(MjEntryTest, BoardsAreBoundThenTheStartOrTheWaitSignShows) {
+  const EntryCase c = GetParam();
+  app.lookOn = c.spectator;
+  app.entered = c.entered;
+  Start(1024, 768);
+  table.roomBit1 = c.roomBit1;
+  table.reenter = c.reenter;
+  table.records[3].userId = 0;  // chair 3 is free
+  info.ready[2] = 1;
+  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
+  EXPECT_EQ(table.GetBoard(3)->chair, 1);
+  EXPECT_EQ(table.GetBoard(2)->chair, 0);
+  EXPECT_EQ(table.GetBoard(0)->chair, 2);
+  EXPECT_EQ(table.GetBoard(1)->chair, -1);
+  ASSERT_NE(table.GetBoard(0)->GetStatusAnimation(), nullptr);
+  EXPECT_TRUE(table.GetBoard(0)->GetStatusAnimation()->IsVisible());
+  EXPECT_EQ(table.GetBoard(3)->GetStatusAnimation(), nullptr);
+  EXPECT_EQ(table.GetStartButton()->IsVisible(), c.start);
+  EXPECT_EQ(table.GetSlogan()->IsVisible(), c.start);
+  EXPECT_EQ(table.GetWaitSign() != nullptr && table.GetWaitSign()->IsVisible(), c.waitSign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, MjEntryTest,
+                         ::testing::Values(EntryCase{false, 0, false, false, true, false},
+                                           EntryCase{false, 0, true, false, false, false},
+                                           EntryCase{true, 0, false, false, false, true},
+                                           EntryCase{true, 0, false, true, false, false},
+                                           EntryCase{true, 0, true, false, false, false},
+                                           EntryCase{true, 1, false, false, true, false},
+                                           EntryCase{true, 1, true, false, false, false}));
+
+}  // namespace
