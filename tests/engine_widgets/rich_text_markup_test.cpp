@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/widgets/inline_object.h"
 #include "engine/widgets/markup_escape.h"
+#include "engine/widgets/rich_text_markup.h"
 #include "engine/widgets/rich_text_view.h"
 #include "tests/engine_core/scene_api_fakes.h"
 
@@ -275,6 +278,34 @@ TEST_F(MarkupTest, ArbitraryBytesKeepTheListConsistent) {
     ASSERT_EQ(count, v->GetNodeCount()) << round;
     EXPECT_LE(v->GetLineCount(), 5);
     for (const auto& [first, id] : v->GetLinkMap()) EXPECT_TRUE(v->OwnsNode(first));
+  }
+}
+
+// A view whose "skip=N" key reads on N bytes past its tag, as a view's self
+// links do, by moving the parse position.
+struct SkippingView : RichTextView {
+  int ApplyStyleTag(std::string_view tag) override {
+    if (tag.rfind("skip=", 0) != 0) return RichTextView::ApplyStyleTag(tag);
+    // The position stands on the tag's "<".
+    parsePos_ += tag.size() + 2 + static_cast<size_t>(std::max(0, markup::ReadNumber(tag.substr(5))));
+    return 1;
+  }
+};
+
+TEST_F(MarkupTest, AKeyMayReadOnPastItsTag) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a<skip=2>bcd", "ad"},
+      {"a<skip=0>bcd", "abcd"},
+      {"<skip=1>x<c=255>y<skip=1>", "y"},
+      {"a<skip=9>bc", "a"},  // past the end: the text ends there
+      {"a#<skip=1>bc", "a<skip=1>bc"},  // an escaped "<" makes no tag
+  };
+  for (const auto& [markupText, shown] : cases) {
+    auto* v = new SkippingView();
+    scene->AddObject(v);
+    v->Create(400, 200, RTF_DEFAULT | RTF_REPAINT_AT_ONCE, 0);
+    v->AppendText(markupText);
+    EXPECT_EQ(Text(*v), shown) << markupText;
   }
 }
 
