@@ -9,48 +9,105 @@ namespace {
 using mjtest::FakeMjApp;
 using mjtest::RecordInfo;
 
-// The ring's queries that answer two views through their outputs, for a
-// number of players: the view asked about, what the outputs hold before the
-// call, and what they hold after it (unchanged where the view has no
-// answer). Four players sit with own chair 2, three with own chair 0.
+// The seat ring's answers for a number of players and an own chair (-1:
+// not known yet), as tables of cases.
+using SeatQuery = int (MjGameInfoBase::*)(int);
+constexpr SeatQuery kChairToView = &MjGameInfoBase::ChairToView;
+constexpr SeatQuery kViewToChair = &MjGameInfoBase::ViewToChair;
+constexpr SeatQuery kNextView = &MjGameInfoBase::NextView;
+constexpr SeatQuery kPrevView = &MjGameInfoBase::PrevView;
+constexpr SeatQuery kNextChair = &MjGameInfoBase::NextChair;
+constexpr SeatQuery kPrevChair = &MjGameInfoBase::PrevChair;
+constexpr SeatQuery kOppositeChair = &MjGameInfoBase::OppositeChair;
+struct SeatCase {
+  int players, ownChair;
+  SeatQuery query;
+  int asked, answer;
+};
+constexpr SeatCase kSeats[] = {
+    // Own chair 2: chair 3 is the next view, 0 the opposite, 1 the previous.
+    {4, 2, kChairToView, 2, 3},
+    {4, 2, kChairToView, 3, 0},
+    {4, 2, kChairToView, 0, 1},
+    {4, 2, kChairToView, 1, 2},
+    {4, 2, kViewToChair, 1, 0},
+    {4, 2, kViewToChair, 3, 2},
+    {4, 2, kViewToChair, 0, 3},
+    {4, 2, kViewToChair, 2, 1},
+    {4, 2, kViewToChair, 4, -1},
+    // Chairs from bodies outside the table, and an own chair not yet known.
+    {4, 2, kChairToView, -1, -1},
+    {4, 2, kChairToView, 4, -1},
+    {4, 2, kChairToView, 200, -1},
+    {4, -1, kChairToView, 0, -1},
+    {4, -1, kViewToChair, 3, -1},
+    {4, 2, kNextChair, 3, 0},
+    {4, 2, kPrevChair, 0, 3},
+    {4, 2, kOppositeChair, 3, 1},
+    {3, 0, kChairToView, 1, 0},
+    {3, 0, kChairToView, 2, 2},   // the previous chair before the opposite one
+    {3, 0, kChairToView, 3, -1},  // not seated, not the opposite chair
+    {3, 1, kChairToView, 3, 1},   // the opposite chair of 1
+    {3, 0, kNextView, 0, 2},
+    {3, 0, kNextView, 1, 2},
+    {3, 0, kNextView, 2, 3},
+    {3, 0, kNextView, 3, 0},
+    {3, 0, kPrevView, 2, 0},
+    {3, 0, kPrevView, 0, 3},
+    {3, 0, kNextChair, 2, 0},
+    {3, 0, kPrevChair, 0, 2},
+};
+
+// The queries that answer two views through their outputs: what the
+// outputs hold before the call, and after it (unchanged where the view has
+// no answer).
 using ViewPairQuery = void (MjGameInfoBase::*)(int view, int& first, int& second);
 constexpr ViewPairQuery kNeighbours = &MjGameInfoBase::GetNeighbourViews;
 constexpr ViewPairQuery kSides = &MjGameInfoBase::GetSideViews;
 struct ViewPairCase {
-  int players;
+  int players, ownChair;
   ViewPairQuery query;
   int view;
   int firstBefore, secondBefore;
   int first, second;
 };
 constexpr ViewPairCase kViewPairs[] = {
-    {4, kNeighbours, 0, 9, 9, 1, 3},
-    {4, kNeighbours, 2, 9, 9, 1, 3},
-    {4, kNeighbours, 1, 9, 9, 0, 2},
-    {4, kNeighbours, 3, 9, 9, 0, 2},
-    {4, kNeighbours, 7, 9, 8, 9, 8},  // no such view
-    {4, kSides, 0, 9, 9, 2, 1},
-    {4, kSides, 1, 9, 9, 0, 2},
-    {4, kSides, 2, 9, 9, 0, 1},
-    {4, kSides, 3, 5, 6, 5, 6},  // the own view has no sides
-    {3, kNeighbours, 0, 9, 9, 2, 3},
-    {3, kNeighbours, 1, 9, 9, 0, 2},
-    {3, kNeighbours, 3, 9, 9, 0, 2},
-    {3, kNeighbours, 2, 9, 9, 0, 3},
+    {4, 2, kNeighbours, 0, 9, 9, 1, 3},
+    {4, 2, kNeighbours, 2, 9, 9, 1, 3},
+    {4, 2, kNeighbours, 1, 9, 9, 0, 2},
+    {4, 2, kNeighbours, 3, 9, 9, 0, 2},
+    {4, 2, kNeighbours, 7, 9, 8, 9, 8},  // no such view
+    {4, 2, kSides, 0, 9, 9, 2, 1},
+    {4, 2, kSides, 1, 9, 9, 0, 2},
+    {4, 2, kSides, 2, 9, 9, 0, 1},
+    {4, 2, kSides, 3, 5, 6, 5, 6},  // the own view has no sides
+    {3, 0, kNeighbours, 0, 9, 9, 2, 3},
+    {3, 0, kNeighbours, 1, 9, 9, 0, 2},
+    {3, 0, kNeighbours, 3, 9, 9, 0, 2},
+    {3, 0, kNeighbours, 2, 9, 9, 0, 3},
     // Side views with three players: a first output of 1 is exchanged.
-    {3, kSides, 0, 9, 9, 2, 1},
-    {3, kSides, 1, 9, 9, 0, 2},
-    {3, kSides, 2, 9, 9, 0, 1},
-    {3, kSides, 3, 1, 4, 4, 1},
-    {5, kNeighbours, 0, 4, 1, -1, -1},  // a count the ring does not know
+    {3, 0, kSides, 0, 9, 9, 2, 1},
+    {3, 0, kSides, 1, 9, 9, 0, 2},
+    {3, 0, kSides, 2, 9, 9, 0, 1},
+    {3, 0, kSides, 3, 1, 4, 4, 1},
+    {5, 0, kNeighbours, 0, 4, 1, -1, -1},  // a count the ring does not know
 };
 
-// Asks the ring every case of its number of players.
-void ExpectViewPairs(RecordInfo& ring) {
+// Asks the ring every case of its number of players, each with its own
+// chair.
+void ExpectSeatCases(RecordInfo& ring, FakeMjApp& app) {
   int asked = 0;
+  for (const SeatCase& c : kSeats) {
+    if (c.players != ring.playerCount) continue;
+    ++asked;
+    app.chair = c.ownChair;
+    EXPECT_EQ((ring.*c.query)(c.asked), c.answer)
+        << "case " << (&c - kSeats) << ": asked " << c.asked << " with own chair " << c.ownChair;
+  }
   for (const ViewPairCase& c : kViewPairs) {
     if (c.players != ring.playerCount) continue;
     ++asked;
+    app.chair = c.ownChair;
     int first = c.firstBefore, second = c.secondBefore;
     (ring.*c.query)(c.view, first, second);
     const char* what = c.query == kNeighbours ? "neighbours of view " : "sides of view ";
@@ -63,24 +120,7 @@ void ExpectViewPairs(RecordInfo& ring) {
 TEST(SeatRing, FourPlayers) {
   FakeMjApp app;
   RecordInfo ring(&app);
-  app.chair = 2;
-  // Own chair 2: chair 3 is the next view, 0 the opposite, 1 the previous.
-  EXPECT_EQ(ring.ChairToView(2), 3);
-  EXPECT_EQ(ring.ChairToView(3), 0);
-  EXPECT_EQ(ring.ChairToView(0), 1);
-  EXPECT_EQ(ring.ChairToView(1), 2);
-  EXPECT_EQ(ring.ViewToChair(1), 0);
-  EXPECT_EQ(ring.ViewToChair(3), 2);
-  EXPECT_EQ(ring.ViewToChair(0), 3);
-  EXPECT_EQ(ring.ViewToChair(2), 1);
-  EXPECT_EQ(ring.ViewToChair(4), -1);
-  // Chairs from bodies outside the table, and an own chair not yet known.
-  EXPECT_EQ(ring.ChairToView(-1), -1);
-  EXPECT_EQ(ring.ChairToView(4), -1);
-  EXPECT_EQ(ring.ChairToView(200), -1);
-  app.chair = -1;
-  EXPECT_EQ(ring.ChairToView(0), -1);
-  EXPECT_EQ(ring.ViewToChair(3), -1);
+  ExpectSeatCases(ring, app);
   app.chair = 2;
   for (int v = 0; v < 4; ++v) {
     EXPECT_EQ(ring.NextView(v), (v + 1) % 4);
@@ -88,34 +128,15 @@ TEST(SeatRing, FourPlayers) {
     EXPECT_EQ(ring.OppositeView(v), (v + 2) % 4);
     EXPECT_EQ(ring.ChairToView(ring.ViewToChair(v)), v);
   }
-  EXPECT_EQ(ring.NextChair(3), 0);
-  EXPECT_EQ(ring.PrevChair(0), 3);
-  EXPECT_EQ(ring.OppositeChair(3), 1);
-  ExpectViewPairs(ring);
 }
 
 TEST(SeatRing, ThreePlayers) {
   FakeMjApp app;
   RecordInfo ring(&app);
   ring.playerCount = 3;
-  app.chair = 0;
-  EXPECT_EQ(ring.ChairToView(1), 0);
-  EXPECT_EQ(ring.ChairToView(2), 2);  // the previous chair before the opposite one
-  EXPECT_EQ(ring.ChairToView(3), -1);  // not seated, not the opposite chair
-  app.chair = 1;
-  EXPECT_EQ(ring.ChairToView(3), 1);  // the opposite chair of 1
-  app.chair = 0;
-  EXPECT_EQ(ring.NextView(0), 2);
-  EXPECT_EQ(ring.NextView(1), 2);
-  EXPECT_EQ(ring.NextView(2), 3);
-  EXPECT_EQ(ring.NextView(3), 0);
-  EXPECT_EQ(ring.PrevView(2), 0);
-  EXPECT_EQ(ring.PrevView(0), 3);
-  EXPECT_EQ(ring.NextChair(2), 0);
-  EXPECT_EQ(ring.PrevChair(0), 2);
-  ExpectViewPairs(ring);
+  ExpectSeatCases(ring, app);
   ring.playerCount = 5;
-  ExpectViewPairs(ring);
+  ExpectSeatCases(ring, app);
 }
 
 TEST(MjGameInfo, StartDataAtItsOffsets) {
