@@ -202,16 +202,8 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
 TEST(ReplayLayouts, TheMatchTableBlockHasItsOwnOffsetsInTheTableRecord) {
   MATCH_TABLE_RECORD r{};
   std::memset(r.bytes, 0x5A, sizeof(r.bytes));  // the bytes the block does not hold
-  replay::MatchTableBlock b;
-  b.roomId = 1;
-  b.matchId = 2;
-  b.tableNo = 3;
-  b.playerCount = 4;
-  b.word116 = 116;
-  b.word136 = 136;
-  b.uploadFlag = 1;
-  b.text144 = "left";
-  b.text160 = "right";
+  const replay::MatchTableBlock b{.roomId = 1, .matchId = 2, .tableNo = 3, .playerCount = 4, .word116 = 116,
+                                  .word136 = 136, .uploadFlag = 1, .text144 = "left", .text160 = "right"};
   replay::MatchTableFromBlock(b, r);
   const std::vector<uint8_t> bytes(r.bytes, r.bytes + sizeof(r.bytes));
   // {offset in the record, the block's word there}
@@ -233,12 +225,8 @@ TEST(ReplayLayouts, TheMatchTableBlockHasItsOwnOffsetsInTheTableRecord) {
 }
 
 TEST(ReplayLayouts, ABlockCutShortReadsOnlyTheFieldsItHoldsWhole) {
-  replay::GamePlayerBlock p;
-  p.userId = 9;
-  p.chair = 2;
-  p.nickname = "whole name";
-  p.silver = 500;
-  const std::vector<uint8_t> bytes = replay::EncodePlayerBlock(p);
+  const std::vector<uint8_t> bytes = replay::EncodePlayerBlock(
+      replay::GamePlayerBlock{.userId = 9, .chair = 2, .nickname = "whole name", .silver = 500});
   // 40 bytes: the words up to 28 are there, the 32-byte name field is not.
   const replay::GamePlayerBlock cut = replay::DecodeGamePlayerBlock(bytes.data(), 40);
   EXPECT_EQ(cut.userId, 9);
