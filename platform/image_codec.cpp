@@ -33,6 +33,43 @@ bool ProbePng(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
   return true;
 }
 
+// A chunk type as a log shows it: letters kept, any other byte '?'.
+std::string EscapeType(std::string type) {
+  for (char& c : type) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) c = '?';
+  }
+  return type;
+}
+
+// PNG chunks, each a length, a type, its data and a CRC, up to IEND: a
+// chunk whose length runs past the end of the file is refused before the
+// loader sees it (the loader would read, and check the CRC of, every byte
+// the length claims). A file that ends after a complete chunk is left to
+// the loader.
+bool PngChunksFit(const uint8_t* p, size_t n, std::string& error) {
+  ByteReader r(p, n);
+  r.Skip(8);  // the signature, checked by the probe
+  while (r.Remaining() > 0) {
+    const size_t at = r.Position();
+    const uint8_t* lengthBytes = p + at;
+    if (!r.Has(8)) {
+      error = "a PNG chunk header is cut off at byte " + std::to_string(at);
+      return false;
+    }
+    const uint32_t length = Be32(lengthBytes);
+    r.Skip(4);
+    const std::string type(reinterpret_cast<const char*>(p + at + 4), 4);
+    r.Skip(4);
+    if (length > 0x7fffffffu || !r.Skip(length) || !r.Skip(4)) {
+      error = "the PNG chunk \"" + EscapeType(type) + "\" of " + std::to_string(length) +
+              " bytes at byte " + std::to_string(at) + " runs past the end of the file";
+      return false;
+    }
+    if (type == "IEND") break;
+  }
+  return true;
+}
+
 bool ProbeBmpHeader(ByteReader& r, uint32_t& w, uint32_t& h) {
   const uint32_t headerSize = r.U32();
   if (headerSize == 12) {
@@ -521,6 +558,7 @@ bool DecodeIcoFirstImage(const uint8_t* p, size_t n, DecodedImage& out, std::str
   const size_t avail = std::min<size_t>(n - offset, bytes ? bytes : n - offset);
   uint32_t pw, ph;
   if (ProbePng(img, avail, pw, ph)) {
+    if (!PngChunksFit(img, avail, error)) return false;
     RwPtr rw(SDL_RWFromConstMem(img, static_cast<int>(avail)));
     t_reachedDecoder = true;
     SurfacePtr s(rw ? IMG_LoadPNG_RW(rw.get()) : nullptr);
@@ -585,6 +623,43 @@ SDL_Surface* LoadStill(SDL_RWops* rw, ImageFormat format) {
     case ImageFormat::kGif: return IMG_LoadGIF_RW(rw);
   }
   return nullptr;
+}
+
+// TGA: the pixel data after the header, the identification field and the
+// colour map must be able to hold every pixel the header announces (raw:
+// one pixel a unit; run-length: at most 128 pixels a packet of one byte and
+// one pixel). The loader would fill what the file lacks with nothing and
+// call it an image.
+bool TgaDataFits(const uint8_t* p, size_t n, std::string& error) {
+  ByteReader r(p, n);
+  const uint8_t idLength = r.U8(), colourMapType = r.U8(), imageType = r.U8();
+  r.U16();  // first colour map entry
+  const uint16_t colourMapLength = r.U16();
+  const uint8_t colourMapBits = r.U8();
+  r.Skip(4);  // origin
+  const uint16_t w = r.U16(), h = r.U16();
+  const uint8_t depth = r.U8();
+  r.U8();  // descriptor
+  if (!r.Ok()) {
+    error = "the TGA header is cut off";
+    return false;
+  }
+  const uint64_t colourMapBytes = colourMapType ? uint64_t{colourMapLength} * ((colourMapBits + 7u) / 8) : 0;
+  const uint64_t before = 18 + uint64_t{idLength} + colourMapBytes;
+  if (before > n) {
+    error = "the TGA's colour map runs past the end of the file";
+    return false;
+  }
+  const uint64_t unit = (depth + 7u) / 8;
+  if (unit == 0) return true;  // no pixel format: the loader refuses it
+  const uint64_t avail = n - before;
+  const uint64_t capacity = (imageType & 8) ? avail / (1 + unit) * 128 : avail / unit;
+  if (capacity < uint64_t{w} * h) {
+    error = "the TGA's " + std::to_string(avail) + " bytes of pixel data cannot hold " + std::to_string(w) + " x " +
+            std::to_string(h) + " pixels";
+    return false;
+  }
+  return true;
 }
 
 // A PCX header whose row size cannot hold its width is refused before the
@@ -697,6 +772,8 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
   }
   BudgetScope budget;
   if (format == ImageFormat::kPcx && !PcxRowsFit(bytes, size, error)) return false;
+  if (format == ImageFormat::kPng && !PngChunksFit(bytes, size, error)) return false;
+  if (format == ImageFormat::kTga && !TgaDataFits(bytes, size, error)) return false;
   bool ok;
   if (format == ImageFormat::kGif) {
     ok = DecodeGif(bytes, gif.end, gif, out, error);

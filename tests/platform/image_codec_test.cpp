@@ -509,6 +509,85 @@ TEST(ImageCodec, HostileHeadersAreRefusedBeforeALargeAllocation) {
   }
 }
 
+// Files whose data cannot be what their headers say: the loader would read
+// (and check) every byte a PNG chunk's length claims, or make an image of
+// the size a TGA header tells out of pixels the file does not hold. Each is
+// refused before the loader runs; the same files with their data decode.
+TEST(ImageCodec, DataThatCannotHoldWhatTheHeaderSaysIsRefused) {
+  SDL_Surface* s = MakeArgbSurface();
+  const Bytes png = SaveToMemory([&](SDL_RWops* rw) { return IMG_SavePNG_RW(s, rw, 0); });
+  SDL_FreeSurface(s);
+  // The first chunk after IHDR (at 33) claims 1.8 GB.
+  Bytes pngLong = png;
+  pngLong[33] = 0x6B, pngLong[34] = 0, pngLong[35] = 0x20, pngLong[36] = 0x49;
+  // A chunk header cut off after the last complete chunk.
+  Bytes pngCutHeader(png.begin(), png.end() - 12);
+  pngCutHeader.insert(pngCutHeader.end(), {0, 0, 0, 0, 'I', 'E'});
+  // An icon holding the long PNG.
+  plat::ByteWriter ico;
+  ico.U16(0);
+  ico.U16(1);
+  ico.U16(1);
+  ico.U8(3);
+  ico.U8(2);
+  ico.Zeros(6);
+  ico.U32(static_cast<uint32_t>(pngLong.size()));
+  ico.U32(22);
+  ico.Bytes(pngLong.data(), pngLong.size());
+  auto tga = [](uint8_t type, uint16_t w, uint16_t h, const Bytes& data, uint8_t idLength = 0,
+                uint16_t mapLength = 0) {
+    plat::ByteWriter t;
+    t.U8(idLength);
+    t.U8(mapLength ? 1 : 0);
+    t.U8(type);
+    t.U16(0);
+    t.U16(mapLength);
+    t.U8(mapLength ? 24 : 0);
+    t.U32(0);
+    t.U16(w);
+    t.U16(h);
+    t.U8(24);
+    t.U8(0x20);
+    t.Zeros(idLength);
+    t.Zeros(size_t{mapLength} * 3);
+    t.Bytes(data.data(), data.size());
+    return t.Take();
+  };
+  const Bytes sixPixels(18, 0x40);
+  const Bytes twoRuns = {0x82, 1, 2, 3, 0x82, 4, 5, 6};  // 3 + 3 pixels
+  Bytes tgaLongId = tga(2, 1, 1, {1, 2, 3});
+  tgaLongId[0] = 200;
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    plat::ImageFormat format;
+    bool decodes;
+  } cases[] = {
+      {"png", png, plat::ImageFormat::kPng, true},
+      {"png chunk of 1.8 GB", pngLong, plat::ImageFormat::kPng, false},
+      {"png chunk header cut off", pngCutHeader, plat::ImageFormat::kPng, false},
+      {"icon of a png chunk of 1.8 GB", ico.Take(), plat::ImageFormat::kIco, false},
+      {"tga raw", tga(2, 3, 2, sixPixels), plat::ImageFormat::kTga, true},
+      {"tga raw behind its id and colour map", tga(2, 3, 2, sixPixels, 5, 4), plat::ImageFormat::kTga, true},
+      {"tga raw one pixel short", tga(2, 3, 2, Bytes(15, 0x40)), plat::ImageFormat::kTga, false},
+      {"tga raw of 2000 x 2000 in 3 bytes", tga(2, 2000, 2000, {1, 2, 3}), plat::ImageFormat::kTga, false},
+      {"tga colour map past the end", tga(2, 1, 1, {}, 0, 4), plat::ImageFormat::kTga, false},
+      {"tga id past the end", tgaLongId, plat::ImageFormat::kTga, false},
+      {"tga run-length", tga(10, 3, 2, twoRuns), plat::ImageFormat::kTga, true},
+      {"tga run-length of 2000 x 2000 in 8 bytes", tga(10, 2000, 2000, twoRuns), plat::ImageFormat::kTga, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::DecodedImage img;
+    std::string error;
+    EXPECT_EQ(plat::DecodeImageBytes(c.bytes.data(), c.bytes.size(), c.format, img, error), c.decodes) << error;
+    if (!c.decodes) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(plat::LastDecodeReachedDecoder()) << error;
+    }
+  }
+}
+
 // What the header check cannot see, the decoder's budget bounds: an
 // ordinary file decodes with its peak counted.
 TEST(ImageCodec, TheDecodersMemoryIsCounted) {
