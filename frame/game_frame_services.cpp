@@ -66,6 +66,23 @@ void RunUrlJob(UrlJob* job) {
     owned.release();
 }
 
+// An enter request of either room kind. When it fails, its reason (or the
+// frame's own text) stays on the wait box for a moment, then the window
+// closes.
+bool Enter(GameFrameApp& app, int (GameServerConnection::*request)(std::string&)) {
+  GameServerConnection* conn = app.GetConnection();
+  std::string text;
+  if (!conn || ToRequestResult((conn->*request)(text)) != RequestResult::kOk) {
+    if (text.empty()) text = "服务器未回应登入请求!";
+    app.ShowWaitText(text, true);
+    app.Pause(kEnterFailPauseMs);
+    app.PostCloseWindow();
+    return false;
+  }
+  app.ShowWaitText(nullptr, 0);
+  return true;
+}
+
 // The own silver is below the least (below) or above the most the room
 // allows: a board, and where the bank can be used the offer to move the
 // difference through the input bar's safe box.
@@ -102,33 +119,14 @@ int GameFrameApp::EnterRoomSlot() { return matchMode_ ? EnterMatch() : EnterGame
 
 int GameFrameApp::EnterGameRoom() {
   if (standalone_) return 1;
-  GameServerConnection* conn = GetConnection();
-  std::string text;
-  if (!conn || ToRequestResult(conn->EnterGameRoom(text)) != RequestResult::kOk) {
-    if (text.empty()) text = "服务器未回应登入请求!";
-    ShowWaitText(text, true);
-    Pause(kEnterFailPauseMs);
-    PostCloseWindow();
-    return 0;
-  }
-  ShowWaitText(nullptr, 0);
+  if (!Enter(*this, &GameServerConnection::EnterGameRoom)) return 0;
   if (mainWindow_) mainWindow_->StartStatsTimer60();
   return 1;
 }
 
 int GameFrameApp::EnterMatch() {
   if (standalone_) return 1;
-  GameServerConnection* conn = GetConnection();
-  std::string text;
-  if (!conn || ToRequestResult(conn->EnterMatchRoom(text)) != RequestResult::kOk) {
-    if (text.empty()) text = "服务器未回应登入请求!";
-    ShowWaitText(text, true);
-    Pause(kEnterFailPauseMs);
-    PostCloseWindow();
-    return 0;
-  }
-  ShowWaitText(nullptr, 0);
-  return 1;
+  return Enter(*this, &GameServerConnection::EnterMatchRoom) ? 1 : 0;
 }
 
 void GameFrameApp::QuitTable() {

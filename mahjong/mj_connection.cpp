@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/engine_log.h"
 #include "net/transport_log.h"
@@ -33,6 +34,22 @@ int32_t ReplyWord(const uint8_t* buffer, size_t offset) {
 void PutWord(uint8_t* buffer, size_t offset, int32_t value) {
   uint32_t v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A relay request's body: the relay head with the sub-id and the data's
+// length, then the data. Nothing (and a log line) for a negative length or
+// missing data.
+std::optional<std::vector<uint8_t>> RelayBody(MjRequestFields f, int32_t subId, int32_t length,
+                                              const uint8_t* data) {
+  if (length < 0 || (length > 0 && !data)) {
+    WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
+    return std::nullopt;
+  }
+  f.subId = subId;
+  f.dataLength = length;
+  std::vector<uint8_t> body = rq::kRelay.Write(f);
+  body.insert(body.end(), data, data + length);
+  return body;
 }
 
 // A claim that names two own tiles (a peng or a chi): no third one.
@@ -242,39 +259,21 @@ int32_t MjConnection::SendHu(std::string& text, const MjClaimRequest& claim) {
 }
 
 int32_t MjConnection::SendRelay(int32_t subId, int32_t length, const uint8_t* data, int wait) {
-  if (length < 0 || (length > 0 && !data)) {
-    WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
-    return MJ_RESULT_FAILURE;
-  }
-  MjRequestFields f = MjFields();
-  f.subId = subId;
-  f.dataLength = length;
-  std::vector<uint8_t> body = rq::kRelay.Write(f);
-  body.insert(body.end(), data, data + length);
+  const std::optional<std::vector<uint8_t>> body = RelayBody(MjFields(), subId, length, data);
   std::string text;
   int32_t code;
   std::vector<uint8_t> reply;
-  if (!Send(text, MJ_REQ_RELAY, body, wait, code, reply)) return MJ_RESULT_FAILURE;
+  if (!body || !Send(text, MJ_REQ_RELAY, *body, wait, code, reply)) return MJ_RESULT_FAILURE;
   return code;
 }
 
 std::vector<uint8_t> MjConnection::SendRelayWithReply(int32_t subId, int32_t& result, int32_t& length,
                                                       const uint8_t* data) {
+  const std::optional<std::vector<uint8_t>> body = RelayBody(MjFields(), subId, length, data);
   std::vector<uint8_t> reply;
-  if (length < 0 || (length > 0 && !data)) {
-    WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
-    result = MJ_RESULT_FAILURE;
-    length = 0;
-    return reply;
-  }
-  MjRequestFields f = MjFields();
-  f.subId = subId;
-  f.dataLength = length;
-  std::vector<uint8_t> body = rq::kRelay.Write(f);
-  body.insert(body.end(), data, data + length);
   std::string text;
   int32_t code;
-  if (!Send(text, MJ_REQ_RELAY, body, 1, code, reply)) {
+  if (!body || !Send(text, MJ_REQ_RELAY, *body, 1, code, reply)) {
     result = MJ_RESULT_FAILURE;
     length = 0;
     reply.clear();
