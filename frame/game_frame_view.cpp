@@ -97,7 +97,13 @@ void GameFrameView::CreateMatchWidgets() {
 }
 
 void GameFrameView::InitFrameProperties() {
-  SetIntVar(FP_LIST_METRIC_A, 28);
+  SetListProperties(28);
+  SetIntVar(FP_NOTICE_COLOUR, 1341440);
+  SetIntVar(FP_NOTICE_NAME_COLOUR, 15098910);
+}
+
+void GameFrameView::SetListProperties(int metricA) {
+  SetIntVar(FP_LIST_METRIC_A, metricA);
   SetIntVar(FP_LIST_METRIC_B, 22);
   SetIntVar(FP_LIST_ROW_HEIGHT, 26);
   SetIntVar(FP_LIST_COLUMN_WIDTH, 70);
@@ -105,8 +111,6 @@ void GameFrameView::InitFrameProperties() {
   if (const char* name = GetStringVar(kScrollPictureVar); name && *name) scrollHeight = Find(*this, name).height;
   SetIntVar(FP_SCROLL_PICTURE_HEIGHT, scrollHeight);
   SetIntVar(FP_BOARD_Z, 1);
-  SetIntVar(FP_NOTICE_COLOUR, 1341440);
-  SetIntVar(FP_NOTICE_NAME_COLOUR, 15098910);
 }
 
 void GameFrameView::CreateFrameButtons() {
@@ -166,7 +170,7 @@ void GameFrameView::CreateFrameButtons() {
       delete bar;
     }
   }
-  if (splitter_ && WorkAreaWidth() <= 800 && splitter_->IsExpanded()) {
+  if (splitter_ && WorkAreaWidth() < CollapseBelowWidth() && splitter_->IsExpanded()) {
     splitter_->SetCollapsed(1);
     sideWidth_ = 0;
   }
@@ -201,10 +205,11 @@ void GameFrameView::CreateTitleBar() {
     b->Invalidate();
   };
   const int wc = ObjW(closeButton_), wf = ObjW(fitButton_), wm = ObjW(minButton_);
-  put(closeButton_, W - wc / 2 - 4);
-  put(fitButton_, W - wc - wf / 2 - 4);
-  put(minButton_, W - wc - wf - wm / 2 - 4);
-  int x0 = W - wc - wf - wm - 4;
+  const int gap = TitleButtonsGap();
+  put(closeButton_, W - wc / 2 - gap);
+  put(fitButton_, W - wc - wf / 2 - gap);
+  put(minButton_, W - wc - wf - wm / 2 - gap);
+  int x0 = W - wc - wf - wm - gap;
   for (Button* b : {helpButton_, setButton_, shopButton_}) {
     if (!b) continue;
     const int w = ObjW(b);
@@ -241,7 +246,7 @@ void GameFrameView::CreateLeftBorder() {
   leftBorder_->Create(w, H, leftBorder_->GetColourKey());
   if (img.frame) leftBorder_->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
   leftBorder_->SetDepth(kSideBorderDepth);
-  leftBorder_->SetPosition(w / 2.0, H / 2.0);
+  leftBorder_->SetPosition(LeftBorderX(w), H / 2.0);
   leftBorder_->Show();
   leftBorder_->Invalidate();
 }
@@ -298,17 +303,25 @@ void GameFrameView::UpdateTableDecoration() {
     IntRect r;
     mainGame_->GetRect(r);
     const int w = r.Width(), h = r.Height(), m = std::min(w, h);
-    const ImageInfo halo = Find(*this, "TableHalo");
-    if (halo.frame && m > 0) PaintDrawImage(halo, r.left + (w - m) / 2, r.top + (h - m) / 2, m, m, 0);
+    if (PaintsTableHalo()) {
+      const ImageInfo halo = Find(*this, "TableHalo");
+      if (halo.frame && m > 0) PaintDrawImage(halo, r.left + (w - m) / 2, r.top + (h - m) / 2, m, m, 0);
+    }
+    // The corners' outer edges lie k pixels inside the table's corners.
+    const int k = TableCornerInset();
     const ImageInfo lt = Find(*this, "TableCornerLT");
-    if (lt.frame) PaintDrawImage(lt, r.left, r.top, lt.width, lt.height, 0);
+    if (lt.frame) PaintDrawImage(lt, r.left + k, r.top + k, lt.width, lt.height, 0);
     const ImageInfo rt = Find(*this, "TableCornerRT");
-    if (rt.frame) PaintDrawImage(rt, r.right - rt.width, r.top, rt.width, rt.height, 0);
+    if (rt.frame) PaintDrawImage(rt, r.right - k - rt.width, r.top + k, rt.width, rt.height, 0);
     const ImageInfo lb = Find(*this, "TableCornerLB");
-    if (lb.frame) PaintDrawImage(lb, r.left, r.bottom - lb.height, lb.width, lb.height, 0);
+    if (lb.frame) PaintDrawImage(lb, r.left + k, r.bottom - k - lb.height, lb.width, lb.height, 0);
     const ImageInfo rb = Find(*this, "TableCornerRB");
-    if (rb.frame) PaintDrawImage(rb, r.right - rb.width, r.bottom - rb.height, rb.width, rb.height, 0);
+    if (rb.frame) PaintDrawImage(rb, r.right - k - rb.width, r.bottom - k - rb.height, rb.width, rb.height, 0);
   }
+  RebuildChrome();
+}
+
+void GameFrameView::RebuildChrome() {
   CreateTitleBar();
   CreateLeftBorder();
   CreateRightBorder();
@@ -325,15 +338,16 @@ void GameFrameView::Layout() {
 
   const bool expanded = !splitter_ || splitter_->IsExpanded();
   const int splitterW = splitter_ ? ObjW(splitter_) : 0;
+  const int margin = SideMargin();
   IntRect side;
-  side.left = expanded ? W - sideWidth_ - kEdge : W;
+  side.left = expanded ? W - sideWidth_ - margin : W;
   side.top = kTableTop;
   side.right = side.left + defaultSideWidth_;
   side.bottom = H - kEdge;
   IntRect table;
-  table.left = kEdge;
+  table.left = margin;
   table.top = kTableTop;
-  table.right = (expanded ? W - sideWidth_ - kEdge : W - kEdge) - splitterW;
+  table.right = (expanded ? W - sideWidth_ - margin : W - margin) - splitterW;
   table.bottom = H - kEdge;
   sideRect_ = side;
   tableRect_ = table;
@@ -358,7 +372,7 @@ void GameFrameView::PlaceMatchWidgets(const IntRect& r) {
   Place(roundLabel_, l + w / 2, t + h / 2);
   if (withdrawButton_) Place(withdrawButton_, l + ObjW(withdrawButton_) / 2, t + h - ObjH(withdrawButton_) / 2);
   Place(signUpButton_, l + w / 2, t + 2 * h / 3);
-  Place(autoPlay_, l + w / 2, t + h / 2);
+  Place(autoPlay_, l + w / 2, t + h / 2 - AutoPlayLift());
 }
 
 void GameFrameView::AttachMainGame(MainGameView* view) {
@@ -416,7 +430,7 @@ void GameFrameView::ToggleFitWindow() {
   } else {
     fitted_ = 1;
     defaultSideWidth_ = sideWidth_ = GetSidePanelWidth();
-    if (WorkAreaWidth() <= 800 && splitter_ && splitter_->IsExpanded()) {
+    if (WorkAreaWidth() < CollapseBelowWidth() && splitter_ && splitter_->IsExpanded()) {
       splitter_->SetCollapsed(1);
       sideWidth_ = 0;
     }

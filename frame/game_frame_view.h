@@ -133,6 +133,19 @@ struct PlayerCardLines {
   std::string nickname;
   std::string lines[11];  // y = kPlayerCardLineY[i]
 };
+// Where and in which colours a room player's card is drawn: the frame
+// view's card, or a scene's own (the mahjong table's card moves the picture
+// and the lines down and draws all text in one colour).
+struct PlayerCardStyle {
+  int nameX = 195, nameY = 46;
+  bool nameCentred = true;  // centred on the point, else drawn from it
+  uint32_t nameColour = 3725542;
+  int lineX = 145;
+  int firstLineY = 70, lineStep = 18;
+  uint32_t firstLinesColour = 6023382;  // the first two value lines
+  uint32_t linesColour = 13495505;
+  int pictureX = 10, pictureY = 10;
+};
 extern const int kPlayerCardLineY[11];
 PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, const std::string& wealthTitle);
 // "%.2f%%" of part / total, or the no-games text.
@@ -281,6 +294,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void ShowForcedExitDialog();
   void ShowQuitBoard();
   void SlideInBoard(GameObject* board);
+  // The quit board's two buttons (null before the board is first shown).
+  Button* GetQuitOkButton() const { return quitOk_; }
+  Button* GetQuitCancelButton() const { return quitCancel_; }
   // Whether a view point lies on the title bar outside the title buttons
   // (the window system drags the window there).
   bool IsCaptionPoint(int x, int y) const;
@@ -310,6 +326,39 @@ class GameFrameView : public RectScene, public FrameViewOps {
   EventSender* GetEventSender() const { return eventSender_; }
 
  protected:
+  // ---- Values a scene above changes (the frame view's own here) ----
+  // Margin of the table and the side panel at the window's left and right.
+  virtual int SideMargin() const { return 4; }
+  // A work area narrower than this collapses the side panel at creation
+  // and when the window is fitted to it.
+  virtual int CollapseBelowWidth() const { return 801; }
+  // How far above the table's centre the auto-play animation sits.
+  virtual int AutoPlayLift() const { return 0; }
+  // Gap between the title buttons and the window's right edge.
+  virtual int TitleButtonsGap() const { return 4; }
+  // Centre x of the left border canvas of the given width.
+  virtual double LeftBorderX(int width) const { return width / 2.0; }
+  // Inset of the table corners from the table view's corners, and whether
+  // the halo is painted under them.
+  virtual int TableCornerInset() const { return 0; }
+  virtual bool PaintsTableHalo() const { return true; }
+  // The room player's card.
+  virtual PlayerCardStyle GetPlayerCardStyle() const { return {}; }
+  // Makes the player board's buttons (children of the board, 0.1 above
+  // it) when the board is made; the frame view's close and shop buttons.
+  virtual void MakePlayerBoardButtons(CanvasObject* board, bool matchFilling);
+  Button* MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link);
+  // The leave-request board of a notification body, made and set up but
+  // not yet shown (null when the body or the requester is unknown).
+  GameObject* MakeLeaveRequestBoard(const uint8_t* body, size_t length);
+  // Slides a board in from below the screen's bottom right corner to
+  // bottomGap pixels above the bottom edge, on top of the earlier ones.
+  void SlideBoardIn(GameObject* board, int bottomGap);
+  // The list metrics (50007-50012) with the first metric given.
+  void SetListProperties(int metricA);
+  // The four chrome canvases and the splitter, rebuilt for the screen size.
+  void RebuildChrome();
+
   // The table view's rectangle (the view's own without a table view).
   IntRect TableViewRect() const;
   // Screen (back-buffer) size.
@@ -381,6 +430,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   GameObject* signUpButton_ = nullptr;
   SpriteObject* autoPlay_ = nullptr;
   CanvasObject* quitBoard_ = nullptr;
+  Button* quitOk_ = nullptr;
+  Button* quitCancel_ = nullptr;
   CanvasObject* systemBoard_ = nullptr;
   CanvasObject* playerBoard_ = nullptr;
   GameObject* ownUserMarker_ = nullptr;

@@ -19,9 +19,7 @@ namespace {
 
 constexpr uint32_t kBoardKey = 0xFF00FF;
 constexpr uint32_t kNameColour = 3725542;
-constexpr uint32_t kFirstLinesColour = 6023382;
 constexpr uint32_t kLinesColour = 13495505;
-// Messages the player board's parts send to the view.
 constexpr const char* kBoardPicture = "bit_playerdetail";
 
 std::string Fmt(const char* format, long long v) {
@@ -93,33 +91,7 @@ CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
   board->SetInputEnabled(1);
   const int32_t me = GetId();
   board->AddHandler(EV_RBUTTON_DOWN, me, FE_BOARD_CLOSE);
-  auto makeButton = [&](const char* image, int32_t event) -> Button* {
-    auto* b = new Button();
-    if (!AddObject(b)) {
-      delete b;
-      return nullptr;
-    }
-    ImageInfo frames;
-    FindImage(frames, image, 0);
-    const EventRecord click = MakeEvent(me, event);
-    b->Create(frames, &click, 0, 4);
-    b->SetSound(Button::kSoundHover, "SndTouchButton");
-    b->SetSound(Button::kSoundPress, "SndHitButton");
-    b->SetDepth(board->GetDepth() + 0.1);
-    return b;
-  };
-  if (Button* close = makeButton("btn_redcrossEx", FE_BOARD_CLOSE)) {
-    close->SetPosition(board->GetRight() - static_cast<int>(close->GetWidth()) / 2 - 10, board->GetTop() + 19);
-    board->AddChild(close, kFramePartLink);
-  }
-  if (Button* buy = makeButton("btn_buycharacter", FE_BUY_CHARACTER)) {
-    if (matchFilling) {
-      buy->SetPosition(board->GetLeft() + 75, board->GetTop() + 290);
-    } else {
-      buy->SetPosition(board->GetX(), board->GetTop() + 290);
-    }
-    board->AddChild(buy, kFramePartLink);
-  }
+  MakePlayerBoardButtons(board, matchFilling);
   if (matchFilling) {
     board->AddHandler(EV_MOUSE_ENTER, me, FE_BOARD_MOUSE_ENTER);
     board->AddHandler(EV_MOUSE_LEAVE, me, FE_BOARD_MOUSE_LEAVE);
@@ -128,12 +100,42 @@ CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
   return board;
 }
 
+Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
+  auto* b = new Button();
+  if (!AddObject(b)) {
+    delete b;
+    return nullptr;
+  }
+  ImageInfo frames;
+  FindImage(frames, image, 0);
+  const EventRecord click = MakeEvent(GetId(), event);
+  b->Create(frames, &click, 0, 4);
+  b->SetSound(Button::kSoundHover, "SndTouchButton");
+  b->SetSound(Button::kSoundPress, "SndHitButton");
+  b->SetDepth(board->GetDepth() + 0.1);
+  board->AddChild(b, link);
+  return b;
+}
+
+void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) {
+  if (Button* close = MakePlayerBoardButton(board, "btn_redcrossEx", FE_BOARD_CLOSE, kFramePartLink))
+    close->SetPosition(board->GetRight() - static_cast<int>(close->GetWidth()) / 2 - 10, board->GetTop() + 19);
+  if (Button* buy = MakePlayerBoardButton(board, "btn_buycharacter", FE_BUY_CHARACTER, kFramePartLink)) {
+    if (matchFilling) {
+      buy->SetPosition(board->GetLeft() + 75, board->GetTop() + 290);
+    } else {
+      buy->SetPosition(board->GetX(), board->GetTop() + 290);
+    }
+  }
+}
+
 void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
   if (!r) return;
   shownUserId_ = r->userId;
   shownCharacterId_ = r->characterId;
   CanvasObject* board = EnsurePlayerBoard(false);
   if (!board) return;
+  const PlayerCardStyle style = GetPlayerCardStyle();
   board->Clear();
   ImageInfo pic;
   FindImage(pic, kBoardPicture, 0);
@@ -141,18 +143,23 @@ void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
   const bool silverRoom = host_ && host_->IsSilverRoom();
   const PlayerCardLines card = MakePlayerCardLines(*r, silverRoom, GetWealthTitle(r->silver));
   board->SetFont(14, 700, kWidgetFace);
-  board->SetTextColour(kNameColour, 1.0);
-  board->DrawTextCentred(195, 46, EscapeMarkup(card.nickname).c_str());
+  board->SetTextColour(style.nameColour, 1.0);
+  const std::string name = EscapeMarkup(card.nickname);
+  if (style.nameCentred) {
+    board->DrawTextCentred(style.nameX, style.nameY, name.c_str());
+  } else {
+    board->DrawText(style.nameX, style.nameY, name.c_str());
+  }
   board->SetFont(12, 400, kWidgetFace);
   for (int i = 0; i < 11; ++i) {
-    board->SetTextColour(i < 2 ? kFirstLinesColour : kLinesColour, 1.0);
-    board->DrawText(145, kPlayerCardLineY[i], card.lines[i].c_str());
+    board->SetTextColour(i < 2 ? style.firstLinesColour : style.linesColour, 1.0);
+    board->DrawText(style.lineX, style.firstLineY + i * style.lineStep, card.lines[i].c_str());
   }
   const std::string picture = GetCharacterImage(r->characterId, 3);
   if (!picture.empty()) {
     ImageInfo character;
     FindImage(character, picture.c_str(), 0);
-    if (character.frame) board->DrawImage(character, 10, 10, 135, 270, 0, 1.0);
+    if (character.frame) board->DrawImage(character, style.pictureX, style.pictureY, 135, 270, 0, 1.0);
   }
   board->Invalidate();
 }

@@ -1,6 +1,7 @@
 // The root view's boards and dialogs: leaving during a game, the forced-exit
 // request, another player's leave request, the quit board, the message
 // boards, the system text board, the auto-play animation and the shop pages.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -99,26 +100,30 @@ void GameFrameView::ShowForcedExitDialog() {
 }
 
 void GameFrameView::OnLeaveRequest(const uint8_t* body, size_t length) {
+  SlideInBoard(MakeLeaveRequestBoard(body, length));
+}
+
+GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t length) {
   if (!host_ || !body || length < kLeaveReasonOffset) {
     WriteDailyLog("GameFrame: a leave request of %zu bytes is too short", length);
-    return;
+    return nullptr;
   }
   int32_t requester;
   std::memcpy(&requester, body + kLeaveRequesterOffset, 4);
   const PLAYER_RECORD* r = host_->FindUserRecord(requester);
-  if (!r) return;
+  if (!r) return nullptr;
   const std::string reason =
       FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
   const std::string avatar = GetCharacterImage(r->characterId, 1);
   const EventRecord agree = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 1);
   const EventRecord refuse = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 0);
   GameObject* box = MakeLeaveRequestBox(r->Nickname(), reason, avatar, agree, refuse, kLeaveAnswerSeconds);
-  if (!box) return;
+  if (!box) return nullptr;
   box->SetDraggable(1);
   box->SetDepth(kDialogDepth);
   box->Invalidate();
   PlaySound("SndHi");
-  SlideInBoard(box);
+  return box;
 }
 
 int GameFrameView::NextBoardZ() {
@@ -127,7 +132,9 @@ int GameFrameView::NextBoardZ() {
   return z;
 }
 
-void GameFrameView::SlideInBoard(GameObject* board) {
+void GameFrameView::SlideInBoard(GameObject* board) { SlideBoardIn(board, 4); }
+
+void GameFrameView::SlideBoardIn(GameObject* board, int bottomGap) {
   if (!board) return;
   const int z = NextBoardZ();
   board->SetDepth(10.0 * z + kDialogDepth);
@@ -136,7 +143,7 @@ void GameFrameView::SlideInBoard(GameObject* board) {
   board->SetPosition(W - w / 2 - 4, H + h / 2);
   board->Show();
   board->Invalidate();
-  StartMoveTo(board, W - w / 2 - 4, H - h / 2 - 4, 15, 0, 15);
+  StartMoveTo(board, W - w / 2 - 4, H - h / 2 - bottomGap, 15, 0, 15);
   if (host_) host_->FlashMainWindow();
 }
 
@@ -156,21 +163,24 @@ void GameFrameView::ShowQuitBoard() {
     b->SetTopLayer();
     b->SetDraggable(1);
     b->SetInputEnabled(1);
-    auto button = [&](const char* image, const EventRecord& click, int dx) {
+    // The two buttons' centres lie 55 pixels apart, the pair centred on the
+    // board (145 and 200 from the left edge of a board 345 wide).
+    auto button = [&](const char* image, const EventRecord& click, double dx) -> Button* {
       auto* btn = new Button();
       if (!AddObject(btn)) {
         delete btn;
-        return;
+        return nullptr;
       }
       ImageInfo frames;
       FindImage(frames, image, 0);
       btn->Create(frames, &click, 0, 4);
       btn->SetDepth(b->GetDepth() + 0.1);
-      btn->SetPosition(b->GetLeft() + dx, b->GetTop() + 163);
+      btn->SetPosition(std::floor(b->GetX() + dx), b->GetTop() + 163);
       b->AddChild(btn, kFramePartLink);
+      return btn;
     };
-    button("btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), 145);
-    button("btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), 200);
+    quitOk_ = button("btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), -27.5);
+    quitCancel_ = button("btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), 27.5);
   }
   const IntRect t = TableViewRect();
   quitBoard_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
@@ -265,7 +275,7 @@ void GameFrameView::ShowAutoPlay(int on) {
     if (!autoPlay_) return;
     autoPlay_->SetDepth(kAutoPlayDepth);
     const IntRect t = TableViewRect();
-    autoPlay_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+    autoPlay_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - AutoPlayLift());
   }
   if (on) {
     StopActionsOf(autoPlay_->GetId());

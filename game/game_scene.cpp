@@ -52,17 +52,6 @@ void GameScene::CreateGameParts() {
   defaultSideWidth_ = width;
 }
 
-void GameScene::UpdateTableDecoration() {
-  const int W = ScreenW(), H = ScreenH();
-  ImageInfo pattern;
-  FindImage(pattern, "TablePatten", 0);
-  if (pattern.frame && pattern.width > 0 && pattern.height > 0)
-    for (int y = 0; y < H; y += pattern.height)
-      for (int x = 0; x < W; x += pattern.width) PaintDrawImage(pattern, x, y, pattern.width, pattern.height, 0);
-  PaintTableCorners(false);
-  RebuildChrome();
-}
-
 void GameScene::CollapseSidePanelOnSmallScreen() {
   if (ScreenW() > kSmallScreenWidth || !splitter_) return;
   if (!splitter_->IsExpanded()) return;

@@ -36,7 +36,6 @@ class GameScene : public MjSceneBase {
   // others. The result of the last open.
   virtual int LoadPacks();
   void CreateGameParts() override;
-  void UpdateTableDecoration() override;
   // A new game of the table started: on screens at most 1024 wide the side
   // panel collapses (once; an already collapsed one stays).
   virtual void CollapseSidePanelOnSmallScreen();
@@ -45,6 +44,10 @@ class GameScene : public MjSceneBase {
   static std::string PackPath(const char* programPath);
   // For tests: the paths opened by the last LoadPacks, in order.
   const std::vector<std::string>& OpenedPacks() const { return opened_; }
+
+ protected:
+  // The game's table decoration shows the four corners but no halo.
+  bool PaintsTableHalo() const override { return false; }
 
  private:
   TableMaker tableMaker_;

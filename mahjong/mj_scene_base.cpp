@@ -1,169 +1,127 @@
 #include "mahjong/mj_scene_base.h"
 
-#include <algorithm>
-
 #include "engine/core/canvas_object.h"
-#include "engine/core/sprite_object.h"
+#include "engine/core/engine_events.h"
 #include "engine/widgets/button.h"
-#include "frame/splitter_bar.h"
-#include "frame/main_game_view.h"
 
 namespace {
 
-constexpr int kTableTop = 25;
-constexpr int kBottomEdge = 4;
-constexpr int kScrollPictureVar = 27;
-
-ImageInfo Find(SceneObject& s, const char* name) {
-  ImageInfo info;
-  s.FindImage(info, name, 0);
-  return info;
-}
+// All the card's text is drawn in one colour.
+constexpr uint32_t kMjCardTextColour = 3690534;
 
 }  // namespace
 
 void MjSceneBase::InitFrameProperties() {
-  SetIntVar(FP_LIST_METRIC_A, 25);
-  SetIntVar(FP_LIST_METRIC_B, 22);
-  SetIntVar(FP_LIST_ROW_HEIGHT, 26);
-  SetIntVar(FP_LIST_COLUMN_WIDTH, 70);
-  int scrollHeight = 0;
-  if (const char* name = GetStringVar(kScrollPictureVar); name && *name) scrollHeight = Find(*this, name).height;
-  SetIntVar(FP_SCROLL_PICTURE_HEIGHT, scrollHeight);
-  SetIntVar(FP_BOARD_Z, 1);
+  // The notice colours (50013, 50014) are the table view's, set whenever it
+  // lays itself out.
+  SetListProperties(25);
 }
 
-void MjSceneBase::CreateFrameButtons() {
-  GameFrameView::CreateFrameButtons();
-  if (splitter_ && WorkAreaWidth() < kMjCollapseBelowWidth && splitter_->IsExpanded()) {
-    splitter_->SetCollapsed(1);
-    sideWidth_ = 0;
+void MjSceneBase::OnLeaveRequest(const uint8_t* body, size_t length) {
+  ShowRequestBoard(MakeLeaveRequestBoard(body, length));
+}
+
+void MjSceneBase::ShowRequestBoard(GameObject* board) { SlideBoardIn(board, 0); }
+
+// ---- Player card ----
+
+PlayerCardStyle MjSceneBase::GetPlayerCardStyle() const {
+  PlayerCardStyle s;
+  s.nameX = 195;
+  s.nameY = 61;
+  s.nameCentred = false;
+  s.nameColour = kMjCardTextColour;
+  s.lineX = 145;
+  s.firstLineY = 85;
+  s.lineStep = 20;
+  s.firstLinesColour = s.linesColour = kMjCardTextColour;
+  s.pictureX = 10;
+  s.pictureY = 50;
+  return s;
+}
+
+void MjSceneBase::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) {
+  // A match player's card keeps the frame view's buttons.
+  if (matchFilling) {
+    GameFrameView::MakePlayerBoardButtons(board, matchFilling);
+    return;
   }
+  const int left = static_cast<int>(board->GetLeft()), top = static_cast<int>(board->GetTop());
+  const int right = static_cast<int>(board->GetRight()), bottom = static_cast<int>(board->GetBottom());
+  auto half = [](Button* b, bool height) { return static_cast<int>(height ? b->GetHeight() : b->GetWidth()) / 2; };
+  if (Button* close = MakePlayerBoardButton(board, "btn_redcrossEx", FE_BOARD_CLOSE, kFramePartLink))
+    close->SetPosition(right - half(close, false) - 17, top + half(close, true) + 17);
+  // The clear button is not shown with the card (the owner and the points
+  // decide), but it is hidden with it.
+  clearNegativeButton_ =
+      MakePlayerBoardButton(board, "btn_clearzero", MJ_SE_CLEAR_NEGATIVE, kFramePartLink & ~LINK_SHOW);
+  rechargeButton_ = MakePlayerBoardButton(board, "btn_recharge", MJ_SE_RECHARGE, kFramePartLink);
+  const bool silverRoom = host_ && host_->IsSilverRoom();
+  Button* upper = silverRoom ? rechargeButton_ : clearNegativeButton_;
+  Button* lower = silverRoom ? clearNegativeButton_ : rechargeButton_;
+  if (upper) upper->SetPosition(right - half(upper, false) - kMjCardButtonInset, top + kMjCardUpperButtonY);
+  if (lower) lower->SetPosition(right - half(lower, false) - kMjCardButtonInset, top + kMjCardLowerButtonY);
+  if (clearNegativeButton_) clearNegativeButton_->Hide();
+  if (Button* buy = MakePlayerBoardButton(board, "btn_buycharacter", FE_BUY_CHARACTER, kFramePartLink))
+    buy->SetPosition((left + right) / 2, bottom - 22 - half(buy, true));
 }
 
-void MjSceneBase::Layout() {
-  const int W = ScreenW(), H = ScreenH();
-  if (W < 1 || H < 1) return;
-  AdvertWindowOps* advert = nullptr;
-  if (GameObject* bar = FindObjectByName("AdvertBar")) advert = dynamic_cast<AdvertWindowOps*>(bar);
-  if (advert && advert->IsAdvertShown()) advert->HideAdvertWindow();
-  const bool expanded = !splitter_ || splitter_->IsExpanded();
-  const int splitterW = splitter_ ? static_cast<int>(splitter_->GetWidth()) : 0;
-  IntRect side;
-  side.left = expanded ? W - sideWidth_ - kMjSideMargin : W;
-  side.top = kTableTop;
-  side.right = side.left + defaultSideWidth_;
-  side.bottom = H - kBottomEdge;
-  IntRect table;
-  table.left = kMjSideMargin;
-  table.top = kTableTop;
-  table.right = (expanded ? W - sideWidth_ - kMjSideMargin : W - kMjSideMargin) - splitterW;
-  table.bottom = H - kBottomEdge;
-  sideRect_ = side;
-  tableRect_ = table;
-  if (subSystem_) subSystem_->SetRect(side);
-  if (mainGame_) mainGame_->SetRect(table);
-  UpdateTableDecoration();
-  PlaceMatchWidgets(table);
-  if (autoPlay_) autoPlay_->SetPosition(table.left + table.Width() / 2, table.top + table.Height() / 2 - 35);
-  if (advert && advert->IsAdvertShown()) advert->ShowAdvertWindow();
+bool MjSceneBase::ClearNegativeWanted() const {
+  return host_ && cardUserId_ != -1 && shownUserId_ == cardUserId_ && cardUserId_ == host_->GetUserId() &&
+         !host_->IsLookOn() && cardPoints_ < 0;
 }
 
-void MjSceneBase::PaintTableCorners(bool halo) {
-  if (!mainGame_) return;
-  IntRect r;
-  mainGame_->GetRect(r);
-  const int w = r.Width(), h = r.Height(), m = std::min(w, h);
-  if (halo) {
-    const ImageInfo img = Find(*this, "TableHalo");
-    if (img.frame && m > 0) PaintDrawImage(img, r.left + (w - m) / 2, r.top + (h - m) / 2, m, m, 0);
-  }
-  const int k = kMjCornerInset;
-  const ImageInfo lt = Find(*this, "TableCornerLT");
-  if (lt.frame) PaintDrawImage(lt, r.left + k, r.top + k, lt.width, lt.height, 0);
-  const ImageInfo rt = Find(*this, "TableCornerRT");
-  if (rt.frame) PaintDrawImage(rt, r.right - k - rt.width, r.top + k, rt.width, rt.height, 0);
-  const ImageInfo lb = Find(*this, "TableCornerLB");
-  if (lb.frame) PaintDrawImage(lb, r.left + k, r.bottom - k - lb.height, lb.width, lb.height, 0);
-  const ImageInfo rb = Find(*this, "TableCornerRB");
-  if (rb.frame) PaintDrawImage(rb, r.right - k - rb.width, r.bottom - k - rb.height, rb.width, rb.height, 0);
-}
-
-void MjSceneBase::RebuildChrome() {
-  CreateTitleBar();
-  CreateLeftBorder();
-  CreateRightBorder();
-  CreateBottomBorder();
-  LayoutSplitter();
-}
-
-void MjSceneBase::UpdateTableDecoration() {
-  const int W = ScreenW(), H = ScreenH();
-  const ImageInfo pattern = Find(*this, "TablePatten");
-  if (pattern.frame && pattern.width > 0 && pattern.height > 0)
-    for (int y = 0; y < H; y += pattern.height)
-      for (int x = 0; x < W; x += pattern.width) PaintDrawImage(pattern, x, y, pattern.width, pattern.height, 0);
-  PaintTableCorners(true);
-  RebuildChrome();
-}
-
-void MjSceneBase::ShowAutoPlay(int on) {
-  if (!autoPlay_) {
-    autoPlay_ = CreateSprite("animation_autoplaying");
-    if (!autoPlay_) return;
-    autoPlay_->SetDepth(kAutoPlayDepth);
-    IntRect t;
-    GetMainViewRect(t);
-    autoPlay_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - 35);
-  }
-  StopActionsOf(autoPlay_->GetId());
-  if (on) {
-    StartFrameAnimation(autoPlay_, 0, -1, 0, 0);
-    autoPlay_->Show();
+void MjSceneBase::ApplyClearNegativeRule() {
+  if (!clearNegativeButton_) return;
+  if (ClearNegativeWanted() && playerBoard_ && playerBoard_->IsVisible()) {
+    clearNegativeButton_->Show();
   } else {
-    autoPlay_->Hide();
+    clearNegativeButton_->Hide();
   }
-  autoPlay_->Invalidate();
+  clearNegativeButton_->Invalidate();
 }
 
-void MjSceneBase::ShowRequestBoard(GameObject* board) {
-  if (!board) return;
-  const int n = GetIntVar(FP_BOARD_Z) + 1;
-  SetIntVar(FP_BOARD_Z, n);
-  board->SetDepth(kDialogDepth + 10.0 * n);
-  const double bw = board->GetWidth(), bh = board->GetHeight();
-  const double x = ScreenW() - bw / 2 - 4;
-  board->SetPosition(x, ScreenH() + bh / 2);
-  board->Show();
-  board->Invalidate();
-  StartMoveTo(board, static_cast<int>(x), static_cast<int>(ScreenH() - bh / 2), 15.0, 0.0, 15.0);
-  if (host_) host_->FlashMainWindow();
+void MjSceneBase::ShowPlayerCard(const PLAYER_RECORD* record) {
+  GameFrameView::ShowPlayerCard(record);
+  if (!record) return;
+  cardUserId_ = record->userId;
+  cardPoints_ = record->points;
+  ApplyClearNegativeRule();
 }
+
+void MjSceneBase::ShowPlayerBoardAt(int userId, int x, int y) {
+  GameFrameView::ShowPlayerBoardAt(userId, x, y);
+  ApplyClearNegativeRule();
+}
+
+void MjSceneBase::ShowUserDetail(int userId, int pinned) {
+  GameFrameView::ShowUserDetail(userId, pinned);
+  ApplyClearNegativeRule();
+}
+
+// ---- Pages ----
 
 std::string MjSceneBase::GetPropsShopAddress() const {
   const std::string host = host_ ? host_->GetShopHost() : std::string();
   return host.empty() ? std::string() : host + "/props";
 }
 
-void MjSceneBase::OpenRechargePage() {
-  const std::string url = GetRechargeAddress();
-  if (url.empty() || !host_) return;
-  if (host_->IsStandalone()) {
-    host_->OpenUrl(url);
+namespace {
+
+void OpenPage(RootViewHost* host, const std::string& url) {
+  if (url.empty() || !host) return;
+  if (host->IsStandalone()) {
+    host->OpenUrl(url);
   } else {
-    host_->AskHallOpenUrl(url, 1);
+    host->AskHallOpenUrl(url, 1);
   }
 }
 
-void MjSceneBase::OpenPropsShop() {
-  const std::string url = GetPropsShopAddress();
-  if (url.empty() || !host_) return;
-  if (host_->IsStandalone()) {
-    host_->OpenUrl(url);
-  } else {
-    host_->AskHallOpenUrl(url, 1);
-  }
-}
+}  // namespace
+
+void MjSceneBase::OpenRechargePage() { OpenPage(host_, GetRechargeAddress()); }
+
+void MjSceneBase::OpenPropsShop() { OpenPage(host_, GetPropsShopAddress()); }
 
 int MjSceneBase::OnEvent(const EventRecord& record) {
   switch (record.messageId) {

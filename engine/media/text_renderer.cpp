@@ -342,7 +342,27 @@ void TextRenderer::DrawGlyph(std::string_view character, int64_t advance, int64_
     if (!glyph || gy < 0 || gy >= glyph->rows) continue;
     // Only the columns where the glyph's bitmap and the clipped cell meet.
     const uint8_t* source = glyph->coverage.data() + gy * glyph->width - glyphLeft;
-    const int64_t from = std::max(k0, glyphLeft), to = std::min(k1, glyphLeft + glyph->width);
+    const int64_t extent = glyphLeft + glyph->width;
+    if (extent > advance && glyphLeft >= 0) {
+      // A glyph wider than its cell (the face's half-width characters are
+      // proportional, "%" is ten pixels at size 12) is narrowed into the
+      // cell instead of losing its right part: each cell column takes the
+      // mean of the strongest and the average coverage of the glyph columns
+      // it stands for.
+      for (int64_t k = k0; k < k1; ++k) {
+        const int64_t s0 = k * extent / advance;
+        const int64_t s1 = std::min(std::max(s0 + 1, (k + 1) * extent / advance), extent);
+        uint32_t sum = 0, peak = 0;
+        for (int64_t s = std::max(s0, glyphLeft); s < s1; ++s) {
+          sum += source[s];
+          peak = std::max<uint32_t>(peak, source[s]);
+        }
+        const uint32_t v = (peak + static_cast<uint32_t>(sum / (s1 - s0))) / 2;
+        if (v) blend(row[k], v);
+      }
+      continue;
+    }
+    const int64_t from = std::max(k0, glyphLeft), to = std::min(k1, extent);
     for (int64_t k = from; k < to; ++k)
       if (const uint32_t v = source[k]) blend(row[k], v);
   }

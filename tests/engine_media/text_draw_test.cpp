@@ -89,6 +89,36 @@ TEST(TextDraw, OpacityAndBlending) {
   }
 }
 
+// The face's half-width glyphs are proportional: "%" is ten pixels wide at
+// size 12, in a six-pixel cell. Its right part is narrowed into the cell,
+// not cut off, and nothing lands beside the cell.
+class WideHalfGlyphs : public BlockGlyphs {
+ public:
+  std::shared_ptr<const plat::GlyphImage> Glyph(const plat::FontSpec& font, uint32_t cp) override {
+    auto g = std::make_shared<plat::GlyphImage>();
+    g->width = 10;
+    g->rows = font.size;
+    g->top = font.size - 1;
+    g->coverage.assign(size_t(g->width) * g->rows, 0);
+    for (int r = 0; r < g->rows; ++r)
+      for (int c = 7; c < 10; ++c) g->coverage[size_t(r) * g->width + c] = 255;  // ink only on the right
+    return g;
+  }
+};
+
+TEST(TextDraw, AGlyphWiderThanItsCellKeepsItsRightPart) {
+  WideHalfGlyphs glyphs;
+  TextRenderer renderer(&glyphs);
+  renderer.Setup();
+  renderer.ApplyStyle(MakeStyle(12));
+  Canvas canvas(20, 12);
+  renderer.DrawText(canvas.pixels.data(), 20, 12, 2, 0, "%");
+  EXPECT_TRUE(canvas.Inked(2 + 5, 6));   // the cell's last column carries the right part
+  EXPECT_FALSE(canvas.Inked(2, 6));      // its left columns stay as empty as the glyph's
+  for (int x = 2 + 6; x < 20; ++x) EXPECT_FALSE(canvas.Inked(x, 6)) << x;
+  for (int x = 0; x < 2; ++x) EXPECT_FALSE(canvas.Inked(x, 6)) << x;
+}
+
 TEST(TextDraw, ClipsAtEveryEdge) {
   struct Case {
     const char* name;

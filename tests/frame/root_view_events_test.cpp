@@ -1,4 +1,5 @@
 // The root view's events, relays, player cards, exit flows and boards.
+#include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -406,8 +407,34 @@ TEST_F(ExitFlow, QuitBoardAndSystemBoard) {
   EXPECT_TRUE(quit->IsVisible());
   const IntRect t = rig.view->TableViewRect();
   EXPECT_EQ(static_cast<int>(quit->GetX()), t.left + t.Width() / 2);
+  // OK and Cancel, 55 apart at 163 below the top, centred as a pair.
+  Button* ok = rig.view->GetQuitOkButton();
+  Button* cancel = rig.view->GetQuitCancelButton();
+  ASSERT_TRUE(ok && cancel);
+  EXPECT_DOUBLE_EQ(cancel->GetX() - ok->GetX(), 55.0);
+  EXPECT_NEAR((ok->GetX() + cancel->GetX()) / 2, quit->GetX(), 0.5);
+  EXPECT_EQ(static_cast<int>(ok->GetY()), static_cast<int>(quit->GetTop()) + 163);
   rig.Step(2);
   EXPECT_TRUE(rig.SaveScreen("quit_board.png"));
+  {
+    // On the screen: OK's left edge mirrored about the board's centre
+    // lands on Cancel's right edge.
+    const ImageInfo okImage = rig.Image("btn_gameset_ok");
+    const ImageInfo cancelImage = rig.Image("btn_gameset_cancel");
+    const int y = static_cast<int>(ok->GetY());
+    const int okX = static_cast<int>(ok->GetLeft()) + 3;
+    const int mirrored = static_cast<int>(2 * quit->GetX()) - okX - 1;
+    const int col = mirrored - static_cast<int>(cancel->GetLeft());
+    auto near = [](uint32_t a, uint32_t b) {
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 4) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(rig.ScreenPixel(okX, y), Rig::ImagePixel(okImage, 3, okImage.height / 2) & 0xFFFFFF));
+    ASSERT_GE(col, cancelImage.width - 6);
+    ASSERT_LT(col, cancelImage.width);
+    EXPECT_TRUE(near(rig.ScreenPixel(mirrored, y), Rig::ImagePixel(cancelImage, col, cancelImage.height / 2) & 0xFFFFFF));
+  }
   quit->OnEvent(MakeEvent(quit->GetId(), EV_HIDE));
   rig.view->ShowQuitBoard();
   EXPECT_EQ(rig.view->GetQuitBoard(), quit);  // made once

@@ -1,5 +1,7 @@
 // The game's scene and name board: the fifteen packs opened in their order
-// (a missing one does not stop the rest), and the game board's extra mark.
+// (a missing one does not stop the rest), the side panel collapsed at each
+// game start on small screens, the table decoration's corners without the
+// halo, and the game board's extra mark.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "game/game_scene.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "tests/frame/root_view_test_support.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -54,16 +57,67 @@ TEST_P(GameSceneCollapseTest, ANewGameCollapsesTheSidePanelOnSmallScreens) {
   auto* root = new GameScene();
   scene->AddObject(root);
   root->SetRect(IntRect{0, 0, c.width, 768});
-  ASSERT_NE(root->GetSplitter(), nullptr);
-  ASSERT_TRUE(root->GetSplitter()->IsExpanded());
+  SplitterBar* bar = root->GetSplitter();
+  ASSERT_NE(bar, nullptr);
+  // Below 1024 the panel starts collapsed; the player opens it.
+  EXPECT_EQ(bar->IsExpanded(), c.width < 1024 ? 0 : 1);
+  auto toggle = [&] { bar->OnEvent(MakeEvent(bar->GetId(), 80000004)); };
+  if (!bar->IsExpanded()) toggle();
+  ASSERT_TRUE(bar->IsExpanded());
   root->CollapseSidePanelOnSmallScreen();
-  EXPECT_EQ(!root->GetSplitter()->IsExpanded(), c.collapsedAfter);
+  EXPECT_EQ(!bar->IsExpanded(), c.collapsedAfter);
   root->CollapseSidePanelOnSmallScreen();  // an already collapsed panel stays so
-  EXPECT_EQ(!root->GetSplitter()->IsExpanded(), c.collapsedAfter);
+  EXPECT_EQ(!bar->IsExpanded(), c.collapsedAfter);
+  // Opened again by the player, it collapses again at the next game.
+  if (!bar->IsExpanded()) toggle();
+  ASSERT_TRUE(bar->IsExpanded());
+  root->CollapseSidePanelOnSmallScreen();
+  EXPECT_EQ(!bar->IsExpanded(), c.collapsedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameSceneCollapseTest,
-                         ::testing::Values(CollapseCase{1024, true}, CollapseCase{1280, false}));
+                         ::testing::Values(CollapseCase{1000, true}, CollapseCase{1024, true},
+                                           CollapseCase{1025, false}, CollapseCase{1280, false}));
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+    if (d < -tolerance || d > tolerance) return false;
+  }
+  return true;
+}
+
+TEST(GameSceneDecoration, TheFourCornersButNoHalo) {
+  rootview::Rig rig(1366, 768);
+  auto* root = new GameScene(&rig.host);
+  rootview::RecordingTable* table = nullptr;
+  root->SetTableMaker([&] { return table = new rootview::RecordingTable(&rig.host); });
+  root->SetSideMaker([] { return new rootview::RecordingSide(); });
+  SetCurrentFrameView(root);
+  rig.om->AddObject(root, nullptr);
+  root->Layout();
+  rig.Step(2);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(root->GetMainGameView(), table);
+  const IntRect r = table->rects.back();
+  EXPECT_EQ(r.left, 1);
+  ImageInfo pattern, lt, rb;
+  root->FindImage(pattern, "TablePatten", 0);
+  root->FindImage(lt, "TableCornerLT", 0);
+  root->FindImage(rb, "TableCornerRB", 0);
+  ASSERT_TRUE(pattern.frame && lt.frame && rb.frame);
+  auto patternAt = [&](int x, int y) {
+    return rootview::Rig::ImagePixel(pattern, x % pattern.width, y % pattern.height) & 0xFFFFFF;
+  };
+  const int cx = r.left + r.Width() / 2, cy = r.top + r.Height() / 2;
+  EXPECT_TRUE(Near(rig.ScreenPixel(cx, cy), patternAt(cx, cy)));  // no halo
+  EXPECT_TRUE(Near(rig.ScreenPixel(r.left + 13 + lt.width / 2, r.top + 13 + lt.height / 2),
+                   rootview::Rig::ImagePixel(lt, lt.width / 2, lt.height / 2) & 0xFFFFFF));
+  EXPECT_TRUE(Near(rig.ScreenPixel(r.right - 13 - rb.width / 2, r.bottom - 13 - rb.height / 2),
+                   rootview::Rig::ImagePixel(rb, rb.width / 2, rb.height / 2) & 0xFFFFFF));
+  EXPECT_TRUE(Near(rig.ScreenPixel(r.left + 6, r.top + 6), patternAt(r.left + 6, r.top + 6)));
+  EXPECT_TRUE(rig.SaveScreen("game_scene_decoration.png"));
+}
 
 TEST_F(GameSceneTest, TheBoardsExtraMarkStaysHiddenBesideTheBadge) {
   Start(1366, 768);
