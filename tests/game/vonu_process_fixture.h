@@ -1,8 +1,8 @@
 #pragma once
-// The real program as a process, headless, in a fresh program folder: the
-// test hall that launches it with its command line, the table server in
-// front of which it plays, and the waiting, log reading and clean-up around
-// the child process.
+// The real program as a process, headless, in a fresh program folder, with
+// the test hall that launches it with its command line and the table server
+// it plays against (testenv::HallSession), and the waiting, log reading and
+// clean-up around the child process.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,16 +18,15 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "tests/support/hall_session.h"
 #include "tests/support/test_env.h"
 #include "tools/hall/test_hall.h"
-#include "tools/tableserver/ts_key_file.h"
-#include "tools/tableserver/ts_server.h"
 
 extern char** environ;
 
 namespace vonutest {
 
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public ::testing::Test, protected testenv::HallSession {
  protected:
   // A fresh program folder named after tag as VONU_HOME, headless; its
   // vonu.ini's [Test] section makes the table view and the side panel write
@@ -47,38 +46,7 @@ class ProcessTest : public ::testing::Test {
       waitpid(pid, nullptr, 0);
       pid = 0;
     }
-    if (hall) hall->Vanish();
-    if (server) server->Stop();
-    unsetenv(testhall::kPacketKeyFileVariable);
-  }
-
-  // The hall and (unless port is given) a table server with the start-up
-  // defaults and then the script's lines.
-  void Begin(testhall::HallScript s, const tsv::StartupDefaults& defaults, const std::string& serverScript = "",
-             int port = 0) {
-    std::string error;
-    hall = std::make_unique<testhall::TestHall>(s);
-    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("vonu-hall"), "", &error)) << error;
-    std::string keyPath = hall->Root() + "/packet.key";
-    ASSERT_TRUE(testhall::WritePacketKeyFile(keyPath, &error)) << error;
-    tsv::Bytes table;
-    ASSERT_TRUE(tsv::ReadKeyFile(keyPath, &table, &error)) << error;
-    if (port == 0) {
-      tsv::ServerOptions o;
-      o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
-      server = std::make_unique<tsv::TableServer>(o);
-      tsv::InstallStartupDefaults(*server, defaults);
-      if (!serverScript.empty()) {
-        ASSERT_TRUE(tsv::LoadScript(serverScript, *server, &error)) << error;
-      }
-      ASSERT_TRUE(server->Start(0, &error)) << error;
-      port = server->Port();
-    }
-    s.serverPort = port;
-    hall->Script().serverPort = port;
-    script = s;
-    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
-    ASSERT_TRUE(hall->Start(&error)) << error;
+    End();
   }
 
   // Starts the program with exactly these arguments (the first is the
@@ -119,9 +87,6 @@ class ProcessTest : public ::testing::Test {
   }
 
   std::string home;
-  testhall::HallScript script;
-  std::unique_ptr<testhall::TestHall> hall;
-  std::unique_ptr<tsv::TableServer> server;
   pid_t pid = 0;
 };
 

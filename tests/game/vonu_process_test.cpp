@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "frame/platform_helpers.h"
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "platform/ini.h"
@@ -102,13 +101,7 @@ TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
     d.versionMajor = c.versionMajor;
     Begin(HallScript{}, d, "", c.noServer ? noServer.Port() : 0);
     if (c.proxy) {
-      plat::IniFile ini;
-      ini.Load(GetHallIniPath());
-      ini.SetString("PROXY", "Need", "1");
-      ini.SetString("PROXY", "Sock", "3");
-      ini.SetString("PROXY", "Host", "127.0.0.1");
-      ini.SetString("PROXY", "Port", std::to_string(noProxy.Port()));
-      ASSERT_TRUE(ini.Save(GetHallIniPath()));
+      ASSERT_NO_FATAL_FAILURE(SetHallProxy(noProxy.Port()));
     }
     auto t0 = std::chrono::steady_clock::now();
     Launch();

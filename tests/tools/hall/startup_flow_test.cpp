@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 
 #include "frame/platform_helpers.h"
 #include "platform/ini.h"
+#include "tests/support/hall_session.h"
 #include "tests/support/test_env.h"
 #include "tools/hall/test_hall.h"
 #include "tools/tableserver/ts_key_file.h"
@@ -33,30 +33,12 @@ using testhall::TestHall;
 
 #if defined(HALL_TEST_CLIENT)
 
-// A hall and a table server with its defaults, sharing a new packet key.
-class StartupFlowTest : public ::testing::Test {
+// A hall and a table server with its defaults, sharing a new packet key;
+// the stand-in game is launched by the hall.
+class StartupFlowTest : public ::testing::Test, protected testenv::HallSession {
  protected:
   void Begin(const HallScript& s, const tsv::StartupDefaults& defaults) {
-    script = s;
-    hall = std::make_unique<TestHall>(script);
-    std::string error;
-    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("flow"), "", &error)) << error;
-    std::string keyPath = hall->Root() + "/packet.key";
-    tsv::Bytes table;
-    ASSERT_TRUE(testhall::WritePacketKeyFile(keyPath, &error)) << error;
-    struct stat st {};
-    ASSERT_EQ(stat(keyPath.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_TRUE(tsv::ReadKeyFile(keyPath, &table, &error)) << error;
-    tsv::ServerOptions o;
-    o.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
-    server = std::make_unique<tsv::TableServer>(o);
-    tsv::InstallStartupDefaults(*server, defaults);
-    ASSERT_TRUE(server->Start(0, &error)) << error;
-    script.serverPort = server->Port();
-    hall->Script().serverPort = server->Port();
-    setenv(testhall::kPacketKeyFileVariable, keyPath.c_str(), 1);
-    ASSERT_TRUE(hall->Start(&error)) << error;
+    HallSession::Begin(s, defaults, "", 0, "flow");
   }
   int Launch(const char* actions) {
     setenv("HALL_TEST_CLIENT_ACTIONS", actions, 1);
@@ -64,15 +46,7 @@ class StartupFlowTest : public ::testing::Test {
     unsetenv("HALL_TEST_CLIENT_ACTIONS");
     return pid;
   }
-  void TearDown() override {
-    if (hall) hall->Vanish();
-    if (server) server->Stop();
-    unsetenv(testhall::kPacketKeyFileVariable);
-  }
-
-  HallScript script;
-  std::unique_ptr<TestHall> hall;
-  std::unique_ptr<tsv::TableServer> server;
+  void TearDown() override { End(); }
 };
 
 int32_t Word(const tsv::Bytes& b, size_t offset) { return static_cast<int32_t>(tsv::WordAt(b, offset)); }
@@ -187,13 +161,7 @@ TEST_F(StartupFlowTest, TheGameReachesTheTableServerThroughTheHallsProxy) {
   testproxy::TestProxy proxy(po);
   ASSERT_TRUE(proxy.Ok());
   Begin(HallScript{}, tsv::StartupDefaults());
-  plat::IniFile ini;
-  ini.Load(GetHallIniPath());
-  ini.SetString("PROXY", "Need", "1");
-  ini.SetString("PROXY", "Sock", "3");
-  ini.SetString("PROXY", "Host", "127.0.0.1");
-  ini.SetString("PROXY", "Port", std::to_string(proxy.Port()));
-  ASSERT_TRUE(ini.Save(GetHallIniPath()));
+  ASSERT_NO_FATAL_FAILURE(SetHallProxy(proxy.Port()));
   ASSERT_NE(Launch(""), 0);
   ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 15000));
   auto sessions = proxy.Sessions();
