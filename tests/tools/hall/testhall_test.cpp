@@ -18,6 +18,7 @@
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
 #include "tests/support/test_env.h"
+#include "tests/tools/hall/hall_link_support.h"
 #include "tools/hall/test_hall.h"
 
 extern char** environ;
@@ -45,17 +46,10 @@ class HallLinkTest : public ::testing::Test {
   void Begin(const HallScript& s, bool connectGame = true) {
     End();
     script = s;
-    hall = std::make_unique<TestHall>(script);
-    std::string error;
-    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("hall"), "", &error)) << error;
-    ASSERT_TRUE(hall->Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(halltest::StartHall(script, "hall", hall));
     if (!connectGame) return;
     HallCommandLine line;
-    ASSERT_TRUE(ParseHallCommandLine(testhall::BuildCommandLine(script), 22359, line));
-    client = std::make_unique<HallClient>();
-    client->SetCommandLine(line);
-    ASSERT_TRUE(client->LoadKey(&error)) << error;
-    ASSERT_TRUE(client->Connect());
+    ASSERT_NO_FATAL_FAILURE(halltest::ConnectClient(script, client, line));
     records = std::make_unique<TableRecords>();
     records->SetOwnIdentity(line.userId, line.chair, line.tableNumber, line.lookOn);
     records->SetMatchMode(script.matchMode);
@@ -70,12 +64,7 @@ class HallLinkTest : public ::testing::Test {
     });
   }
 
-  void StartCommThread() {
-    comm = std::make_unique<CGameCommThread>();
-    comm->SetDecipher(client->MakeDecipher());
-    ASSERT_TRUE(comm->Start("", &client->SignRegistry()));
-    client->SetDialogWindow(comm->DialogWindow());
-  }
+  void StartCommThread() { halltest::StartCommThread(*client, comm); }
 
   void End() {
     if (comm) comm->Stop();
@@ -88,7 +77,7 @@ class HallLinkTest : public ::testing::Test {
     results.clear();
     wireSizes.clear();
     closed = false;
-    for (const char* v : {"VONU_HALL_ROOT", "VONU_HALL_KEY_FILE", "VONU_HALL_RUNTIME_DIR"}) unsetenv(v);
+    halltest::ClearHallVariables();
   }
 
   // Runs the main window's messages until the condition holds.

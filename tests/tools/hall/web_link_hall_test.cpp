@@ -18,6 +18,7 @@
 #include "platform/open_link.h"
 #include "platform/text.h"
 #include "tests/support/test_env.h"
+#include "tests/tools/hall/hall_link_support.h"
 #include "tools/hall/test_hall.h"
 
 namespace {
@@ -26,20 +27,10 @@ class WebLinkHallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::EnsureThreadQueue();
-    hall = std::make_unique<testhall::TestHall>(script);
-    std::string error;
-    ASSERT_TRUE(hall->MakeRoot(testenv::MakeTempDir("webhall"), "", &error)) << error;
-    ASSERT_TRUE(hall->Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(halltest::StartHall(script, "webhall", hall));
     HallCommandLine line;
-    ASSERT_TRUE(ParseHallCommandLine(testhall::BuildCommandLine(script), 22359, line));
-    client = std::make_unique<HallClient>();
-    client->SetCommandLine(line);
-    ASSERT_TRUE(client->LoadKey(&error)) << error;
-    ASSERT_TRUE(client->Connect());
-    comm = std::make_unique<CGameCommThread>();
-    comm->SetDecipher(client->MakeDecipher());
-    ASSERT_TRUE(comm->Start("", &client->SignRegistry()));
-    client->SetDialogWindow(comm->DialogWindow());
+    ASSERT_NO_FATAL_FAILURE(halltest::ConnectClient(script, client, line));
+    ASSERT_NO_FATAL_FAILURE(halltest::StartCommThread(*client, comm));
     services = std::make_unique<HallWebLinkServices>(client.get());
 
     std::array<uint8_t, kWebKeyBlockSize> block{};
@@ -68,7 +59,7 @@ class WebLinkHallTest : public ::testing::Test {
     comm.reset();
     client.reset();
     hall.reset();
-    for (const char* v : {"VONU_HALL_ROOT", "VONU_HALL_KEY_FILE", "VONU_HALL_RUNTIME_DIR"}) unsetenv(v);
+    halltest::ClearHallVariables();
   }
   // Runs the posted links.
   void Pump() {
