@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) with
 // the program's own writers: codec messages and their frames, packs, pps
-// images, hall frames and command lines, settings files, markup lines and a
-// few MIDI files. The seeds are kept small; run it again after a format
+// images, hall frames and command lines, settings files, markup lines, a
+// few MIDI files, a table's rounds of game notifications and web addresses. The seeds are kept small; run it again after a format
 // changes:   fuzz_seedgen fuzz/corpus
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +25,8 @@
 #include "tools/hall/test_hall.h"
 #include "tools/packer/packer_lib.h"
 #include "tools/tableserver/ts_bodies.h"
+#include "tools/tableserver/ts_game_bodies.h"
+#include "tools/tableserver/ts_mj_bodies.h"
 
 namespace {
 
@@ -376,6 +378,120 @@ void WebSignSeeds() {
   Put("fuzz_inputs_web_sign", "reply", BuildWebSignReply(r));
 }
 
+// A table's game notifications as the table server sends them: one step of
+// the game target is [code pick][two-byte length][body] behind a scene
+// byte. The picks: 0 end of the table, 1 round start, 2 round result,
+// 4 all hands, 5 recharge address, 6-8 the lottery, 9 discard, 10 the hands
+// shown, 11 refresh, 12 ready, 13 table data, 14 the enter reply,
+// 15 a spectator's tables.
+void GameNotifySeeds() {
+  const int32_t own = 5;  // the user of the target's command line
+  std::vector<tsv::Player> players(4);
+  const char* names[] = {"me", "<c=255>bob", "\xB0\xA1\xB0\xA2", "east"};
+  for (int c = 0; c < 4; ++c) {
+    players[c].userId = c == 0 ? own : 1001 + c;
+    players[c].chair = c;
+    players[c].table = 7;
+    players[c].silver = 5000 + 100 * c;
+    players[c].nickname = names[c];
+  }
+  tsv::GameRoundStart start;
+  start.round = 3;
+  start.banker = 1;
+  const std::string startBody = tsv::RoundStartBody(start);
+  tsv::GameRoundResult won;
+  won.round = 3;
+  won.winner = 2;
+  won.silver[0] = -300;
+  won.silver[1] = -300;
+  won.silver[2] = 900;
+  won.silver[3] = -300;
+  won.fanNames = "Pinghu|Qingyise|Gang";
+  tsv::GameRoundResult drawn;
+  drawn.round = 4;
+  auto notice = [](const std::string& name, const tsv::MjFields& fields) {
+    tsv::Notice n;
+    std::string why;
+    tsv::MjNotice(name, fields, &n, &why);
+    return n.body;
+  };
+  // The enter reply with the lottery on (its id 9) and the relief off.
+  tsv::BodyWriter enter;
+  enter.PadTo(1080).Int(0).Int(0).Int(1).Int(9);
+  tsv::BodyWriter lottery;
+  lottery.Int(own).Int(2).Int(40).Int(20).Int(10).PadTo(104);
+  tsv::BodyWriter lotteryUpdate;
+  lotteryUpdate.Int(own).Int(10).Int(20).Int(30).Int(40).Int(50);
+  tsv::BodyWriter lotteryResult;
+  lotteryResult.Int(own).Int(0).Int(0).Int(25).Int(60).Int(45).Int(35).Int(15);
+  tsv::BodyWriter sessionEnd;
+  sessionEnd.Int(1002).Int(1).Int(1).Int(0).Int(0).Int(20).Int(300);
+  tsv::BodyWriter allHands;
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 32; ++i) allHands.Int(i < 14 ? 11 + c * 9 + i % 9 : -1);
+  tsv::BodyWriter recharge;
+  recharge.Text("http://pay.example.net:8443/recharge?game=vonu", 264);
+
+  auto seed = [](uint8_t scene, const std::vector<std::pair<uint8_t, std::string>>& steps) {
+    Bytes b = {scene};
+    for (const auto& [pick, body] : steps) {
+      Bytes s = Step(pick, body);
+      b.insert(b.end(), s.begin(), s.end());
+    }
+    return b;
+  };
+  // A whole round: entered, the table data, the round start, play, the
+  // result with a winner and every hand shown.
+  Put("fuzz_game_notify", "round-won",
+      seed(0, {{14, enter.Get()},
+               {13, tsv::TableDataBody(7, players)},
+               {1, startBody},
+               {12, notice("ready", {{"chair", 1}})},
+               {9, notice("discard", {{"chair", 1}, {"tile", 23}, {"flags0", 1}})},
+               {10, notice("hands", {{"chair", 2}, {"count", 3}, {"tile0", 11}, {"tile1", 12}, {"tile2", 13}})},
+               {2, tsv::RoundResultBody(won)},
+               {4, allHands.Get()}}));
+  // A round started by the table data's extra bytes, then drawn.
+  Put("fuzz_game_notify", "table-data-start-drawn",
+      seed(0, {{13, tsv::TableDataBody(7, players, startBody)}, {11, {}}, {2, tsv::RoundResultBody(drawn)}}));
+  // The lottery of the own user after the enter reply.
+  Put("fuzz_game_notify", "lottery",
+      seed(0, {{14, enter.Get()}, {6, lottery.Get()}, {7, lotteryUpdate.Get()}, {8, lotteryResult.Get()}}));
+  // The recharge address, then another player leaves by force.
+  Put("fuzz_game_notify", "recharge-session-end", seed(0, {{5, recharge.Get()}, {0, sessionEnd.Get()}}));
+  // A looker-on in a room of own characters: the seats, then the table.
+  Put("fuzz_game_notify", "spectator-tables",
+      seed(2, {{15, tsv::SeatUpdateBody(players, startBody)}, {3, {}}}));
+}
+
+// Web addresses as the link filter meets them: [use][text], use 0 the host
+// filter, 1 the white list's file bytes, 2 the platform's link schemes.
+void WebLinkSeeds() {
+  const char* filtered[] = {
+      "http://www.example.com/a/b",        "HTTPS://WWW.Example.COM",
+      "www.example.com/x",                 "http://pay.example.net:8443/recharge?game=vonu",
+      "http://evil.com?x=.example.com",    "http://evil.com\\.example.com/",
+      "http://www.example.com@evil.com/",  "http://a@b@evil.com:81/",
+      "http://example.com.evil.com/",      "http://javascript:x@evil.com/",
+      "javascript:void(0)",                "ftp://www.example.com/",
+      "http://xn--80ak6aa92e.example.com/", "http://www..example.com/",
+  };
+  int i = 0;
+  for (const char* url : filtered) Put("fuzz_frame_web_link", "filter-" + std::to_string(i++), std::string(1, '\0') + url);
+  // The white list enciphered with the target's key block (bytes 0, 1, 2 ...).
+  WebListKey key;
+  std::array<uint8_t, kWebKeyBlockSize> block{};
+  for (size_t b = 0; b < block.size(); ++b) block[b] = static_cast<uint8_t>(b);
+  key.Set(block);
+  Bytes list = EncipherWhiteList(key, {"Example.COM", "pay.example.net:8443", "www.example.org"});
+  list.insert(list.begin(), 1);
+  Put("fuzz_frame_web_link", "white-list", list);
+  const char* links[] = {"brlold://www.example.com/a", "brlnew://pay.example.com/?x=1", "brlapp://memberclose/",
+                         "brlapp://changeclothing/", "about:blank", "http://a/"};
+  i = 0;
+  for (const char* url : links) Put("fuzz_frame_web_link", "link-" + std::to_string(i++), std::string(1, '\2') + url);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +515,8 @@ int main(int argc, char** argv) {
   ReplySeeds();
   RecordSeeds();
   WebSignSeeds();
+  GameNotifySeeds();
+  WebLinkSeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
 }
