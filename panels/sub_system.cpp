@@ -37,7 +37,7 @@ constexpr OperateButton kOperateButtons[] = {
     {"qz截屏按钮", SP_SCREENSHOT, " 截图 ", nullptr},
     {"qz投诉按钮", SP_COMPLAINT, " 投诉 ", nullptr},
 };
-constexpr OperateButton kSafeBoxButton = {"qz保险箱按钮", SP_SAFE_BOX, " 保险箱 ", kSafeBoxButtonName};
+const OperateButton kSafeBoxButton = {"qz保险箱按钮", SP_SAFE_BOX, " 保险箱 ", kSafeBoxButtonName};
 
 constexpr const char* kQuickPhrases[] = {
     "快点吧，我等到花儿也谢了!", "我是菜鸟，大侠手下留情!", "小意思，这些赏你的。", "晕，打错牌啦!",
