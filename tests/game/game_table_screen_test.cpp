@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/sprite_object.h"
+#include "engine/widgets/button.h"
+#include "engine/widgets/image_font.h"
 #include "game/game_scene.h"
+#include "game/mj_game.h"
 #include "platform/image_codec.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
@@ -80,5 +83,149 @@ TEST_P(GameTableScreenTest, TheTableSceneShowsTheArrangedTable) {
 INSTANTIATE_TEST_SUITE_P(Screens, GameTableScreenTest,
                          ::testing::Values(ScreenCase{1024, 768, "game_table_1024x768.png"},
                                            ScreenCase{1366, 768, "game_table_1366x768.png"}));
+
+// The game's table view over a mahjong application whose seat table,
+// room options and table record are the test's.
+class RecordApp : public mjtest::FakeMjApp {
+ public:
+  ReplyBuffer QueryGameInfo() override { return {record, record ? mj_table_record::kSize : 0}; }
+  void AppendChatLine(const std::string& markup) override { chat.push_back(markup); }
+  void SetRoomOptions(uint32_t options) { Records().MutableRoom().SetInt(292, static_cast<int32_t>(options)); }
+  uint8_t* record = nullptr;
+  std::vector<std::string> chat;
+};
+
+class GameViewTest : public mjtest::EngineFixture {
+ protected:
+  void Open(int width = 1024, int height = 768) {
+    StartEngine(width, height);
+    game.chair = 1;
+    game.Records().SetOwnIdentity(5, 1, 7, 0);
+    for (int c = 0; c < 4; ++c) game.Records().MutableSeat(c)->userId = game.seatUsers[c];
+    gameInfo.Put(offsetof(MJ_START_DATA, nWildA), -1);
+    gameInfo.Put(offsetof(MJ_START_DATA, nWildB), -1);
+    gameInfo.Put(offsetof(MJ_START_DATA, nFanID), -1);
+    scene->AddObject(&view);
+    view.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
+    view.OnLayout();
+  }
+  RecordApp game;
+  mjtest::RecordInfo gameInfo{&game};
+  MjGame& view = *new MjGame(&game, &gameInfo);
+};
+
+TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
+  Open();
+  mjtest::WriteRunningRound(gameInfo);
+  gameInfo.Put(mj_table_record::kClockSeconds, 5);
+  game.record = gameInfo.GetTableRecord();
+  view.ResetAll();
+  EXPECT_EQ(view.GetPhase(), 1);
+  struct FlowerCase {
+    int view;
+    std::vector<TileId> ids;
+  } flowers[] = {{3, {136, 137}}, {0, {140}}, {1, {}}, {2, {}}};
+  for (const FlowerCase& c : flowers) {
+    SCOPED_TRACE(c.view);
+    EXPECT_EQ(view.GetBoard(c.view)->flowerCount, static_cast<int32_t>(c.ids.size()));
+    for (int i = 0; i < 4; ++i) {
+      MjTile* t = view.FlowerPlace(c.view, i);
+      if (i >= static_cast<int>(c.ids.size())) {
+        EXPECT_EQ(t, nullptr);
+        continue;
+      }
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->tileId, c.ids[static_cast<size_t>(i)]);
+      EXPECT_EQ(t->state, TILE_FLOWER);
+      EXPECT_EQ(t->rowPlace, i);
+    }
+  }
+  EXPECT_EQ(view.GetClockValue(), 5);  // what the record says is left
+  // A record that leaves an impossible time keeps the waiting time.
+  gameInfo.Put(mj_table_record::kClockSeconds, 1000);
+  view.ResetAll();
+  EXPECT_EQ(view.GetClockValue(), 8);
+  // A second rebuild lays every flower once.
+  int flowerTiles = 0;
+  for (int i = 0; i < kMjPoolSize; ++i)
+    if (view.GetPoolTile(i) && view.GetPoolTile(i)->state == TILE_FLOWER) ++flowerTiles;
+  EXPECT_EQ(flowerTiles, 3);
+}
+
+TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {
+  Open();
+  mjtest::WriteRunningRound(gameInfo);
+  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying | kMjStatusWaitingThrow);
+  gameInfo.Put(offsetof(MJ_START_DATA, nCurrentChair), 1);
+  gameInfo.Put(mj_table_record::kChairTileCounts + 4, 11);
+  gameInfo.Put(mj_table_record::kOwnHand, 141);  // a flower first in the hand, 100 drawn last
+  gameInfo.Put(mj_table_record::kOwnHand + 40, 100);
+  view.ResetAll();
+  ASSERT_TRUE(view.HasDrawSlotTile(3));
+  EXPECT_EQ(view.HandPlace(3, 0)->tileId, 141);
+  EXPECT_EQ(view.HandPlace(3, 0)->locked, 0);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(view.HandPlace(3, i)->locked, 1) << i;
+}
+
+// The idle start at the entry: only with room option bit 6, never in a room
+// that seats its players itself (bit 1), never for a spectator.
+struct IdleCase {
+  uint32_t options;
+  bool spectator;
+  bool running;
+};
+
+class GameIdleStartTest : public GameViewTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(GameIdleStartTest, StartsWithTheRoomsOptions) {
+  const IdleCase c = GetParam();
+  game.lookOn = c.spectator;
+  game.SetRoomOptions(c.options);
+  Open();
+  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_ENTERED_SEATED));
+  EXPECT_EQ(view.IsIdleStartRunning(), c.running);
+  EXPECT_EQ(view.GetBoard(0)->chair, 2);
+  if (!c.running) return;
+  EXPECT_EQ(view.GetIdleStartSecondsLeft(), 45);
+  ASSERT_NE(view.GetIdleStartDigits(), nullptr);
+  EXPECT_TRUE(view.GetIdleStartDigits()->IsVisible());
+  ASSERT_FALSE(game.chat.empty());
+  EXPECT_NE(game.chat.back().find("<c=255,e=b>45<>"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, GameIdleStartTest,
+                         ::testing::Values(IdleCase{0x40, false, true}, IdleCase{0x0, false, false},
+                                           IdleCase{0x40 | 0x2, false, false}, IdleCase{0x40, true, false}));
+
+TEST_F(GameViewTest, TheIdleStartCountsDownToTheBoardOrEndsWhenThePlayerStarts) {
+  game.SetRoomOptions(0x40);
+  Open();
+  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_ENTERED_SEATED));
+  ASSERT_TRUE(view.IsIdleStartRunning());
+  view.OnPlayerStarted(1);  // the own start ends it
+  EXPECT_FALSE(view.IsIdleStartRunning());
+  EXPECT_FALSE(view.GetIdleStartDigits()->IsVisible());
+
+  // Every second shows what is left, from 45 down; the tick that shows 0
+  // ends it.
+  view.StartIdleStartTimer();
+  int seconds = 0, lastShown = 46;
+  while (view.IsIdleStartRunning() && seconds < 60) {
+    clock.Advance(1000);
+    core.RunFrame();
+    ++seconds;
+    const int shown = view.GetIdleStartDigits()->GetValue();
+    EXPECT_LE(shown, lastShown);
+    lastShown = shown;
+  }
+  EXPECT_FALSE(view.IsIdleStartRunning());
+  EXPECT_GE(seconds, 46);
+  EXPECT_LE(seconds, 47);
+  EXPECT_EQ(lastShown, 0);
+  EXPECT_FALSE(view.GetStartButton()->IsVisible());
+  ASSERT_FALSE(game.calls.empty());
+  EXPECT_EQ(game.calls.back().rfind("Board:", 0), 0u);
+  EXPECT_NE(game.calls.back().find("|5|48|"), std::string::npos);
+}
 
 }  // namespace

@@ -54,9 +54,66 @@ class TestTable : public MjGameBase {
   int32_t ranks[4] = {-1, -1, -1, -1};
 };
 
-class TableFixture : public ::testing::Test {
+// A round in play as the table record holds it. Chairs: the own chair is 1
+// (view 3); chair 2 sits at view 0, chair 3 at view 1, chair 0 at view 2.
+// Chair 2 (view 0), the banker, is to act on chair 3's discard; the wall was
+// broken at 40 with 53 tiles dealt and two drawn at the tail past the
+// turned-up tile at 38; every kind of meld lies on the table.
+constexpr int kOwnHand[10] = {100, 5, 63, 62, 61, 108, 110, 7, 8, 50};
+
+inline void WriteRunningRound(RecordInfo& info) {
+  namespace tr = mj_table_record;
+  auto put = [&info](size_t at, int32_t v) { info.Put(at, v); };
+  auto meld = [&](size_t block, int chair, int m, std::initializer_list<int32_t> tiles, int32_t from) {
+    const size_t at = block + sizeof(MjMeldRecord) * (tr::kMeldsPerChair * chair + m);
+    int k = 0;
+    for (int32_t t : tiles) put(at + 4 * k++, t);
+    put(at + 16, from);
+    put(block + tr::kMeldCounts + 4 * chair, m + 1);
+  };
+  auto list = [&](size_t at, size_t counts, int chair, std::initializer_list<int32_t> ids) {
+    int k = 0;
+    for (int32_t id : ids) put(at + 4 * (tr::kRowLength * chair + k++), id);
+    put(at + 4 * (tr::kRowLength * chair + k), -1);
+    put(counts + 4 * chair, k);
+  };
+  put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
+  put(offsetof(MJ_START_DATA, nBanker), 2);
+  put(offsetof(MJ_START_DATA, nCurrentChair), 2);
+  put(offsetof(MJ_START_DATA, nBaseSilver), 500);
+  put(offsetof(MJ_START_DATA, nThrowWait), 15);
+  put(offsetof(MJ_START_DATA, nPGCHWait), 8);
+  for (int i = 0; i < 4; ++i) put(offsetof(MJ_START_DATA, nDice) + 4 * i, 3 + i);
+  put(offsetof(MJ_START_DATA, nWallTail), 40);
+  put(offsetof(MJ_START_DATA, nWallHead), 93);
+  put(offsetof(MJ_START_DATA, nTailDraws), 3);
+  put(offsetof(MJ_START_DATA, nJokerNO), 38);
+  put(offsetof(MJ_START_DATA, nFanID), 77);
+  put(offsetof(MJ_START_DATA, nWildA), 78);
+  put(offsetof(MJ_START_DATA, nWildB), -1);
+  list(tr::kDiscards, tr::kDiscardCounts, 0, {30, 31, 32});
+  list(tr::kDiscards, tr::kDiscardCounts, 2, {40, 41});
+  list(tr::kDiscards, tr::kDiscardCounts, 3, {70, 71, 72, 115});
+  list(tr::kFlowers, tr::kFlowerCounts, 1, {136, 137});
+  list(tr::kFlowers, tr::kFlowerCounts, 2, {140});
+  // Own: a peng of 1-dots from chair 0, then its fourth tile. Chair 2: a
+  // gang on chair 3's discard; chair 3: a chi from chair 2; chair 0: a
+  // concealed gang with its faces hidden.
+  meld(tr::kPengMelds, 1, 0, {0, 9, 18}, 0);
+  meld(tr::kAddedGangMelds, 1, 0, {0, 9, 18, 27}, 0);
+  meld(tr::kGangMelds, 2, 0, {4, 13, 22, 31}, 3);
+  meld(tr::kChiMelds, 3, 0, {45, 46, 47}, 2);
+  meld(tr::kAnGangMelds, 0, 0, {200, 200, 200, 80}, -1);
+  put(tr::kChairTileCounts + 4 * 1, 10);
+  for (int i = 0; i < 10; ++i) put(tr::kOwnHand + 4 * i, kOwnHand[i]);
+  put(tr::kOwnHand + 40, -1);
+}
+
+// A headless engine with the generated skin and one scene of the screen's
+// size; the table fixtures attach their table view to it.
+class EngineFixture : public ::testing::Test {
  protected:
-  void Start(int width, int height) {
+  void StartEngine(int width, int height) {
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
     plat::SetClock(&clock);
     auto target = std::make_unique<plat::MemoryPresentTarget>();
@@ -77,21 +134,6 @@ class TableFixture : public ::testing::Test {
     info.Put(offsetof(MJ_START_DATA, nWildB), -1);
     info.Put(offsetof(MJ_START_DATA, nFanID), -1);
     app.info = &info;
-    table.connection = &connection;
-    const char* names[4] = {"east", "own", "west", "north"};
-    for (int c = 0; c < 4; ++c) {
-      app.seatNames[c] = names[c];
-      table.records[c].userId = app.seatUsers[c];
-      table.records[c].chair = c;
-      std::strncpy(table.records[c].nickname, names[c], sizeof table.records[c].nickname - 1);
-    }
-    AttachTable(width, height);
-  }
-  // The table fills the main view's place beside a side column; a root view
-  // above it replaces this.
-  virtual void AttachTable(int width, int height) {
-    scene->AddObject(&table);
-    table.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
   }
   void TearDown() override { plat::SetClock(nullptr); }
   void Step(int frames = 3) {
@@ -122,6 +164,40 @@ class TableFixture : public ::testing::Test {
     return p.string();
   }
 
+  static constexpr uint32_t kBackground = 0x1E5A30;
+  plat::FakeClock clock{0xFFFFFFFFull - 60000};
+  GameCore core{&clock};
+  ResourceModule* resources = new ResourceModule();
+  ObjectModule* om = new ObjectModule();
+  plat::MemoryPresentTarget* present = nullptr;
+  GdiPaintModule* paint = nullptr;
+  std::unique_ptr<testenv::SkinWatch> watch;
+  SceneObject* scene = nullptr;
+  FakeMjApp app;
+  RecordInfo info{&app};
+  Scripted<MjConnection> connection{&app};
+};
+
+class TableFixture : public EngineFixture {
+ protected:
+  void Start(int width, int height) {
+    StartEngine(width, height);
+    table.connection = &connection;
+    const char* names[4] = {"east", "own", "west", "north"};
+    for (int c = 0; c < 4; ++c) {
+      app.seatNames[c] = names[c];
+      table.records[c].userId = app.seatUsers[c];
+      table.records[c].chair = c;
+      std::strncpy(table.records[c].nickname, names[c], sizeof table.records[c].nickname - 1);
+    }
+    AttachTable(width, height);
+  }
+  // The table fills the main view's place beside a side column; a root view
+  // above it replaces this.
+  virtual void AttachTable(int width, int height) {
+    scene->AddObject(&table);
+    table.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
+  }
   // Takes the next tile off the end of a wall side, side by side, so that
   // each side keeps a part of its wall.
   MjTile* FromWall() {
@@ -211,18 +287,6 @@ class TableFixture : public ::testing::Test {
       if (MjTile* t = table.GetPoolTile(i)) t->PlaceByState();
   }
 
-  static constexpr uint32_t kBackground = 0x1E5A30;
-  plat::FakeClock clock{0xFFFFFFFFull - 60000};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  ObjectModule* om = new ObjectModule();
-  plat::MemoryPresentTarget* present = nullptr;
-  GdiPaintModule* paint = nullptr;
-  std::unique_ptr<testenv::SkinWatch> watch;
-  SceneObject* scene = nullptr;
-  FakeMjApp app;
-  RecordInfo info{&app};
-  Scripted<MjConnection> connection{&app};
   TestTable& table = *new TestTable(&app, &info);
   MjTile* thrown = nullptr;
   int sideEnd[4] = {36, 72, 108, 144};

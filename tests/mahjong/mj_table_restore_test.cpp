@@ -24,60 +24,12 @@ namespace tr = mj_table_record;
 using mjtest::TableFixture;
 using mjtest::Word;
 
-// Chairs: the own chair is 1 (view 3); chair 2 sits at view 0, chair 3 at
-// view 1, chair 0 at view 2.
-constexpr int kOwnHand[10] = {100, 5, 63, 62, 61, 108, 110, 7, 8, 50};
 constexpr size_t kStatus = offsetof(MJ_START_DATA, dwStatus);
 
 class MjRestoreTest : public TableFixture {
  protected:
   void Put(size_t at, int32_t v) { info.Put(at, v); }
-  void PutMeld(size_t block, int chair, int m, std::initializer_list<int32_t> tiles, int32_t from) {
-    const size_t at = block + sizeof(MjMeldRecord) * (tr::kMeldsPerChair * chair + m);
-    int k = 0;
-    for (int32_t t : tiles) Put(at + 4 * k++, t);
-    Put(at + 16, from);
-    Put(block + tr::kMeldCounts + 4 * chair, m + 1);
-  }
-  void PutList(size_t list, size_t counts, int chair, std::initializer_list<int32_t> ids) {
-    int k = 0;
-    for (int32_t id : ids) Put(list + 4 * (tr::kRowLength * chair + k++), id);
-    Put(list + 4 * (tr::kRowLength * chair + k), -1);
-    Put(counts + 4 * chair, k);
-  }
-  // A round in play: chair 2 (view 0) is to act on chair 3's discard.
-  void WriteRunningRound() {
-    Put(kStatus, kMjStatusPlaying);
-    Put(offsetof(MJ_START_DATA, nBanker), 2);
-    Put(offsetof(MJ_START_DATA, nCurrentChair), 2);
-    Put(offsetof(MJ_START_DATA, nBaseSilver), 500);
-    Put(offsetof(MJ_START_DATA, nThrowWait), 15);
-    Put(offsetof(MJ_START_DATA, nPGCHWait), 8);
-    for (int i = 0; i < 4; ++i) Put(offsetof(MJ_START_DATA, nDice) + 4 * i, 3 + i);
-    Put(offsetof(MJ_START_DATA, nWallTail), 40);
-    Put(offsetof(MJ_START_DATA, nWallHead), 93);  // 53 dealt from the break
-    Put(offsetof(MJ_START_DATA, nTailDraws), 3);   // two drawn and the turned-up tile passed
-    Put(offsetof(MJ_START_DATA, nJokerNO), 38);
-    Put(offsetof(MJ_START_DATA, nFanID), 77);
-    Put(offsetof(MJ_START_DATA, nWildA), 78);
-    Put(offsetof(MJ_START_DATA, nWildB), -1);
-    PutList(tr::kDiscards, tr::kDiscardCounts, 0, {30, 31, 32});
-    PutList(tr::kDiscards, tr::kDiscardCounts, 2, {40, 41});
-    PutList(tr::kDiscards, tr::kDiscardCounts, 3, {70, 71, 72, 115});
-    PutList(tr::kFlowers, tr::kFlowerCounts, 1, {136, 137});
-    PutList(tr::kFlowers, tr::kFlowerCounts, 2, {140});
-    // Own: a peng of 1-dots from chair 0, then its fourth tile.
-    PutMeld(tr::kPengMelds, 1, 0, {0, 9, 18}, 0);
-    PutMeld(tr::kAddedGangMelds, 1, 0, {0, 9, 18, 27}, 0);
-    // Chair 2: a gang on chair 3's discard; chair 3: a chi from chair 2;
-    // chair 0: a concealed gang with its faces hidden.
-    PutMeld(tr::kGangMelds, 2, 0, {4, 13, 22, 31}, 3);
-    PutMeld(tr::kChiMelds, 3, 0, {45, 46, 47}, 2);
-    PutMeld(tr::kAnGangMelds, 0, 0, {200, 200, 200, 80}, -1);
-    Put(tr::kChairTileCounts + 4 * 1, 10);
-    for (int i = 0; i < 10; ++i) Put(tr::kOwnHand + 4 * i, kOwnHand[i]);
-    Put(tr::kOwnHand + 40, -1);
-  }
+  void WriteRunningRound() { mjtest::WriteRunningRound(info); }
   int WallCount() {
     int n = 0;
     for (int i = 0; i < kMjWallPlaces; ++i)
