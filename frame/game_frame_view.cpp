@@ -150,13 +150,8 @@ void GameFrameView::CreateFrameButtons() {
   };
   for (const Spec& s : specs) {
     if (*s.slot) continue;
-    auto* b = new Button();
-    if (!AddObject(b)) {
-      delete b;
-      continue;
-    }
-    const EventRecord click = MakeEvent(GetId(), s.event);
-    b->Create(Find(*this, s.image), &click, 0, 0);
+    Button* b = AddButton(s.image, MakeEvent(GetId(), s.event), 0);
+    if (!b) continue;
     b->SetSound(Button::kSoundHover, "SndTouchButton");
     b->SetSound(Button::kSoundPress, "SndHitButton");
     *s.slot = b;
@@ -174,6 +169,26 @@ void GameFrameView::CreateFrameButtons() {
     splitter_->SetCollapsed(1);
     sideWidth_ = 0;
   }
+}
+
+Button* GameFrameView::AddButton(const char* image, const EventRecord& click, uint32_t bodyFlags) {
+  auto* b = new Button();
+  if (!AddObject(b)) {
+    delete b;
+    return nullptr;
+  }
+  b->Create(Find(*this, image), &click, 0, bodyFlags);
+  return b;
+}
+
+Button* GameFrameView::AddBoardButton(CanvasObject* board, const char* image, const EventRecord& click, double x,
+                                      double y, uint32_t link) {
+  Button* b = AddButton(image, click, 4);
+  if (!b) return nullptr;
+  b->SetDepth(board->GetDepth() + 0.1);
+  b->SetPosition(x, y);
+  board->AddChild(b, link);
+  return b;
 }
 
 void GameFrameView::CreateTitleBar() {

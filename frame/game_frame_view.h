@@ -348,6 +348,12 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // it) when the board is made; the frame view's close and shop buttons.
   virtual void MakePlayerBoardButtons(CanvasObject* board, bool matchFilling);
   Button* MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link);
+  // A button of the view made from an image's frames with its click event;
+  // null when it cannot be added.
+  Button* AddButton(const char* image, const EventRecord& click, uint32_t bodyFlags);
+  // The same hung under a board (link flags given), 0.1 above it, at (x, y).
+  Button* AddBoardButton(CanvasObject* board, const char* image, const EventRecord& click, double x, double y,
+                         uint32_t link = kFramePartLink);
   // The leave-request board of a notification body, made and set up but
   // not yet shown (null when the body or the requester is unknown).
   GameObject* MakeLeaveRequestBoard(const uint8_t* body, size_t length);

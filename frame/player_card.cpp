@@ -101,19 +101,10 @@ CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
 }
 
 Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
-  auto* b = new Button();
-  if (!AddObject(b)) {
-    delete b;
-    return nullptr;
-  }
-  ImageInfo frames;
-  FindImage(frames, image, 0);
-  const EventRecord click = MakeEvent(GetId(), event);
-  b->Create(frames, &click, 0, 4);
+  Button* b = AddBoardButton(board, image, MakeEvent(GetId(), event), board->GetX(), board->GetY(), link);
+  if (!b) return nullptr;
   b->SetSound(Button::kSoundHover, "SndTouchButton");
   b->SetSound(Button::kSoundPress, "SndHitButton");
-  b->SetDepth(board->GetDepth() + 0.1);
-  board->AddChild(b, link);
   return b;
 }
 

@@ -165,22 +165,10 @@ void GameFrameView::ShowQuitBoard() {
     b->SetInputEnabled(1);
     // The two buttons' centres lie 55 pixels apart, the pair centred on the
     // board (145 and 200 from the left edge of a board 345 wide).
-    auto button = [&](const char* image, const EventRecord& click, double dx) -> Button* {
-      auto* btn = new Button();
-      if (!AddObject(btn)) {
-        delete btn;
-        return nullptr;
-      }
-      ImageInfo frames;
-      FindImage(frames, image, 0);
-      btn->Create(frames, &click, 0, 4);
-      btn->SetDepth(b->GetDepth() + 0.1);
-      btn->SetPosition(std::floor(b->GetX() + dx), b->GetTop() + 163);
-      b->AddChild(btn, kFramePartLink);
-      return btn;
-    };
-    quitOk_ = button("btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), -27.5);
-    quitCancel_ = button("btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), 27.5);
+    const double y = b->GetTop() + 163;
+    const double cx = b->GetX();
+    quitOk_ = AddBoardButton(b, "btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
+    quitCancel_ = AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
   }
   const IntRect t = TableViewRect();
   quitBoard_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
@@ -238,18 +226,7 @@ void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, in
     b->SetDraggable(1);
     b->SetInputEnabled(1);
     b->SetTextMargins(20, 20);
-    auto* ok = new Button();
-    if (AddObject(ok)) {
-      ImageInfo frames;
-      FindImage(frames, "btn_gameset_ok", 0);
-      const EventRecord hide = MakeEvent(b->GetId(), EV_HIDE);
-      ok->Create(frames, &hide, 0, 4);
-      ok->SetDepth(b->GetDepth() + 0.1);
-      ok->SetPosition(b->GetLeft() + 135, b->GetTop() + 163);
-      b->AddChild(ok, kFramePartLink);
-    } else {
-      delete ok;
-    }
+    AddBoardButton(b, "btn_gameset_ok", MakeEvent(b->GetId(), EV_HIDE), b->GetLeft() + 135, b->GetTop() + 163);
   }
   CanvasObject* b = systemBoard_;
   b->SetFont(size, 400, kWidgetFace);

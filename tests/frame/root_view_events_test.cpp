@@ -433,7 +433,8 @@ TEST_F(ExitFlow, QuitBoardAndSystemBoard) {
     EXPECT_TRUE(near(rig.ScreenPixel(okX, y), Rig::ImagePixel(okImage, 3, okImage.height / 2) & 0xFFFFFF));
     ASSERT_GE(col, cancelImage.width - 6);
     ASSERT_LT(col, cancelImage.width);
-    EXPECT_TRUE(near(rig.ScreenPixel(mirrored, y), Rig::ImagePixel(cancelImage, col, cancelImage.height / 2) & 0xFFFFFF));
+    EXPECT_TRUE(
+        near(rig.ScreenPixel(mirrored, y), Rig::ImagePixel(cancelImage, col, cancelImage.height / 2) & 0xFFFFFF));
   }
   quit->OnEvent(MakeEvent(quit->GetId(), EV_HIDE));
   rig.view->ShowQuitBoard();

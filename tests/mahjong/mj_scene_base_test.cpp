@@ -161,7 +161,9 @@ TEST(MjSceneDecoration, CornersThirteenPixelsInsideOverTheHalo) {
   const ImageInfo rb = Image(v, "TableCornerRB");
   const ImageInfo pattern = Image(v, "TablePatten");
   ASSERT_TRUE(corner.frame && rb.frame && pattern.frame);
-  auto patternAt = [&](int x, int y) { return Rig::ImagePixel(pattern, x % pattern.width, y % pattern.height) & 0xFFFFFF; };
+  auto patternAt = [&](int x, int y) {
+    return Rig::ImagePixel(pattern, x % pattern.width, y % pattern.height) & 0xFFFFFF;
+  };
   // Inside the inset the pattern shows; the corners' outer corners lie
   // 13 pixels inside the table's.
   EXPECT_TRUE(Near(rig.ScreenPixel(r.left + 6, r.top + 6), patternAt(r.left + 6, r.top + 6)));
