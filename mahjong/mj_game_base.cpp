@@ -69,7 +69,10 @@ int MjGameBase::OnCreate() {
 
 void MjGameBase::CreateClock() {
   clockHand_ = CreateSprite("clock_hand_big");
-  if (clockHand_) clockHand_->Hide();
+  if (clockHand_) {
+    clockHand_->SetDepth(10499);  // under its digits
+    clockHand_->Hide();
+  }
   clockDigits_ = new ImageNumber();
   if (!AddObject(clockDigits_)) {
     delete clockDigits_;

@@ -552,7 +552,10 @@ void MjGameBase::LayoutGameInfoPanel() {
 // ---- clock, turn and claim buttons ------------------------------------------------
 
 void MjGameBase::StartClock() {
-  if (clockHand_) clockHand_->Show();
+  if (clockHand_) {
+    clockHand_->Show();
+    clockHand_->Invalidate();
+  }
   if (clockAction_) StopAction(clockAction_);
   const EventRecord tick = MakeEvent(GetId(), MJ_FE_CLOCK_TICK);
   clockAction_ = StartRepeatEvent(kClockInterval, 0, &tick);

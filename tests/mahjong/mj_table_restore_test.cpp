@@ -179,6 +179,8 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
     EXPECT_EQ(table.IsClaimButtonEnabled(kind), 0) << kind;
   }
 
+  for (int c = 0; c < 4; ++c) table.GetBoard(table.ChairToView(c))->SetPlayer(c);
+  table.OnLayout();
   Step(40);
   ASSERT_TRUE(plat::SavePng(ScreensDir() + "/mahjong_table_restored_1366x768.png", present->Pixels().data(),
                             present->Width(), present->Height(), false));
@@ -198,6 +200,14 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
   for (int i = 1; i <= 10; ++i) probe(table.HandPlace(3, i), "own hand");
   probe(table.HandPlace(1, 16), "top chi");
   probe(thrown, "thrown");
+  probe(table.HandPlace(3, 14), "the added gang's fourth tile");
+  // The clock hand under its digits, pointing at view 0 (frame 0).
+  ImageInfo hand;
+  table.GetClockHand()->GetImageRef(hand);
+  ASSERT_NE(hand.frame, nullptr);
+  EXPECT_EQ(hand.frameIndex, 0);
+  EXPECT_TRUE(Near(ScreenPixel(table.GetClockHand()->GetX() - hand.width / 2 + 3, table.GetClockHand()->GetY()),
+                   ImagePixel(hand, 3, hand.height / 2)));
   ImageInfo turned;
   table.WallPlace(38)->GetBodySprite()->GetImageRef(turned);
   EXPECT_EQ(turned.frameIndex, MjFaceFrameOfTile(77)) << "the turned-up tile shows its face";
