@@ -32,6 +32,168 @@ bool SkipSubBlocks(ByteReader& r, uint64_t& bytes) {
   }
 }
 
+// The rows an image decoder fills before it stops: all of them, except that
+// an interlaced image stops as soon as a pass starts past the last row (so
+// that images of fewer than five rows lose their later passes).
+uint64_t RowsDecoded(uint32_t height, bool interlaced) {
+  if (!interlaced) return height;
+  uint64_t rows = 0;
+  uint32_t y = 0;
+  int pass = 0;
+  for (;;) {
+    ++rows;
+    y += pass <= 1 ? 8 : pass == 2 ? 4 : 2;
+    if (y >= height) {
+      ++pass;
+      if (pass == 1) {
+        y = 4;
+      } else if (pass == 2) {
+        y = 2;
+      } else if (pass == 3) {
+        y = 1;
+      } else {
+        return rows;
+      }
+    }
+    if (y >= height) return rows;
+  }
+}
+
+// The LZW codes of one image, read as the image decoder reads them: sub-block
+// by sub-block into a buffer that keeps the last two bytes of the block
+// before, one block loaded whenever the next code reaches the end of what is
+// buffered. The walk follows the codes (not the pixels: each code's string
+// length is known from its table entry) until the image is full, its end
+// code, or the end of its data, and refuses what the decoder would get
+// wrong:
+// - a code above the next free table entry (the decoder would link the
+//   table into a loop and overrun its stack), or a first code after a clear
+//   code that is not a literal;
+// - a code that runs past the bits of a freshly loaded sub-block (the
+//   decoder would read stale bytes);
+// - sub-blocks left after the image is full, other than its terminator:
+//   the decoder stops reading there, and would read them as blocks.
+class LzwCheck {
+ public:
+  LzwCheck(const uint8_t* file, size_t chainStart, size_t chainEnd)
+      : file_(file), next_(chainStart), end_(chainEnd) {}
+
+  bool Run(uint8_t minCodeSize, uint64_t pixelsWanted, std::string& error) {
+    const uint32_t clear = 1u << minCodeSize, endCode = clear + 1;
+    uint32_t codeSize = minCodeSize + 1u, maxCodeSize = 2 * clear, nextFree = clear + 2;
+    constexpr uint32_t kTableSize = 1u << kMaxBits;
+    // String length of each table entry, set as the entry is made (every
+    // code read is a literal, of one pixel, or an entry made since the last
+    // clear code).
+    auto length = [&](uint32_t c) { return c < clear ? 1u : length_[c]; };
+    uint64_t pixels = 0;
+    bool first = true;  // the next code follows a clear code or the start
+    uint32_t oldCode = 0;
+    while (pixels < pixelsWanted) {
+      int32_t code = 0;
+      if (!ReadCode(codeSize, code, error)) return false;
+      if (code < 0) return true;  // the data ended: the decoder stops with it
+      const uint32_t c = static_cast<uint32_t>(code);
+      if (first && c == clear && !started_) {
+        continue;  // clear codes before the first pixel are passed over
+      }
+      started_ = true;
+      if (first) {
+        if (c >= clear) {
+          error = "its first code after a clear code is not a pixel (" + std::to_string(c) + ")";
+          return false;
+        }
+        first = false;
+        oldCode = c;
+        ++pixels;
+        continue;
+      }
+      if (c == clear) {
+        codeSize = minCodeSize + 1u;
+        maxCodeSize = 2 * clear;
+        nextFree = clear + 2;
+        first = true;
+        continue;
+      }
+      if (c == endCode) return true;  // the decoder reads on to the terminator
+      if (c > nextFree) {
+        error = "a code (" + std::to_string(c) + ") above the next free entry (" + std::to_string(nextFree) + ")";
+        return false;
+      }
+      const uint32_t produced = c == nextFree ? length(oldCode) + 1 : length(c);
+      pixels += produced;
+      if (nextFree < kTableSize) {
+        length_[nextFree] = length(oldCode) + 1;
+        ++nextFree;
+        if (nextFree >= maxCodeSize && maxCodeSize < kTableSize) {
+          maxCodeSize *= 2;
+          ++codeSize;
+        }
+      }
+      oldCode = c;
+    }
+    // The image is full: the decoder stops after the sub-block it has
+    // loaded, and reads on from there as blocks.
+    if (next_ + 1 < end_) {
+      error = "data sub-blocks after its last pixel";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kMaxBits = 12;
+
+  // The next code of codeSize bits, or -1 when the data has ended.
+  bool ReadCode(uint32_t codeSize, int32_t& code, std::string& error) {
+    if (curBit_ + codeSize >= lastBit_) {
+      if (done_) {
+        code = -1;
+        return true;
+      }
+      const uint8_t count = file_[next_];
+      ++next_;
+      if (count == 0) {
+        // The terminator: the decoder reads one more code from what it holds
+        // and then stops.
+        done_ = true;
+        code = -1;
+        return true;
+      }
+      buf_[0] = buf_[lastByte_ - 2];
+      buf_[1] = buf_[lastByte_ - 1];
+      std::memcpy(buf_ + 2, file_ + next_, count);
+      next_ += count;
+      lastByte_ = 2 + count;
+      curBit_ = (curBit_ - lastBit_) + 16;
+      lastBit_ = (2 + count) * 8;
+      if (curBit_ + codeSize > lastBit_) {
+        error = "its sub-blocks are too short for its codes";
+        return false;
+      }
+    }
+    uint32_t v = 0;
+    for (uint32_t j = 0; j < codeSize; ++j) {
+      const uint32_t bit = curBit_ + j;
+      v |= static_cast<uint32_t>((buf_[bit / 8] >> (bit % 8)) & 1) << j;
+    }
+    curBit_ += codeSize;
+    code = static_cast<int32_t>(v);
+    return true;
+  }
+
+  const uint8_t* file_;
+  size_t next_;  // offset of the next sub-block's length byte
+  size_t end_;   // offset past the chain's terminator
+  uint8_t buf_[2 + 255 + 3] = {};
+  uint32_t length_[1u << kMaxBits];
+  uint32_t curBit_ = 0;
+  uint32_t lastBit_ = 0;
+  uint32_t lastByte_ = 2;
+  bool done_ = false;
+  bool started_ = false;
+};
+
 }  // namespace
 
 GifLimits DefaultGifLimits() {
@@ -149,6 +311,7 @@ bool WalkGif(const void* data, size_t size, GifLayout& layout, std::string& erro
       error = frameName + " has an LZW code size of " + std::to_string(f.minCodeSize);
       return false;
     }
+    const size_t chainStart = offset();
     uint64_t dataBytes = 0;
     if (!SkipSubBlocks(r, dataBytes)) {
       error = "the image data of " + frameName + " runs past the end of the file";
@@ -156,6 +319,12 @@ bool WalkGif(const void* data, size_t size, GifLayout& layout, std::string& erro
     }
     if (dataBytes == 0) {
       error = frameName + " has no image data";
+      return false;
+    }
+    LzwCheck lzw(p, chainStart, offset());
+    std::string why;
+    if (!lzw.Run(f.minCodeSize, RowsDecoded(f.height, flags & 0x40) * f.width, why)) {
+      error = "the image data of " + frameName + " is not sound: " + why;
       return false;
     }
     f.dataBytes = dataBytes;

@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include "platform/byte_reader.h"
 #include "platform/gif_walk.h"
@@ -358,18 +357,31 @@ void AppendPaletted(SDL_Surface* s, DecodedImage& out) {
     }
     out.transparentIndex = keyed ? static_cast<int>(key) : -1;
   }
+  // Each index's BGRA word, looked up once per index rather than per pixel.
+  uint8_t bgraOf[256][4];
+  for (int i = 0; i < 256; ++i) {
+    SDL_Color c{0, 0, 0, 255};
+    if (i < ncolors) c = pal->colors[i];
+    const uint8_t a = (keyed && static_cast<Uint32>(i) == key) ? 0 : (out.hasAlpha ? c.a : 255);
+    bgraOf[i][0] = c.b, bgraOf[i][1] = c.g, bgraOf[i][2] = c.r, bgraOf[i][3] = a;
+  }
+  const size_t w = static_cast<size_t>(s->w), pixels = w * static_cast<size_t>(s->h);
+  const size_t firstIndex = out.indices.size(), firstByte = out.bgra.size();
+  out.indices.resize(firstIndex + pixels);
+  out.bgra.resize(firstByte + pixels * 4);
+  uint8_t* index = out.indices.data() + firstIndex;
+  uint8_t* bgra = out.bgra.data() + firstByte;
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-    for (int x = 0; x < s->w; ++x) {
-      const uint8_t i = IndexAt(row, x, bits, msb);
-      out.indices.push_back(i);
-      SDL_Color c{0, 0, 0, 255};
-      if (i < ncolors) c = pal->colors[i];
-      const uint8_t a = (keyed && i == key) ? 0 : (out.hasAlpha ? c.a : 255);
-      const uint8_t px[4] = {c.b, c.g, c.r, a};
-      out.bgra.insert(out.bgra.end(), px, px + 4);
+    if (bits == 8) {
+      std::memcpy(index, row, w);
+    } else {
+      for (size_t x = 0; x < w; ++x) index[x] = IndexAt(row, static_cast<int>(x), bits, msb);
     }
+    for (size_t x = 0; x < w; ++x) std::memcpy(bgra + x * 4, bgraOf[index[x]], 4);
+    index += w;
+    bgra += w * 4;
   }
   SDL_UnlockSurface(s);
 }
@@ -377,18 +389,24 @@ void AppendPaletted(SDL_Surface* s, DecodedImage& out) {
 // Appends the pixels of any surface as BGRA; false when it cannot be converted.
 bool AppendTrueColour(SDL_Surface* s, DecodedImage& out, std::string& error) {
   SDL_SetColorKey(s, SDL_FALSE, 0);
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) {
-    error = std::string("cannot convert the pixels: ") + SDL_GetError();
-    return false;
+  // Surfaces already in 32-bit ARGB (animation frames) are copied as they stand.
+  SurfacePtr converted;
+  SDL_Surface* argb = s;
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    converted.reset(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!converted) {
+      error = std::string("cannot convert the pixels: ") + SDL_GetError();
+      return false;
+    }
+    argb = converted.get();
   }
-  SDL_LockSurface(argb.get());
+  SDL_LockSurface(argb);
   const size_t rowBytes = static_cast<size_t>(argb->w) * 4;
   for (int y = 0; y < argb->h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch;
     out.bgra.insert(out.bgra.end(), row, row + rowBytes);  // ARGB8888 words are B, G, R, A in memory
   }
-  SDL_UnlockSurface(argb.get());
+  SDL_UnlockSurface(argb);
   return true;
 }
 
@@ -437,13 +455,29 @@ void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
   const SDL_Palette* pal = still->format->palette;
   Uint32 key = 0;
   const bool keyed = SDL_GetColorKey(still, &key) == 0 && key < static_cast<Uint32>(pal->ncolors);
-  std::unordered_map<uint32_t, uint8_t> index;
+  // Colour (0x00RRGGBB) to index, open addressing over 512 slots for at
+  // most 256 colours; the lowest index wins for a colour listed twice.
+  constexpr uint32_t kSlots = 512, kEmpty = 0xFFFFFFFF;
+  uint32_t slotColour[kSlots];
+  uint8_t slotIndex[kSlots];
+  std::fill(std::begin(slotColour), std::end(slotColour), kEmpty);
+  auto slotOf = [&](uint32_t colour) {
+    uint32_t slot = (colour * 2654435761u) >> 23;
+    while (slotColour[slot] != kEmpty && slotColour[slot] != colour) slot = (slot + 1) & (kSlots - 1);
+    return slot;
+  };
   for (int i = pal->ncolors - 1; i >= 0; --i) {
     if (keyed && static_cast<Uint32>(i) == key) continue;
     const SDL_Color& c = pal->colors[i];
-    index[uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b] = static_cast<uint8_t>(i);
+    const uint32_t colour = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+    const uint32_t slot = slotOf(colour);
+    slotColour[slot] = colour;
+    slotIndex[slot] = static_cast<uint8_t>(i);
   }
   std::vector<uint8_t> indices(out.bgra.size() / 4);
+  uint32_t lastWord = 0;
+  uint8_t lastIndex = 0;
+  bool haveLast = false;
   for (size_t i = 0; i < indices.size(); ++i) {
     const uint8_t* p = &out.bgra[i * 4];
     if (p[3] == 0) {
@@ -452,9 +486,15 @@ void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
       continue;
     }
     if (p[3] != 255) return;
-    auto it = index.find(uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
-    if (it == index.end()) return;
-    indices[i] = it->second;
+    const uint32_t colour = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    if (!haveLast || colour != lastWord) {
+      const uint32_t slot = slotOf(colour);
+      if (slotColour[slot] != colour) return;
+      lastWord = colour;
+      lastIndex = slotIndex[slot];
+      haveLast = true;
+    }
+    indices[i] = lastIndex;
   }
   for (int i = 0; i < pal->ncolors; ++i) {
     out.palette.push_back(pal->colors[i].r);

@@ -90,6 +90,36 @@ class GifWriter {
     SubBlocks(packed);
     return *this;
   }
+  // An image of the given LZW codes, each of width bits, in sub-blocks of
+  // at most blockSize bytes.
+  GifWriter& Codes(uint16_t w, uint16_t h, const std::vector<uint32_t>& codes, uint8_t codeSize = 2,
+                   uint32_t width = 3, size_t blockSize = 255, const Bytes& extraBlock = {}) {
+    Descriptor(0, 0, w, h);
+    out_.U8(codeSize);
+    Bytes packed;
+    uint32_t acc = 0, bits = 0;
+    for (uint32_t code : codes) {
+      acc |= code << bits;
+      bits += width;
+      while (bits >= 8) {
+        packed.push_back(static_cast<uint8_t>(acc));
+        acc >>= 8;
+        bits -= 8;
+      }
+    }
+    if (bits) packed.push_back(static_cast<uint8_t>(acc));
+    for (size_t i = 0; i < packed.size(); i += blockSize) {
+      const size_t n = std::min(blockSize, packed.size() - i);
+      out_.U8(static_cast<uint8_t>(n));
+      out_.Bytes(packed.data() + i, n);
+    }
+    if (!extraBlock.empty()) {
+      out_.U8(static_cast<uint8_t>(extraBlock.size()));
+      out_.Bytes(extraBlock.data(), extraBlock.size());
+    }
+    out_.U8(0);
+    return *this;
+  }
   // An image descriptor followed by raw bytes of the caller's.
   GifWriter& Descriptor(uint16_t left, uint16_t top, uint16_t w, uint16_t h, uint8_t flags = 0) {
     out_.U8(0x2C);
@@ -170,11 +200,12 @@ TEST(GifWalk, WellFormedFilesAreWalkedAndDecode) {
        3, 2, 1, {}, k3x2},
       {"still with the code size 8 and no global table, a local one",
        GifWriter(3, 2, 0).Image(0, 0, 3, 2, k3x2, 8, 8).Trailer().Take(), 3, 2, 1, {}, k3x2},
-      {"still with LZW data past its end code", GifWriter(3, 2).Image(0, 0, 3, 2, k3x2, 2, 0, Bytes(600, 0x55)).Trailer().Take(),
-       3, 2, 1, {}, k3x2},
       {"still without a trailer", GifWriter(3, 2).Image(0, 0, 3, 2, k3x2).Take(), 3, 2, 1, {}, k3x2},
       {"still with bytes after its trailer", GifWriter(3, 2).Image(0, 0, 3, 2, k3x2).Trailer().Raw(Bytes(40, 0xEE)).Take(),
        3, 2, 1, {}, k3x2},
+      {"still whose codes include the entry being made (clear, 1, 6: three pixels of 1)",
+       GifWriter(3, 1).Codes(3, 1, {4, 1, 6, 5}).Trailer().Take(), 3, 1, 1, {}, {1, 1, 1}},
+      {"still cut before its end code", GifWriter(3, 2).Codes(3, 2, {4, 1, 2}).Trailer().Take(), 3, 2, 1, {}, {1, 2}},
       {"animation of three frames, one placed inside the screen, one with a local table",
        GifWriter(3, 2)
            .Extension(0xFF, {netscape, std::string("\x01\x00\x00", 3)})
@@ -277,6 +308,17 @@ TEST(GifWalk, MalformedFilesNeverReachTheDecoder) {
        "starts no GIF block"},
       {"stray byte hiding a huge image",
        GifWriter(1, 1).Image(0, 0, 1, 1, {0}).Raw({0x07}).Image(0, 0, 1, 1, {0}).Trailer().Take(), "starts no GIF block"},
+      {"LZW code above the next free entry", GifWriter(3, 1).Codes(3, 1, {4, 1, 7, 5}).Trailer().Take(),
+       "a code (7) above the next free entry (6)"},
+      {"LZW end code as the first code", GifWriter(3, 1).Codes(3, 1, {4, 5}).Trailer().Take(), "first code after a clear"},
+      {"LZW clear code twice", GifWriter(3, 1).Codes(3, 1, {4, 1, 4, 4, 1, 5}).Trailer().Take(), "first code after a clear"},
+      {"LZW codes across sub-blocks of one byte", GifWriter(3, 1).Codes(3, 1, {256, 1, 2, 3, 257}, 8, 9, 1).Trailer().Take(),
+       "too short for its codes"},
+      {"LZW data past the last pixel", GifWriter(1, 1).Codes(1, 1, {4, 1, 5}, 2, 3, 255, {0x2C, 0, 0, 0, 0}).Trailer().Take(),
+       "after its last pixel"},
+      {"LZW data past the last pixel of an animation frame",
+       GifWriter(3, 2).Image(0, 0, 3, 2, k3x2, 2, 0, Bytes(600, 0x55)).Image(0, 0, 3, 2, k3x2).Trailer().Take(),
+       "image 0 is not sound: data sub-blocks after its last pixel"},
       {"no image", GifWriter(3, 2).Control(5).Trailer().Take(), "holds no image"},
       {"no image and no trailer", GifWriter(3, 2).Take(), "holds no image"},
       {"short control block", GifWriter(3, 2).Control(5, -1, 3).Image(0, 0, 3, 2, k3x2).Trailer().Take(),
