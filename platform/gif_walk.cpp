@@ -89,10 +89,21 @@ class LzwCheck {
     uint64_t pixels = 0;
     bool first = true;  // the next code follows a clear code or the start
     uint32_t oldCode = 0;
-    while (pixels < pixelsWanted) {
+    // Where the decoder stands once the image is full; the codes after it
+    // are checked all the same, in case the decoder reads on.
+    size_t nextWhenFull = 0;
+    bool full = false;
+    auto count = [&](uint64_t n) {
+      pixels += n;
+      if (!full && pixels >= pixelsWanted) {
+        full = true;
+        nextWhenFull = next_;
+      }
+    };
+    for (;;) {
       int32_t code = 0;
       if (!ReadCode(codeSize, code, error)) return false;
-      if (code < 0) return true;  // the data ended: the decoder stops with it
+      if (code < 0) break;  // the data ended: the decoder stops with it
       const uint32_t c = static_cast<uint32_t>(code);
       if (first && c == clear && !started_) {
         continue;  // clear codes before the first pixel are passed over
@@ -105,7 +116,7 @@ class LzwCheck {
         }
         first = false;
         oldCode = c;
-        ++pixels;
+        count(1);
         continue;
       }
       if (c == clear) {
@@ -115,13 +126,12 @@ class LzwCheck {
         first = true;
         continue;
       }
-      if (c == endCode) return true;  // the decoder reads on to the terminator
+      if (c == endCode) break;  // the decoder reads on to the terminator
       if (c > nextFree) {
         error = "a code (" + std::to_string(c) + ") above the next free entry (" + std::to_string(nextFree) + ")";
         return false;
       }
-      const uint32_t produced = c == nextFree ? length(oldCode) + 1 : length(c);
-      pixels += produced;
+      count(c == nextFree ? length(oldCode) + 1 : length(c));
       if (nextFree < kTableSize) {
         length_[nextFree] = length(oldCode) + 1;
         ++nextFree;
@@ -132,11 +142,17 @@ class LzwCheck {
       }
       oldCode = c;
     }
-    // The image is full: the decoder stops after the sub-block it has
-    // loaded, and reads on from there as blocks.
-    if (next_ + 1 < end_) {
-      error = "data sub-blocks after its last pixel";
-      return false;
+    // Once the image is full the decoder stops after the sub-block it has
+    // loaded and reads on from there byte by byte, passing over what starts
+    // no block: what is left of the chain must hold no byte that starts one.
+    if (full) {
+      for (size_t i = nextWhenFull; i < end_; ++i) {
+        const uint8_t b = file_[i];
+        if (b == kExtensionIntroducer || b == kImageSeparator || b == kTrailer) {
+          error = "data after its last pixel that would be read as a block (byte " + std::to_string(i) + ")";
+          return false;
+        }
+      }
     }
     return true;
   }

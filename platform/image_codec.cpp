@@ -246,7 +246,9 @@ void Uncount(void* p) {
   t_budget.live = t_budget.live > n ? t_budget.live - n : 0;
 }
 bool Fits(uint64_t n) {
-  if (t_budget.live + n <= t_budget.limit) return true;
+  // Compared without a sum that could wrap: a request of nearly 2^64 bytes
+  // (a size the decoder computed negative) is refused like any other.
+  if (t_budget.live <= t_budget.limit && n <= t_budget.limit - t_budget.live) return true;
   t_budget.refused = true;
   return false;
 }
