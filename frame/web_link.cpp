@@ -175,8 +175,11 @@ std::string ExtractUrlHost(const std::string& url) {
   }
   size_t end = url.find_first_of("/?#\\", start);
   std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  // User information only stands after a web scheme. Without one, text
+  // before an '@' is no user name ("vbscript:...@host" runs its scheme), so
+  // it stays in the host and no list can hold it.
   size_t at = authority.rfind('@');
-  if (at != std::string::npos) authority.erase(0, at + 1);
+  if (at != std::string::npos && start > 0) authority.erase(0, at + 1);
   return LowerAscii(authority);
 }
 

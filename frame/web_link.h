@@ -94,7 +94,8 @@ std::vector<uint8_t> EncipherWhiteList(const WebListKey& key, const std::vector<
 
 // The host a web address names, lower-cased, with its port: the scheme
 // "http://" or "https://" (any case) is dropped, the authority ends at the
-// first of "/?#\", user information before its last '@' is dropped. Empty
+// first of "/?#\", user information before its last '@' is dropped after
+// a web scheme (without one the '@' stays, and the host is refused). Empty
 // when there is no host or the address has another scheme ("x://").
 std::string ExtractUrlHost(const std::string& url);
 // Whether a host (as ExtractUrlHost gives it) passes the list: listed

@@ -66,6 +66,9 @@ TEST(HostFilterTest, HostsAreCutFromTheAuthorityOnly) {
       {"ftp://example.com/", ""},
       {"file://example.com/etc", ""},
       {"http:///path", ""},
+      // User information is only cut after a web scheme: before any other
+      // scheme the '@' stays in the host, which no list holds.
+      {"vbscript:msgbox(1)@example.com", "vbscript:msgbox(1)@example.com"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExtractUrlHost(c.url), c.host) << c.url;
 }
@@ -94,6 +97,10 @@ TEST(HostFilterTest, TheListRulesAndTheirBypasses) {
       {"http://example.com.evil.com/", false},
       {"http://notexample.com/", false},
       {"http://javascript:x@evil.com/", false},
+      // Another scheme whose text ends in "@" and a listed host.
+      {"vbscript:msgbox(1)@example.com", false},
+      {"data:,hello@www.example.com", false},
+      {"VBScript:x@pay.example.net:8443", false},
       // Ports stay part of the host.
       {"http://example.com:8080/", false},
       {"http://pay.example.net:8443/", true},
