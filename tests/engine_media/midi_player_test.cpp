@@ -318,6 +318,18 @@ std::vector<uint64_t> Times(const std::vector<plat::SilentMidiOut::Played>& play
 
 class MidiPlayTest : public ::testing::Test {
  protected:
+  // A stop that waits for the buffers: quicker than the stop's own time-out
+  // (nothing was waited out), and the player is stopped, ready to play
+  // again, with its stream open.
+  void ExpectStoppedAndRewound(TestPlayer& player) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(player.Stop(true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(player.State(), MidiPlayer::kStatePlaying);
+    EXPECT_EQ(device.OpenStreamCount(), 1);
+  }
+
   plat::SilentMidiOut device;
   NotifyRecorder notify;
 };
@@ -443,13 +455,7 @@ TEST_F(MidiPlayTest, StopWaitsForTheBuffersAndRewinds) {
   player.Play(false);
   device.Advance(450);
   Notes(device);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(player.Stop(true));
-  // Quicker than the stop's own time-out: nothing was waited out.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
-  EXPECT_FALSE(player.IsPlaying());
-  EXPECT_EQ(player.State(), MidiPlayer::kStatePlaying);
-  EXPECT_EQ(device.OpenStreamCount(), 1);
+  ExpectStoppedAndRewound(player);
   device.Advance(200);
   EXPECT_TRUE(Notes(device).empty());
   // Played again, the song starts from its beginning.
@@ -473,13 +479,7 @@ TEST_F(MidiPlayTest, StopWhileTheLastBuffersPlayOutDoesNotHang) {
   player.Play(false);
   device.Advance(500);
   ASSERT_EQ(player.State(), MidiPlayer::kStateEnding);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(player.Stop(true));
-  // Quicker than the stop's own time-out: nothing was waited out.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(MidiPlayer::kStopWaitMs));
-  EXPECT_FALSE(player.IsPlaying());
-  EXPECT_EQ(player.State(), MidiPlayer::kStatePlaying);
-  EXPECT_EQ(device.OpenStreamCount(), 1);
+  ExpectStoppedAndRewound(player);
   device.Advance(3000);
   std::lock_guard<std::mutex> lk(notify.m);
   EXPECT_TRUE(notify.ended.empty());

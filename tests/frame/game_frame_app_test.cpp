@@ -520,6 +520,14 @@ class TimerTest : public WindowTest {
     for (int i = 0; i < 5 && alive; ++i) alive = plat::PumpUiOnce(0);
     return alive;
   }
+  // Enters the standalone application and opens its main window; the root
+  // view (nullptr when the window did not open).
+  GameFrameView* OpenMainWindow(TestApp& app) {
+    Enter(app, 0, 0);
+    app.UseStandalone(true);
+    EXPECT_TRUE(app.CreateMainWindow());
+    return app.GetRootView();
+  }
 };
 
 TEST_F(TimerTest, StatisticsWatchdogAndAutoClose) {
@@ -604,10 +612,7 @@ TEST_F(AppTest, TheReplayHostAndTheBoardServicesAreTheApplications) {
 
 TEST_F(TimerTest, TheMainWindowMakesItsRootViewCurrentAndDragsByItsTitleBar) {
   TestApp app;
-  Enter(app, 0, 0);
-  app.UseStandalone(true);
-  ASSERT_TRUE(app.CreateMainWindow());
-  GameFrameView* root = app.GetRootView();
+  GameFrameView* root = OpenMainWindow(app);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(GetCurrentFrameView(), root);
   root->Layout();
@@ -637,10 +642,7 @@ class RecordingSide : public RectScene {
 
 TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanelWithTheirLength) {
   TestApp app;
-  Enter(app, 0, 0);
-  app.UseStandalone(true);
-  ASSERT_TRUE(app.CreateMainWindow());
-  GameFrameView* root = app.GetRootView();
+  GameFrameView* root = OpenMainWindow(app);
   ASSERT_NE(root, nullptr);
   auto* side = new RecordingSide;
   root->AttachSubSystem(side);

@@ -28,6 +28,7 @@
 #include "platform/image_codec.h"
 #include "platform/present.h"
 #include "platform/text.h"
+#include "tests/support/headless_screen.h"
 #include "tests/support/skin_check.h"
 #include "tools/paneldemo/panel_demo_scene.h"
 
@@ -40,20 +41,12 @@ class PanelDemoScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallEngineHooks();  // the pps decoder among them
-    core.LoadModule(resources, 1, 0);
-    core.LoadModule(om, 1, 0);
-    core.LoadModule(paint, 1, 0);
-    paint->Resize(kPanelDemoWidth, kPanelDemoHeight);
-    om->SetViewCentre(kPanelDemoWidth / 2, kPanelDemoHeight / 2);
-    om->SetViewSize(kPanelDemoWidth, kPanelDemoHeight);
-    watch = std::make_unique<testenv::SkinWatch>(false, resources);
+    // The scene opens the skin itself.
+    screen = std::make_unique<testenv::HeadlessScreen>(kPanelDemoWidth, kPanelDemoHeight, false);
     scene = new PanelDemoScene(plat::Utf8ToGbk(testenv::GeneratedSkinDir()));
-    om->AddObject(scene, nullptr);
+    screen->om->AddObject(scene, nullptr);
     scene->OnLayout();
-    for (int i = 0; i < 20; ++i) {
-      clock.Advance(11);
-      core.RunFrame();
-    }
+    screen->Step(20);
   }
   // The screenshot's pixel as a COLORREF.
   uint32_t Pixel(int x, int y) const {
@@ -61,19 +54,13 @@ class PanelDemoScreenTest : public ::testing::Test {
     return static_cast<uint32_t>(shot.bgra[i + 2]) | (static_cast<uint32_t>(shot.bgra[i + 1]) << 8) |
            (static_cast<uint32_t>(shot.bgra[i]) << 16);
   }
-  bool Near(uint32_t a, uint32_t b, int tol) const {
-    for (int s = 0; s < 24; s += 8) {
-      const int d = static_cast<int>((a >> s) & 0xff) - static_cast<int>((b >> s) & 0xff);
-      if (d > tol || d < -tol) return false;
-    }
-    return true;
-  }
+  static bool Near(uint32_t a, uint32_t b, int tol) { return testenv::NearColour(a, b, tol); }
   void Shoot() {
     const std::string dir = testenv::ScreensDir();
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/paneldemo.png";
     std::string error;
-    ASSERT_TRUE(paint->SaveScreenshot(path, &error)) << error;
+    ASSERT_TRUE(screen->paint->SaveScreenshot(path, &error)) << error;
     const std::optional<std::vector<uint8_t>> bytes = plat::ReadFileBytes(path);
     ASSERT_TRUE(bytes && !bytes->empty());
     ASSERT_TRUE(plat::DecodeImageBytes(bytes->data(), bytes->size(), plat::ImageFormat::kPng, shot, error)) << error;
@@ -81,12 +68,7 @@ class PanelDemoScreenTest : public ::testing::Test {
     ASSERT_EQ(shot.height, static_cast<unsigned>(kPanelDemoHeight));
   }
 
-  plat::FakeClock clock{0xFFFFF000u};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  std::unique_ptr<testenv::SkinWatch> watch;
-  ObjectModule* om = new ObjectModule();
-  GdiPaintModule* paint = new GdiPaintModule(nullptr, std::make_unique<plat::MemoryPresentTarget>());
+  std::unique_ptr<testenv::HeadlessScreen> screen;
   PanelDemoScene* scene = nullptr;
   plat::DecodedImage shot;
 };
@@ -94,7 +76,7 @@ class PanelDemoScreenTest : public ::testing::Test {
 TEST_F(PanelDemoScreenTest, EveryPartIsBuiltFromTheSkinAndShows) {
   ASSERT_TRUE(scene->Built());
   EXPECT_EQ(scene->PacksOpened(), 4) << "the generated skin's packs under " << testenv::GeneratedSkinDir();
-  EXPECT_TRUE(watch->Complete());
+  EXPECT_TRUE(screen->watch->Complete());
   ChatBox* chat = scene->Chat();
   ASSERT_NE(chat, nullptr);
   ASSERT_NE(chat->GetPicker(), nullptr);
