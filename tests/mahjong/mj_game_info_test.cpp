@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/mahjong/mj_test_support.h"
 
 namespace {
@@ -19,43 +22,29 @@ constexpr SeatQuery kPrevView = &MjGameInfoBase::PrevView;
 constexpr SeatQuery kNextChair = &MjGameInfoBase::NextChair;
 constexpr SeatQuery kPrevChair = &MjGameInfoBase::PrevChair;
 constexpr SeatQuery kOppositeChair = &MjGameInfoBase::OppositeChair;
-struct SeatCase {
+struct SeatAnswers {
   int players, ownChair;
   SeatQuery query;
-  int asked, answer;
+  std::vector<std::pair<int, int>> answers;  // asked, answer
 };
-constexpr SeatCase kSeats[] = {
-    // Own chair 2: chair 3 is the next view, 0 the opposite, 1 the previous.
-    {4, 2, kChairToView, 2, 3},
-    {4, 2, kChairToView, 3, 0},
-    {4, 2, kChairToView, 0, 1},
-    {4, 2, kChairToView, 1, 2},
-    {4, 2, kViewToChair, 1, 0},
-    {4, 2, kViewToChair, 3, 2},
-    {4, 2, kViewToChair, 0, 3},
-    {4, 2, kViewToChair, 2, 1},
-    {4, 2, kViewToChair, 4, -1},
-    // Chairs from bodies outside the table, and an own chair not yet known.
-    {4, 2, kChairToView, -1, -1},
-    {4, 2, kChairToView, 4, -1},
-    {4, 2, kChairToView, 200, -1},
-    {4, -1, kChairToView, 0, -1},
-    {4, -1, kViewToChair, 3, -1},
-    {4, 2, kNextChair, 3, 0},
-    {4, 2, kPrevChair, 0, 3},
-    {4, 2, kOppositeChair, 3, 1},
-    {3, 0, kChairToView, 1, 0},
-    {3, 0, kChairToView, 2, 2},   // the previous chair before the opposite one
-    {3, 0, kChairToView, 3, -1},  // not seated, not the opposite chair
-    {3, 1, kChairToView, 3, 1},   // the opposite chair of 1
-    {3, 0, kNextView, 0, 2},
-    {3, 0, kNextView, 1, 2},
-    {3, 0, kNextView, 2, 3},
-    {3, 0, kNextView, 3, 0},
-    {3, 0, kPrevView, 2, 0},
-    {3, 0, kPrevView, 0, 3},
-    {3, 0, kNextChair, 2, 0},
-    {3, 0, kPrevChair, 0, 2},
+const SeatAnswers kSeats[] = {
+    // Own chair 2: chair 3 is the next view, 0 the opposite, 1 the previous;
+    // chairs from bodies outside the table have no view.
+    {4, 2, kChairToView, {{2, 3}, {3, 0}, {0, 1}, {1, 2}, {-1, -1}, {4, -1}, {200, -1}}},
+    {4, 2, kViewToChair, {{1, 0}, {3, 2}, {0, 3}, {2, 1}, {4, -1}}},
+    {4, -1, kChairToView, {{0, -1}}},
+    {4, -1, kViewToChair, {{3, -1}}},
+    {4, 2, kNextChair, {{3, 0}}},
+    {4, 2, kPrevChair, {{0, 3}}},
+    {4, 2, kOppositeChair, {{3, 1}}},
+    // The previous chair before the opposite one; chair 3 is not seated, but
+    // it is the opposite chair of 1.
+    {3, 0, kChairToView, {{1, 0}, {2, 2}, {3, -1}}},
+    {3, 1, kChairToView, {{3, 1}}},
+    {3, 0, kNextView, {{0, 2}, {1, 2}, {2, 3}, {3, 0}}},
+    {3, 0, kPrevView, {{2, 0}, {0, 3}}},
+    {3, 0, kNextChair, {{2, 0}}},
+    {3, 0, kPrevChair, {{0, 2}}},
 };
 
 // The queries that answer two views through their outputs: what the
@@ -64,55 +53,49 @@ constexpr SeatCase kSeats[] = {
 using ViewPairQuery = void (MjGameInfoBase::*)(int view, int& first, int& second);
 constexpr ViewPairQuery kNeighbours = &MjGameInfoBase::GetNeighbourViews;
 constexpr ViewPairQuery kSides = &MjGameInfoBase::GetSideViews;
-struct ViewPairCase {
+struct ViewPair {
+  int view, firstBefore, secondBefore, first, second;
+};
+struct ViewPairAnswers {
   int players, ownChair;
   ViewPairQuery query;
-  int view;
-  int firstBefore, secondBefore;
-  int first, second;
+  std::vector<ViewPair> answers;
 };
-constexpr ViewPairCase kViewPairs[] = {
-    {4, 2, kNeighbours, 0, 9, 9, 1, 3},
-    {4, 2, kNeighbours, 2, 9, 9, 1, 3},
-    {4, 2, kNeighbours, 1, 9, 9, 0, 2},
-    {4, 2, kNeighbours, 3, 9, 9, 0, 2},
-    {4, 2, kNeighbours, 7, 9, 8, 9, 8},  // no such view
-    {4, 2, kSides, 0, 9, 9, 2, 1},
-    {4, 2, kSides, 1, 9, 9, 0, 2},
-    {4, 2, kSides, 2, 9, 9, 0, 1},
-    {4, 2, kSides, 3, 5, 6, 5, 6},  // the own view has no sides
-    {3, 0, kNeighbours, 0, 9, 9, 2, 3},
-    {3, 0, kNeighbours, 1, 9, 9, 0, 2},
-    {3, 0, kNeighbours, 3, 9, 9, 0, 2},
-    {3, 0, kNeighbours, 2, 9, 9, 0, 3},
+const ViewPairAnswers kViewPairs[] = {
+    // There is no view 7, and the own view has no sides.
+    {4, 2, kNeighbours, {{0, 9, 9, 1, 3}, {2, 9, 9, 1, 3}, {1, 9, 9, 0, 2}, {3, 9, 9, 0, 2}, {7, 9, 8, 9, 8}}},
+    {4, 2, kSides, {{0, 9, 9, 2, 1}, {1, 9, 9, 0, 2}, {2, 9, 9, 0, 1}, {3, 5, 6, 5, 6}}},
+    {3, 0, kNeighbours, {{0, 9, 9, 2, 3}, {1, 9, 9, 0, 2}, {3, 9, 9, 0, 2}, {2, 9, 9, 0, 3}}},
     // Side views with three players: a first output of 1 is exchanged.
-    {3, 0, kSides, 0, 9, 9, 2, 1},
-    {3, 0, kSides, 1, 9, 9, 0, 2},
-    {3, 0, kSides, 2, 9, 9, 0, 1},
-    {3, 0, kSides, 3, 1, 4, 4, 1},
-    {5, 0, kNeighbours, 0, 4, 1, -1, -1},  // a count the ring does not know
+    {3, 0, kSides, {{0, 9, 9, 2, 1}, {1, 9, 9, 0, 2}, {2, 9, 9, 0, 1}, {3, 1, 4, 4, 1}}},
+    // A count the ring does not know.
+    {5, 0, kNeighbours, {{0, 4, 1, -1, -1}}},
 };
 
 // Asks the ring every case of its number of players, each with its own
 // chair.
 void ExpectSeatCases(RecordInfo& ring, FakeMjApp& app) {
   int asked = 0;
-  for (const SeatCase& c : kSeats) {
-    if (c.players != ring.playerCount) continue;
-    ++asked;
-    app.chair = c.ownChair;
-    EXPECT_EQ((ring.*c.query)(c.asked), c.answer)
-        << "case " << (&c - kSeats) << ": asked " << c.asked << " with own chair " << c.ownChair;
+  for (const SeatAnswers& g : kSeats) {
+    if (g.players != ring.playerCount) continue;
+    app.chair = g.ownChair;
+    for (const auto& [question, answer] : g.answers) {
+      ++asked;
+      EXPECT_EQ((ring.*g.query)(question), answer)
+          << "table row " << (&g - kSeats) << ": asked " << question << " with own chair " << g.ownChair;
+    }
   }
-  for (const ViewPairCase& c : kViewPairs) {
-    if (c.players != ring.playerCount) continue;
-    ++asked;
-    app.chair = c.ownChair;
-    int first = c.firstBefore, second = c.secondBefore;
-    (ring.*c.query)(c.view, first, second);
-    const char* what = c.query == kNeighbours ? "neighbours of view " : "sides of view ";
-    EXPECT_EQ(first, c.first) << what << c.view << " among " << c.players;
-    EXPECT_EQ(second, c.second) << what << c.view << " among " << c.players;
+  for (const ViewPairAnswers& g : kViewPairs) {
+    if (g.players != ring.playerCount) continue;
+    app.chair = g.ownChair;
+    const char* what = g.query == kNeighbours ? "neighbours of view " : "sides of view ";
+    for (const ViewPair& c : g.answers) {
+      ++asked;
+      int first = c.firstBefore, second = c.secondBefore;
+      (ring.*g.query)(c.view, first, second);
+      EXPECT_EQ(first, c.first) << what << c.view << " among " << g.players;
+      EXPECT_EQ(second, c.second) << what << c.view << " among " << g.players;
+    }
   }
   EXPECT_GT(asked, 0) << ring.playerCount;
 }
