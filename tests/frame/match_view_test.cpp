@@ -36,12 +36,14 @@ int32_t Ids(const std::vector<rootview::Heard>& heard, int32_t id) {
   return ::testing::AssertionSuccess();
 }
 
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-    if (d > 4 || d < -4) return false;
-  }
-  return true;
+// A match room open for sign-up: its countdown, a silver fee, the start
+// data taken.
+void StartSignUp(MatchRig& rig, int32_t countdown, int32_t fee) {
+  rig.host.countdown = countdown;
+  rig.host.feeKind = 1;
+  rig.host.fee = fee;
+  rig.Start();
+  rig.view->OnMatchStartData();
 }
 
 // The screen shows the image's pixel at an offset into the object (frame:
@@ -54,7 +56,7 @@ bool Near(uint32_t a, uint32_t b) {
   const int y = static_cast<int>(obj->GetY() - obj->GetHeight() / 2) + dy;
   const uint32_t want = rootview::Rig::ImagePixel(info, dx, dy) & 0xFFFFFF;
   const uint32_t got = rig.ScreenPixel(x, y);
-  if (!Near(want, got))
+  if (!testenv::NearColour(want, got, 4))
     return ::testing::AssertionFailure() << image << " at (" << x << "," << y << "): screen " << std::hex << got
                                          << ", image " << want;
   return ::testing::AssertionSuccess();
@@ -204,11 +206,7 @@ TEST(MatchStartData, EventsToBothViewsAndTheWelcomeLine) {
 
 TEST(MatchSignUp, TheSignUpScreenWithItsFee) {
   MatchRig rig;
-  rig.host.feeKind = 1;
-  rig.host.fee = 500;
-  rig.host.countdown = 3600;
-  rig.Start();
-  rig.view->OnMatchStartData();
+  StartSignUp(rig, 3600, 500);
   rig.view->ShowSignUpFee();
   SpriteObject* wait = rig.view->GetWaitAnimation();
   EXPECT_TRUE(rig.Shows(wait, "animation_NoSignUp"));
@@ -300,11 +298,7 @@ TEST(MatchFinalStates, EachBitmapAndTheCloseFifteenSecondsLater) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bitmap);
     MatchRig rig;
-    rig.host.countdown = 600;
-    rig.host.feeKind = 1;
-    rig.host.fee = 20;
-    rig.Start();
-    rig.view->OnMatchStartData();
+    StartSignUp(rig, 600, 20);
     (rig.view->*c.run)();
     EXPECT_TRUE(rig.Shows(rig.view->GetWaitAnimation(), c.bitmap));
     EXPECT_TRUE(rig.view->GetWaitAnimation()->IsVisible());

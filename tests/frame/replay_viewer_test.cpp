@@ -46,11 +46,7 @@ TEST(ReplayViewer, AReplayPlaysInTheRootViewAtItsTimes) {
   host.characterRoot = rig.host.characterRoot;
   host.workArea = rig.host.workArea;
   host.window = rig.host.window;
-  auto* view = new rootview::TestFrameView(&host);
-  SetCurrentFrameView(view);
-  rig.om->AddObject(view, nullptr);
-  rig.view = view;
-  view->Layout();
+  rootview::TestFrameView* view = rig.StartOn(&host);
   ASSERT_NE(view->table, nullptr);
 
   const std::string path =
@@ -108,11 +104,7 @@ namespace {
 TEST(ReplayViewer, WithoutViewerModeNoControlIsMade) {
   rootview::RecordingHost host;  // neither viewing nor recording
   rootview::Rig rig(800, 600);
-  auto* view = new rootview::TestFrameView(&host);
-  SetCurrentFrameView(view);
-  rig.om->AddObject(view, nullptr);
-  rig.view = view;
-  view->Layout();
+  rootview::TestFrameView* view = rig.StartOn(&host);
   ASSERT_NE(view->table, nullptr);
   EXPECT_FALSE(OpenReplayInViewer(*view->table, "/nonexistent/none.qzrep"));
   EXPECT_EQ(view->table->GetReplayPlayer(), nullptr);

@@ -287,8 +287,11 @@ class BasicRig : public testenv::HeadlessScreen {
   ~BasicRig() { SetCurrentFrameView(nullptr); }
 
   // Makes the root view, adds it and lays it out as the host window does.
-  TestFrameView* Start(bool withChildren = true) {
-    view = new TestFrameView(&host);
+  TestFrameView* Start(bool withChildren = true) { return StartOn(&host, withChildren); }
+  // The same with a root view on another host (one that outlives the rig,
+  // whose engine owns the view).
+  TestFrameView* StartOn(RootViewHost* viewHost, bool withChildren = true) {
+    view = new TestFrameView(viewHost);
     view->withChildren = withChildren;
     SetCurrentFrameView(view);
     om->AddObject(view, nullptr);

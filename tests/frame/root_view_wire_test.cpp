@@ -58,10 +58,7 @@ class RootViewWire : public ::testing::Test {
     rig = std::make_unique<RigWithWire>();
     rig->wire.connection = real.get();
     rig->wire.userId = 1001;
-    rig->view = new rootview::TestFrameView(&rig->wire);
-    SetCurrentFrameView(rig->view);
-    rig->om->AddObject(rig->view, nullptr);
-    rig->view->Layout();
+    rig->StartOn(&rig->wire);
   }
   void TearDown() override {
     if (real) real->Disconnect();
