@@ -14,6 +14,15 @@
 #include "platform/byte_reader.h"
 #include "platform/gif_walk.h"
 
+// Per-pixel loops are left out of a fuzz build's coverage instrumentation:
+// their comparisons tell the fuzzer nothing about the file but cost most of
+// its time on a large image. Their addresses are still checked.
+#if defined(__clang__)
+#define PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define PIXEL_LOOP
+#endif
+
 namespace plat {
 namespace {
 
@@ -343,7 +352,7 @@ uint8_t IndexAt(const uint8_t* row, int x, int bits, bool msbFirst) {
 }
 
 // Appends the pixels of an indexed surface as indices and as BGRA.
-void AppendPaletted(SDL_Surface* s, DecodedImage& out) {
+PIXEL_LOOP void AppendPaletted(SDL_Surface* s, DecodedImage& out) {
   const SDL_Palette* pal = s->format->palette;
   const int bits = s->format->BitsPerPixel;
   const bool msb = SDL_PIXELORDER(s->format->format) != SDL_BITMAPORDER_4321;
@@ -412,6 +421,26 @@ bool AppendTrueColour(SDL_Surface* s, DecodedImage& out, std::string& error) {
   return true;
 }
 
+// Colour-key pixels get alpha 0, all others 255.
+PIXEL_LOOP void KeyToAlpha(DecodedImage& out) {
+  uint8_t* p = out.bgra.data();
+  for (size_t i = 0; i < out.bgra.size(); i += 4) {
+    const bool isKey = out.hasColourKey && RgbToColourRef(p[i + 2], p[i + 1], p[i]) == out.colourKey;
+    p[i + 3] = isKey ? 0 : 255;
+  }
+}
+
+// Whether any pixel has alpha 0; then every alpha becomes 0 or 255.
+PIXEL_LOOP bool ClearOrOpaque(DecodedImage& out) {
+  bool anyClear = false;
+  uint8_t* p = out.bgra.data();
+  for (size_t i = 3; i < out.bgra.size(); i += 4) {
+    anyClear |= p[i] == 0;
+    p[i] = p[i] == 0 ? 0 : 255;
+  }
+  return anyClear;
+}
+
 // A still image: paletted surfaces keep their indices.
 bool FromSurface(SDL_Surface* s, DecodedImage& out, std::string& error) {
   if (s->w <= 0 || s->h <= 0) {
@@ -438,21 +467,14 @@ bool FromSurface(SDL_Surface* s, DecodedImage& out, std::string& error) {
     out.colourKey = RgbToColourRef(r, g, b);
   }
   if (!AppendTrueColour(s, out, error)) return false;
-  if (!out.hasAlpha) {
-    // Colour-key pixels get alpha 0, all others 255.
-    for (size_t i = 0; i < out.bgra.size(); i += 4) {
-      const uint8_t* p = &out.bgra[i];
-      const bool isKey = out.hasColourKey && RgbToColourRef(p[2], p[1], p[0]) == out.colourKey;
-      out.bgra[i + 3] = isKey ? 0 : 255;
-    }
-  }
+  if (!out.hasAlpha) KeyToAlpha(out);
   return true;
 }
 
 // Animation frames arrive composed as 32-bit pixels; when every pixel is a
 // colour of the file's first palette (or transparent, and the file has a
 // transparent index) the frames are kept as indices of that palette.
-void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
+PIXEL_LOOP void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
   if (!still || !IsPalettedSurface(still)) return;
   const SDL_Palette* pal = still->format->palette;
   Uint32 key = 0;
@@ -564,11 +586,7 @@ bool DecodeGif(const uint8_t* data, size_t size, const GifLayout& layout, Decode
   MapFramesToPalette(still.get(), out);
   if (!out.Paletted()) {
     // True colour after all: transparent pixels carry alpha 0.
-    const bool anyClear = [&] {
-      for (size_t i = 3; i < out.bgra.size(); i += 4)
-        if (out.bgra[i] == 0) return true;
-      return false;
-    }();
+    const bool anyClear = ClearOrOpaque(out);
     Uint32 key = 0;
     if (still && IsPalettedSurface(still.get()) && SDL_GetColorKey(still.get(), &key) == 0 &&
         key < static_cast<Uint32>(still->format->palette->ncolors)) {
@@ -579,7 +597,6 @@ bool DecodeGif(const uint8_t* data, size_t size, const GifLayout& layout, Decode
       out.hasColourKey = true;
       out.colourKey = 0xff00ff;
     }
-    for (size_t i = 3; i < out.bgra.size(); i += 4) out.bgra[i] = out.bgra[i] == 0 ? 0 : 255;
   }
   return true;
 }

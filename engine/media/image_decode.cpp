@@ -9,6 +9,15 @@
 #include "engine/core/resource_key.h"
 #include "platform/image_codec.h"
 
+// The pixel loops are left out of a fuzz build's coverage instrumentation
+// (their comparisons tell the fuzzer nothing about the file); their
+// addresses are still checked.
+#if defined(__clang__)
+#define PIXEL_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define PIXEL_LOOP
+#endif
+
 namespace {
 
 std::atomic<PpsDecoder> g_ppsDecoder{nullptr};
@@ -32,7 +41,7 @@ bool CodecFormat(ImageFileFormat format, plat::ImageFormat& out) {
 
 }  // namespace
 
-void FillImageFrame(const plat::DecodedImage& img, ImageFileFormat format, ImageFrame& frame) {
+PIXEL_LOOP void FillImageFrame(const plat::DecodedImage& img, ImageFileFormat format, ImageFrame& frame) {
   const size_t pixelsHeld = size_t{img.width} * img.height * img.frameCount;
   if (img.width > 0xFFFF || img.height > 0xFFFF || img.frameCount > 0xFFFF || img.bgra.size() < pixelsHeld * 4 ||
       (img.Paletted() && (img.indices.size() < pixelsHeld || img.palette.size() > 256 * 3))) {
@@ -59,15 +68,18 @@ void FillImageFrame(const plat::DecodedImage& img, ImageFileFormat format, Image
     frame.palette = new uint8_t[img.palette.size()];
     std::memcpy(frame.palette, img.palette.data(), img.palette.size());
     frame.transparent = transparent ? static_cast<uint32_t>(img.transparentIndex) : 256;
-    for (size_t i = 0; i < count; ++i) {
-      const uint8_t index = img.indices[i];
-      if (img.hasAlpha) {
-        frame.pixels[i * 2] = index;
-        frame.pixels[i * 2 + 1] = img.bgra[i * 4 + 3];
-      } else {
-        frame.pixels[i] = index;
-        if (transparent && index == img.transparentIndex) anyTransparent = true;
+    const uint8_t* indices = img.indices.data();
+    uint8_t* out = frame.pixels;
+    if (img.hasAlpha) {
+      const uint8_t* bgra = img.bgra.data();
+      for (size_t i = 0; i < count; ++i) {
+        out[i * 2] = indices[i];
+        out[i * 2 + 1] = bgra[i * 4 + 3];
       }
+    } else {
+      std::memcpy(out, indices, count);
+      anyTransparent = img.transparentIndex >= 0 && img.transparentIndex <= 255 &&
+                       std::memchr(indices, img.transparentIndex, count) != nullptr;
     }
   } else {
     frame.pixelBytes = static_cast<uint32_t>(count * 4);
@@ -75,12 +87,8 @@ void FillImageFrame(const plat::DecodedImage& img, ImageFileFormat format, Image
     std::memcpy(frame.pixels, img.bgra.data(), frame.pixelBytes);
     if (transparent) frame.transparent = img.colourKey;
     if (!img.hasAlpha) {
-      for (size_t i = 3; i < frame.pixelBytes; i += 4) {
-        if (frame.pixels[i] == 0) {
-          anyTransparent = true;
-          break;
-        }
-      }
+      const uint8_t* px = frame.pixels;
+      for (size_t i = 3; i < frame.pixelBytes && !anyTransparent; i += 4) anyTransparent = px[i] == 0;
     }
   }
   if (frame.frameCount > 1) {

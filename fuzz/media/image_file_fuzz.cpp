@@ -1,6 +1,7 @@
 // Image files through the program's probe and decoder: the first byte picks
 // the format, the rest is the file. What decodes stays inside the size its
-// header announced and the limits, and fills an engine frame.
+// header announced and the limits, a GIF has the images its block walk
+// counted, and the result fills an engine frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!plat::ImageSizeAllowed(img.width, img.height, img.frameCount)) std::abort();
   if (img.bgra.size() != plat::DecodedImageBytes(img.width, img.height, img.frameCount)) std::abort();
   if (img.Paletted() && img.indices.size() != img.bgra.size() / 4) std::abort();
+  // The decoder read a GIF as the block walk did: the same images, inside
+  // the logical screen.
+  if (format == plat::ImageFormat::kGif && (img.frameCount != frames || img.width > w || img.height > h)) {
+    std::abort();
+  }
   ImageFrame frame{};
   FillImageFrame(img, kFileFormats[pick], frame);
   FreeImageFrame(&frame);
