@@ -454,7 +454,7 @@ void MjGameBase::ShowWaitSign() {
     waitSign_->SetDepth(52000);
   }
   PlaceWaitSign();
-  StartFrameAnimation(waitSign_, 0, 0, 0, 0);
+  StartFrameAnimation(waitSign_, 0, -1, 0, 0);  // looping
   waitSign_->Show();
   PlaceWaitSign();
 }

@@ -432,6 +432,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // The meld placements' shared steps: the first free block of four places
   // from the row's end (its start, or -1) and its number.
   int32_t FindFreeMeldBlock(int32_t view, int32_t places, int32_t& count);
+  // The block for a meld of n taken tiles; -1 (logged, the tiles back in
+  // the pool) when a tile is missing or no block is free.
+  int32_t BlockForTiles(int32_t view, MjTile* const* taken, int32_t n, int32_t& count, const char* what);
   // The hand tiles at the last concealed places, taken out of the row (null
   // entries when missing).
   void TakeHandEnd(int32_t view, MjTile** out, int32_t n);

@@ -537,7 +537,16 @@ void MjGameBase::LayoutGameInfoPanel() {
   if (stakeDigits_) {
     ImageInfo liang;
     FindImage(liang, big ? "deposit_liang_big" : "deposit_liang_small", 0);
-    stakeDigits_->Create(big ? "digit_basesdeposit_big" : "digit_basesdeposit_small", 0);
+    // The glyphs of the size class; the digits keep their one canvas.
+    ImageInfo digits;
+    FindImage(digits, big ? "digit_basesdeposit_big" : "digit_basesdeposit_small", 0);
+    const int frames = digits.frame ? digits.frame->frameCount : 0;
+    for (int i = 0; i < 10 && i < frames; ++i) {
+      const char digit[2] = {static_cast<char>('0' + i), 0};
+      ImageInfo glyph = digits;
+      glyph.frameIndex = i;
+      stakeDigits_->AddGlyph(digit, glyph);
+    }
     if (liang.frame) stakeDigits_->AddGlyph("\xC1\xBD", liang);  // the tael sign
     char text[24];
     std::snprintf(text, sizeof text, "%d\xC1\xBD", info_ ? info_->GetBaseSilver() : 0);

@@ -300,6 +300,20 @@ void MjGameBase::RefreshHandClickEvents() {
 
 // ---- melds --------------------------------------------------------------------
 
+int32_t MjGameBase::BlockForTiles(int32_t view, MjTile* const* taken, int32_t n, int32_t& count, const char* what) {
+  for (int32_t k = 0; k < n; ++k) {
+    if (taken[k]) continue;
+    WriteRunLog("MjGameBase: a %s of view %d misses a tile; not placed", what, view);
+    Release(taken, n);
+    return -1;
+  }
+  const int32_t start = FindFreeMeldBlock(view, n, count);
+  if (start >= 0) return start;
+  WriteRunLog("MjGameBase: no free meld block for a %s in the row of view %d", what, view);
+  Release(taken, n);
+  return -1;
+}
+
 int32_t MjGameBase::FindFreeMeldBlock(int32_t view, int32_t places, int32_t& count) {
   count = 0;
   for (int32_t start = kFirstBlock; count < kMjMeldBlocks; start -= kBlockStep, ++count) {
@@ -370,20 +384,11 @@ void MjGameBase::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& bo
   if (own[0]) own[0]->tileId = body.own[0];
   if (own[1]) own[1]->tileId = body.own[1];
   MjTile* const taken[3] = {own[0], own[1], claimed};
-  if (!own[0] || !own[1] || !claimed) {
-    WriteRunLog("MjGameBase: a meld of view %d misses a tile; not placed", view);
-    Release(taken, 3);
-    return;
-  }
+  int32_t count = 0;
+  const int32_t start = BlockForTiles(view, taken, 3, count, "meld");
+  if (start < 0) return;
   claimed->tileId = body.claimed;
   claimed->view = view;
-  int32_t count = 0;
-  const int32_t start = FindFreeMeldBlock(view, 3, count);
-  if (start < 0) {
-    WriteRunLog("MjGameBase: no free meld block in the row of view %d", view);
-    Release(taken, 3);
-    return;
-  }
   const int32_t g = ChairToView(body.giverChair);
   int32_t at = 0;
   if (g == (view + 2) % 4) at = 1;
@@ -434,18 +439,9 @@ void MjGameBase::PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t re
     if (own[k]) own[k]->tileId = body.own[k];
   MjTile* claimed = restoring ? FindFreeTile() : TakeLastDiscard(body.giverChair);
   MjTile* const taken[4] = {own[0], own[1], own[2], claimed};
-  if (!own[0] || !own[1] || !own[2] || !claimed) {
-    WriteRunLog("MjGameBase: a gang of view %d misses a tile; not placed", view);
-    Release(taken, 4);
-    return;
-  }
   int32_t count = 0;
-  const int32_t start = FindFreeMeldBlock(view, 4, count);
-  if (start < 0) {
-    WriteRunLog("MjGameBase: no free meld block in the row of view %d", view);
-    Release(taken, 4);
-    return;
-  }
+  const int32_t start = BlockForTiles(view, taken, 4, count, "gang");
+  if (start < 0) return;
   claimed->tileId = body.claimed;
   claimed->view = view;
   const int32_t g = ChairToView(body.giverChair);
@@ -540,18 +536,9 @@ void MjGameBase::PlaceAnGangInRow(int32_t view, const MjMeldBody& body, int32_t 
     }
   }
   MjTile* const taken[4] = {own[0], own[1], own[2], fourth};
-  if (!own[0] || !own[1] || !own[2] || !fourth) {
-    WriteRunLog("MjGameBase: a concealed gang of view %d misses a tile; not placed", view);
-    Release(taken, 4);
-    return;
-  }
   int32_t count = 0;
-  const int32_t start = FindFreeMeldBlock(view, 4, count);
-  if (start < 0) {
-    WriteRunLog("MjGameBase: no free meld block in the row of view %d", view);
-    Release(taken, 4);
-    return;
-  }
+  const int32_t start = BlockForTiles(view, taken, 4, count, "concealed gang");
+  if (start < 0) return;
   // The own player knows the tiles of the own gang.
   if (view == 3 && !IsSpectator())
     for (int k = 0; k < 3; ++k) own[k]->tileId = body.own[k];
