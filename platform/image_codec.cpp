@@ -135,7 +135,8 @@ bool ProbeIco(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
 // code, at most 4096 pixels a code.
 uint64_t GifPixelCapacity(uint64_t dataBytes) { return (dataBytes * 8 / 3 + 1) * 4096; }
 
-// Screens up to this many pixels are decoded whatever their images hold.
+// Screens up to this many pixels (summed over the frames) are decoded
+// whatever their images hold.
 constexpr uint64_t kGifFreeScreenPixels = uint64_t{1} << 20;
 
 bool ProbeJpeg(const uint8_t* p, size_t n, uint32_t& w, uint32_t& h) {
@@ -342,7 +343,7 @@ bool IsPalettedSurface(const SDL_Surface* s) {
 }
 
 // The palette index of pixel x in a row of an indexed surface.
-uint8_t IndexAt(const uint8_t* row, int x, int bits, bool msbFirst) {
+PIXEL_LOOP uint8_t IndexAt(const uint8_t* row, int x, int bits, bool msbFirst) {
   if (bits == 8) return row[x];
   const int perByte = 8 / bits;
   const uint8_t byte = row[x / perByte];
@@ -424,9 +425,12 @@ bool AppendTrueColour(SDL_Surface* s, DecodedImage& out, std::string& error) {
 // Colour-key pixels get alpha 0, all others 255.
 PIXEL_LOOP void KeyToAlpha(DecodedImage& out) {
   uint8_t* p = out.bgra.data();
-  for (size_t i = 0; i < out.bgra.size(); i += 4) {
-    const bool isKey = out.hasColourKey && RgbToColourRef(p[i + 2], p[i + 1], p[i]) == out.colourKey;
-    p[i + 3] = isKey ? 0 : 255;
+  const size_t n = out.bgra.size();
+  const bool keyed = out.hasColourKey;
+  const uint32_t key = out.colourKey;  // 0x00BBGGRR
+  for (size_t i = 0; i < n; i += 4) {
+    const uint32_t colour = uint32_t{p[i]} << 16 | uint32_t{p[i + 1]} << 8 | p[i + 2];
+    p[i + 3] = keyed && colour == key ? 0 : 255;
   }
 }
 
@@ -434,7 +438,8 @@ PIXEL_LOOP void KeyToAlpha(DecodedImage& out) {
 PIXEL_LOOP bool ClearOrOpaque(DecodedImage& out) {
   bool anyClear = false;
   uint8_t* p = out.bgra.data();
-  for (size_t i = 3; i < out.bgra.size(); i += 4) {
+  const size_t n = out.bgra.size();
+  for (size_t i = 3; i < n; i += 4) {
     anyClear |= p[i] == 0;
     p[i] = p[i] == 0 ? 0 : 255;
   }
@@ -474,6 +479,8 @@ bool FromSurface(SDL_Surface* s, DecodedImage& out, std::string& error) {
 // Animation frames arrive composed as 32-bit pixels; when every pixel is a
 // colour of the file's first palette (or transparent, and the file has a
 // transparent index) the frames are kept as indices of that palette.
+// (The loops call nothing that is not inlined: a call from a function left
+// out of the coverage instrumentation is not inlined into it.)
 PIXEL_LOOP void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
   if (!still || !IsPalettedSurface(still)) return;
   const SDL_Palette* pal = still->format->palette;
@@ -484,41 +491,38 @@ PIXEL_LOOP void MapFramesToPalette(SDL_Surface* still, DecodedImage& out) {
   constexpr uint32_t kSlots = 512, kEmpty = 0xFFFFFFFF;
   uint32_t slotColour[kSlots];
   uint8_t slotIndex[kSlots];
-  std::fill(std::begin(slotColour), std::end(slotColour), kEmpty);
-  auto slotOf = [&](uint32_t colour) {
-    uint32_t slot = (colour * 2654435761u) >> 23;
-    while (slotColour[slot] != kEmpty && slotColour[slot] != colour) slot = (slot + 1) & (kSlots - 1);
-    return slot;
-  };
+  for (uint32_t i = 0; i < kSlots; ++i) slotColour[i] = kEmpty;
   for (int i = pal->ncolors - 1; i >= 0; --i) {
     if (keyed && static_cast<Uint32>(i) == key) continue;
     const SDL_Color& c = pal->colors[i];
     const uint32_t colour = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
-    const uint32_t slot = slotOf(colour);
+    uint32_t slot = (colour * 2654435761u) >> 23;
+    while (slotColour[slot] != kEmpty && slotColour[slot] != colour) slot = (slot + 1) & (kSlots - 1);
     slotColour[slot] = colour;
     slotIndex[slot] = static_cast<uint8_t>(i);
   }
-  std::vector<uint8_t> indices(out.bgra.size() / 4);
-  uint32_t lastWord = 0;
+  const size_t count = out.bgra.size() / 4;
+  std::vector<uint8_t> indices(count);
+  uint8_t* index = indices.data();
+  const uint8_t* p = out.bgra.data();
+  uint32_t lastColour = kEmpty;
   uint8_t lastIndex = 0;
-  bool haveLast = false;
-  for (size_t i = 0; i < indices.size(); ++i) {
-    const uint8_t* p = &out.bgra[i * 4];
+  for (size_t i = 0; i < count; ++i, p += 4) {
     if (p[3] == 0) {
       if (!keyed) return;
-      indices[i] = static_cast<uint8_t>(key);
+      index[i] = static_cast<uint8_t>(key);
       continue;
     }
     if (p[3] != 255) return;
     const uint32_t colour = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    if (!haveLast || colour != lastWord) {
-      const uint32_t slot = slotOf(colour);
+    if (colour != lastColour) {
+      uint32_t slot = (colour * 2654435761u) >> 23;
+      while (slotColour[slot] != kEmpty && slotColour[slot] != colour) slot = (slot + 1) & (kSlots - 1);
       if (slotColour[slot] != colour) return;
-      lastWord = colour;
+      lastColour = colour;
       lastIndex = slotIndex[slot];
-      haveLast = true;
     }
-    indices[i] = lastIndex;
+    index[i] = lastIndex;
   }
   for (int i = 0; i < pal->ncolors; ++i) {
     out.palette.push_back(pal->colors[i].r);
@@ -805,12 +809,12 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
     h = gif.screenHeight;
     frames = static_cast<uint32_t>(gif.frames.size());
     // Every frame is composed on a canvas of the whole screen: a large
-    // screen that all the file's image data could not fill even once is a
-    // few bytes asking for a huge allocation.
-    const uint64_t screen = uint64_t{w} * h;
-    if (screen > kGifFreeScreenPixels && GifPixelCapacity(gif.imageDataBytes) < screen) {
-      error = "the GIF's screen of " + std::to_string(w) + " x " + std::to_string(h) +
-              " is far larger than its " + std::to_string(gif.imageDataBytes) +
+    // screen, or many canvases, that all the file's image data could not
+    // fill even once is a few bytes asking for a huge allocation.
+    const uint64_t composed = uint64_t{w} * h * frames;
+    if (composed > kGifFreeScreenPixels && GifPixelCapacity(gif.imageDataBytes) < composed) {
+      error = "the GIF's " + std::to_string(frames) + " images on a screen of " + std::to_string(w) + " x " +
+              std::to_string(h) + " are far more than its " + std::to_string(gif.imageDataBytes) +
               " bytes of image data can fill";
       return false;
     }

@@ -18,6 +18,13 @@ const plat::ImageFormat kFormats[] = {plat::ImageFormat::kBmp, plat::ImageFormat
 const ImageFileFormat kFileFormats[] = {IMAGE_FORMAT_BMP, IMAGE_FORMAT_GIF, IMAGE_FORMAT_JPG, IMAGE_FORMAT_PNG,
                                         IMAGE_FORMAT_ICO, IMAGE_FORMAT_TIF, IMAGE_FORMAT_TGA, IMAGE_FORMAT_PCX};
 
+// Files that announce more pixels than this (all frames together) are only
+// probed: decoding one costs time in proportion to its size (the unit tests
+// bound what it may allocate), while the fuzzer's time is best spent on
+// headers and structures. A file whose header tells a small size is always
+// decoded, whatever the decoder then makes of it.
+constexpr uint64_t kMaxDecodedPixels = uint64_t{8} << 20;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = size - 1;
   uint32_t w = 0, h = 0, frames = 0;
   const bool probed = plat::ProbeImageSize(file, length, format, w, h, frames);
+  if (probed && uint64_t{w} * h * frames > kMaxDecodedPixels) return 0;
   plat::DecodedImage img;
   std::string error;
   if (!plat::DecodeImageBytes(file, length, format, img, error)) {

@@ -378,6 +378,24 @@ TEST(GifWalk, LimitsOnFramesAndTheirPixels) {
       EXPECT_EQ(layout.end, file.size());
     }
   }
+  // Many canvases from a few bytes: 64 images on a screen of 1024 x 1024
+  // (256 MB composed) from under 300 bytes of image data are refused before
+  // the decoder; an animation whose first frame fills its screen and whose
+  // other frames change a corner decodes.
+  GifWriter bomb(1024, 1024);
+  bomb.Codes(1024, 1024, {4, 1, 4, 2});
+  for (int i = 0; i < 63; ++i) bomb.Image(0, 0, 1, 1, {3});
+  const Decoded refused = DecodeGif(bomb.Trailer().Take());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.find("far more than its"), std::string::npos) << refused.error;
+  EXPECT_FALSE(plat::LastDecodeReachedDecoder());
+  GifWriter corners(192, 192);
+  corners.Image(0, 0, 192, 192, Bytes(192 * 192, 1));
+  for (int i = 0; i < 39; ++i) corners.Image(0, 0, 2, 2, Bytes(4, static_cast<uint8_t>(i % 4)));
+  const Decoded animated = DecodeGif(corners.Trailer().Take());
+  ASSERT_TRUE(animated.ok) << animated.error;
+  EXPECT_EQ(animated.img.frameCount, 40u);
+
   // The probe reports what the file holds, the decoder refuses it.
   GifWriter big(3000, 3000);
   for (int i = 0; i < 10; ++i) big.Image(0, 0, 1, 1, {1});
