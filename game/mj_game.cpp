@@ -12,6 +12,7 @@
 #include "game/game_views.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
+#include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_restore.h"
 #include "platform/ini.h"
 
@@ -178,6 +179,56 @@ void MjGame::ResetAll() {
   const uint8_t* rec = info_->GetTableRecord();
   for (int k = 0; k < 4 && rec; ++k) std::memcpy(&flags[k], rec + mj_table_record::kClaimFlags + 4 * k, 4);
   RebuildClaimOptions(discarder, tile, flags);
+  TryQuickCatch(discarder);
+}
+
+void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]) {
+  const int32_t v = ChairToView(discarderChair);
+  if (v < 0 || v > 3 || !info_) return;
+  int32_t a = -1, b = -1;
+  GetSideViews(v, a, b);
+  auto flagsOfView = [&](int32_t view) {
+    const int32_t chair = ViewToChair(view);
+    return chair >= 0 && chair < 4 ? claimFlags[chair] : 0;
+  };
+  const int32_t otherHu = (flagsOfView(a) & MJ_CLAIM_HU) || (flagsOfView(b) & MJ_CLAIM_HU) ? 1 : 0;
+  for (int32_t kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind) {
+    MjClaimOption& o = ClaimOption(kind);
+    o.Clear();
+    o.giverChair = discarderChair;
+    o.tile = tile;
+    o.otherMayHu = otherHu;
+  }
+  // The own concealed tiles.
+  TileId hand[kMjMaxCandidates];
+  for (TileId& t : hand) t = kNoTile;
+  int32_t n = 0;
+  for (int32_t i = 0; i <= 13 && n < kMjMaxCandidates; ++i) {
+    const MjTile* t = HandPlace(3, i);
+    if (t && t->inUse && t->concealed) hand[n++] = t->tileId;
+  }
+  const TileId wildA = info_->GetWildTileA(), wildB = info_->GetWildTileB();
+  auto fill = [&](int32_t kind, auto options) {
+    MjClaimOption& o = ClaimOption(kind);
+    options(hand, kMjMaxCandidates, tile, wildA, wildB, GetRuleFlags(), o.candidates);
+    o.candidateCount = 0;
+    for (TileId t : o.candidates)
+      if (t != kNoTile) ++o.candidateCount;
+  };
+  fill(MJ_OPTION_PENG, MjPengOptions);
+  fill(MJ_OPTION_GANG, MjGangOptions);
+  if (PrevView(v) == 3) {
+    fill(MJ_OPTION_CHI, MjChiOptions);
+    ClaimOption(MJ_OPTION_CHI).otherMayHu = flagsOfView(2);
+  }
+  const int32_t own = app_ ? app_->GetChairNo() : -1;
+  const int32_t word = own >= 0 && own < 4 ? claimFlags[own] : 0;
+  const bool peng = word & MJ_CLAIM_PENG, gang = word & MJ_CLAIM_GANG, chi = word & MJ_CLAIM_CHI;
+  EnableClaimButton(MJ_OPTION_PENG, peng);
+  EnableClaimButton(MJ_OPTION_GANG, gang);
+  EnableClaimButton(MJ_OPTION_CHI, chi);
+  EnableClaimButton(MJ_OPTION_HU, (word & MJ_CLAIM_HU) != 0);
+  EnableClaimButton(MJ_OPTION_GUO, peng || gang || chi);
 }
 
 // ---- idle start ---------------------------------------------------------------

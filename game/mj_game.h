@@ -61,9 +61,14 @@ class MjGame : public MjGameBase {
   // the game's tool buttons; none yet).
   virtual void SyncDialectToggle() {}
   // The claim options of a discard still open to claims, rebuilt after a
-  // restore from the per-chair claim words (filled with the discard notice
-  // handling; nothing yet).
-  virtual void RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]) {}
+  // restore from the per-chair claim words: every option names the
+  // discarder and the tile, whether another chair may hu on it and the own
+  // candidates; each button is enabled by the own claim word, pass whenever
+  // peng, gang or chi is.
+  virtual void RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]);
+  // The quick draw when nobody can claim the discard (with the play
+  // operations; nothing yet).
+  virtual void TryQuickCatch(int32_t discarderChair) {}
 
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 

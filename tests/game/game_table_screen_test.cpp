@@ -9,6 +9,7 @@
 #include "engine/widgets/image_font.h"
 #include "game/game_scene.h"
 #include "game/mj_game.h"
+#include "mahjong/mj_notify_base.h"
 #include "platform/image_codec.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
@@ -165,6 +166,34 @@ TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {
   EXPECT_EQ(view.HandPlace(3, 0)->tileId, 141);
   EXPECT_EQ(view.HandPlace(3, 0)->locked, 0);
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(view.HandPlace(3, i)->locked, 1) << i;
+}
+
+TEST_F(GameViewTest, ClaimsOpenOnTheLastDiscardAreOfferedAgain) {
+  Open();
+  mjtest::WriteRunningRound(gameInfo);
+  // Claims wait on chair 3's discard (the chair after the current chair 2):
+  // the own chair may peng or hu, chair 0 (a side seat of the discarder) may hu.
+  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying | kMjStatusClaimPending);
+  gameInfo.Put(mj_table_record::kClaimFlags + 4 * 1, MJ_CLAIM_PENG | MJ_CLAIM_HU);
+  gameInfo.Put(mj_table_record::kClaimFlags + 4 * 0, MJ_CLAIM_HU);
+  view.ResetAll();
+  struct Case {
+    int kind;
+    int32_t enabled;
+  } cases[] = {{MJ_OPTION_PENG, 1}, {MJ_OPTION_GANG, 0}, {MJ_OPTION_CHI, 0}, {MJ_OPTION_HU, 1}, {MJ_OPTION_GUO, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const MjClaimOption& o = view.ClaimOption(c.kind);
+    EXPECT_EQ(o.giverChair, 3);
+    EXPECT_EQ(o.tile, 115);
+    EXPECT_EQ(o.otherMayHu, 1);
+    EXPECT_EQ(view.IsClaimButtonEnabled(c.kind), c.enabled);
+    EXPECT_TRUE(view.GetClaimButton(c.kind)->IsVisible());
+  }
+  // Without open claims every button stays disabled.
+  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
+  view.ResetAll();
+  for (const Case& c : cases) EXPECT_EQ(view.IsClaimButtonEnabled(c.kind), 0) << c.kind;
 }
 
 // The idle start at the entry: only with room option bit 6, never in a room
