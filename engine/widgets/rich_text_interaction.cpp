@@ -335,6 +335,10 @@ void RichTextView::PaintHighlight() {
 
 void RichTextView::DrawSelection() {
   if (!selection_ || !selStart_) return;
+  if (drawHolds_ > 0) {
+    drawOwed_ = true;
+    return;
+  }
   selection_->Show();
   selection_->Clear();
   for (TextNode* n = selStart_; n && n != selEnd_; n = n->next) {
@@ -472,6 +476,12 @@ void RichTextView::PlaceCaret(TextNode* node) {
   if (!caret_ || !textCanvas_) return;
   if (node && !OwnsNode(node)) node = nullptr;
   caretNode_ = node;
+  if (drawHolds_ > 0) {
+    // The drawing places it (and the input-method window).
+    caretShown_ = true;
+    drawOwed_ = true;
+    return;
+  }
   const bool single = (flags_ & RTF_SINGLE_LINE) != 0;
   int x = 0, bottom = 0, height = 0;
   TextNode* lastShown = node ? nullptr : LastShown();

@@ -297,18 +297,17 @@ void RichTextView::SetSize(int width, int height) {
     textHeight_ = height;
   }
   textCanvas_->SetPosition(cx, cy);
-  textCanvas_->ResizeImage(textWidth_, textHeight_);
   textCanvas_->GameObject::SetSize(textWidth_, textHeight_);
-  textCanvas_->Clear();
   if (selection_) {
     selection_->SetPosition(cx, cy);
-    selection_->ResizeImage(textWidth_, textHeight_);
     selection_->GameObject::SetSize(textWidth_, textHeight_);
-    selection_->Clear();
   }
+  // The canvases' pixels take the new size now, or (drawing held) at the
+  // next drawing.
+  canvasesSized_ = false;
+  if (drawHolds_ == 0) SizeCanvases();
   ResizeObjects();
   UpdateClip();
-  cache_.assign(static_cast<size_t>(textWidth_) * static_cast<size_t>(textHeight_), 0u);
   InvalidateCache();
   if (head_) {
     TextNode* firstShown = NodeAtOrBelow(scrollY_);
@@ -325,6 +324,20 @@ void RichTextView::SetSize(int width, int height) {
   }
   UpdateClip();
   Repaint(0);
+}
+
+void RichTextView::SizeCanvases() {
+  if (canvasesSized_ || !textCanvas_) return;
+  canvasesSized_ = true;
+  // Whatever the canvases showed is cleared: resampling it would be wasted.
+  for (CanvasObject* canvas : {textCanvas_, selection_}) {
+    if (!canvas) continue;
+    if (canvas->PixelWidth() != textWidth_ || canvas->PixelHeight() != textHeight_)
+      canvas->ResizeImage(textWidth_, textHeight_);
+    canvas->Clear();
+    canvas->Invalidate();
+  }
+  cache_.assign(static_cast<size_t>(textWidth_) * static_cast<size_t>(textHeight_), 0u);
 }
 
 void RichTextView::ResizeObjects() {
@@ -452,9 +465,17 @@ int RichTextView::AppendTextAndFree(char* heapText) {
 }
 
 int RichTextView::AppendText(std::string_view markup) {
+  if (!LayoutText(markup)) return 0;
+  ScheduleRepaint();
+  return 1;
+}
+
+int RichTextView::LayoutText(std::string_view markup) {
   const size_t end = markup.find('\0');
   if (end != std::string_view::npos) markup = markup.substr(0, end);
   if (markup.empty()) return 0;
+  // What the steps below ask to be drawn is owed, not drawn.
+  HoldDrawing();
   if (selStart_) {
     if (flags_ & RTF_CARET) {
       DeleteForward();
@@ -467,8 +488,14 @@ int RichTextView::AppendText(std::string_view markup) {
   }
   ParseMarkup(markup);
   EnsureVisible();
-  ScheduleRepaint();
+  --drawHolds_;
+  drawOwed_ = true;  // the new text
   return 1;
+}
+
+void RichTextView::ReleaseDrawing() {
+  if (drawHolds_ == 0 || --drawHolds_ > 0 || !drawOwed_) return;
+  Repaint(1);
 }
 
 void RichTextView::DropPending() {
@@ -905,7 +932,9 @@ void RichTextView::Clear() {
   pendingCount_ = 0;
   hoveredLinkId_ = 0;
   faceCount_ = std::min(faceCount_, 2);
-  if (textCanvas_) {
+  if (drawHolds_ > 0) {
+    drawOwed_ = true;  // the drawing clears the canvas
+  } else if (textCanvas_) {
     textCanvas_->Clear();
     textCanvas_->Invalidate();
   }
@@ -1124,7 +1153,16 @@ void RichTextView::UpdateScrollBars() {
     const int position = single ? scrollX_ : scrollY_ - origin_;
     const int extent = single ? contentWidth_ : contentHeight_;
     const int page = std::min(single ? textWidth_ : textHeight_, extent);
-    bar->SetScroll(position, page, extent, lastDrawnFontSize_);
+    // Setting the bar draws its thumb again: only a change is set, and
+    // while drawing is held it is owed. (The bar keeps what it was set to;
+    // its own resizes set it again.)
+    if (bar->Position() != position || bar->Page() != page || bar->Total() != extent ||
+        (lastDrawnFontSize_ > 0 && bar->Step() != lastDrawnFontSize_)) {
+      if (drawHolds_ > 0)
+        drawOwed_ = true;
+      else
+        bar->SetScroll(position, page, extent, lastDrawnFontSize_);
+    }
   }
   updatingBars_ = false;
 }
@@ -1162,6 +1200,18 @@ void RichTextView::HidePlacedObjects() {
 void RichTextView::Repaint(int useCache) {
   repaintPending_ = false;
   if (!textCanvas_) return;
+  if (drawHolds_ > 0) {
+    // Layout only: what the repaint does besides drawing. The canvas keeps
+    // its last picture, which the cache row and limit still describe.
+    drawOwed_ = true;
+    if (!useCache) InvalidateCache();
+    // The dragged selection follows the new layout (its highlight is owed).
+    if (dragging_) PaintHighlight();
+    UpdateScrollBars();
+    return;
+  }
+  drawOwed_ = false;
+  SizeCanvases();
   if (flags_ & RTF_CARET) useCache = 0;
   lastRepaintTime_ = GetTime();
   if (caretShown_) PlaceCaret(caretNode_);

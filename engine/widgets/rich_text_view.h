@@ -161,7 +161,8 @@ class RichTextView : public Control {
   virtual int GetNodeCount() const { return nodeCount_; }
   // AppendText, then FreeEventBlock on the text.
   virtual int AppendTextAndFree(char* heapText);
-  // 0 for an empty text, else 1.
+  // LayoutText, then the repaint (ScheduleRepaint). 0 for an empty text,
+  // else 1.
   virtual int AppendText(std::string_view markup);
   virtual void AppendObject(GameObject* obj);
   virtual void ParseMarkup(std::string_view markup);
@@ -227,6 +228,22 @@ class RichTextView : public Control {
   // selected, so that the compositor does not blend an empty highlight.
   void Show() override;
   int OnEvent(const EventRecord& record) override;
+
+  // ---- layout without drawing ----
+  // The layout step of AppendText: the markup is parsed, laid out, trimmed
+  // and kept in view (scroll bars included, as they narrow the text area)
+  // exactly as AppendText does, but nothing is drawn; the repaint it asks
+  // for stays owed (IsDrawOwed) until the next repaint. 0 for an empty
+  // text, else 1.
+  int LayoutText(std::string_view markup);
+  // While drawing is held, every operation lays the text out as always and
+  // each repaint does all but drawing: the text and selection canvases keep
+  // their last picture and the repaint is owed. Releasing the last hold
+  // draws once (Repaint) when a repaint is owed. Holds nest.
+  void HoldDrawing() { ++drawHolds_; }
+  void ReleaseDrawing();
+  bool IsDrawingHeld() const { return drawHolds_ > 0; }
+  bool IsDrawOwed() const { return drawOwed_; }
 
   // ---- non-virtual operations ----
   void SetViewFlags(uint32_t flags);
@@ -367,6 +384,9 @@ class RichTextView : public Control {
   // ---- drawing ----
   // The next repaint renders every glyph again.
   void InvalidateCache();
+  // Gives the text and selection canvases and the pixel cache the text
+  // area's size (cleared) when SetSize has changed it since.
+  void SizeCanvases();
   void DrawNode(TextNode* node, bool useCache);
   void PaintHighlight();
   void PlaceObject(TextNode* node);
@@ -447,6 +467,9 @@ class RichTextView : public Control {
   uint32_t caretColour_ = 0x010101;
   int lastDrawnFontSize_ = 12;
   bool repaintPending_ = false;
+  int drawHolds_ = 0;
+  bool drawOwed_ = false;  // a repaint came while drawing was held
+  bool canvasesSized_ = false;  // the canvases have the text area's size
   uint32_t lastRepaintTime_ = 0;
   std::vector<uint32_t> cache_;  // text area pixels as last painted
   std::vector<int32_t> placed_;  // inline objects on the text canvas

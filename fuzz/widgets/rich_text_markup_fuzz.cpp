@@ -2,13 +2,18 @@
 // selected, copied, deleted from, clicked and cleared, with the view's mode
 // flags and line limit taken from the input.
 //
-// Each input composes at most one frame (the warm-up draws them all once);
-// the other frame passes build no frame, so that the markup and the layout
-// get the time.
+// The view's drawing is held while an input works on it: every step parses
+// and lays the text out exactly as it would when drawn. One input in
+// kDrawEvery (chosen by the input's own bytes, so that a saved input does
+// the same again) ends the hold for a moment and draws its text once; it
+// also composes the one frame of the input when it asks for one. The other
+// frame passes build no frame, so that the markup and the layout get the
+// time.
 //
 // Input: a flag byte, a second byte, then texts separated by NUL bytes.
-// Second byte: bits 0-2 the line limit, bit 5 resizes the view, bit 6
-// composes a frame; with bit 7 the texts go to an editor
+// Second byte: bits 0-2 the line limit, bit 3 (with bit 6) repaints from
+// the pixel cache, bit 5 resizes the view, bit 6 draws right after the
+// texts and composes a frame; with bit 7 the texts go to an editor
 // instead, typed (odd pieces) or pasted (even pieces) with an editing key
 // before each, under a length limit of 3 x bits 3-6 (0: none).
 #include <cstddef>
@@ -24,6 +29,9 @@
 #include "platform/open_link.h"
 
 namespace {
+
+// One input in this many draws (drawing costs several times the layout).
+constexpr uint32_t kDrawEvery = 8;
 
 struct Engine : headless::Engine {
   // A screen just larger than a view: a drawn frame costs little.
@@ -53,6 +61,24 @@ Engine& TheEngine() {
   return *engine;
 }
 
+// Whether this input draws: a hash of its bytes.
+bool DrawsInput(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h % kDrawEvery == 0;
+}
+
+bool g_draws = true;  // the current input draws
+
+// Ends the hold on the view's drawing when the input draws: what is owed is
+// drawn, at once. Returns whether it did.
+bool Draw(RichTextView* view) {
+  if (!g_draws) return false;
+  view->ReleaseDrawing();
+  if (view->IsDrawingHeld() || view->IsDrawOwed()) __builtin_trap();
+  return true;
+}
+
 // Calls f with each NUL-separated piece of text.
 template <typename F>
 void ForEachPiece(std::string_view rest, F f) {
@@ -64,54 +90,77 @@ void ForEachPiece(std::string_view rest, F f) {
   }
 }
 
+// What an input made goes with it: its objects and links, the caret's
+// blinking and the pending repaint are gone after the last passes, so that
+// an input frees what it allocates (else every input would be run again to
+// look for a leak).
+void EndInput(Engine& e, RichTextView* view) {
+  view->Clear();
+  view->HideCaret();
+  view->Hide();
+  // A delay started before a pass ends at the pass after it.
+  e.LogicStep();
+  e.LogicStep();
+}
+
 void Deliver(RichTextEdit* editor, int32_t event, const InputData& in) {
   editor->OnEvent(MakeEvent(editor->GetId(), event, 0, reinterpret_cast<intptr_t>(&in)));
 }
 
-// Views and editors are made once per kind of creation flags and kept for
-// the run: making one (its canvases, its scroll bars) costs many times what
-// the markup does. Each input starts from an empty one.
-RichTextEdit* EditorFor(Engine& e, uint32_t createFlags) {
-  static std::map<uint32_t, RichTextEdit*> editors;
-  RichTextEdit*& editor = editors[createFlags];
-  if (!editor) {
-    editor = new RichTextEdit();
-    if (!e.scene->AddObject(editor) && !editor->IsAttached()) {
-      delete editor;
-      editor = nullptr;
+// An editor whose history can be forgotten: each input starts without one,
+// and what an input submits does not pile up over the run.
+struct Editor : RichTextEdit {
+  void ForgetHistory() {
+    history_ = {};
+    historyIndex_ = 0;
+  }
+};
+
+// Views and editors are made once per kind of creation (the flags that
+// decide their parts) and kept for the run: making one (its canvases, its
+// scroll bars) costs many times what the markup does. Each input sets its
+// other flags and starts from an empty one, its drawing held.
+constexpr uint32_t kPartFlags = RTF_SCROLL_BARS | RTF_SELECTABLE | RTF_SINGLE_LINE | RTF_CARET;
+
+template <typename T, typename MakeFn>
+T* Kept(uint32_t flags, MakeFn make) {
+  static std::map<uint32_t, T*> made;
+  T*& w = made[flags & kPartFlags];
+  if (!w) {
+    w = new T();
+    if (!TheEngine().scene->AddObject(w) && !w->IsAttached()) {
+      delete w;
+      w = nullptr;
       return nullptr;
     }
-    editor->Create(120, (createFlags & RTF_SINGLE_LINE) ? 20 : 60, createFlags);
-    editor->SetPosition(68, 38);
+    make(w);
+    w->SetPosition(68, 38);
   }
-  editor->Clear();
-  editor->Show();
-  return editor;
+  if (!w->IsDrawingHeld()) w->HoldDrawing();
+  if (w->GetViewFlags() != flags) w->SetViewFlags(flags);
+  w->Clear();
+  w->Show();
+  return w;
 }
 
-RichTextView* ViewFor(Engine& e, uint32_t createFlags) {
-  static std::map<uint32_t, RichTextView*> views;
-  RichTextView*& view = views[createFlags];
-  if (!view) {
-    view = new RichTextView();
-    if (!e.scene->AddObject(view) && !view->IsAttached()) {
-      delete view;
-      view = nullptr;
-      return nullptr;
-    }
-    view->Create(120, 60, createFlags, 0);
-    view->SetPosition(68, 38);
-  }
-  if (view->GetWidth() != 120 || view->GetHeight() != 60) view->SetSize(120, 60);
-  view->Clear();
-  view->Show();
+Editor* EditorFor(uint32_t flags) {
+  // The editor's own flags, as its Create gives them.
+  flags |= RTF_REPAINT_AT_ONCE | RTF_CARET | RTF_SELECTABLE | RTF_KEEP_END_VISIBLE;
+  return Kept<Editor>(flags, [&](Editor* editor) {
+    editor->Create(120, (flags & RTF_SINGLE_LINE) ? 20 : 60, flags);
+  });
+}
+
+RichTextView* ViewFor(uint32_t flags) {
+  RichTextView* view = Kept<RichTextView>(flags, [&](RichTextView* v) { v->Create(120, 60, flags, 0); });
+  // Back to the size of every input's start (cleared: no scroll bar shown).
+  if (view && (view->GetTextWidth() != 120 || view->GetTextHeight() != 60)) view->SetSize(120, 60);
   return view;
 }
 
 void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest) {
-  RichTextEdit* editor =
-      EditorFor(e, (flags & (RTF_SINGLE_LINE | RTF_PASSWORD | RTF_LINKS | RTF_SCROLL_BARS)) | RTF_HISTORY |
-                       ((flags & RTF_AUTO_HEIGHT) ? RTF_SUBMIT_ON_CHANGE : 0));
+  Editor* editor = EditorFor((flags & (RTF_SINGLE_LINE | RTF_PASSWORD | RTF_LINKS | RTF_SCROLL_BARS)) | RTF_HISTORY |
+                             ((flags & RTF_AUTO_HEIGHT) ? RTF_SUBMIT_ON_CHANGE : 0));
   if (!editor) return;
   editor->SetMaxLength(maxLength);
   editor->Focus();
@@ -140,15 +189,19 @@ void DriveEditor(Engine& e, uint32_t flags, int maxLength, std::string_view rest
   editor->Paste();
   editor->Submit();
   e.LogicStep();
-  editor->Hide();
+  // The drawing of the input.
+  Draw(editor);
+  EndInput(e, editor);
+  editor->ForgetHistory();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// The engine is made, and the font library warmed up by one run, before the
-// first input: what they keep for the process is not a leak of an input.
+// The engine is made, and the font library warmed up by one drawn run,
+// before the first input: what they keep for the process is not a leak of
+// an input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   TheEngine().om->SetMinimised(true);
   const char warmUp[] = "\x17\x03<z=icon> <c=255,e=b>ab\xB0\xA1<url=http://a/>\r\nc";
@@ -157,6 +210,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool warmedUp = false;
+  g_draws = !warmedUp || DrawsInput(data, size);
+  warmedUp = true;
   if (size < 2) return 0;
   Engine& e = TheEngine();
   const uint8_t mode = data[0];
@@ -176,21 +232,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  RichTextView* view = ViewFor(e, flags);
+  RichTextView* view = ViewFor(flags);
   if (!view) return 0;
   view->SetMaxLines(1 + data[1] % 8);
 
-  // The pieces are laid out as they come; the view draws its canvas once,
-  // at the next pass.
-  ForEachPiece(rest, [&](const std::string& text) { view->AppendText(text); });
-  // With bit 6 of the second byte, the one drawn frame of the input and the
-  // immediate repaints.
-  if (data[1] & 0x40) {
+  // The pieces are laid out as they come, through the layout step alone
+  // and through the whole append by turns.
+  int piece = 0;
+  ForEachPiece(rest, [&](const std::string& text) {
+    if (++piece % 2)
+      view->LayoutText(text);
+    else
+      view->AppendText(text);
+  });
+  e.LogicStep();
+  // The drawing of the input: with bit 6 of the second byte here, with the
+  // one composed frame of the input (and with bit 3 a step up repainted
+  // from the pixel cache); else once the input has worked on the view.
+  const bool drawnEarly = (data[1] & 0x40) != 0;
+  if (drawnEarly && Draw(view)) {
     e.DrawnStep();
-    view->Repaint(1);
-    view->Repaint(0);
-  } else {
-    e.LogicStep();
+    if (data[1] & 0x08) {
+      view->ScrollUpStep();
+      view->Repaint(1);
+    }
+    view->HoldDrawing();
   }
 
   // Mouse work over the text rectangle: hover, press (links), drag, double click.
@@ -224,9 +290,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // With bit 5, a smaller view lays the text out again.
   if (data[1] & 0x20) view->SetSize(80, 40);
+  if (!drawnEarly && Draw(view)) view->HoldDrawing();
+  // Cleared, the view takes text again.
   view->Clear();
   view->AppendText("<c=255>end");
-  e.LogicStep();
-  view->Hide();
+  EndInput(e, view);
   return 0;
 }
