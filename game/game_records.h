@@ -4,6 +4,7 @@
 // each, chairs 0-3); the lottery record; the all-hands buffer of 229700.
 // The records keep the wire's bytes; every word is read through the bounded
 // reader, so an offset outside a record answers 0.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -74,8 +75,12 @@ static_assert(player_result::kFanValues + 4 * game_end::kMaxFans == player_resul
 
 struct GameEndRecord : GameWireRecord<game_end::kSize> {
   int32_t HuCount(int chair) const { return InChair(chair) ? Word(game_end::kHuCounts + 4 * chair) : 0; }
+  // The two amounts added; a sum past the 32-bit range (only a broken
+  // record holds one) stops at its end instead of wrapping.
   int32_t SilverTotal(int chair) const {
-    return InChair(chair) ? Word(game_end::kSilver + 4 * chair) + Word(game_end::kSilver2 + 4 * chair) : 0;
+    if (!InChair(chair)) return 0;
+    int64_t sum = int64_t{Word(game_end::kSilver + 4 * chair)} + Word(game_end::kSilver2 + 4 * chair);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
   }
   int32_t HandCount(int chair) const { return InChair(chair) ? Word(game_end::kHandCounts + 4 * chair) : 0; }
   TileId HandTile(int chair, int i) const {

@@ -219,6 +219,22 @@ TEST_F(GameAppTest, ChatLinesOfTheRoundEscapeNames) {
   EXPECT_EQ(app.RoundResultLines().rfind("<size=12>\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xC1\xF7\xBE\xD6\r\n", 0), 0u);
 }
 
+TEST_F(GameAppTest, SilverTotalsOfABrokenRecordStopAtTheRange) {
+  std::vector<uint8_t> result = ResultBody();
+  Put(result, game_end::kSilver, INT32_MAX);
+  Put(result, game_end::kSilver2, 1);
+  Put(result, game_end::kSilver + 4, INT32_MIN);
+  Put(result, game_end::kSilver2 + 4, -1);
+  Put(result, game_end::kSilver + 8, INT32_MAX);
+  Put(result, game_end::kSilver2 + 8, INT32_MIN);
+  app.Info().OnGameEnd(result.data(), result.size());
+  const GameEndRecord& end = app.Info().EndRecord();
+  EXPECT_EQ(end.SilverTotal(0), INT32_MAX);
+  EXPECT_EQ(end.SilverTotal(1), INT32_MIN);
+  EXPECT_EQ(end.SilverTotal(2), -1);
+  EXPECT_NE(app.RoundResultLines().find("east\xA3\xBA+2147483647\xC1\xBD\r\n"), std::string::npos);
+}
+
 TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
   CGameInformation& info = app.Info();
   std::vector<uint8_t> ready(16, 0);
