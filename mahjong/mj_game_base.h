@@ -438,6 +438,8 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // The hand tiles at the last concealed places, taken out of the row (null
   // entries when missing).
   void TakeHandEnd(int32_t view, MjTile** out, int32_t n);
+  void LayClaimedMeld(int32_t view, int32_t kind, int32_t start, int32_t count, MjTile* claimed,
+                      const MjMeldBody& body, MjTile* const* own, int32_t places);
   void PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring);
   void PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring);
   void PlaceAnGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring);

@@ -356,6 +356,19 @@ void MjGameBase::LayMeld(int32_t view, int32_t kind, int32_t start, int32_t coun
   }
 }
 
+void MjGameBase::LayClaimedMeld(int32_t view, int32_t kind, int32_t start, int32_t count, MjTile* claimed,
+                                const MjMeldBody& body, MjTile* const* own, int32_t places) {
+  claimed->tileId = body.claimed;
+  claimed->view = view;
+  // The claimed tile lies at the block's first place from the next seat,
+  // the second from the opposite one, the third from the previous one.
+  const int32_t g = ChairToView(body.giverChair);
+  int32_t at = 0;
+  if (g == (view + 2) % 4) at = 1;
+  if (g == (view + 3) % 4) at = 2;
+  LayMeld(view, kind, start, count, at, claimed, g, own, places);
+}
+
 void MjGameBase::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring) {
   MjTile* own[2] = {};
   MjTile* claimed = nullptr;
@@ -387,13 +400,7 @@ void MjGameBase::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& bo
   int32_t count = 0;
   const int32_t start = BlockForTiles(view, taken, 3, count, "meld");
   if (start < 0) return;
-  claimed->tileId = body.claimed;
-  claimed->view = view;
-  const int32_t g = ChairToView(body.giverChair);
-  int32_t at = 0;
-  if (g == (view + 2) % 4) at = 1;
-  if (g == (view + 3) % 4) at = 2;
-  LayMeld(view, kind, start, count, at, claimed, g, own, 3);
+  LayClaimedMeld(view, kind, start, count, claimed, body, own, 3);
 }
 
 void MjGameBase::PlaceMeld(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring) {
@@ -442,13 +449,7 @@ void MjGameBase::PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t re
   int32_t count = 0;
   const int32_t start = BlockForTiles(view, taken, 4, count, "gang");
   if (start < 0) return;
-  claimed->tileId = body.claimed;
-  claimed->view = view;
-  const int32_t g = ChairToView(body.giverChair);
-  int32_t at = 0;
-  if (g == (view + 2) % 4) at = 1;
-  if (g == (view + 3) % 4) at = 2;
-  LayMeld(view, 2, start, count, at, claimed, g, own, 4);
+  LayClaimedMeld(view, MJ_OPTION_GANG, start, count, claimed, body, own, 4);
 }
 
 void MjGameBase::PlaceGang(int32_t view, const MjMeldBody& body, int32_t restoring) {
