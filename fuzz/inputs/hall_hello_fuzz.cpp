@@ -1,13 +1,17 @@
 // The hall's hello frame on any window list, through a real hall connection:
-// the list is read from the frame, and only the windows it names (whole
-// entries) are known afterwards.
+// the list is read from the frame, and the windows it names (whole entries)
+// are known afterwards, unless the connection already knows its most windows
+// (then a new one is refused, as the target's own count of them says).
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "fuzz/inputs/fuzz_support.h"
 #include "platform/hall_link.h"
@@ -22,6 +26,7 @@ struct Link {
   std::mutex lock;
   std::condition_variable seen;
   uint32_t lastMarker = 0;
+  std::set<uint32_t> known;  // the windows the connection should know by now
 
   Link() {
     int fds[2];
@@ -76,18 +81,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_lock<std::mutex> g(link.lock);
     if (!link.seen.wait_for(g, std::chrono::seconds(10), [&] { return link.lastMarker == marker; })) std::abort();
   }
-  // Every whole entry of the list is known now, with its class name.
+  // The whole entries of the list, by id (a later entry of an id wins).
+  std::map<uint32_t, std::string> named;
   size_t i = 0;
   while (i + 5 <= size) {
     const uint32_t id = Word(data + i);
     const size_t len = data[i + 4];
     i += 5;
     if (i + len > size) break;
-    if (!link.conn->PeerHasWindow(id)) std::abort();
-    const std::string name(reinterpret_cast<const char*>(data + i), len);
+    named[id] = std::string(reinterpret_cast<const char*>(data + i), len);
+    i += len;
+  }
+  // Each is known now, up to the connection's most windows: past them only
+  // the ones it knew already.
+  for (const auto& [id, name] : named)
+    if (link.known.size() < plat::HallConnection::kMaxPeerWindows || link.known.count(id)) link.known.insert(id);
+  for (const auto& [id, name] : named) {
+    if (link.conn->PeerHasWindow(id) != (link.known.count(id) > 0)) std::abort();
     fuzzsupport::Touch(name);
     (void)link.conn->PeerWindowOfClass(name);
-    i += len;
   }
   return 0;
 }
