@@ -272,6 +272,37 @@ TEST_F(MjRestoreTest, ADiscardAwaitedGivesTheCurrentChairItsDrawnTileAndNoThrown
   EXPECT_EQ(locked, 10);
 }
 
+TEST_F(MjRestoreTest, ARebuildOverARebuiltTableLaysEveryTileOnce) {
+  Start(1024, 768);
+  WriteRunningRound();
+  auto shown = [this] {
+    int n = 0;
+    for (int i = 0; i < kMjPoolSize; ++i)
+      if (table.GetPoolTile(i) && table.GetPoolTile(i)->IsVisible()) ++n;
+    return n;
+  };
+  table.ResetAll();
+  const int first = shown();
+  // The wall, 4 x 13 in the hands, the melds' fourth tiles, the discards
+  // and the thrown tile.
+  EXPECT_EQ(first, (144 - 53 - 2) + 52 + 3 + 9);
+  table.ResetAll();
+  EXPECT_EQ(shown(), first);
+  EXPECT_EQ(WallCount(), 144 - 53 - 2);
+}
+
+TEST_F(MjRestoreTest, WithThreePlayersTheEmptySeatHasNoHand) {
+  app.chairCount = 3;
+  app.chair = 0;
+  Start(1024, 768);
+  Put(kStatus, kMjStatusPlaying);
+  Put(offsetof(MJ_START_DATA, nWallHead), 40);
+  table.ResetAll();
+  EXPECT_EQ(table.GetPhase(), 1);
+  for (int view : {0, 2, 3}) EXPECT_NE(table.HandPlace(view, 1), nullptr) << view;
+  for (int i = 0; i < kMjRowPlaces; ++i) EXPECT_EQ(table.HandPlace(1, i), nullptr) << i;
+}
+
 // Records whose lists or wall words leave their ranges: refused whole,
 // logged with the reason, nothing sent and the table left as it was.
 struct BadRecordCase {
