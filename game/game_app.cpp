@@ -345,8 +345,10 @@ void CGameApp::OnSessionEnd(const uint8_t* body, size_t length) {
   int32_t chair = WordOf(body, length, 4);
   bool forced = WordOf(body, length, 8) != 0;
   std::string name = chair >= 0 && chair < kChairs ? EscapeMarkup(GetSeatName(chair)) : std::string();
-  std::string text = forced ? Printf("%s 已经强行退出，游戏结束。(扣除%d两,%d分)", name.c_str(),
-                                     -WordOf(body, length, 24), -WordOf(body, length, 20))
+  // Negated in 64 bits: the words are the server's, the most negative one too.
+  std::string text = forced ? Printf("%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
+                                     -static_cast<long long>(WordOf(body, length, 24)),
+                                     -static_cast<long long>(WordOf(body, length, 20)))
                             : Printf("%s 已经离开，游戏结束。", name.c_str());
   ShowMessageBoard(text, 10, 48u, "cvf抱歉");
 }

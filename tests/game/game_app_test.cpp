@@ -367,6 +367,13 @@ TEST_F(RecordedAppTest, SessionEndBoardsNameTheChairEscaped) {
   Put(body, 4, 9);  // no such chair: an empty name, no crash
   app.Sink().OnSessionEnd(body.data(), body.size());
   EXPECT_EQ(app.boards.size(), 3u);
+  // The most negative words negate to their true amounts.
+  Put(body, 20, INT32_MIN);
+  Put(body, 24, INT32_MIN);
+  app.Sink().OnSessionEnd(body.data(), body.size());
+  ASSERT_EQ(app.boards.size(), 4u);
+  EXPECT_NE(app.boards[3].find("(\xBF\xDB\xB3\xFD""2147483648\xC1\xBD,2147483648\xB7\xD6)"), std::string::npos)
+      << app.boards[3];
 }
 
 TEST_F(RecordedAppTest, ReliefDuringARoundShowsOnlyTheBoard) {
