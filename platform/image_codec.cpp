@@ -256,9 +256,7 @@ void Uncount(void* p) {
   t_budget.live = t_budget.live > n ? t_budget.live - n : 0;
 }
 bool Fits(uint64_t n) {
-  // Compared without a sum that could wrap: a request of nearly 2^64 bytes
-  // (a size the decoder computed negative) is refused like any other.
-  if (t_budget.live <= t_budget.limit && n <= t_budget.limit - t_budget.live) return true;
+  if (DecodeBudgetAllows(t_budget.live, n, t_budget.limit)) return true;
   t_budget.refused = true;
   return false;
 }
@@ -861,6 +859,12 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
 }
 
 uint64_t LastDecodePeakBytes() { return t_lastDecodePeak; }
+
+bool DecodeBudgetAllows(uint64_t live, uint64_t request, uint64_t limit) {
+  // Compared without a sum that could wrap: a request of nearly 2^64 bytes
+  // (a size the decoder computed negative) is refused like any other.
+  return live <= limit && request <= limit - live;
+}
 
 bool LastDecodeReachedDecoder() { return t_reachedDecoder; }
 

@@ -65,6 +65,10 @@ bool DecodeImageBytes(const void* data, size_t size, ImageFormat format, Decoded
 // The most memory the image library held during the last DecodeImageBytes
 // on this thread (0 when the file was refused before decoding).
 uint64_t LastDecodePeakBytes();
+// Whether the decoder's memory budget lets a request of request bytes
+// through while live bytes are held, under a limit of limit bytes.
+bool DecodeBudgetAllows(uint64_t live, uint64_t request, uint64_t limit);
+
 // Whether the last DecodeImageBytes on this thread handed the file to the
 // image library (false when it was refused from its headers and structure).
 bool LastDecodeReachedDecoder();

@@ -610,6 +610,30 @@ TEST(ImageCodec, TheDecodersMemoryIsCounted) {
   EXPECT_LT(plat::LastDecodePeakBytes(), 64u << 20);
 }
 
+// The budget's bound holds at its edges and for requests near 2^64 (a size
+// a decoder computed negative), which a sum of live and request would wrap.
+TEST(ImageCodec, DecodeBudgetBound) {
+  constexpr uint64_t kLimit = 1000;
+  struct Case {
+    uint64_t live, request;
+    bool allowed;
+  } cases[] = {
+      {0, 0, true},
+      {0, kLimit, true},
+      {1, kLimit, false},
+      {kLimit, 0, true},
+      {kLimit, 1, false},
+      {600, 400, true},
+      {600, 401, false},
+      {4096, UINT64_MAX - 3595, false},  // live + request wraps to 500
+      {1, UINT64_MAX, false},            // wraps to 0
+      {kLimit + 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::DecodeBudgetAllows(c.live, c.request, kLimit), c.allowed) << c.live << " + " << c.request;
+  }
+}
+
 TEST(ImageCodec, SavePngRoundTrip) {
   const uint32_t px[6] = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF, 0x01020304, 0xFEFDFCFB};
   const std::string dir = testenv::MakeTempDir("png");
