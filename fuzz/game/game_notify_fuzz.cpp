@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "game/game_app.h"
@@ -67,7 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const bool quiet = (LogInit(nullptr, 0x8), true);  // no transport log file while fuzzing
   (void)quiet;
-  auto app = std::make_unique<CGameApp>();
+  // Built in the same storage every time: a fresh application without
+  // fresh pages for its records on every input.
+  alignas(CGameApp) static unsigned char storage[sizeof(CGameApp)];
+  struct Destroy {
+    void operator()(CGameApp* a) const { a->~CGameApp(); }
+  };
+  std::unique_ptr<CGameApp, Destroy> app(new (storage) CGameApp());
   HallCommandLine& line = app->Hall().MutableCommandLine();
   line.userId = 5;
   line.lookOn = data[0] & 1;
