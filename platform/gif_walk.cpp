@@ -188,13 +188,12 @@ class LzwCheck {
         return false;
       }
     }
-    uint32_t v = 0;
-    for (uint32_t j = 0; j < codeSize; ++j) {
-      const uint32_t bit = curBit_ + j;
-      v |= static_cast<uint32_t>((buf_[bit / 8] >> (bit % 8)) & 1) << j;
-    }
+    // Bits are taken from the low end of each byte on; a code of at most 12
+    // bits lies within three bytes (the buffer has room past its last one).
+    const uint32_t at = curBit_ / 8;
+    const uint32_t window = uint32_t{buf_[at]} | uint32_t{buf_[at + 1]} << 8 | uint32_t{buf_[at + 2]} << 16;
+    code = static_cast<int32_t>((window >> (curBit_ % 8)) & ((1u << codeSize) - 1));
     curBit_ += codeSize;
-    code = static_cast<int32_t>(v);
     return true;
   }
 
