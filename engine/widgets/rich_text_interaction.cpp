@@ -384,7 +384,8 @@ void RichTextView::SelectAll() {
 }
 
 void RichTextView::ClearSelection() {
-  if (selection_) {
+  // A hidden highlight is left as it is: drawing one clears it first.
+  if (selection_ && selection_->IsVisible()) {
     selection_->Hide();
     selection_->Clear();
     selection_->Invalidate();

@@ -283,15 +283,11 @@ void RichTextView::SetSize(int width, int height) {
     textWidth_ = std::max(1, width - bw);
     textHeight_ = height;
     cx -= bw / 2.0;
-    vBar_->SetSize(static_cast<double>(bw), static_cast<double>(height));
-    vBar_->SetPosition(cx + textWidth_ / 2.0 + bw / 2.0, cy);
   } else if ((flags_ & RTF_SCROLL_BARS) && single && hBar_ && hBarShown_) {
     const int bh = static_cast<int>(hBar_->GetHeight());
     textWidth_ = width;
     textHeight_ = std::max(1, height - bh);
     cy -= bh / 2.0;
-    hBar_->SetSize(static_cast<double>(width), static_cast<double>(bh));
-    hBar_->SetPosition(cx, cy + textHeight_ / 2.0 + bh / 2.0);
   } else {
     textWidth_ = width;
     textHeight_ = height;
@@ -302,10 +298,14 @@ void RichTextView::SetSize(int width, int height) {
     selection_->SetPosition(cx, cy);
     selection_->GameObject::SetSize(textWidth_, textHeight_);
   }
-  // The canvases' pixels take the new size now, or (drawing held) at the
-  // next drawing.
+  // The shown scroll bar beside the text area and the canvases' pixels
+  // take the new size now, or (drawing held) at the next drawing.
+  barPlaced_ = false;
   canvasesSized_ = false;
-  if (drawHolds_ == 0) SizeCanvases();
+  if (drawHolds_ == 0) {
+    PlaceScrollBar();
+    SizeCanvases();
+  }
   ResizeObjects();
   UpdateClip();
   InvalidateCache();
@@ -324,6 +324,39 @@ void RichTextView::SetSize(int width, int height) {
   }
   UpdateClip();
   Repaint(0);
+}
+
+void RichTextView::PlaceScrollBar() {
+  barPlaced_ = true;
+  const bool single = (flags_ & RTF_SINGLE_LINE) != 0;
+  ScrollBar* bar = single ? hBar_ : vBar_;
+  if (!bar || !(flags_ & RTF_SCROLL_BARS) || !(single ? hBarShown_ : vBarShown_)) return;
+  const double cx = GetX() + textOffsetX_, cy = GetY() + textOffsetY_;
+  if (single) {
+    const int bh = static_cast<int>(bar->GetHeight());
+    bar->SetSize(static_cast<double>(textWidth_), static_cast<double>(bh));
+    bar->SetPosition(cx, cy - bh / 2.0 + textHeight_ / 2.0 + bh / 2.0);
+  } else {
+    const int bw = static_cast<int>(bar->GetWidth());
+    bar->SetSize(static_cast<double>(bw), static_cast<double>(textHeight_));
+    bar->SetPosition(cx - bw / 2.0 + textWidth_ / 2.0 + bw / 2.0, cy);
+  }
+}
+
+void RichTextView::ShowScrollBar(ScrollBar* bar, bool shown) {
+  if (drawHolds_ > 0) {
+    barShowOwed_ = true;
+    drawOwed_ = true;
+    return;
+  }
+  if (!bar) return;
+  if (shown) {
+    bar->SetDepth((background_ ? background_->GetDepth() : 0.0) + 0.2);
+    bar->Show();
+  } else {
+    bar->Hide();
+  }
+  bar->Invalidate();
 }
 
 void RichTextView::SizeCanvases() {
@@ -1137,16 +1170,15 @@ void RichTextView::UpdateScrollBars() {
     bool& shown = single ? hBarShown_ : vBarShown_;
     const int content = single ? contentWidth_ : contentHeight_;
     const int visible = single ? textWidth_ : textHeight_;
+    // (While drawing is held, the bar object is shown or hidden at the
+    // drawing; the text area changes at once.)
     if (content > visible && !shown) {
-      bar->SetDepth((background_ ? background_->GetDepth() : 0.0) + 0.2);
-      bar->Show();
-      bar->Invalidate();
+      ShowScrollBar(bar, true);
       shown = true;
       SetSize(textWidth_, textHeight_);  // the text area gives the bar its room
     } else if (content <= visible && shown) {
       const int across = static_cast<int>(single ? bar->GetHeight() : bar->GetWidth());
-      bar->Hide();
-      bar->Invalidate();
+      ShowScrollBar(bar, false);
       shown = false;
       SetSize(textWidth_ + (single ? 0 : across), textHeight_ + (single ? across : 0));
     }
@@ -1211,6 +1243,12 @@ void RichTextView::Repaint(int useCache) {
     return;
   }
   drawOwed_ = false;
+  if (barShowOwed_) {
+    barShowOwed_ = false;
+    const bool single = (flags_ & RTF_SINGLE_LINE) != 0;
+    ShowScrollBar(single ? hBar_ : vBar_, single ? hBarShown_ : vBarShown_);
+  }
+  if (!barPlaced_) PlaceScrollBar();
   SizeCanvases();
   if (flags_ & RTF_CARET) useCache = 0;
   lastRepaintTime_ = GetTime();

@@ -387,6 +387,10 @@ class RichTextView : public Control {
   // Gives the text and selection canvases and the pixel cache the text
   // area's size (cleared) when SetSize has changed it since.
   void SizeCanvases();
+  // Places the shown scroll bar beside the text area.
+  void PlaceScrollBar();
+  // Shows or hides the bar (drawing held: at the drawing).
+  void ShowScrollBar(ScrollBar* bar, bool shown);
   void DrawNode(TextNode* node, bool useCache);
   void PaintHighlight();
   void PlaceObject(TextNode* node);
@@ -470,6 +474,8 @@ class RichTextView : public Control {
   int drawHolds_ = 0;
   bool drawOwed_ = false;  // a repaint came while drawing was held
   bool canvasesSized_ = false;  // the canvases have the text area's size
+  bool barPlaced_ = true;       // the scroll bar object follows the text area
+  bool barShowOwed_ = false;    // the bar was shown or hidden while drawing was held
   uint32_t lastRepaintTime_ = 0;
   std::vector<uint32_t> cache_;  // text area pixels as last painted
   std::vector<int32_t> placed_;  // inline objects on the text canvas

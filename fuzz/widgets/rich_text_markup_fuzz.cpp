@@ -31,7 +31,7 @@
 namespace {
 
 // One input in this many draws (drawing costs several times the layout).
-constexpr uint32_t kDrawEvery = 8;
+constexpr uint32_t kDrawEvery = 16;
 
 struct Engine : headless::Engine {
   // A screen just larger than a view: a drawn frame costs little.

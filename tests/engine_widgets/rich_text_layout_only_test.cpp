@@ -129,6 +129,11 @@ TEST_F(LayoutOnlyTest, HeldViewLaysOutAsADrawnOneAndDrawsItOnceAtTheEnd) {
       {"oldest lines dropped", kAtOnce, 100, 40, 3, {"L1\n", "L2\n", "L3\n", "L4\n", "L5\n", "L6"}, {}},
       {"a scroll bar narrows the text", kAtOnce | RTF_SCROLL_BARS, 80, 30, 0,
        {"one two three four five six seven eight nine ten eleven"}, {}},
+      {"a scroll bar comes and goes", kAtOnce | RTF_SCROLL_BARS, 80, 30, 0,
+       {"one two three four five six seven eight nine ten eleven"},
+       [](RichTextView& v) { v.DeleteRange(v.NodeByIndex(5), nullptr); }},
+      {"single line with a scroll bar", kAtOnce | RTF_SINGLE_LINE | RTF_SCROLL_BARS, 60, 20, 0,
+       {"abcdefghijklmnopqrstuvwxyz"}, {}},
       {"single line scrolls sideways", kAtOnce | RTF_SINGLE_LINE, 60, 20, 0, {"abcdefghijklmnopqrstuvwxyz"}, {}},
       {"auto height", kAtOnce | RTF_AUTO_HEIGHT, 60, 100, 0, {"abcdefghijklmnop", "qrstuvwxyz"}, {}},
       {"caret insertion", kAtOnce | RTF_CARET | RTF_SELECTABLE, 100, 60, 0, {"abcdef"},
@@ -180,10 +185,19 @@ TEST_F(LayoutOnlyTest, HeldViewLaysOutAsADrawnOneAndDrawsItOnceAtTheEnd) {
     // scroll bar's range, the selection's highlight.
     EXPECT_EQ(held->GetCanvas()->PixelWidth(), held->GetTextWidth());
     EXPECT_EQ(held->GetCanvas()->PixelHeight(), held->GetTextHeight());
-    if (ScrollBar* bar = held->GetVScrollBar()) {
-      EXPECT_EQ(bar->IsVisible(), drawn->GetVScrollBar()->IsVisible());
-      EXPECT_DOUBLE_EQ(bar->Total(), drawn->GetVScrollBar()->Total());
-      EXPECT_DOUBLE_EQ(bar->Position(), drawn->GetVScrollBar()->Position());
+    for (auto bar : {&RichTextView::GetVScrollBar, &RichTextView::GetHScrollBar}) {
+      ScrollBar* got = (held->*bar)();
+      ScrollBar* want = (drawn->*bar)();
+      ASSERT_EQ(got == nullptr, want == nullptr);
+      if (!got) continue;
+      EXPECT_EQ(got->IsVisible(), want->IsVisible());
+      if (!want->IsVisible()) continue;  // a hidden bar's place does not matter
+      EXPECT_DOUBLE_EQ(got->GetX(), want->GetX());
+      EXPECT_DOUBLE_EQ(got->GetY(), want->GetY());
+      EXPECT_DOUBLE_EQ(got->GetWidth(), want->GetWidth());
+      EXPECT_DOUBLE_EQ(got->GetHeight(), want->GetHeight());
+      EXPECT_DOUBLE_EQ(got->Total(), want->Total());
+      EXPECT_DOUBLE_EQ(got->Position(), want->Position());
     }
     if (CanvasObject* sel = held->GetSelectionCanvas()) {
       EXPECT_EQ(sel->IsVisible(), drawn->GetSelectionCanvas()->IsVisible());
