@@ -159,11 +159,6 @@ class GifWriter {
   plat::ByteWriter out_;
 };
 
-Bytes Cut(Bytes b, size_t n) {
-  b.resize(b.size() - n);
-  return b;
-}
-
 const Bytes k3x2 = {0, 1, 2, 3, 3, 0};
 
 struct Decoded {
@@ -284,7 +279,7 @@ TEST(GifWalk, MalformedFilesNeverReachTheDecoder) {
       {"cut in the descriptor", Bytes(good.begin(), good.begin() + 38), "descriptor runs past"},
       {"cut before the code size", Bytes(good.begin(), good.begin() + 43), "before its LZW code size"},
       {"cut in the image data", Bytes(good.begin(), good.begin() + 46), "image data of image 0 runs past"},
-      {"image data without its terminator", Cut(good, 2), "image data of image 0 runs past"},
+      {"image data without its terminator", Bytes(good.begin(), good.end() - 2), "image data of image 0 runs past"},
       {"extension chain without its terminator",
        GifWriter(3, 2).Image(0, 0, 3, 2, k3x2).Raw({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e'}).Take(),
        "extension block runs past"},
