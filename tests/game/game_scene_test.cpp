@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tests/frame/root_view_test_support.h"
+#include "tests/support/headless_screen.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -79,13 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GameSceneCollapseTest,
                          ::testing::Values(CollapseCase{1000, true}, CollapseCase{1024, true},
                                            CollapseCase{1025, false}, CollapseCase{1280, false}));
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-    if (d < -tolerance || d > tolerance) return false;
-  }
-  return true;
-}
+bool Near(uint32_t a, uint32_t b, int tolerance = 3) { return testenv::NearColour(a, b, tolerance); }
 
 TEST(GameSceneDecoration, TheFourCornersButNoHalo) {
   rootview::Rig rig(1366, 768);

@@ -10,7 +10,6 @@
 #include "game/game_scene.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_notify_base.h"
-#include "platform/image_codec.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -38,8 +37,7 @@ TEST_P(GameTableScreenTest, TheTableSceneShowsTheArrangedTable) {
   ASSERT_NE(root->FindObjectByName("SubSystem"), nullptr);
   Arrange();
   Step();
-  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/" + sc.file, present->Pixels().data(), present->Width(),
-                            present->Height(), false));
+  ASSERT_TRUE(screen->SaveScreen(sc.file));
 
   // The table spans the window less 1 pixel at each side and the side
   // column, from the title bar down to 4 above the bottom.
@@ -58,16 +56,7 @@ TEST_P(GameTableScreenTest, TheTableSceneShowsTheArrangedTable) {
 
   // Own hand faces, other hands' backs, discards and the thrown tile show
   // their images where their layout put them.
-  auto probe = [&](MjTile* t, const char* what) {
-    ASSERT_NE(t, nullptr) << what;
-    ImageInfo info;
-    t->GetBodySprite()->GetImageRef(info);
-    ASSERT_NE(info.frame, nullptr) << what;
-    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
-    const int ix = info.width / 2, iy = info.height / 2;
-    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(info, ix, iy)))
-        << what << " at " << t->GetX() << "," << t->GetY();
-  };
+  auto probe = [&](MjTile* t, const char* what) { ExpectTileShown(t, what); };
   for (int i = 0; i < 14; ++i) probe(table.HandPlace(3, i), "own hand");
   for (int v = 0; v < 4; ++v) probe(table.DiscardPlace(v, 3), "discard");
   probe(table.HandPlace(2, 13), "right hand");
@@ -240,8 +229,7 @@ TEST_F(GameViewTest, TheIdleStartCountsDownToTheBoardOrEndsWhenThePlayerStarts) 
   view.StartIdleStartTimer();
   int seconds = 0, lastShown = 46;
   while (view.IsIdleStartRunning() && seconds < 60) {
-    clock.Advance(1000);
-    core.RunFrame();
+    screen->Step(1, 1000);
     ++seconds;
     const int shown = view.GetIdleStartDigits()->GetValue();
     EXPECT_LE(shown, lastShown);

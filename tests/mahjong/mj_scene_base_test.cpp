@@ -16,6 +16,7 @@
 #include "frame/splitter_bar.h"
 #include "mahjong/mj_scene_base.h"
 #include "tests/frame/root_view_test_support.h"
+#include "tests/support/headless_screen.h"
 
 namespace {
 
@@ -61,13 +62,7 @@ ImageInfo Image(SceneObject* v, const char* utf8Name) {
 int W(GameObject* o) { return static_cast<int>(o->GetWidth()); }
 int H(GameObject* o) { return static_cast<int>(o->GetHeight()); }
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-    if (d < -tolerance || d > tolerance) return false;
-  }
-  return true;
-}
+bool Near(uint32_t a, uint32_t b, int tolerance = 3) { return testenv::NearColour(a, b, tolerance); }
 
 TEST(MjSceneCollapse, WorkAreasBelow1024CollapseAtCreationAndWhenTheWindowIsFitted) {
   struct Case {

@@ -5,25 +5,17 @@
 // the four name boards.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <string>
 
-#include "engine/core/game_core.h"
 #include "engine/core/object_module.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/sprite_object.h"
-#include "engine/media/paint_module.h"
-#include "engine/media/resource_module.h"
 #include "mahjong/mj_game_base.h"
-#include "net/player_records.h"
-#include "platform/clock.h"
-#include "platform/present.h"
 #include "mahjong/mj_game_info.h"
+#include "net/player_records.h"
 #include "tests/mahjong/mj_test_support.h"
-#include "tests/support/skin_check.h"
+#include "tests/support/headless_screen.h"
 
 namespace mjtest {
 
@@ -114,18 +106,12 @@ inline void WriteRunningRound(RecordInfo& info) {
 class EngineFixture : public ::testing::Test {
  protected:
   void StartEngine(int width, int height) {
-    if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    plat::SetClock(&clock);
-    auto target = std::make_unique<plat::MemoryPresentTarget>();
-    present = target.get();
-    paint = new GdiPaintModule(nullptr, std::move(target));
-    core.LoadModule(resources, 1, 0);
-    core.LoadModule(om, 1, 0);
-    core.LoadModule(paint, 1, 0);
-    paint->Resize(width, height);
-    om->SetViewCentre(width / 2, height / 2);
-    om->SetViewSize(width, height);
-    watch = std::make_unique<testenv::SkinWatch>(true, resources);
+    screen = std::make_unique<testenv::HeadlessScreen>(width, height);
+    om = screen->om;
+    paint = screen->paint;
+    present = screen->present;
+    resources = screen->resources;
+    watch = screen->watch.get();
     scene = new SceneObject();
     om->AddObject(scene, nullptr);
     paint->Clear(kBackground);
@@ -135,47 +121,40 @@ class EngineFixture : public ::testing::Test {
     info.Put(offsetof(MJ_START_DATA, nFanID), -1);
     app.info = &info;
   }
-  void TearDown() override { plat::SetClock(nullptr); }
-  void Step(int frames = 3) {
-    for (int i = 0; i < frames; ++i) {
-      clock.Advance(11);
-      core.RunFrame();
-    }
-  }
+  void Step(int frames = 3) { screen->Step(frames); }
   uint32_t ScreenPixel(double x, double y) const {
-    return present->Pixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF;
+    return screen->ScreenPixel(static_cast<int>(x), static_cast<int>(y));
   }
   static uint32_t ImagePixel(const ImageInfo& info, int x, int y) {
-    const ImageFrame& f = *info.frame;
-    const size_t row = static_cast<size_t>(info.sourceY) + static_cast<size_t>(f.height) * info.frameIndex + y;
-    const uint8_t* p = f.pixels + (row * f.width + info.sourceX + x) * 4;
-    return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    return testenv::HeadlessScreen::ImagePixel(info, x, y) & 0xFFFFFF;
   }
-  static bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
-    for (int shift = 0; shift < 24; shift += 8) {
-      const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-      if (d < -tolerance || d > tolerance) return false;
-    }
-    return true;
-  }
-  std::string ScreensDir() const {
-    std::filesystem::path p = testenv::ScreensDir();
-    std::filesystem::create_directories(p);
-    return p.string();
+  static bool Near(uint32_t a, uint32_t b, int tolerance = 3) { return testenv::NearColour(a, b, tolerance); }
+  // The tile's body shows its image at its computed place: the pixel at the
+  // middle of the body against the middle of the image.
+  void ExpectTileShown(MjTile* t, const char* what) {
+    ASSERT_NE(t, nullptr) << what;
+    ImageInfo img;
+    t->GetBodySprite()->GetImageRef(img);
+    ASSERT_NE(img.frame, nullptr) << what;
+    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
+    const int ix = img.width / 2, iy = img.height / 2;
+    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(img, ix, iy)))
+        << what << " at " << t->GetX() << "," << t->GetY();
   }
 
   static constexpr uint32_t kBackground = 0x1E5A30;
-  plat::FakeClock clock{0xFFFFFFFFull - 60000};
-  GameCore core{&clock};
-  ResourceModule* resources = new ResourceModule();
-  ObjectModule* om = new ObjectModule();
-  plat::MemoryPresentTarget* present = nullptr;
-  GdiPaintModule* paint = nullptr;
-  std::unique_ptr<testenv::SkinWatch> watch;
-  SceneObject* scene = nullptr;
   FakeMjApp app;
   RecordInfo info{&app};
   Scripted<MjConnection> connection{&app};
+  // Made by StartEngine and gone before the application and the connection
+  // that the table view holds on to; the module pointers are the screen's.
+  std::unique_ptr<testenv::HeadlessScreen> screen;
+  ObjectModule* om = nullptr;
+  GdiPaintModule* paint = nullptr;
+  plat::MemoryPresentTarget* present = nullptr;
+  ResourceModule* resources = nullptr;
+  testenv::SkinWatch* watch = nullptr;
+  SceneObject* scene = nullptr;
 };
 
 class TableFixture : public EngineFixture {

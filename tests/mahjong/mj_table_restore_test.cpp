@@ -15,7 +15,6 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "mahjong/mj_restore.h"
-#include "platform/image_codec.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -182,21 +181,11 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
   for (int c = 0; c < 4; ++c) table.GetBoard(table.ChairToView(c))->SetPlayer(c);
   table.OnLayout();
   Step(40);
-  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/mahjong_table_restored_1366x768.png", present->Pixels().data(),
-                            present->Width(), present->Height(), false));
+  ASSERT_TRUE(screen->SaveScreen("mahjong_table_restored_1366x768.png"));
   watch->Allow("");
   EXPECT_TRUE(watch->Complete());
   // Probes: the own tiles, a meld tile and the thrown tile show their images.
-  auto probe = [&](MjTile* t, const char* what) {
-    ASSERT_NE(t, nullptr) << what;
-    ImageInfo img;
-    t->GetBodySprite()->GetImageRef(img);
-    ASSERT_NE(img.frame, nullptr) << what;
-    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
-    const int ix = img.width / 2, iy = img.height / 2;
-    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(img, ix, iy)))
-        << what << " at " << t->GetX() << "," << t->GetY();
-  };
+  auto probe = [&](MjTile* t, const char* what) { ExpectTileShown(t, what); };
   for (int i = 1; i <= 10; ++i) probe(table.HandPlace(3, i), "own hand");
   probe(table.HandPlace(1, 16), "top chi");
   probe(thrown, "thrown");
