@@ -572,9 +572,15 @@ Button* MjGameBase::GetClaimButton(int kind) const {
 }
 
 void MjGameBase::ToggleAutoPlay() {
-  autoPlay_ = autoPlay_ ? 0 : 1;
+  SetAutoPlayFlag(autoPlay_ ? 0 : 1);
   if (!autoPlay_) autoPlayOffTime_ = GetTime();
   if (boards_[3]) boards_[3]->SetAutoPlay(autoPlay_);
+}
+
+void MjGameBase::SetAutoPlayFlag(int32_t flag) {
+  autoPlay_ = flag;
+  // A table on its own (no root view) has no animation to show.
+  if (GameFrameView* frame = GetFrameView()) frame->ShowAutoPlay(flag ? 1 : 0);
 }
 
 // ---- boards ----------------------------------------------------------------

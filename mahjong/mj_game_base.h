@@ -269,7 +269,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void StopClock();
   virtual int32_t GetClockValue();
   virtual void SetClockValue(int32_t n);
-  virtual void SetAutoPlayFlag(int32_t flag) { autoPlay_ = flag; }
+  // Stores the own auto-play flag; the root view loops or stops its
+  // auto-play animation to match.
+  virtual void SetAutoPlayFlag(int32_t flag);
   virtual int32_t GetTurnPointer() { return turn_.pointerTarget; }
   virtual void SetTurnPointer(int32_t p);
   virtual void BeginTurnState();

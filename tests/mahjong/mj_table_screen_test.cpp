@@ -4,11 +4,13 @@
 // probed where the tiles and boards must lie.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
-#include "platform/image_codec.h"
+#include "mahjong/mj_scene_base.h"
 #include "platform/text.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
@@ -110,6 +112,85 @@ TEST_F(MjTableTest, EventsAreRoutedAndUnknownIdsIgnored) {
   // The start button clears the table and hides itself.
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
   EXPECT_FALSE(table.GetStartButton()->IsVisible());
+}
+
+// The table under a mahjong root view: the own auto-play flag loops or
+// stops the root view's auto-play animation above the table's centre.
+class MjTableAutoPlayTest : public TableFixture {
+ protected:
+  class Root : public MjSceneBase {
+   public:
+    explicit Root(MjGameBase* table) : table_(table) {}
+    void CreateGameParts() override {
+      AttachMainGame(table_);
+      AttachSubSystem(new RectScene());
+      SetSidePanelWidth(GetSidePanelWidth());
+    }
+
+   private:
+    MjGameBase* table_;
+  };
+  void AttachTable(int width, int height) override {
+    root = new Root(&table);
+    scene->AddObject(root);
+    root->SetRect(IntRect{0, 0, width, height});
+  }
+  // The animation's frames shown over two seconds.
+  std::set<int> FramesShown(SpriteObject* s) {
+    std::set<int> frames;
+    for (int i = 0; i < 20; ++i) {
+      screen->Step(1, 100);
+      frames.insert(s->GetCurrentFrame());
+    }
+    return frames;
+  }
+  Root* root = nullptr;
+};
+
+TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
+  Start(1024, 768);
+  ASSERT_EQ(GetCurrentFrameView(), root);
+  ASSERT_EQ(root->GetMainGameView(), &table);
+  Arrange();
+
+  table.SetAutoPlayFlag(1);
+  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  SpriteObject* anim = root->GetAutoPlayAnimation();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_TRUE(anim->IsVisible());
+  IntRect r;
+  table.GetRect(r);
+  EXPECT_EQ(static_cast<int>(anim->GetX()), r.left + r.Width() / 2);
+  EXPECT_EQ(static_cast<int>(anim->GetY()), r.top + r.Height() / 2 - kMjAutoPlayLift);
+  ASSERT_GT(anim->GetFrameCount(), 1);
+  EXPECT_GT(FramesShown(anim).size(), 1u);
+  // Drawn over the table: an opaque pixel of its middle row on the screen.
+  ASSERT_TRUE(screen->SaveScreen("mahjong_table_autoplay_1024x768.png"));
+  ImageInfo img;
+  anim->GetImageRef(img);
+  ASSERT_NE(img.frame, nullptr);
+  const int iy = img.height / 2;
+  int ix = 0;
+  while (ix < img.width && testenv::HeadlessScreen::ImagePixel(img, ix, iy) >> 24 != 0xFF) ++ix;
+  ASSERT_LT(ix, img.width);
+  EXPECT_TRUE(Near(ScreenPixel(anim->GetX() - anim->GetWidth() / 2 + ix, anim->GetY() - anim->GetHeight() / 2 + iy),
+                   ImagePixel(img, ix, iy)));
+
+  table.SetAutoPlayFlag(0);
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  EXPECT_FALSE(anim->IsVisible());
+  EXPECT_EQ(FramesShown(anim).size(), 1u);  // stopped
+
+  // The auto-play button shows it again; starting the clock clears the flag
+  // and hides it; it is made only once.
+  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
+  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  EXPECT_TRUE(anim->IsVisible());
+  table.StartClock();
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  EXPECT_FALSE(anim->IsVisible());
+  EXPECT_EQ(root->GetAutoPlayAnimation(), anim);
+  EXPECT_TRUE(watch->Complete());
 }
 
 TEST_F(MjTableTest, StartDoesNothingForASpectator) {
@@ -338,25 +419,20 @@ TEST_P(MjTableScreenTest, TheArrangedTableIsDrawnWhereTheLayoutSays) {
   Start(sc.width, sc.height);
   Arrange();
   Step();
-  ASSERT_TRUE(plat::SavePng(ScreensDir() + "/" + sc.file, present->Pixels().data(), present->Width(),
-                            present->Height(), false));
+  ASSERT_TRUE(screen->SaveScreen(sc.file));
   watch->Allow("");
   EXPECT_TRUE(watch->Complete());
 
-  // Every placed tile shows its image at its computed place: probe the pixel
-  // 3 in from its left edge at mid height against the image.
+  // Every placed tile is shown at its image's width and shows its image at
+  // its computed place (the middle of its body against the image's).
   int probed = 0;
   auto probe = [&](MjTile* t, const char* what) {
     ASSERT_NE(t, nullptr) << what;
     ASSERT_TRUE(t->IsVisible()) << what;
     ImageInfo info;
     t->GetBodySprite()->GetImageRef(info);
-    ASSERT_NE(info.frame, nullptr) << what;
-    const double w = t->GetBodySprite()->GetWidth(), h = t->GetBodySprite()->GetHeight();
-    ASSERT_EQ(static_cast<int>(w), info.width) << what;
-    const int ix = info.width / 2, iy = info.height / 2;
-    EXPECT_TRUE(Near(ScreenPixel(t->GetX() - w / 2 + ix, t->GetY() - h / 2 + iy), ImagePixel(info, ix, iy)))
-        << what << " at " << t->GetX() << "," << t->GetY();
+    ASSERT_EQ(static_cast<int>(t->GetBodySprite()->GetWidth()), info.width) << what;
+    ExpectTileShown(t, what);
     ++probed;
   };
   for (int i = 0; i < 14; ++i) probe(table.HandPlace(3, i), "own hand");
