@@ -68,12 +68,9 @@ QuickSetFlow::Step QuickSetFlow::QuickSetSilver(int32_t target) {
     ui_->ShowInfoBoard(text, 0, std::string());
     return ok ? Step::kDeposited : Step::kDepositFailed;
   }
-  ui_->ShowWaitText("正在查询保护密码，请稍等......", true);
   std::string text;
   int32_t challenge = 0, code = 0;
-  const int ok = bank_->QuerySafeBoxCode(text, challenge, code);
-  ui_->ShowWaitText(std::string(), false);
-  if (ok) {
+  if (AskProtectionChallenge(bank_, ui_, text, challenge, code)) {
     pendingTarget_ = target;
     ui_->ShowKeypad(challenge, 1);
     return Step::kKeypad;

@@ -159,14 +159,20 @@ bool SafeBoxFlow::Deposit() {
   return false;
 }
 
+int AskProtectionChallenge(SafeBoxBank* bank, SafeBoxUi* ui, std::string& text, int32_t& challenge, int32_t& code) {
+  ui->ShowWaitText("正在查询保护密码，请稍等......", true);
+  challenge = 0;
+  code = 0;
+  const int ok = bank->QuerySafeBoxCode(text, challenge, code);
+  ui->ShowWaitText(std::string(), false);
+  return ok;
+}
+
 bool SafeBoxFlow::QueryChallenge(const std::string& fieldText) {
   if (!TakeAmount(fieldText)) return false;
-  ui_->ShowWaitText("正在查询保护密码，请稍等......", true);
   std::string text;
   int32_t challenge = 0, code = 0;
-  const int ok = bank_->QuerySafeBoxCode(text, challenge, code);
-  ui_->ShowWaitText(std::string(), false);
-  if (ok) {
+  if (AskProtectionChallenge(bank_, ui_, text, challenge, code)) {
     ui_->ShowKeypad(challenge, 0);
     ui_->HideBoard("TakeDepositDlg");
     return true;

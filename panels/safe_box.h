@@ -111,6 +111,11 @@ class RecentAmounts {
 // The decimal value of a field's text as the boards read it.
 int32_t AmountFromText(const std::string& text);
 
+// Asks for the protection code's challenge with the wait text shown
+// meanwhile: 1 with the challenge; 0 with the server's text and code
+// (60000: the user has no protection password).
+int AskProtectionChallenge(SafeBoxBank* bank, SafeBoxUi* ui, std::string& text, int32_t& challenge, int32_t& code);
+
 class SafeBoxFlow {
  public:
   SafeBoxFlow(SafeBoxBank* bank, SafeBoxUi* ui, std::string gameName, std::string gameIniPath);
