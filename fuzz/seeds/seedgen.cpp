@@ -1,12 +1,15 @@
 // Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/) with
 // the program's own writers: codec messages and their frames, packs, pps
 // images, hall frames and command lines, settings files, markup lines, a
-// few MIDI files, a table's rounds of game notifications and web addresses. The seeds are kept small; run it again after a format
+// few MIDI files, a table's rounds of game notifications, the mahjong
+// notifications of one round and a few hands for the claim tests, and web
+// addresses. The seeds are kept small; run it again after a format
 // changes:   fuzz_seedgen fuzz/corpus
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "frame/hall_command_line.h"
 #include "frame/hall_records.h"
 #include "frame/web_link.h"
+#include "mahjong/mj_notify_base.h"
+#include "mahjong/mj_requests.h"
 #include "net/comm_thread.h"
 #include "net/key_table.h"
 #include "net/message_codec.h"
@@ -492,6 +497,92 @@ void WebLinkSeeds() {
   for (const char* url : links) Put("fuzz_frame_web_link", "link-" + std::to_string(i++), std::string(1, '\2') + url);
 }
 
+// The mahjong target takes one input at a time: an even first byte, the
+// pick of the dispatcher's code (its place in the dispatcher's rule table,
+// listed here in that order), then the body as the table server writes it.
+// An odd first byte is a hand for the claim tests instead:
+// [wall size - 1][claim][wild A][wild B] (two bytes each), [rule word],
+// [tail position] (two bytes), then one byte per tile of the hand.
+void MahjongNotifySeeds() {
+  const int32_t ruleOrder[] = {
+      MJ_NOTIFY_PLAYER_STARTED, MJ_NOTIFY_DISCARD,       MJ_NOTIFY_TILE_DRAWN,     MJ_NOTIFY_OPERATION_TIMEOUT,
+      MJ_NOTIFY_PENG_ANNOUNCED, MJ_NOTIFY_PENG_DONE,     MJ_NOTIFY_CHI_ANNOUNCED,  MJ_NOTIFY_CHI_DONE,
+      MJ_NOTIFY_GANG_ANNOUNCED, MJ_NOTIFY_GANG_DONE_A,   MJ_NOTIFY_GANG_DONE_B,    MJ_NOTIFY_GANG_DONE_C,
+      MJ_NOTIFY_FLOWER_DONE,    MJ_NOTIFY_RELAY,         MJ_NOTIFY_PLAYER_OFFLINE, MJ_NOTIFY_LOOK_ON_REQUEST,
+      MJ_NOTIFY_LOOK_ON_ANSWER, MJ_NOTIFY_HANDS_REVEALED, MJ_NOTIFY_BOARDS_REFRESH,
+  };
+  const std::string target = "fuzz_mahjong_notify";
+  auto put = [&](const std::string& file, const std::string& name, const tsv::MjFields& fields) {
+    tsv::Notice n;
+    std::string why;
+    if (!tsv::MjNotice(name, fields, &n, &why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return;
+    }
+    uint8_t pick = 0;
+    while (pick < std::size(ruleOrder) && ruleOrder[pick] != n.code) ++pick;
+    if (pick == std::size(ruleOrder)) return;
+    Bytes b = {0x00, pick};
+    b.insert(b.end(), n.body.begin(), n.body.end());
+    Put(target, file, b);
+  };
+  // The seats of the target's table hold users 11, 5 (the own user, chair
+  // 1), 13 and 14. A round: the start, a discard that two chairs may
+  // claim, the draws and melds, a flower, the hu with the winner's hand.
+  put("ready", "ready", {{"chair", 1}});
+  put("drawn", "drawn", {{"chair", 1}, {"tile", 40}, {"wall", 52}});
+  put("discard-claims", "discard",
+      {{"chair", 0}, {"tile", 23}, {"flags1", MJ_CLAIM_PENG | MJ_CLAIM_HU | MJ_CLAIM_GUO}, {"flags2", MJ_CLAIM_CHI}});
+  put("timeout", "timeout", {});
+  put("peng-announced", "peng-announced", {{"chair", 2}});
+  put("peng", "peng", {{"chair", 2}, {"giver", 0}, {"tile", 23}, {"own0", 14}, {"own1", 5}});
+  put("chi-announced", "chi-announced", {{"chair", 1}});
+  put("chi", "chi", {{"chair", 1}, {"giver", 0}, {"tile", 23}, {"own0", 21}, {"own1", 22}});
+  put("gang-announced-concealed", "gang-announced",
+      {{"chair", 3}, {"giver", -1}, {"tile", 30}, {"kind", 2}, {"flags3", MJ_CLAIM_GANG}});
+  put("gang-exposed", "gang",
+      {{"chair", 3}, {"giver", 0}, {"tile", 23}, {"own0", 5}, {"own1", 14}, {"own2", 32}, {"replacement", 90},
+       {"wall", 143}});
+  put("gang-concealed", "angang",
+      {{"chair", 3}, {"giver", -1}, {"tile", 30}, {"own0", 3}, {"own1", 12}, {"own2", 21}, {"replacement", 91},
+       {"wall", 142}});
+  put("gang-added", "added-gang",
+      {{"chair", 2}, {"giver", 0}, {"tile", 32}, {"own0", 23}, {"own1", 14}, {"own2", 5}, {"replacement", 92},
+       {"wall", 141}});
+  put("flower", "flower", {{"chair", 0}, {"tile", 140}, {"replacement", 77}, {"wall", 140}});
+  put("hu-hand-shown", "hands",
+      {{"chair", 2},  {"count", 14},  {"tile0", 0},    {"tile1", 1},     {"tile2", 2},    {"tile3", 12},
+       {"tile4", 21}, {"tile5", 30},  {"tile6", 36},   {"tile7", 37},    {"tile8", 38},   {"tile9", 108},
+       {"tile10", 117}, {"tile11", 126}, {"tile12", 48}, {"tile13", 57}});
+  put("hands-count-beyond", "hands", {{"chair", 0}, {"count", 40}, {"tile0", 7}, {"tile1", 8}});
+  // Relays: a player back at chair 3, the auto play of the own chair, a
+  // clock tick without data.
+  put("relay-player-back", "relay", {{"room", 7}, {"user", 14}, {"sub", MJ_RELAY_PLAYER_BACK}, {"data0", 3}});
+  put("relay-auto-play", "relay", {{"room", 7}, {"user", 5}, {"sub", MJ_RELAY_AUTO_PLAY_ON}, {"data0", 1}});
+  put("relay-clock", "relay", {{"room", 7}, {"user", 11}, {"sub", MJ_RELAY_CLOCK_TICK}});
+  put("offline", "offline", {{"user", 13}});
+  // A looker-on asks the own user, and the answer names the spectator.
+  put("look-on-request", "look-on-request", {{"user", 1002}});
+  put("look-on-answer", "look-on-answer", {{"player", 5}, {"chair", 1}, {"spectator", 1002}, {"allowed", 1}});
+  put("refresh", "refresh", {});
+
+  // Hands for the claim tests, with the wild tile revealed at 48 and the
+  // variant's rule word.
+  auto hand = [&](const std::string& file, int32_t claim, int32_t wildA, int32_t wildB, int32_t rules, int32_t tail,
+                  const std::vector<uint8_t>& tiles) {
+    Bytes b = {143};  // a wall of 144
+    for (int32_t v : {claim, wildA, wildB}) b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    for (int s = 0; s < 32; s += 8) b.push_back(static_cast<uint8_t>(rules >> s));
+    b.insert(b.end(), {static_cast<uint8_t>(tail), static_cast<uint8_t>(tail >> 8)});
+    b.insert(b.end(), tiles.begin(), tiles.end());
+    Put(target, file, b);
+  };
+  const std::vector<uint8_t> dealt = {0, 1, 2, 3, 12, 21, 36, 37, 38, 108, 117, 126, 40};
+  hand("hand-chi", 4, 48, -1, kVariantRuleFlags, 10, dealt);
+  hand("hand-peng-gang", 30, 48, 57, kVariantRuleFlags | MJ_RULE_SUBSTITUTE, 3, dealt);
+  hand("hand-no-chi-flowers", 48, 48, -1, MJ_RULE_NO_CHI, 0, {48, 57, 136, 137, 0, 9, 18, 27, 255});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -516,6 +607,7 @@ int main(int argc, char** argv) {
   RecordSeeds();
   WebSignSeeds();
   GameNotifySeeds();
+  MahjongNotifySeeds();
   WebLinkSeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
