@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "tests/support/gif_writer.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -64,56 +65,12 @@ struct GifFrame {
 
 Bytes MakeGif(int w, int h, const std::vector<std::array<uint8_t, 3>>& palette,
               const std::vector<GifFrame>& frames) {
-  plat::ByteWriter out;
-  out.Bytes("GIF89a", 6);
-  out.U16(static_cast<uint16_t>(w));
-  out.U16(static_cast<uint16_t>(h));
-  out.U8(0xF7);  // global table of 256 entries
-  out.U8(0);
-  out.U8(0);
-  for (int i = 0; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) out.U8(i < static_cast<int>(palette.size()) ? palette[i][c] : 0);
-  }
+  testgif::GifWriter gif(static_cast<uint16_t>(w), static_cast<uint16_t>(h), palette);
   for (const GifFrame& f : frames) {
-    out.Bytes("\x21\xF9\x04", 3);
-    out.U8(static_cast<uint8_t>((1 << 2) | (f.transparent >= 0 ? 1 : 0)));  // keep the frame
-    out.U16(f.delayCs);
-    out.U8(static_cast<uint8_t>(f.transparent >= 0 ? f.transparent : 0));
-    out.U8(0);
-    out.U8(0x2C);
-    out.U16(0);
-    out.U16(0);
-    out.U16(static_cast<uint16_t>(w));
-    out.U16(static_cast<uint16_t>(h));
-    out.U8(0);
-    out.U8(8);  // minimum code size
-    Bytes packed;
-    uint32_t acc = 0;
-    int bits = 0;
-    auto emit = [&](uint32_t code) {
-      acc |= code << bits;
-      bits += 9;
-      while (bits >= 8) {
-        packed.push_back(static_cast<uint8_t>(acc));
-        acc >>= 8;
-        bits -= 8;
-      }
-    };
-    for (size_t i = 0; i < f.indices.size(); ++i) {
-      if (i % 200 == 0) emit(256);
-      emit(f.indices[i]);
-    }
-    emit(257);
-    if (bits) packed.push_back(static_cast<uint8_t>(acc));
-    for (size_t i = 0; i < packed.size(); i += 255) {
-      const size_t n = std::min<size_t>(255, packed.size() - i);
-      out.U8(static_cast<uint8_t>(n));
-      out.Bytes(packed.data() + i, n);
-    }
-    out.U8(0);
+    gif.Control(f.delayCs, f.transparent, 4, 1)
+        .Image(0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h), f.indices, 8);
   }
-  out.U8(0x3B);
-  return out.Take();
+  return gif.Trailer().Take();
 }
 
 const std::vector<std::array<uint8_t, 3>> kGifPalette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {1, 2, 3}};
