@@ -78,8 +78,12 @@ void Notification(const uint8_t* data, size_t size) {
   std::vector<uint8_t> body(data + 2, data + size);
   sink.Dispatch(code, body.data(), body.size());
   sink.RecordLast(code, body.data(), body.size());
+  // The fakes keep what every input did; keep none of it across inputs.
   table.calls.clear();
   table.bodies.clear();
+  app.calls.clear();
+  info.readyCalls.clear();
+  platform.calls.clear();
 }
 
 void Rules(const uint8_t* data, size_t size) {
