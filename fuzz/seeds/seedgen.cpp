@@ -498,19 +498,13 @@ void WebLinkSeeds() {
 }
 
 // The mahjong target takes one input at a time: an even first byte, the
-// pick of the dispatcher's code (its place in the dispatcher's rule table,
-// listed here in that order), then the body as the table server writes it.
+// pick of the dispatcher's code (its place in the dispatcher's rule table),
+// then the body as the table server writes it.
 // An odd first byte is a hand for the claim tests instead:
 // [wall size - 1][claim][wild A][wild B] (two bytes each), [rule word],
 // [tail position] (two bytes), then one byte per tile of the hand.
 void MahjongNotifySeeds() {
-  const int32_t ruleOrder[] = {
-      MJ_NOTIFY_PLAYER_STARTED, MJ_NOTIFY_DISCARD,       MJ_NOTIFY_TILE_DRAWN,     MJ_NOTIFY_OPERATION_TIMEOUT,
-      MJ_NOTIFY_PENG_ANNOUNCED, MJ_NOTIFY_PENG_DONE,     MJ_NOTIFY_CHI_ANNOUNCED,  MJ_NOTIFY_CHI_DONE,
-      MJ_NOTIFY_GANG_ANNOUNCED, MJ_NOTIFY_GANG_DONE_A,   MJ_NOTIFY_GANG_DONE_B,    MJ_NOTIFY_GANG_DONE_C,
-      MJ_NOTIFY_FLOWER_DONE,    MJ_NOTIFY_RELAY,         MJ_NOTIFY_PLAYER_OFFLINE, MJ_NOTIFY_LOOK_ON_REQUEST,
-      MJ_NOTIFY_LOOK_ON_ANSWER, MJ_NOTIFY_HANDS_REVEALED, MJ_NOTIFY_BOARDS_REFRESH,
-  };
+  const std::vector<MjNotifyRule>& rules = MjNotifyRules();
   const std::string target = "fuzz_mahjong_notify";
   auto put = [&](const std::string& file, const std::string& name, const tsv::MjFields& fields) {
     tsv::Notice n;
@@ -520,8 +514,8 @@ void MahjongNotifySeeds() {
       return;
     }
     uint8_t pick = 0;
-    while (pick < std::size(ruleOrder) && ruleOrder[pick] != n.code) ++pick;
-    if (pick == std::size(ruleOrder)) return;
+    while (pick < rules.size() && rules[pick].code != n.code) ++pick;
+    if (pick == rules.size()) return;
     Bytes b = {0x00, pick};
     b.insert(b.end(), n.body.begin(), n.body.end());
     Put(target, file, b);
