@@ -50,9 +50,16 @@ CGameApp::CGameApp()
   safeBox_.fill(0);
   safeBox_[0] = -1;
   connection_.SetLastNotification(&sink_.Last());
+  SetSidePanelHost(&panelHost_);
+  SetPanelServices(&panelServices_);
 }
 
-CGameApp::~CGameApp() = default;
+CGameApp::~CGameApp() {
+  // The window's views and panels use the game's objects: they go first.
+  if (CGameFrameWnd* window = GetMainWnd()) window->DestroyWindow();
+  if (GetSidePanelHost() == &panelHost_) SetSidePanelHost(nullptr);
+  if (GetPanelServices() == &panelServices_) SetPanelServices(nullptr);
+}
 
 std::string CGameApp::ViewerFile(const std::string& commandLine) {
   std::string arg = commandLine;

@@ -19,6 +19,19 @@
 #include "game/main_frame.h"
 #include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
+#include "panels/app_panel_services.h"
+#include "panels/app_side_panel_host.h"
+
+// The side panel's host of the game: the platform application's, with the
+// base silver of the game's information.
+class GamePanelHost final : public AppSidePanelHost {
+ public:
+  GamePanelHost(GameFrameApp& app, CGameInformation& info) : AppSidePanelHost(app), info_(info) {}
+  int32_t GetBaseSilver() const override { return info_.GetBaseSilver(); }
+
+ private:
+  CGameInformation& info_;
+};
 
 class CGameApp : public MjAppBase {
  public:
@@ -144,6 +157,10 @@ class CGameApp : public MjAppBase {
   CGameConnection connection_;
   CGameNotifySink sink_;
   CGameInformation info_;
+  // Installed for the application's life: the side panel's host and the
+  // panels' link services.
+  GamePanelHost panelHost_{*this, info_};
+  AppPanelServices panelServices_{*this};
   bool closing_ = false;
   bool reliefShown_ = false;
   int64_t nowForTests_ = 0;

@@ -13,14 +13,7 @@ namespace {
 constexpr size_t kMaxListBytes = 1000 * kWhiteListRecordSize;
 }  // namespace
 
-AppPanelServices& AppPanelServices::Instance() {
-  static AppPanelServices services;
-  return services;
-}
-
-void AppPanelServices::OpenUrl(const std::string& address, int signFlag) {
-  if (GameFrameApp* app = GameFrameApp::Current()) app->OpenUrl(address, signFlag);
-}
+void AppPanelServices::OpenUrl(const std::string& address, int signFlag) { app_.OpenUrl(address, signFlag); }
 
 bool AppPanelServices::IsListedHost(const std::string& address) const {
   const std::string host = ExtractUrlHost(address);

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "engine/core/engine_log.h"
-#include "panels/app_panel_services.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -29,7 +28,7 @@ std::string Normalise(const std::string& native) {
 
 }  // namespace
 
-PanelServices* GetPanelServices() { return g_services ? g_services : &AppPanelServices::Instance(); }
+PanelServices* GetPanelServices() { return g_services; }
 void SetPanelServices(PanelServices* services) { g_services = services; }
 
 bool IsLocalLinkPath(std::string_view address) {

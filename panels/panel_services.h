@@ -2,8 +2,8 @@
 // What the panels need of the application beyond the engine: opening
 // addresses (signed or not), the hosts that may receive a signed address,
 // the program's own folders and the desktop opener for local paths. The
-// application's own (app_panel_services.h) serves unless others are
-// installed; tests install a recording fake.
+// application installs its own (app_panel_services.h) for as long as it
+// lives; tests install a recording fake. Without any, no link opens.
 //
 // The chat pane's link rule (DecideChatLink) lives here too: a clicked link
 // is a local path or an address; a local path opens only inside one of the
@@ -28,9 +28,9 @@ class PanelServices {
   virtual bool OpenLocalPath(const std::string& nativePath) = 0;
 };
 
-// The installed services, else the application's (AppPanelServices).
+// The installed services; null while none are.
 PanelServices* GetPanelServices();
-// null puts the application's back.
+// null removes them.
 void SetPanelServices(PanelServices* services);
 
 struct ChatLinkDecision {

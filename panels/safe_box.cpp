@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/game_frame_app.h"
-#include "frame/game_frame_view.h"
 #include "net/game_server_connection.h"
 #include "platform/byte_reader.h"
 #include "platform/ini.h"
@@ -203,95 +201,4 @@ bool SafeBoxFlow::Take(int32_t response) {
   }
   ui_->ShowInfoBoard(text, 0, std::string());
   return false;
-}
-
-namespace {
-
-// The boards over the application: the platform's message boards and wait
-// text; events go to the named object when it exists.
-class AppSafeBoxUi : public SafeBoxUi {
- public:
-  explicit AppSafeBoxUi(GameFrameApp* app) : app_(app) {}
-  void ShowWaitText(const std::string& text, bool on) override { app_->ShowWaitText(text, on); }
-  void ShowInfoBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
-    Board(text, okEvent, okTarget, 0x30);
-  }
-  void ShowConfirmBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
-    Board(text, okEvent, okTarget, 0x35);
-  }
-  void ShowKeypad(int32_t challenge, int32_t mode) override {
-    if (hooks.keypad)
-      hooks.keypad(challenge, mode);
-    else
-      plat::Diagnostic("safe box: no keypad board to show");
-  }
-  void OnBalance(int32_t balance) override {
-    if (hooks.balance) hooks.balance(balance);
-  }
-  void HideBoard(const std::string& name) override {
-    if (hooks.hide) hooks.hide(name);
-  }
-  void SetSaveField(const std::string& text) override {
-    if (hooks.saveField) hooks.saveField(text);
-  }
-  SafeBoxViewHooks hooks;
-
- private:
-  void Board(const std::string& text, int32_t okEvent, const std::string& okTarget, uint32_t flags) {
-    EventRecord ok;
-    const EventRecord* okp = nullptr;
-    if (okEvent && app_->GetRootView()) {
-      if (GameObject* target = app_->GetRootView()->FindObjectByName(okTarget.c_str())) {
-        MakeEvent(ok, target->GetId(), okEvent);
-        okp = &ok;
-      }
-    }
-    app_->ShowConfirmBoard(text, okp, nullptr, 10, flags, "cvf打牌");
-  }
-  GameFrameApp* app_;
-};
-
-struct AppSafeBox {
-  std::unique_ptr<ConnectionBank> bank;
-  std::unique_ptr<AppSafeBoxUi> ui;
-  std::unique_ptr<SafeBoxFlow> flow;
-  GameFrameApp* app = nullptr;
-};
-
-AppSafeBox& TheAppSafeBox() {
-  static AppSafeBox box;
-  return box;
-}
-
-}  // namespace
-
-namespace {
-AppSafeBox& AppBox(GameFrameApp* app) {
-  AppSafeBox& box = TheAppSafeBox();
-  if (box.app != app || !box.flow) {
-    box.app = app;
-    box.bank = std::make_unique<ConnectionBank>(app->GetConnection(), app->GetUserId());
-    box.ui = std::make_unique<AppSafeBoxUi>(app);
-    box.flow = std::make_unique<SafeBoxFlow>(box.bank.get(), box.ui.get(), app->GetGameName(), app->GetGameIniPath());
-  }
-  return box;
-}
-}  // namespace
-
-SafeBoxBank* AppSafeBoxBank(GameFrameApp* app) { return AppBox(app).bank.get(); }
-SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app) { return app ? AppBox(app).flow.get() : nullptr; }
-void SetSafeBoxViewHooks(GameFrameApp* app, SafeBoxViewHooks hooks) {
-  if (app) AppBox(app).ui->hooks = std::move(hooks);
-}
-int32_t TakeKeypadResponse(GameFrameApp* app) {
-  SafeBoxFlow* flow = AppSafeBoxFlow(app);
-  return flow ? flow->Keypad().TakeResponse() : 0;
-}
-SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app) { return AppBox(app).ui.get(); }
-
-SafeBoxFlow* OpenSafeBox(GameFrameApp* app) {
-  if (!app) return nullptr;
-  SafeBoxFlow* flow = AppBox(app).flow.get();
-  flow->Open();
-  return flow;
 }

@@ -6,10 +6,8 @@
 //
 // The flows talk to the server through SafeBoxBank and to the user through
 // SafeBoxUi, so that the boards, the input bar and the tests drive the same
-// code. OpenSafeBox(...) and friends below are the entry points the input
-// bar and the side panel call.
+// code. The application's bank, boards and flow are safe_box_dlg.h's.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +15,6 @@
 #include "panels/keypad.h"
 
 class GameServerConnection;
-class GameFrameApp;
 
 // The platform requests of the safe box; each returns 1 on success.
 class SafeBoxBank {
@@ -82,11 +79,12 @@ class SafeBoxUi {
   virtual void ShowConfirmBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) = 0;
   // The keypad shown for an entry (mode 0 take-out, 1 quick-set).
   virtual void ShowKeypad(int32_t challenge, int32_t mode) = 0;
-  // The overview's balance changed (repaint) and the boards' visibility.
-  virtual void OnBalance(int32_t balance) {}
-  virtual void HideBoard(const std::string& name) {}
+  // The overview's balance changed (repaint it).
+  virtual void OnBalance(int32_t balance) = 0;
+  // The named board closes.
+  virtual void HideBoard(const std::string& name) = 0;
   // The amount field's text of the deposit board after 60092.
-  virtual void SetSaveField(const std::string& text) {}
+  virtual void SetSaveField(const std::string& text) = 0;
 };
 
 // The recent amounts of one [DEPOSIT] key: oldest first, at most six.
@@ -163,24 +161,3 @@ class SafeBoxFlow {
   RecentAmounts take_;
   KeypadEntry keypad_;
 };
-
-// Entry point of the input bar's "保 险 箱" entry and of the side panel:
-// the application's safe-box flow (made on first use), opened.
-SafeBoxFlow* OpenSafeBox(GameFrameApp* app);
-// What the boards do for the application's flow (set by the safe-box boards,
-// safe_box_dlg.h): the keypad, the overview's balance, hiding a board and
-// the deposit field after 60092.
-struct SafeBoxViewHooks {
-  std::function<void(int32_t challenge, int32_t mode)> keypad;
-  std::function<void(int32_t balance)> balance;
-  std::function<void(const std::string& board)> hide;
-  std::function<void(const std::string& text)> saveField;
-};
-void SetSafeBoxViewHooks(GameFrameApp* app, SafeBoxViewHooks hooks);
-// The application's flow without opening it (null without an application).
-SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app);
-// The keypad's response for the input bar's take-out (read once).
-int32_t TakeKeypadResponse(GameFrameApp* app);
-// The application's bank and boards (made on first use), shared with quick-set.
-SafeBoxBank* AppSafeBoxBank(GameFrameApp* app);
-SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app);

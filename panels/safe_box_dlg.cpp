@@ -1,5 +1,8 @@
 #include "panels/safe_box_dlg.h"
 
+#include <memory>
+
+#include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
 #include "frame/game_frame_app.h"
 #include "panels/keypad_board.h"
@@ -200,11 +203,8 @@ int TransferBoard::OnEvent(const EventRecord& record) {
 namespace {
 
 struct OpenBoards {
-  GameFrameApp* app = nullptr;
   SafeBoxDlg* overview = nullptr;
   NumKeyPadDlg* keypad = nullptr;
-  int32_t overviewId = 0;
-  int32_t keypadId = 0;
 };
 
 OpenBoards& Boards() {
@@ -226,29 +226,80 @@ T* Alive(SceneObject* parent, const char* name, T* known) {
   return known && parent && parent->FindObjectByName(name) == known ? known : nullptr;
 }
 
-void InstallHooks(GameFrameApp* app) {
-  SafeBoxViewHooks hooks;
-  hooks.keypad = [app](int32_t challenge, int32_t mode) { ShowSafeBoxKeypad(app, challenge, mode); };
-  hooks.balance = [app](int32_t balance) {
-    SceneObject* parent = BoardParent(app);
-    if (SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview)) box->SetBalance(balance);
-  };
-  hooks.hide = [app](const std::string& name) {
-    SceneObject* parent = BoardParent(app);
+SafeBoxDlg* AliveOverview(GameFrameApp* app) { return Alive(BoardParent(app), "SafeBoxDlg", Boards().overview); }
+
+// The flows' UI over the application: the platform's message boards and
+// wait text, and these boards; events go to the named object when it exists.
+class AppSafeBoxUi : public SafeBoxUi {
+ public:
+  explicit AppSafeBoxUi(GameFrameApp* app) : app_(app) {}
+  void ShowWaitText(const std::string& text, bool on) override { app_->ShowWaitText(text, on); }
+  void ShowInfoBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
+    Board(text, okEvent, okTarget, 0x30);
+  }
+  void ShowConfirmBoard(const std::string& text, int32_t okEvent, const std::string& okTarget) override {
+    Board(text, okEvent, okTarget, 0x35);
+  }
+  void ShowKeypad(int32_t challenge, int32_t mode) override {
+    if (!ShowSafeBoxKeypad(app_, challenge, mode)) WriteRunLog("safe box: the keypad could not be shown");
+  }
+  void OnBalance(int32_t balance) override {
+    if (SafeBoxDlg* box = AliveOverview(app_)) box->SetBalance(balance);
+  }
+  void HideBoard(const std::string& name) override {
+    SceneObject* parent = BoardParent(app_);
     if (GameObject* board = parent ? parent->FindObjectByName(name.c_str()) : nullptr) {
       board->Hide();
       board->Invalidate();
     }
-  };
-  hooks.saveField = [app](const std::string& text) {
-    SceneObject* parent = BoardParent(app);
-    SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview);
+  }
+  void SetSaveField(const std::string& text) override {
+    SafeBoxDlg* box = AliveOverview(app_);
     if (box && box->SaveBoard()) box->SaveBoard()->SetFieldText(text);
-  };
-  SetSafeBoxViewHooks(app, std::move(hooks));
+  }
+
+ private:
+  void Board(const std::string& text, int32_t okEvent, const std::string& okTarget, uint32_t flags) {
+    EventRecord ok;
+    const EventRecord* okp = nullptr;
+    if (okEvent && app_->GetRootView()) {
+      if (GameObject* target = app_->GetRootView()->FindObjectByName(okTarget.c_str())) {
+        MakeEvent(ok, target->GetId(), okEvent);
+        okp = &ok;
+      }
+    }
+    app_->ShowConfirmBoard(text, okp, nullptr, 10, flags, "cvf打牌");
+  }
+  GameFrameApp* app_;
+};
+
+struct AppSafeBox {
+  GameFrameApp* app = nullptr;
+  std::unique_ptr<ConnectionBank> bank;
+  std::unique_ptr<AppSafeBoxUi> ui;
+  std::unique_ptr<SafeBoxFlow> flow;
+};
+
+AppSafeBox& AppBox(GameFrameApp* app) {
+  static AppSafeBox box;
+  if (box.app != app || !box.flow) {
+    box.app = app;
+    box.bank = std::make_unique<ConnectionBank>(app->GetConnection(), app->GetUserId());
+    box.ui = std::make_unique<AppSafeBoxUi>(app);
+    box.flow = std::make_unique<SafeBoxFlow>(box.bank.get(), box.ui.get(), app->GetGameName(), app->GetGameIniPath());
+  }
+  return box;
 }
 
 }  // namespace
+
+SafeBoxBank* AppSafeBoxBank(GameFrameApp* app) { return AppBox(app).bank.get(); }
+SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app) { return AppBox(app).ui.get(); }
+SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app) { return app ? AppBox(app).flow.get() : nullptr; }
+int32_t TakeKeypadResponse(GameFrameApp* app) {
+  SafeBoxFlow* flow = AppSafeBoxFlow(app);
+  return flow ? flow->Keypad().TakeResponse() : 0;
+}
 
 NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mode) {
   SceneObject* parent = BoardParent(app);
@@ -276,7 +327,6 @@ NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mo
 SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app) {
   SceneObject* parent = BoardParent(app);
   if (!parent) return nullptr;
-  InstallHooks(app);
   SafeBoxFlow* flow = AppSafeBoxFlow(app);
   if (!flow || !flow->Open()) return nullptr;
   OpenBoards& b = Boards();
@@ -297,8 +347,7 @@ SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app) {
 }
 
 void RefreshSafeBoxIfShown(GameFrameApp* app) {
-  SceneObject* parent = BoardParent(app);
-  SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", Boards().overview);
+  SafeBoxDlg* box = AliveOverview(app);
   SafeBoxFlow* flow = AppSafeBoxFlow(app);
   if (box && flow && box->IsVisible() && flow->Refresh()) box->SetBalance(flow->Balance());
 }

@@ -66,10 +66,17 @@ class TakeDepositDlg : public TransferBoard {
 class GameFrameApp;
 class NumKeyPadDlg;
 
+// The application's safe box, made on first use: the bank over its
+// connection, these boards as the flows' UI, and the flow.
+SafeBoxBank* AppSafeBoxBank(GameFrameApp* app);
+SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app);
+SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app);
+// The keypad's response for the input bar's take-out (read once).
+int32_t TakeKeypadResponse(GameFrameApp* app);
+
 // The input bar's "保 险 箱" entry with its boards: the balance asked for
 // (wait text, failure board), the overview made on first use as a child of
-// "InputBar" (else of the root view), centred and shown with "snd_msg"; the
-// keypad and the transfer boards hooked into the application's flow.
+// "InputBar" (else of the root view), centred and shown with "snd_msg".
 // Null when the safe box could not be opened.
 SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app);
 // The keypad board of the application's flow (made on first use).

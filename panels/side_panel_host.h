@@ -3,9 +3,9 @@
 // SystemMatchListBar) need of the application: identity and room tests, the
 // seat and spectator records, the match standings, the chat line, the
 // requests they send and the few window services (clipboard, player card,
-// notice download, hall pages). The application's own (AppSidePanelHost,
-// over GameFrameApp::Current) serves unless another is installed; tests
-// install a recording fake.
+// notice download, hall pages). The application installs its own
+// (app_side_panel_host.h) for as long as it lives; tests install a recording
+// fake. While none is installed the side panel builds nothing.
 //
 // Texts are GBK. Records are borrowed for the call.
 #include <cstddef>
@@ -123,7 +123,7 @@ class SidePanelHost {
   virtual std::vector<int32_t> LoadFixDeposit() = 0;
 };
 
-// The installed host, else the application's.
+// The installed host; null while none is.
 SidePanelHost* GetSidePanelHost();
-// null puts the application's back.
+// null removes it.
 void SetSidePanelHost(SidePanelHost* host);

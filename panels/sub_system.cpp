@@ -90,6 +90,10 @@ int SubSystem::ImageHeight(const char* name) {
 
 int SubSystem::OnCreate() {
   SetName(kSubSystemName);
+  if (!Host()) {
+    WriteRunLog("side panel: no application to serve it; no bars are built");
+    return 1;
+  }
   if (Host()->IsMatchMode()) {
     CreateMatchListBar();
   } else {
@@ -238,6 +242,7 @@ int SubSystem::GetChatBoxHeight() {
 // ---------------------------------------------------------------- layout
 
 void SubSystem::Layout() {
+  if (!Host()) return;
   IntRect r;
   GetRect(r);
   const int L = r.left, T = r.top, W = r.Width(), H = r.Height(), B = T + H;
@@ -316,6 +321,7 @@ std::string SubSystem::WelcomeLine() const {
 }
 
 void SubSystem::OnEnterTable() {
+  if (!Host()) return;
   SystemMatchListBar* match = FindMatchListBar();
   if (match) match->DrawAvatar();
   if (UserListBar* list = FindUserListBar()) list->RebuildRows();
@@ -368,6 +374,12 @@ const char* Text(intptr_t p) { return p ? reinterpret_cast<const char*>(p) : "";
 
 int SubSystem::OnEvent(const EventRecord& record) {
   const intptr_t p1 = record.param1;
+  if (!Host()) {
+    // The texts handed over stay the panel's to free.
+    if (record.messageId == SP_ADVERT_ADDRESS) delete[] reinterpret_cast<char*>(p1);
+    if (record.messageId == SP_SUBMIT && p1) FreeEventBlock(p1);
+    return 1;
+  }
   switch (record.messageId) {
     case SP_CLEAR_CHAT: ClearChat(); break;
     case SP_EMOTICONS: ToggleEmoticonPicker(); break;

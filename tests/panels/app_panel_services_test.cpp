@@ -8,11 +8,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "frame/game_frame_app.h"
 #include "frame/web_link.h"
 #include "platform/files.h"
 #include "tests/support/test_env.h"
 
 namespace {
+
+class ServicesApp : public GameFrameApp {
+ public:
+  ServicesApp() : GameFrameApp("vonu", 22359, 1, 1) {}
+  int GetChairCount() const override { return 4; }
+};
 
 TEST(AppPanelServices, OnlyListedHostsAreSigned) {
   const std::string root = testenv::MakeTempDir("panelhall");
@@ -25,7 +32,8 @@ TEST(AppPanelServices, OnlyListedHostsAreSigned) {
   std::filesystem::create_directories(root + "/Share/advert");
   ASSERT_TRUE(plat::WriteFileBytes(root + "/Share/advert/domain.dat", list.data(), list.size()));
 
-  AppPanelServices services;
+  ServicesApp app;
+  AppPanelServices services(app);
   struct Case {
     const char* url;
     bool listed;
@@ -41,8 +49,6 @@ TEST(AppPanelServices, OnlyListedHostsAreSigned) {
   unsetenv("VONU_HALL_ROOT");
 
   EXPECT_EQ(services.GetProgramFolders(), std::vector<std::string>{plat::ProgramDir()});
-  // Installed services take the place of the application's until removed.
-  EXPECT_EQ(GetPanelServices(), &AppPanelServices::Instance());
 }
 
 }  // namespace

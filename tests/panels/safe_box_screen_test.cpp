@@ -101,6 +101,9 @@ class QuietUi : public SafeBoxUi {
   void ShowInfoBoard(const std::string&, int32_t, const std::string&) override {}
   void ShowConfirmBoard(const std::string&, int32_t, const std::string&) override {}
   void ShowKeypad(int32_t, int32_t) override {}
+  void OnBalance(int32_t) override {}
+  void HideBoard(const std::string&) override {}
+  void SetSaveField(const std::string&) override {}
 };
 
 TEST_F(SafeBoxScreenTest, OverviewWithBalanceAndDisabledTransfers) {

@@ -83,18 +83,20 @@ TEST_F(SideFixture, ScreenshotIsTakenThroughThePanel) {
   EXPECT_EQ(host.screenshotObject, panel);
 }
 
-TEST(AppSidePanelHost, WithoutAnApplicationEveryFunctionIsHarmless) {
+// Without an application to serve it the panel builds no bar, answers its
+// events and still frees the texts handed to it.
+TEST_F(SideFixture, WithoutAHostThePanelBuildsNothing) {
   SetSidePanelHost(nullptr);
-  SidePanelHost* host = GetSidePanelHost();
-  ASSERT_NE(host, nullptr);
-  // The stored amounts' own defaults.
-  EXPECT_EQ(host->LoadFixDeposit(), (std::vector<int32_t>{100, 200, 500, 1000, 10000, 30000}));
-  EXPECT_EQ(host->TakeKeypadResponse(), 0);
-  host->OpenSafeBox();
-  host->OpenQuickSetDialog();
-  host->QuickSetSilver(500);
-  host->ShowKeypad(1, 1);
-  host->QuickSetKeypadDone(0);
+  Make();
+  EXPECT_EQ(panel->FindInputBar(), nullptr);
+  EXPECT_EQ(panel->FindChatBox(), nullptr);
+  EXPECT_EQ(panel->FindAdvertBar(), nullptr);
+  char* address = new char[8]{"http://"};
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_ADVERT_ADDRESS, reinterpret_cast<intptr_t>(address))), 1);
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock("hello", 6))), 1);
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_PLAYER_CHAT)), 1);
+  panel->OnEnterTable();
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(SideFixture, TheAdvertBarIsTheRootViewsAdvertWindow) {

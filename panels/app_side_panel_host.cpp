@@ -1,0 +1,161 @@
+#include "panels/app_side_panel_host.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "frame/game_frame_app.h"
+#include "frame/game_frame_view.h"
+#include "frame/game_frame_wnd.h"
+#include "frame/platform_helpers.h"
+#include "panels/quick_set.h"
+#include "panels/quick_set_board.h"
+#include "panels/safe_box.h"
+#include "panels/safe_box_dlg.h"
+#include "panels/screenshot.h"
+#include "platform/byte_reader.h"
+#include "platform/clipboard.h"
+
+namespace {
+
+// The complaint page's host unless VONU_SERVICE_HOST names another.
+constexpr const char* kDefaultServiceHost = "http://service.localhost/";
+// The games-played counter of a match player record.
+constexpr size_t kMatchGamesPlayedAt = 196;
+// Seats and spectator slots of the application's tables.
+constexpr int kSeats = 8, kSpectators = 64;
+
+}  // namespace
+
+int32_t AppSidePanelHost::GetUserId() const { return app_.GetUserId(); }
+int32_t AppSidePanelHost::GetRoomId() const { return app_.GetRoomId(); }
+int32_t AppSidePanelHost::GetTableNo() const { return app_.GetTableNo(); }
+int32_t AppSidePanelHost::GetChairNo() const { return app_.GetChairNo(); }
+int32_t AppSidePanelHost::GetGameId() const { return app_.GetGameId(); }
+int AppSidePanelHost::GetChairCount() const { return app_.GetChairCount(); }
+bool AppSidePanelHost::IsLookOn() const { return app_.IsLookOn(); }
+bool AppSidePanelHost::IsMatchMode() const { return app_.IsMatchMode(); }
+bool AppSidePanelHost::IsSilverRoom() const { return app_.IsSilverRoom(); }
+bool AppSidePanelHost::RoomOptionBit3() const { return app_.RoomOptionBit3(); }
+bool AppSidePanelHost::CanUseBank() const { return app_.CanUseBank(); }
+bool AppSidePanelHost::IsStandalone() const { return app_.IsStandalone(); }
+bool AppSidePanelHost::IsEntered() const { return app_.IsEntered(); }
+std::string AppSidePanelHost::GetSiteName() const { return app_.GetSiteName(); }
+std::string AppSidePanelHost::GetGroupName() const { return app_.GetGroupName(); }
+uint32_t AppSidePanelHost::GetPlayerViewHeaderColor() const { return app_.GetPlayerViewHeaderColor(); }
+uint32_t AppSidePanelHost::GetPlayerViewTextColor() const { return app_.GetPlayerViewTextColor(); }
+
+std::string AppSidePanelHost::GetServiceHost() const {
+  const char* env = std::getenv("VONU_SERVICE_HOST");
+  return env && *env ? std::string(env) : std::string(kDefaultServiceHost);
+}
+
+std::string AppSidePanelHost::GetUserName(int32_t id) const { return app_.GetUserName(id); }
+std::string AppSidePanelHost::GetUserDisplayName(int32_t id) const { return app_.GetUserDisplayName(id); }
+bool AppSidePanelHost::IsMemberUser(int32_t id) const { return app_.Records().IsMemberUser(id); }
+bool AppSidePanelHost::IsAdminUser(int32_t id) const { return app_.Records().IsAdminUser(id); }
+bool AppSidePanelHost::IsSpectatorUser(int32_t id) const { return app_.Records().IsSpectatorUser(id); }
+int AppSidePanelHost::GetUserChair(int32_t id) const { return app_.GetUserChair(id); }
+bool AppSidePanelHost::IsSeatOccupied(int chair) const { return app_.IsSeatOccupied(chair); }
+
+const PLAYER_RECORD* AppSidePanelHost::SeatRecord(int chair) const {
+  if (chair < 0 || chair >= kSeats) return nullptr;
+  return &app_.Records().Seat(chair);
+}
+
+const PLAYER_RECORD* AppSidePanelHost::SpectatorRecord(int index) const {
+  if (index < 0 || index >= kSpectators) return nullptr;
+  return &app_.Records().Spectator(index);
+}
+
+void AppSidePanelHost::RemoveSpectator(int32_t id) {
+  if (id == 0 || !app_.Records().IsSpectatorUser(id)) return;
+  if (PLAYER_RECORD* r = app_.FindUserRecordMutable(id)) std::memset(r, 0, sizeof *r);
+}
+
+std::string AppSidePanelHost::GetWealthTitle(int32_t silver) const { return ::GetWealthTitle(silver); }
+
+std::string AppSidePanelHost::GetCharacterImage(int characterId, int sizeClass) const {
+  std::string out;
+  GetCharacterImagePath(out, characterId, sizeClass);
+  return out;
+}
+
+bool AppSidePanelHost::IsMatchStarted() const { return app_.IsMatchStarted(); }
+
+int AppSidePanelHost::GetMatchGamesPlayed(int32_t id) const {
+  const MATCH_PLAYER_RECORD* r = app_.FindMatchPlayer(id);
+  return r ? r->Int(kMatchGamesPlayedAt) : -1;
+}
+
+std::string AppSidePanelHost::GetMatchTitle() const { return app_.GetMatchTitle(); }
+
+MatchStandings AppSidePanelHost::GetMatchStandings() const {
+  MatchStandings out;
+  for (const auto& e : app_.Ranking()) {
+    plat::ByteReader r(e.bytes.data(), e.bytes.size());
+    MatchScoreEntry m;
+    m.userId = r.I32();
+    m.score = r.I32();
+    r.Skip(4);
+    m.rank = r.I32();
+    m.state = r.I32();
+    m.outFlag = r.I32();
+    r.Skip(8);
+    m.nickname = r.FixedText(32);
+    out.entries.push_back(m);
+  }
+  out.remaining = static_cast<int>(out.entries.size());
+  return out;
+}
+
+void AppSidePanelHost::AppendChatLine(const std::string& markup) { app_.AppendChatLine(markup); }
+int AppSidePanelHost::HandleChatCommand(const std::string& text) { return app_.HandleChatCommand(text); }
+void AppSidePanelHost::ClearScoreRows() { app_.Records().ClearScoreRows(); }
+
+void AppSidePanelHost::StartNoticeDownload() {
+  if (CGameFrameWnd* wnd = app_.GetMainWnd()) wnd->StartNoticeDownload();
+}
+
+int AppSidePanelHost::SendChat(const std::string& text) {
+  GameServerConnection* c = app_.GetConnection();
+  return c ? c->SendChat(text) : 0;
+}
+
+int AppSidePanelHost::CallPlayer(int32_t id) {
+  GameServerConnection* c = app_.GetConnection();
+  return c ? c->CallPlayer(id) : 0;
+}
+
+int AppSidePanelHost::SetLookOnAllowed(int32_t id, int allow) {
+  GameServerConnection* c = app_.GetConnection();
+  return c ? c->SetLookOnAllowed(id, allow) : 0;
+}
+
+int AppSidePanelHost::RequestPlayerDetails(int32_t id) {
+  GameServerConnection* c = app_.GetConnection();
+  return c ? c->Request201230(id) : 0;
+}
+
+void AppSidePanelHost::ShowCallLocally(const uint8_t* body, size_t length) {
+  if (ServerNotifySink* sink = app_.GetNotifySink()) sink->OnPlayerCall(body, length);
+}
+
+void AppSidePanelHost::AskHallOpenUrl(const std::string& url, int value) { app_.AskHallOpenUrl(url, value); }
+
+void AppSidePanelHost::ShowPlayerCardAtCursor(int32_t id) {
+  if (GameFrameView* root = app_.GetRootView()) root->ShowPlayerCardAtCursor(id, 1);
+}
+
+bool AppSidePanelHost::SetClipboardText(const std::string& gbk) { return plat::SetClipboardText(gbk); }
+void AppSidePanelHost::SaveScreenshot(const SceneObject* anyObject) { TakeScreenshot(anyObject); }
+void AppSidePanelHost::OpenSafeBox() { OpenSafeBoxBoards(&app_); }
+void AppSidePanelHost::OpenQuickSetDialog() { OpenSetDepositDlg(&app_); }
+void AppSidePanelHost::QuickSetSilver(int32_t target) { ::QuickSetSilver(&app_, target); }
+void AppSidePanelHost::ShowKeypad(int32_t challenge, int32_t mode) { ShowSafeBoxKeypad(&app_, challenge, mode); }
+int32_t AppSidePanelHost::TakeKeypadResponse() { return ::TakeKeypadResponse(&app_); }
+void AppSidePanelHost::QuickSetKeypadDone(int32_t response) { ::QuickSetKeypadDone(&app_, response); }
+
+std::vector<int32_t> AppSidePanelHost::LoadFixDeposit() {
+  const FixDepositAmounts amounts = ::LoadFixDeposit(&app_);
+  return std::vector<int32_t>(amounts.values.begin(), amounts.values.end());
+}
