@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/control.h"
+#include "panels/sub_system.h"
 
 class Button;
 class CanvasObject;
@@ -43,10 +44,9 @@ class EmoticonPicker : public Control {
  public:
   static constexpr int32_t kPreviousPage = 19840384;
   static constexpr int32_t kNextPage = 19840385;
-  // To "SubSystem", at once: param1 the code (valid during the call),
-  // param2 a pointer to the two ints x, y of the pick.
-  static constexpr int32_t kLeftPickEvent = 80000073;
-  static constexpr int32_t kRightPickEvent = 80000074;
+  // The picks to "SubSystem" (their parameters: sub_system.h).
+  static constexpr int32_t kLeftPickEvent = SP_EMOTICON_LEFT;
+  static constexpr int32_t kRightPickEvent = SP_EMOTICON_RIGHT;
   static constexpr int kPreviewSide = 64;
   static constexpr int kPreviewImageSide = 48;
 

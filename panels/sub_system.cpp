@@ -439,8 +439,8 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_SERVER_TEXT: OnServerText(Body(record), Length(record)); break;
     case SP_TASK_AWARD: OnTaskAwardFailed(Body(record), Length(record)); break;
     case SP_NOTICE_TEXT: AppendChatLine(Text(p1)); break;
-    case SP_EMOTICON_LEFT: InsertEmoticon(Text(record.param2), record.param2, 0); break;
-    case SP_EMOTICON_RIGHT: InsertEmoticon(Text(record.param2), record.param2, 1); break;
+    case SP_EMOTICON_LEFT: InsertEmoticon(Text(p1), record.param2, 0); break;
+    case SP_EMOTICON_RIGHT: InsertEmoticon(Text(p1), record.param2, 1); break;
     case SP_SEND_BUTTON:
       if (SystemInputBar* bar = FindInputBar()) bar->Submit();
       break;

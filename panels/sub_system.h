@@ -66,7 +66,9 @@ enum SidePanelEvent : int32_t {
   SP_SERVER_TEXT = 80000070,
   SP_TASK_AWARD = 80000071,
   SP_NOTICE_TEXT = 80000072,     // param1: markup (borrowed; the sender frees it)
-  SP_EMOTICON_LEFT = 80000073,   // param2: the emoticon code text
+  // The emoticon picker's picks, sent at once: param1 the code text (valid
+  // during the call), param2 a pointer to the two ints x, y of the pick.
+  SP_EMOTICON_LEFT = 80000073,
   SP_EMOTICON_RIGHT = 80000074,
   SP_SEND_BUTTON = 80000075,
   SP_SUBMIT = 80000076,          // param1: event block text, freed here

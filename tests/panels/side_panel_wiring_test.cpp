@@ -10,7 +10,10 @@
 
 #include "frame/game_frame_view.h"
 #include "frame/root_view_host.h"
+#include "engine/widgets/rich_text_edit.h"
 #include "panels/advert_bar.h"
+#include "panels/chat_box.h"
+#include "panels/emoticon_picker.h"
 #include "panels/input_bar.h"
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
@@ -81,6 +84,41 @@ TEST_F(SideFixture, ScreenshotIsTakenThroughThePanel) {
   panel->OnEvent(MakeEvent(panel->GetId(), SP_SCREENSHOT));
   EXPECT_EQ(host.calls.back(), "SaveScreenshot");
   EXPECT_EQ(host.screenshotObject, panel);
+}
+
+// The chat box's own picker, opened by the emoticon button, hands its picks
+// to the panel: a left pick on an empty editor sends "#" and the entry's
+// name, into a typed line it is inserted; a right pick always inserts.
+TEST_F(SideFixture, EmoticonPicksReachTheChatAndTheEditor) {
+  e.AddSolid(kPreviousPagePicture, 20, 20, 0x808080);
+  e.AddSolid(kNextPagePicture, 20, 20, 0x808080);
+  e.AddText(G("表情索引.text"), G("微笑=1|眨眼=2|哭泣=3"));
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ChatBox* box = panel->FindChatBox();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(box, nullptr);
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_EMOTICONS));
+  EmoticonPicker* picker = box->GetPicker();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->IsVisible());
+  // The second cell of the first row, pressed with either button.
+  const int pitch = 36;
+  auto press = [&](int32_t button) {
+    const InputData in = paneltest::At(picker->GetLeft() + pitch + 5, picker->GetTop() + 5);
+    picker->OnEvent(MakeEvent(picker->GetId(), button, 0, reinterpret_cast<intptr_t>(&in)));
+  };
+  press(EV_LBUTTON_DOWN);
+  EXPECT_EQ(host.sentChat, std::vector<std::string>{G("#眨眼")});
+  EXPECT_EQ(bar->GetEditor()->GetText(), "");
+
+  bar->InsertText("hi");
+  press(EV_LBUTTON_DOWN);
+  EXPECT_EQ(bar->GetEditor()->GetText(), G("hi#眨眼"));
+  bar->ClearInput();
+  press(EV_RBUTTON_DOWN);
+  EXPECT_EQ(bar->GetEditor()->GetText(), G("#眨眼"));
+  EXPECT_EQ(host.sentChat.size(), 1u);
 }
 
 // Without an application to serve it the panel builds no bar, answers its
