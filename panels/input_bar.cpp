@@ -10,7 +10,9 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "panels/keypad_board.h"
 #include "panels/panel_popup_menu.h"
+#include "panels/safe_box_dlg.h"
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
 
@@ -136,11 +138,11 @@ void SystemInputBar::Layout() {
   if (!body_) return;
   const int w = static_cast<int>(GetWidth()), h = static_cast<int>(GetHeight());
   const double left = GetLeft(), top = GetTop();
-  // 1. The operate buttons, left to right from 20 pixels in.
+  // 1. The operate buttons, left to right: the first centred 20 pixels in.
   double cursor = 20;
   for (GameObject* b : buttons_) {
     if (!b) continue;
-    b->SetPosition(left + cursor + b->GetWidth() / 2, top + 6 + b->GetHeight() / 2);
+    b->SetPosition(left + cursor, top + 6 + b->GetHeight() / 2);
     b->Invalidate();
     cursor = static_cast<int>(cursor + b->GetWidth() + 10);
   }
@@ -196,6 +198,14 @@ void SystemInputBar::Layout() {
     send_->SetPosition(left + w - send_->GetWidth() / 2 - 10, editorY);
     send_->Invalidate();
   }
+  // 7. The boards that are open stay in the middle of the screen.
+  if (auto* box = dynamic_cast<SafeBoxDlg*>(FindObjectByName(kSafeBoxBoardName)); box && box->IsVisible()) {
+    box->CentreOnScreen();
+    box->RecentreDialogs();
+  }
+  for (const char* name : {kSetDepositBoardName, kKeypadBoardName})
+    if (auto* board = dynamic_cast<SafeBoxBoard*>(FindObjectByName(name)); board && board->IsVisible())
+      board->CentreOnScreen();
 }
 
 int SystemInputBar::AddOperateButton(GameObject* button) {
@@ -336,7 +346,11 @@ void SystemInputBar::ToggleQuickSetMenu(int flag) {
 void SystemInputBar::OpenSafeBox() { GetSidePanelHost()->OpenSafeBox(); }
 void SystemInputBar::OpenSetDepositDlg() { GetSidePanelHost()->OpenQuickSetDialog(); }
 void SystemInputBar::ShowKeypad(int show, int32_t challenge, int mode) {
-  if (show) GetSidePanelHost()->ShowKeypad(challenge, mode);
+  if (show) {
+    GetSidePanelHost()->ShowKeypad(challenge, mode);
+  } else if (auto* keypad = dynamic_cast<NumKeyPadDlg*>(FindObjectByName(kKeypadBoardName))) {
+    keypad->CloseKeypad();
+  }
 }
 // The quick-set flow keeps its own pending target; the take-out after the
 // keypad goes through it (a new quick-set here would ask for the keypad again).

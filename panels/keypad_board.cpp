@@ -14,7 +14,7 @@ bool NumKeyPadDlg::Setup(int32_t challenge, const KeypadSettings& settings, Boar
   sink_ = std::move(sink);
   if (!external_) entry().SetSettings(settings);
   entry().SetChallenge(challenge);
-  if (!BuildBoard("NumKeyPadDlg", 190, 180, "请输入保护密码", kDepth, 0, kClose)) return false;
+  if (!BuildBoard(kKeypadBoardName, 190, 180, "请输入保护密码", kDepth, 0, kClose)) return false;
   display_ = new InputBox();
   if (AddObject(display_)) {
     display_->SetSize(166, 32);
@@ -87,7 +87,7 @@ void NumKeyPadDlg::Confirm() {
     return;
   }
   UpdateDisplay();
-  const char* target = entry().Mode() == 0 ? "TakeDepositDlg" : (entry().Mode() == 1 ? "InputBar" : nullptr);
+  const char* target = entry().Mode() == 0 ? kTakeBoardName : (entry().Mode() == 1 ? "InputBar" : nullptr);
   const int32_t ev = entry().Mode() == 0 ? kReportTake : kReportQuickSet;
   CloseKeypad();
   if (target) {

@@ -12,7 +12,7 @@ constexpr int kInset = 15;
 }  // namespace
 
 bool SetDepositDlg::Setup() {
-  if (!BuildBoard("SetDepositDlg", 260, 270, "快速设银", 89990, kInset, EV_SETDEPOSIT_CLOSE)) return false;
+  if (!BuildBoard(kSetDepositBoardName, 260, 270, "快速设银", 89990, kInset, EV_SETDEPOSIT_CLOSE)) return false;
   CanvasObject* c = Content();
   const int o = kInset;
   const int W = c ? static_cast<int>(c->GetWidth()) - 2 * o : 230, H = c ? static_cast<int>(c->GetHeight()) - 2 * o : 240;
@@ -80,7 +80,7 @@ SetDepositDlg* OpenSetDepositDlg(GameFrameApp* app) {
   if (!root) return nullptr;
   SceneObject* parent = root;
   if (auto* bar = static_cast<SceneObject*>(root->FindObjectByName("InputBar"))) parent = bar;
-  auto* board = static_cast<SetDepositDlg*>(parent->FindObjectByName("SetDepositDlg"));
+  auto* board = static_cast<SetDepositDlg*>(parent->FindObjectByName(kSetDepositBoardName));
   if (!board) {
     board = new SetDepositDlg(app->GetUserSettingsPath());
     if (!parent->AddObject(board) || !board->Setup()) return nullptr;

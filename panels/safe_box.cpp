@@ -133,8 +133,8 @@ bool SafeBoxFlow::ConfirmDeposit(const std::string& fieldText) {
   if (!TakeAmount(fieldText)) return false;
   ui_->ShowConfirmBoard(
       plat::FormatText("确定要从【%s】划出【%d两】银子到保险箱?", gameName_.c_str(), static_cast<int>(amount_)),
-      EV_SAVE_DEPOSIT, "SaveDepositDlg");
-  ui_->HideBoard("SaveDepositDlg");
+      EV_SAVE_DEPOSIT, kSaveBoardName);
+  ui_->HideBoard(kSaveBoardName);
   return true;
 }
 
@@ -147,8 +147,8 @@ bool SafeBoxFlow::Deposit() {
   ui_->ShowWaitText(std::string(), false);
   if (ok) {
     Refresh();
-    save_.Remember(amount_);
-    ui_->ShowInfoBoard("银子已经存入保险箱！", EV_SAFEBOX_CLOSE_ALL, "SaveDepositDlg");
+    if (save_.Remember(amount_)) ui_->AddRecentAmount(kSaveBoardName, amount_);
+    ui_->ShowInfoBoard("银子已经存入保险箱！", EV_SAFEBOX_CLOSE_ALL, kSaveBoardName);
     return true;
   }
   ui_->ShowInfoBoard(text, 0, std::string());
@@ -172,14 +172,14 @@ bool SafeBoxFlow::QueryChallenge(const std::string& fieldText) {
   int32_t challenge = 0, code = 0;
   if (AskProtectionChallenge(bank_, ui_, text, challenge, code)) {
     ui_->ShowKeypad(challenge, 0);
-    ui_->HideBoard("TakeDepositDlg");
+    ui_->HideBoard(kTakeBoardName);
     return true;
   }
   if (code == kNoProtectPassword) {
     // No protection password: nothing was typed, so no response goes with
     // it (never one left over from an earlier entry).
     keypad_.ClearResponse();
-    ui_->HideBoard("TakeDepositDlg");
+    ui_->HideBoard(kTakeBoardName);
     return Take(0);
   }
   ui_->ShowInfoBoard(text, 0, std::string());
@@ -193,10 +193,10 @@ bool SafeBoxFlow::Take(int32_t response) {
   const int ok = bank_->TakeSilver(text, amount_, response);
   ui_->ShowWaitText(std::string(), false);
   if (ok) {
-    take_.Remember(amount_);
+    if (take_.Remember(amount_)) ui_->AddRecentAmount(kTakeBoardName, amount_);
     Refresh();
     ui_->ShowInfoBoard(plat::FormatText("银子已经成功划入 %s", gameName_.c_str()), EV_SAFEBOX_CLOSE_ALL,
-                       "TakeDepositDlg");
+                       kTakeBoardName);
     return true;
   }
   ui_->ShowInfoBoard(text, 0, std::string());

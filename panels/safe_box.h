@@ -16,6 +16,13 @@
 
 class GameServerConnection;
 
+// The object names of the safe box's boards.
+inline constexpr const char* kSafeBoxBoardName = "SafeBoxDlg";
+inline constexpr const char* kSaveBoardName = "SaveDepositDlg";
+inline constexpr const char* kTakeBoardName = "TakeDepositDlg";
+inline constexpr const char* kSetDepositBoardName = "SetDepositDlg";
+inline constexpr const char* kKeypadBoardName = "NumKeyPadDlg";
+
 // The platform requests of the safe box; each returns 1 on success.
 class SafeBoxBank {
  public:
@@ -85,6 +92,9 @@ class SafeBoxUi {
   virtual void HideBoard(const std::string& name) = 0;
   // The amount field's text of the deposit board after 60092.
   virtual void SetSaveField(const std::string& text) = 0;
+  // A new amount in the recent list of the named transfer board: its
+  // field's drop-down offers it too.
+  virtual void AddRecentAmount(const std::string& board, int32_t amount) = 0;
 };
 
 // The recent amounts of one [DEPOSIT] key: oldest first, at most six.
@@ -141,7 +151,6 @@ class SafeBoxFlow {
   RecentAmounts& TakeList() { return take_; }
   KeypadEntry& Keypad() { return keypad_; }
   const std::string& GameName() const { return gameName_; }
-  int32_t PendingAmount() const { return amount_; }
 
  private:
   // Open and Refresh: the balance read, the wait text shown meanwhile when

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/widgets/frame_panel.h"
+#include "panels/safe_box.h"
 
 class Button;
 

@@ -18,7 +18,7 @@ constexpr uint32_t kEdgeLine = 0x96AFA5;    // (165, 175, 150)
 bool SafeBoxDlg::Setup(int32_t balance, bool canUseBank, const std::string& payUrl) {
   balance_ = balance;
   payUrl_ = payUrl;
-  if (!BuildBoard("SafeBoxDlg", 366, 235, "保险箱", 89900, 0, EV_SAFEBOX_CLOSE)) return false;
+  if (!BuildBoard(kSafeBoxBoardName, 366, 235, "保险箱", 89900, 0, EV_SAFEBOX_CLOSE)) return false;
   Redraw();
   IntRect r;
   GetClientRect(r);
@@ -97,6 +97,13 @@ void SafeBoxDlg::OpenTakeDepositDlg() {
   if (takeBoard_->Field()) takeBoard_->Field()->Focus();
 }
 
+void SafeBoxDlg::AddRecentAmount(const std::string& board, int32_t amount) {
+  TransferBoard* transfer = board == kSaveBoardName ? static_cast<TransferBoard*>(saveBoard_)
+                            : board == kTakeBoardName ? static_cast<TransferBoard*>(takeBoard_)
+                                                      : nullptr;
+  if (transfer && transfer->Field()) transfer->Field()->AddHistoryEntry(std::to_string(amount));
+}
+
 void SafeBoxDlg::RecentreDialogs() {
   for (SafeBoxBoard* b : {static_cast<SafeBoxBoard*>(saveBoard_), static_cast<SafeBoxBoard*>(takeBoard_)})
     if (b && b->IsVisible()) b->CentreOnScreen();
@@ -120,7 +127,7 @@ int SafeBoxDlg::OnEvent(const EventRecord& record) {
 }
 
 bool TransferBoard::Setup(const std::string& gameName) {
-  const char* name = take_ ? "TakeDepositDlg" : "SaveDepositDlg";
+  const char* name = take_ ? kTakeBoardName : kSaveBoardName;
   if (!BuildBoard(name, 260, 190, take_ ? "划拨到游戏" : "存入保险箱", take_ ? 89960 : 89970, 15,
                   take_ ? EV_TAKE_CANCEL : EV_SAVE_CANCEL))
     return false;
@@ -182,7 +189,7 @@ int TransferBoard::OnEvent(const EventRecord& record) {
       if (!take_ && flow_) flow_->ConfirmDeposit(text);
       break;
     case EV_SAVE_DEPOSIT:
-      if (!take_ && flow_ && flow_->Deposit() && field_) field_->AddHistoryEntry(std::to_string(flow_->PendingAmount()));
+      if (!take_ && flow_) flow_->Deposit();
       break;
     case EV_TAKE_CONFIRM:
       if (take_ && flow_) flow_->QueryChallenge(text);
@@ -193,7 +200,7 @@ int TransferBoard::OnEvent(const EventRecord& record) {
     case EV_SAVE_CANCEL:
     case EV_TAKE_CANCEL: Close(); break;
     case EV_SAFEBOX_CLOSE_ALL:
-      if (GameObject* box = FindObjectByName("SafeBoxDlg")) box->OnEvent(MakeEvent(box->GetId(), EV_SAFEBOX_CLOSE));
+      if (GameObject* box = FindObjectByName(kSafeBoxBoardName)) box->OnEvent(MakeEvent(box->GetId(), EV_SAFEBOX_CLOSE));
       break;
     default: break;
   }
@@ -226,7 +233,7 @@ T* Alive(SceneObject* parent, const char* name, T* known) {
   return known && parent && parent->FindObjectByName(name) == known ? known : nullptr;
 }
 
-SafeBoxDlg* AliveOverview(GameFrameApp* app) { return Alive(BoardParent(app), "SafeBoxDlg", Boards().overview); }
+SafeBoxDlg* AliveOverview(GameFrameApp* app) { return Alive(BoardParent(app), kSafeBoxBoardName, Boards().overview); }
 
 // The flows' UI over the application: the platform's message boards and
 // wait text, and these boards; events go to the named object when it exists.
@@ -256,6 +263,9 @@ class AppSafeBoxUi : public SafeBoxUi {
   void SetSaveField(const std::string& text) override {
     SafeBoxDlg* box = AliveOverview(app_);
     if (box && box->SaveBoard()) box->SaveBoard()->SetFieldText(text);
+  }
+  void AddRecentAmount(const std::string& board, int32_t amount) override {
+    if (SafeBoxDlg* box = AliveOverview(app_)) box->AddRecentAmount(board, amount);
   }
 
  private:
@@ -306,7 +316,7 @@ NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mo
   SafeBoxFlow* flow = AppSafeBoxFlow(app);
   if (!parent || !flow) return nullptr;
   OpenBoards& b = Boards();
-  NumKeyPadDlg* pad = Alive(parent, "NumKeyPadDlg", b.keypad);
+  NumKeyPadDlg* pad = Alive(parent, kKeypadBoardName, b.keypad);
   if (!pad) {
     pad = new NumKeyPadDlg();
     if (!parent->AddObject(pad)) {
@@ -330,7 +340,7 @@ SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app) {
   SafeBoxFlow* flow = AppSafeBoxFlow(app);
   if (!flow || !flow->Open()) return nullptr;
   OpenBoards& b = Boards();
-  SafeBoxDlg* box = Alive(parent, "SafeBoxDlg", b.overview);
+  SafeBoxDlg* box = Alive(parent, kSafeBoxBoardName, b.overview);
   if (!box) {
     box = new SafeBoxDlg(flow);
     if (!parent->AddObject(box) || !box->Setup(flow->Balance(), app->CanUseBank(), app->GetPayUrl())) return nullptr;

@@ -23,6 +23,8 @@ class SafeBoxDlg : public SafeBoxBoard {
   void OpenSaveDepositDlg();
   void OpenTakeDepositDlg();
   void RecentreDialogs();
+  // A new recent amount of the named transfer board, offered in its field.
+  void AddRecentAmount(const std::string& board, int32_t amount);
   Button* TakeButton() const { return take_; }
   Button* SaveButton() const { return save_; }
   SaveDepositDlg* SaveBoard() const { return saveBoard_; }

@@ -11,6 +11,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/widgets/button.h"
 #include "panels/advert_bar.h"
+#include "panels/input_bar.h"
 #include "panels/keypad_board.h"
 #include "panels/quick_set_board.h"
 #include "panels/panel_widgets.h"
@@ -104,6 +105,7 @@ class QuietUi : public SafeBoxUi {
   void OnBalance(int32_t) override {}
   void HideBoard(const std::string&) override {}
   void SetSaveField(const std::string&) override {}
+  void AddRecentAmount(const std::string&, int32_t) override {}
 };
 
 TEST_F(SafeBoxScreenTest, OverviewWithBalanceAndDisabledTransfers) {
@@ -199,3 +201,47 @@ TEST_F(SafeBoxScreenTest, QuickSetBoardWritesTheSixAmounts) {
 }
 
 }  // namespace
+
+// The input bar's boards: an open one is centred again at each re-layout
+// (the window was resized meanwhile), a closed one stays where it was, and
+// the keypad hides when the bar is told to hide it.
+TEST_F(SafeBoxScreenTest, TheInputBarsOpenBoardsStayCentredAndTheKeypadHides) {
+  auto* bar = e.Add(new SystemInputBar());
+  bar->SetSize(282, 70);
+  bar->SetPosition(659, 565);
+  NoBank bank;
+  QuietUi ui;
+  SafeBoxFlow flow(&bank, &ui, paneltest::G("测试麻将"), testenv::MakeTempDir("sbcentre") + "/g.ini");
+  ASSERT_TRUE(flow.Open());
+  auto* box = new SafeBoxDlg(&flow);
+  ASSERT_TRUE(bar->AddObject(box));
+  ASSERT_TRUE(box->Setup(flow.Balance(), true, ""));
+  bar->AddChild(box, 0x1);
+  auto* pad = new NumKeyPadDlg();
+  ASSERT_TRUE(bar->AddObject(pad));
+  ASSERT_TRUE(pad->Setup(0, KeypadSettings{}, [](const std::string&) {}));
+  bar->AddChild(pad, 0x1);
+  auto* quick = new SetDepositDlg(testenv::MakeTempDir("sbcentre") + "/users/1.dat");
+  ASSERT_TRUE(bar->AddObject(quick));
+  ASSERT_TRUE(quick->Setup());
+  bar->AddChild(quick, 0x1);
+
+  box->CentreOnScreen();
+  box->Show();
+  box->OpenTakeDepositDlg();
+  pad->Open(7, 1);
+  quick->CentreOnScreen();  // made, then closed: it keeps its place
+  quick->Close();
+  e.paint->Resize(1024, 768);
+  bar->Layout();
+  for (SafeBoxBoard* b : {static_cast<SafeBoxBoard*>(box), static_cast<SafeBoxBoard*>(box->TakeBoard()),
+                          static_cast<SafeBoxBoard*>(pad)}) {
+    EXPECT_DOUBLE_EQ(b->GetX(), 512) << b->GetName();
+    EXPECT_DOUBLE_EQ(b->GetY(), 384) << b->GetName();
+  }
+  EXPECT_DOUBLE_EQ(quick->GetX(), 400);
+
+  bar->ShowKeypad(0, 0, 0);
+  EXPECT_FALSE(pad->IsVisible());
+  EXPECT_TRUE(box->IsVisible());
+}

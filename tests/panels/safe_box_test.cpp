@@ -93,6 +93,9 @@ class RecordingUi : public SafeBoxUi {
   void OnBalance(int32_t balance) override { log.push_back("balance " + std::to_string(balance)); }
   void HideBoard(const std::string& name) override { log.push_back("hide " + name); }
   void SetSaveField(const std::string& text) override { log.push_back("field " + text); }
+  void AddRecentAmount(const std::string& board, int32_t amount) override {
+    log.push_back("recent " + board + " " + std::to_string(amount));
+  }
 
  private:
   static std::string Ok(int32_t ev, const std::string& target) {
@@ -134,10 +137,31 @@ TEST_F(SafeBoxFlowTest, DepositFlow) {
       "wait 正在存银子，请您稍候......",
       "wait off",
       "balance 900",
+      "recent SaveDepositDlg 100",
       "info 银子已经存入保险箱！ [ok 80000006 to SaveDepositDlg]"};
   EXPECT_EQ(ui.log, expected);
   EXPECT_EQ(bank.calls, (std::vector<std::string>{"deposit 100", "open"}));
   EXPECT_EQ(plat::GetPrivateProfileString("DEPOSIT", "Save", "", ini), "100|");
+}
+
+// Each transfer that succeeds offers its amount in its board's drop-down
+// once: an amount already listed is not offered again.
+TEST_F(SafeBoxFlowTest, ANewAmountOfEitherTransferIsOfferedOnce) {
+  auto recent = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : ui.log)
+      if (line.rfind("recent ", 0) == 0) out.push_back(line);
+    return out;
+  };
+  for (int i = 0; i < 2; ++i) {
+    bank.replies = {{1, 10, 0}, {1, 10, 900 - i}};
+    ASSERT_TRUE(flow.ConfirmDeposit("100"));
+    ASSERT_TRUE(flow.Deposit());
+    bank.replies = {{1, 10, 7}, {1, 10, 0}, {1, 10, 800 - i}};
+    ASSERT_TRUE(flow.QueryChallenge("300"));
+    ASSERT_TRUE(flow.Take(4242));
+  }
+  EXPECT_EQ(recent(), (std::vector<std::string>{"recent SaveDepositDlg 100", "recent TakeDepositDlg 300"}));
 }
 
 TEST_F(SafeBoxFlowTest, Deposit60092OffersTheAllowedAmountOnlyWhenGiven) {

@@ -69,7 +69,7 @@ TEST_F(SideFixture, InputBarKeypadCallsGoToTheKeypad) {
   ASSERT_NE(bar, nullptr);
   const size_t before = host.calls.size();
   bar->ShowKeypad(1, 1234, 1);
-  bar->ShowKeypad(0, 99, 0);  // hiding is the board's own business
+  bar->ShowKeypad(0, 99, 0);  // hiding closes the keypad board itself
   host.keypadResponse = 55;
   EXPECT_EQ(bar->GetKeypadResponse(), 55);
   EXPECT_EQ(bar->GetKeypadResponse(), 0);  // read once

@@ -105,8 +105,8 @@ TEST_F(SideFixture, OperateButtonsLineUpAndTheSafeBoxNeedsTheBank) {
   for (int i = 0; i < 5; ++i) {
     GameObject* b = bar->GetOperateButton(i);
     ASSERT_NE(b, nullptr) << i;
-    // Widths 30: centres at 20 + 15 + 40 i from the bar's left, 6 below its top.
-    EXPECT_EQ(b->GetX() - bar->GetLeft(), 35 + 40 * i) << i;
+    // Widths 30: centres at 20 + 40 i from the bar's left, tops 6 below its top.
+    EXPECT_EQ(b->GetX() - bar->GetLeft(), 20 + 40 * i) << i;
     EXPECT_EQ(b->GetTop() - bar->GetTop(), 6) << i;
   }
   EXPECT_NE(e.scene->FindObjectByName(kSafeBoxButtonName), nullptr);
