@@ -60,5 +60,5 @@ std::string ChatPlayerLine(const ChatSpeaker& s, std::string_view text) {
 }
 
 std::string ChatSystemLine(std::string_view serverText) {
-  return plat::FormatText(" %s %s\r\n", kSystemNoticeMark, NeutraliseLinkKeys(serverText).c_str());
+  return std::string(" ") + kSystemNoticeMark + " " + std::string(serverText) + "\r\n";
 }

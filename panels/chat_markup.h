@@ -1,11 +1,12 @@
 #pragma once
 // Chat lines in the chat pane's markup, and the guard for texts from outside.
 //
-// Other players' lines, the server's texts and the downloaded notice are
-// markup too (colours and emoticons are theirs to use), but a link in them
-// would open whatever they name: NeutraliseLinkKeys turns every tag that
-// holds a link key into plain text. Nicknames go through EscapeMarkup, so
-// that they show exactly as typed.
+// Other players' lines are markup too (colours and emoticons are theirs to
+// use), but a link in them would open whatever they name:
+// NeutraliseLinkKeys turns every tag that holds a link key into plain text.
+// Nicknames go through EscapeMarkup, so that they show exactly as typed. The
+// server's own texts keep their links; what a click opens is decided by the
+// chat pane's link rule (panel_services.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,6 @@ struct ChatSpeaker {
 // style part (the text colour, or the administrator's style) and the text
 // with its link keys neutralised.
 std::string ChatPlayerLine(const ChatSpeaker& speaker, std::string_view text);
-// A system notice: " <z=qz系统通知> %s\r\n" of the text with its link keys
-// neutralised.
+// A system notice: " <z=qz系统通知> %s\r\n" of the server's text as it
+// wrote it.
 std::string ChatSystemLine(std::string_view serverText);

@@ -1,8 +1,10 @@
 // The side panel's chat lines: sending the user's lines with their limits
 // and flood gap, other players' lines, and every system notice of the table.
 // Bodies are read through the bounded reader; a short body is logged and
-// dropped. Outside texts (nicknames, server texts) are escaped before they
-// go into a line; the server's own chat and lottery texts are its markup.
+// dropped. Players' texts go in with their link tags neutralised and
+// nicknames escaped; the server's own texts (its chat lines, lottery notices
+// and error texts) are its markup and go in as it wrote them, links
+// included: a click on a link still goes through the pane's link rule.
 #include <algorithm>
 #include <cstring>
 
@@ -133,12 +135,12 @@ void SubSystem::OnChatMessage(const uint8_t* body, size_t length) {
   ChatBox* box = FindChatBox();
   if (!box || !box->GetPane() || !Check(body, length, kChat211200Min, "211200")) return;
   const int32_t type = IntAt(body, length, 8);
-  const std::string text = NeutraliseLinkKeys(TextAt(body, length, 36));
   if (type == 2) {
-    box->GetPane()->AppendText(text);
+    box->GetPane()->AppendText(TextAt(body, length, 36));
     return;
   }
   if (type != 8) return;
+  const std::string text = NeutraliseLinkKeys(TextAt(body, length, 36));
   const int32_t sender = IntAt(body, length, 0);
   const std::string nick = Host()->GetUserName(sender);
   if (nick.empty()) return;
@@ -319,7 +321,7 @@ constexpr const char* kLotteryFormat = "myID=%d, ntfID=%d, \r\n剩余：%d, 已�
 
 void SubSystem::OnLotteryInfo(const uint8_t* body, size_t length) {
   if (!Check(body, length, kLotteryInfoMin, "214100")) return;
-  const std::string text = NeutraliseLinkKeys(TextAt(body, length, 40));
+  const std::string text = TextAt(body, length, 40);
   if (!text.empty()) {
     Notice(text);
     return;
@@ -330,7 +332,7 @@ void SubSystem::OnLotteryInfo(const uint8_t* body, size_t length) {
 
 void SubSystem::OnLotteryInfo2(const uint8_t* body, size_t length) {
   if (!Check(body, length, kLotteryInfo2Min, "214101")) return;
-  const std::string text = NeutraliseLinkKeys(TextAt(body, length, 24));
+  const std::string text = TextAt(body, length, 24);
   if (!text.empty()) {
     Notice(text);
     return;

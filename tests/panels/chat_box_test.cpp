@@ -168,7 +168,7 @@ TEST_F(ChatBoxTest, SelfLinksNeedTheirClosingMark) {
   EXPECT_TRUE(Links().empty());
 }
 
-TEST_F(ChatBoxTest, OutsideTextsOpenNoLinks) {
+TEST_F(ChatBoxTest, PlayersTextsOpenNoLinks) {
   ChatSpeaker s;
   s.nickname = G("<c=255>#R坏<url=http://evil.example>");
   s.nameColour = 0xE6641E;
@@ -187,10 +187,6 @@ TEST_F(ChatBoxTest, OutsideTextsOpenNoLinks) {
   EXPECT_EQ(DumpNodes(*pane), "{c=0 h=12} {obj [图片]}{c=15098910 h=12}<c=255>#R坏<url=http://evil.example>说: "
                               "{c=255 h=17 b}hi\n");
 
-  box->Clear();
-  box->AppendText(ChatSystemLine(G("维护 <url=http://evil.example>")));
-  EXPECT_TRUE(Links().empty());
-  EXPECT_EQ(DumpNodes(*pane, false), " {obj [图片]} 维护 <url=http://evil.example>\n");
 }
 
 TEST_F(ChatBoxTest, NeutralisingKeepsEverythingButLinks) {
@@ -328,7 +324,7 @@ TEST_F(ChatBoxTest, ClickedLinksFollowTheLinkRule) {
   services.local.clear();
   pane->OpenLink(home + "/escape");
   EXPECT_TRUE(services.local.empty());
-  // Without an application the application's services open nothing.
+  // Without services nothing opens.
   SetPanelServices(nullptr);
   services.opened.clear();
   pane->OpenLink("https://pay.example/");

@@ -4,16 +4,19 @@
 // application, and the root view's record relays reaching the notice lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "frame/game_frame_view.h"
 #include "frame/root_view_host.h"
+#include "engine/widgets/inline_object.h"
 #include "engine/widgets/rich_text_edit.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/emoticon_picker.h"
+#include "panels/panel_services.h"
 #include "panels/input_bar.h"
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
@@ -119,6 +122,54 @@ TEST_F(SideFixture, EmoticonPicksReachTheChatAndTheEditor) {
   press(EV_RBUTTON_DOWN);
   EXPECT_EQ(bar->GetEditor()->GetText(), G("#眨眼"));
   EXPECT_EQ(host.sentChat.size(), 1u);
+}
+
+// The server's own texts (a system chat line, the lottery notices, an error
+// text) keep their links, and a click on one follows the link rule: a web
+// page opens unsigned off the list, a local path outside the program's
+// folders opens nothing. Another player's link stays plain text.
+TEST_F(SideFixture, ServerTextsKeepTheirLinksAndClicksStayGuarded) {
+  class Services : public PanelServices {
+   public:
+    void OpenUrl(const std::string& address, int signFlag) override { opened.emplace_back(address, signFlag); }
+    bool IsListedHost(const std::string&) const override { return false; }
+    std::vector<std::string> GetProgramFolders() const override { return {"/nonexistent/vonu"}; }
+    bool OpenLocalPath(const std::string& path) override {
+      local.push_back(path);
+      return true;
+    }
+    std::vector<std::pair<std::string, int>> opened;
+    std::vector<std::string> local;
+  } services;
+  SetPanelServices(&services);
+  Make();
+  ChatBox* box = panel->FindChatBox();
+  ASSERT_NE(box, nullptr);
+  auto send = [&](int32_t event, std::vector<uint8_t> body) {
+    panel->OnEvent(MakeEvent(panel->GetId(), event, reinterpret_cast<intptr_t>(body.data()),
+                             static_cast<intptr_t>(body.size())));
+  };
+  auto text = [](size_t n, size_t at, const std::string& t, std::initializer_list<std::pair<size_t, int32_t>> ints) {
+    std::vector<uint8_t> b = Body(n, ints);
+    std::memcpy(b.data() + at, t.data(), t.size());
+    return b;
+  };
+  send(SP_PLAYER_CHAT, text(96, 48, "<url=http://player.example/>\n", {{0, 2}}));
+  send(SP_CHAT_MESSAGE, text(96, 36, "<url=http://news.example/>\r\n", {{8, 2}}));
+  send(SP_LOTTERY_INFO, text(96, 40, "<url=http://draw.example/>\r\n", {}));
+  send(SP_LOTTERY_INFO2, text(96, 24, "<url=http://draw2.example/>\r\n", {}));
+  send(SP_SERVER_TEXT, text(96, 16, "<url=C:\\Windows\\x.exe>", {}));
+  std::vector<std::string> urls;
+  for (const auto& [first, id] : box->GetPane()->GetLinkMap())
+    if (auto* link = dynamic_cast<Hyperlink*>(box->GetPane()->FindObject(id))) urls.push_back(link->GetUrl());
+  std::sort(urls.begin(), urls.end());
+  EXPECT_EQ(urls, (std::vector<std::string>{"C:\\Windows\\x.exe", "http://draw.example/", "http://draw2.example/",
+                                            "http://news.example/"}));
+  for (const std::string& url : urls) box->GetPane()->OpenLink(url);
+  EXPECT_EQ(services.opened, (std::vector<std::pair<std::string, int>>{
+                                 {"http://draw.example/", 0}, {"http://draw2.example/", 0}, {"http://news.example/", 0}}));
+  EXPECT_TRUE(services.local.empty());
+  SetPanelServices(nullptr);
 }
 
 // Without an application to serve it the panel builds no bar, answers its
