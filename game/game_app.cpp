@@ -17,12 +17,17 @@
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/open_link.h"
 #include "platform/window_registry.h"
 
 namespace {
 
 constexpr const char* kStandaloneGameName = "Pelvanu麻将";
 constexpr const char* kLoopbackHost = "127.0.0.1";
+// The room record's hall id, which the recharge page is signed with.
+constexpr size_t kRoomHallId = 276;
+// The room record's minimum silver, which picks the recharge amount level.
+constexpr size_t kRoomMinimumSilver = 284;
 
 int32_t WordOf(const uint8_t* body, size_t length, size_t offset) {
   plat::ByteReader r(body, length);
@@ -195,7 +200,13 @@ void CGameApp::SetRechargePageUrl(const std::string& url) {
   }
 }
 
-int CGameApp::GetRechargeMoneyLevel() const { return RechargeMoneyLevel(Records().Room().Int(284)); }
+int CGameApp::GetRechargeMoneyLevel() const { return RechargeMoneyLevel(Records().Room().Int(kRoomMinimumSilver)); }
+
+int CGameApp::ToggleRechargeDialog() { return recharge_.Open(rechargeUrl_, GetRechargeMoneyLevel()); }
+
+int32_t CGameApp::GetRechargeHallId() const { return Records().Room().Int(kRoomHallId); }
+
+bool CGameApp::OpenRechargePage(const std::string& url) { return plat::OpenLink(url); }
 
 void CGameApp::OnReplaySaved(const std::string& path) {
   std::string safe = EscapeMarkup(path);

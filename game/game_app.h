@@ -17,6 +17,7 @@
 #include "game/game_notify_sink.h"
 #include "game/game_settings.h"
 #include "game/main_frame.h"
+#include "game/recharge_dialog.h"
 #include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
 #include "panels/app_panel_services.h"
@@ -33,7 +34,7 @@ class GamePanelHost final : public AppSidePanelHost {
   CGameInformation& info_;
 };
 
-class CGameApp : public MjAppBase {
+class CGameApp : public MjAppBase, private RechargeHost {
  public:
   static constexpr const char* kGameCode = "vonu";
   static constexpr int32_t kDefaultPort = 22359;
@@ -106,6 +107,10 @@ class CGameApp : public MjAppBase {
   void SetRechargePageUrl(const std::string& url);
   const std::string& RechargePageUrl() const { return rechargeUrl_; }
   int GetRechargeMoneyLevel() const;
+  // The recharge button: opens the recharge page, signed now (the page
+  // lives in the desktop's browser, so each press opens it again).
+  int ToggleRechargeDialog();
+  RechargeDialog& Recharge() { return recharge_; }
   void OnReplaySaved(const std::string& path);
   int32_t OwnSilver() const;
 
@@ -121,7 +126,8 @@ class CGameApp : public MjAppBase {
   // The relief button of the table view (once it exists) and its last state.
   void ShowReliefOption(bool flag, bool due);
   bool ReliefOptionShown() const { return reliefShown_; }
-  // The clock of the relief window (seconds since 1970); replaceable for tests.
+  // The clock of the relief window and the recharge signature (seconds
+  // since 1970); replaceable for tests.
   void SetNowForTests(int64_t now) { nowForTests_ = now; }
 
   // ---- Handlers of the game's notifications ----
@@ -145,10 +151,18 @@ class CGameApp : public MjAppBase {
   void ReadSettings();
 
  private:
+  // ---- RechargeHost ----
+  int32_t GetRechargeHallId() const override;
+  int32_t GetRechargeUserId() const override { return GetUserId(); }
+  std::string GetRechargeWebSign() override { return Hall().GetWebSign(); }
+  int64_t GetRechargeTime() const override { return Now(); }
+  bool OpenRechargePage(const std::string& url) override;
+
   bool LotteryFor(const uint8_t* body, size_t length);
   int64_t Now() const { return nowForTests_ ? nowForTests_ : static_cast<int64_t>(std::time(nullptr)); }
 
   PacketKeyTable keys_;
+  RechargeDialog recharge_{*this};
   std::string rechargeUrl_;
   std::string replayFile_;
   AutoRefillSettings autoRefill_;

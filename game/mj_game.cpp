@@ -9,6 +9,7 @@
 #include "engine/widgets/image_font.h"
 #include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
+#include "game/game_app.h"
 #include "game/game_views.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
@@ -37,11 +38,16 @@ MjGame::~MjGame() = default;
 
 int MjGame::OnEvent(const EventRecord& record) {
   if (trace_) TraceViewEvent("MainGame", record);
-  if (record.messageId == kMjGameIdleStartTick) {
-    OnIdleStartTick();
-    return 0;
+  switch (record.messageId) {
+    case kMjGameIdleStartTick:
+      OnIdleStartTick();
+      return 0;
+    case kMjGameRecharge:
+      if (auto* app = dynamic_cast<CGameApp*>(game_)) app->ToggleRechargeDialog();
+      return 0;
+    default:
+      return MjGameBase::OnEvent(record);
   }
-  return MjGameBase::OnEvent(record);
 }
 
 void MjGame::OnSceneStart() {

@@ -14,6 +14,8 @@ class MjAppBase;
 
 // The idle-start countdown's tick, sent by the view to itself every second.
 constexpr int32_t kMjGameIdleStartTick = 80000152;
+// "充值" of the silver check board: the recharge page.
+constexpr int32_t kMjGameRecharge = 80000139;
 
 class MjGame : public MjGameBase {
  public:

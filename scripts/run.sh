@@ -31,6 +31,9 @@ chmod 700 "$session" "$session/hall"
 # readable by the owner only.
 key="$session/packet.key"
 (umask 077 && head -c 512 /dev/urandom >"$key")
+# The recharge page's signing key of the session (16 lower-case hex digits).
+recharge_key="$session/recharge.key"
+(umask 077 && head -c 8 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$recharge_key")
 
 # A free loopback port: one that nothing answers on.
 port=""
@@ -56,6 +59,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   echo "run.sh: no display; the window opens on SDL's dummy driver"
 fi
-export VONU_PACKET_KEY_FILE="$key"
+export VONU_PACKET_KEY_FILE="$key" VONU_RECHARGE_KEY_FILE="$recharge_key"
 "$dir/tools/hall/testhall" --client "$dir/game/vonu" --root "$session/hall" \
   --host 127.0.0.1 --port "$port" "$@"
