@@ -12,6 +12,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "game/game_scene.h"
 #include "game/game_views.h"
+#include "game/mj_game.h"
 #include "mahjong/mj_table_view.h"
 #include "net/body_layouts.h"
 #include "platform/byte_reader.h"
@@ -136,7 +137,11 @@ CGameFrameWnd* CGameApp::MakeMainWindow() { return new CMainFrame(this, frameLim
 GameFrameView* CGameApp::CreateFrameView(int) {
   // The game's scene: its packs, the game's table view and the side panel.
   auto* scene = new GameScene(this);
-  scene->SetTableMaker([this] { return MakeGameTableView(this, &info_, this, replayFile_); });
+  scene->SetTableMaker([this] {
+    MainGameView* view = MakeGameTableView(this, &info_, this, replayFile_);
+    if (auto* game = dynamic_cast<MjGame*>(view)) game->SetLotteryRecord(&info_.Lottery());
+    return view;
+  });
   const bool trace = ViewEventTraceOn(GetGameIniPath());
   scene->SetSideMaker([trace] { return new GameSubSystem(trace); });
   return scene;
@@ -388,21 +393,26 @@ int32_t CGameApp::LotteryProgress() {
   return static_cast<int32_t>(v);
 }
 
+MjGame* CGameApp::GameView() const { return dynamic_cast<MjGame*>(GameFrameApp::GetMainGameView()); }
+
 int CGameApp::OnLotteryState(const uint8_t* body, size_t length) {
   if (!LotteryFor(body, length)) return 0;
   info_.UpdateLottery(body, length);
+  if (MjGame* view = GameView()) view->OnLotteryState(body, length, LotteryProgress());
   return 1;
 }
 
 int CGameApp::OnLotteryStateUpdate(const uint8_t* body, size_t length) {
   if (!LotteryFor(body, length) || WordOf(body, length, 0) != info_.Lottery().Word(0)) return 0;
   info_.UpdateLottery2(214101, body, length);
+  if (MjGame* view = GameView()) view->OnLotteryStateUpdate(body, length, LotteryProgress());
   return 1;
 }
 
 int CGameApp::OnLotteryResult(const uint8_t* body, size_t length) {
   if (!LotteryFor(body, length) || WordOf(body, length, 0) != info_.Lottery().Word(0)) return 0;
   info_.UpdateLottery2(214102, body, length);
+  if (MjGame* view = GameView()) view->OnLotteryResult(body, length, LotteryProgress());
   return 1;
 }
 

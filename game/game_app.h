@@ -34,6 +34,8 @@ class GamePanelHost final : public AppSidePanelHost {
   CGameInformation& info_;
 };
 
+class MjGame;
+
 class CGameApp : public MjAppBase, private RechargeHost {
  public:
   static constexpr const char* kGameCode = "vonu";
@@ -159,6 +161,8 @@ class CGameApp : public MjAppBase, private RechargeHost {
   bool OpenRechargePage(const std::string& url) override;
 
   bool LotteryFor(const uint8_t* body, size_t length);
+  // The game's table view, once the root view has it.
+  MjGame* GameView() const;
   int64_t Now() const { return nowForTests_ ? nowForTests_ : static_cast<int64_t>(std::time(nullptr)); }
 
   PacketKeyTable keys_;

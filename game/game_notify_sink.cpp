@@ -13,7 +13,7 @@ const std::vector<GameNotifyRule>& GameNotifyRules() {
       {GAME_NOTIFY_211920, 0},
       {GAME_NOTIFY_ALL_HANDS, 0},
       {GAME_NOTIFY_RECHARGE_URL, 0},
-      {GAME_NOTIFY_LOTTERY_STATE, 4},
+      {GAME_NOTIFY_LOTTERY_STATE, 24},
       {GAME_NOTIFY_LOTTERY_UPDATE, 24},
       {GAME_NOTIFY_LOTTERY_RESULT, 32},
   };

@@ -7,10 +7,12 @@
 #include "engine/core/event_record.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
+#include "frame/game_frame_app.h"
 #include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
 #include "game/game_app.h"
 #include "game/game_views.h"
+#include "game/qr_code_panel.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notify_base.h"
@@ -26,6 +28,9 @@ constexpr uint32_t kAutoPlayStateBits = 0x8 | 0x20;
 // The remaining seconds of the running countdown in the application's table record.
 constexpr size_t kRecordClockSeconds = mj_table_record::kClockSeconds;
 constexpr int32_t kMaxClockSeconds = 99;  // the clock shows two digits
+// The board that says the exchange activity is over: the time-out counts as
+// Cancel, with the icon, animated.
+constexpr uint32_t kExchangeOverBoardFlags = 0x4 | 0x10 | 0x20;
 
 }  // namespace
 
@@ -36,6 +41,32 @@ MjGame::MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
 
 MjGame::~MjGame() = default;
 
+int MjGame::OnCreate() {
+  MjGameBase::OnCreate();
+  BuildLotteryPanel();
+  auto* qr = new QrCodePanel(platform_);
+  if (!AddObject(qr)) delete qr;
+  return 1;
+}
+
+void MjGame::OnLayout() {
+  MjGameBase::OnLayout();
+  LayoutLottery();
+  if (QrCodePanel* qr = FindQrPanel()) {
+    IntRect r;
+    GetRect(r);
+    qr->Layout(r.bottom);
+  }
+}
+
+QrCodePanel* MjGame::FindQrPanel() { return dynamic_cast<QrCodePanel*>(FindObjectByName(QrCodePanel::kName)); }
+
+void MjGame::OpenExchangeActivity() {
+  // The activity's page needs an id, which nothing in this program gives.
+  if (exchangeActivityId_ < 0 && platform_)
+    platform_->ShowConfirmBoard("兑换活动已失效！", nullptr, nullptr, 10, kExchangeOverBoardFlags, "cvf抱歉");
+}
+
 int MjGame::OnEvent(const EventRecord& record) {
   if (trace_) TraceViewEvent("MainGame", record);
   switch (record.messageId) {
@@ -45,7 +76,11 @@ int MjGame::OnEvent(const EventRecord& record) {
     case kMjGameRecharge:
       if (auto* app = dynamic_cast<CGameApp*>(game_)) app->ToggleRechargeDialog();
       return 0;
+    case kMjGameExchangeActivity:
+      OpenExchangeActivity();
+      return 0;
     default:
+      if (OnLotteryEvent(record)) return 0;
       return MjGameBase::OnEvent(record);
   }
 }

@@ -8,14 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "game/lottery_panel.h"
 #include "mahjong/mj_game_base.h"
 
 class MjAppBase;
+class QrCodePanel;
 
 // The idle-start countdown's tick, sent by the view to itself every second.
 constexpr int32_t kMjGameIdleStartTick = 80000152;
 // "充值" of the silver check board: the recharge page.
 constexpr int32_t kMjGameRecharge = 80000139;
+// "btn_ExchAct": the exchange activity.
+constexpr int32_t kMjGameExchangeActivity = 80000151;
 
 class MjGame : public MjGameBase {
  public:
@@ -25,7 +29,11 @@ class MjGame : public MjGameBase {
   // The file the viewer opens at the scene start.
   void SetReplayFile(std::string path) { replayFile_ = std::move(path); }
 
+  // The base's parts, then the lottery panel and the QR-code panel.
+  int OnCreate() override;
   int OnEvent(const EventRecord& record) override;
+  // The base's layout, then the lottery's parts and the QR-code panel.
+  void OnLayout() override;
   void OnSceneStart() override;
 
   // This game's tile set: 144 ids (the pool is still 168 sprites, only the
@@ -74,7 +82,42 @@ class MjGame : public MjGameBase {
 
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 
+  // ---- the draw lottery (lottery_panel.cpp) ----
+  virtual void BuildLotteryPanel();
+  // The entry button beside the boards, the panel at the view's centre.
+  virtual void LayoutLottery();
+  virtual void ShowLotteryPanel();
+  virtual void HideLotteryPanel();
+  // The entry shows; its animation runs while drawsDue is above 0.
+  virtual void ShowLotteryEntry(int32_t drawsDue);
+  // 214100, 214101 and 214102 as the application hands them on, with the
+  // rounds counted toward draws.
+  virtual void OnLotteryState(const uint8_t* body, size_t length, int32_t progress);
+  virtual void OnLotteryStateUpdate(const uint8_t* body, size_t length, int32_t progress);
+  virtual void OnLotteryResult(const uint8_t* body, size_t length, int32_t progress);
+  // The phone edit's callback: OK is enabled exactly for a phone number.
+  int OnPhoneTextChanged(const std::string& text);
+  // The application's lottery record (draws due when the panel opens).
+  void SetLotteryRecord(const LotteryRecord* record) { lotteryRecord_ = record; }
+  const LotteryParts& GetLotteryParts() const { return lottery_; }
+
+  // ---- exchange activity and QR-code panel ----
+  // No activity id is ever given in this program: a board says the activity
+  // is over.
+  virtual void OpenExchangeActivity();
+  int32_t GetExchangeActivityId() const { return exchangeActivityId_; }
+  // The child "module_erweima", or null.
+  QrCodePanel* FindQrPanel();
+
  private:
+  // The shared steps of a state (214100 / 214101) and a result.
+  void ApplyLotteryState(const LotteryFigures& f, int32_t progress);
+  void ShowLotteryFigures(const LotteryFigures& f, int32_t progress);
+  void OnLotteryDraw();
+  void OnLotteryDrawBack(bool due);
+  void OnLotteryPhoneOk();
+  bool OnLotteryEvent(const EventRecord& record);
+
   MjAppBase* game_;
   std::string replayFile_;
   bool trace_ = false;
@@ -82,4 +125,8 @@ class MjGame : public MjGameBase {
   ImageNumber* idleDigits_ = nullptr;
   int64_t idleAction_ = 0;
   int32_t idleSecondsLeft_ = 0;
+  LotteryParts lottery_;
+  const LotteryRecord* lotteryRecord_ = nullptr;
+  // The exchange activity: none in this program.
+  int32_t exchangeActivityId_ = -1;
 };

@@ -70,12 +70,20 @@ void DrawFace(Picture& p, int f, const std::string& shape, Rgb c, double light) 
   }
 }
 
+// The label, centred in the picture or in labelbox=l,t,r,b; label2= and
+// label3= with labelbox2= and labelbox3= are further ones.
 void DrawLabel(Picture& p, int f, const SheetEntry& e, Rgb face, int dx, int dy, std::string* error) {
-  const std::string label = LabelOf(e);
-  if (label.empty()) return;
   const Rgb ink = ColourOption(e, "text", IsLight(face) ? kInk : kWhite, error);
   const Rgb halo = IsLight(ink) ? Shade(face, 0.45) : Shade(face, 1.5);
-  p.Label(f, 1 + dx, 1 + dy, p.Width() - 1 + dx, p.Height() - 1 + dy, label, ink, halo, e.IntOption("font", 0));
+  for (const char* n : {"", "2", "3"}) {
+    const std::string label = *n ? e.Option(std::string("label") + n) : LabelOf(e);
+    if (label.empty()) continue;
+    int l = 1, t = 1, r = p.Width() - 1, b = p.Height() - 1;
+    const std::string box = e.Option(std::string("labelbox") + n);
+    if (!box.empty() && std::sscanf(box.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 && error)
+      *error = "labelbox" + std::string(n) + "=" + box + " is no rectangle (l,t,r,b)";
+    p.Label(f, l + dx, t + dy, r + dx, b + dy, label, ink, halo, e.IntOption("font", 0));
+  }
 }
 
 Picture DrawPicture(const SheetEntry& e, std::string* error) {
