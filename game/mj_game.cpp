@@ -132,6 +132,12 @@ int MjGame::OnBoardsRefresh(const uint8_t* body, size_t length) {
   return MjGameBase::OnBoardsRefresh(body, length);
 }
 
+int MjGame::OnRelay(const uint8_t* body, size_t length) {
+  MjRelayHeader h;
+  if (kMjRelayHeader.Read(body, length, h) && h.subId == MJ_RELAY_PHONE_NUMBER) return 1;
+  return MjGameBase::OnRelay(body, length);
+}
+
 void MjGame::ResetTable() {
   MjGameBase::ResetTable();
   for (auto& row : flowers_) row.fill(nullptr);

@@ -50,6 +50,10 @@ class MjGame : public MjGameBase {
   int OnBoardsRefresh(const uint8_t* body, size_t length) override;
   void ResetTable() override;
   void ResetAll() override;
+  // Table relays from the other seats. The server hands every relay to each
+  // client at the table, another player's phone number too: that one is
+  // dropped unread, never shown or logged.
+  int OnRelay(const uint8_t* body, size_t length) override;
   void EmptyPlaces() override;
   void RestoreFlowers() override;
 
