@@ -140,6 +140,8 @@ struct StateCase {
   bool drawEnabled, entryShown, animated, panelClosed;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
 class LotteryStateTest : public LotteryTest, public ::testing::WithParamInterface<StateCase> {};
 
 TEST_P(LotteryStateTest, TheDigitsTheDrawAndTheEntryFollowTheState) {
@@ -225,6 +227,8 @@ struct ResultCase {
   int32_t n, progress;
   bool silverShown, phoneShown, drawBack;
 };
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
 
 class LotteryResultTest : public LotteryTest, public ::testing::WithParamInterface<ResultCase> {};
 

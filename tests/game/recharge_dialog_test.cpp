@@ -70,6 +70,8 @@ struct SignedCase {
   const char* query_text;  // the address after "?"
 };
 
+void PrintTo(const SignedCase& c, std::ostream* os) { *os << c.name; }
+
 class RechargeSignedAddress : public ::testing::TestWithParam<SignedCase> {};
 
 TEST_P(RechargeSignedAddress, TheQueryInItsOrderSignedWithTheKey) {
