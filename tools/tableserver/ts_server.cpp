@@ -351,7 +351,12 @@ std::vector<Bytes> TableServer::NoticeFrames(Conn& c, const Notice& n, Fault fau
 }
 
 void TableServer::Reply(Conn& c, const ClientMessage& m, const Request& r) {
-  tsv::Answer a = Lookup(r.id);
+  const tsv::Answer a = Lookup(r.id);
+  WriteReply(c, m, a);
+  if (a.echoCode != 0) PushToAll(Notice{a.echoCode, r.body});
+}
+
+void TableServer::WriteReply(Conn& c, const ClientMessage& m, const tsv::Answer& a) {
   if (!m.replyWanted && a.pushes.empty()) return;
   if (a.delayMs > 0) {
     // Sleep in small steps so that Stop is not held up.
@@ -424,6 +429,19 @@ void TableServer::AnswerOnce(int32_t requestId, const tsv::Answer& answer) {
 void TableServer::PushOnConnect(const Notice& n) {
   std::lock_guard<std::mutex> g(lock_);
   options_.onConnect.push_back(n);
+}
+
+void TableServer::PushToAll(const Notice& n) {
+  std::vector<std::shared_ptr<Conn>> conns;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    conns = conns_;
+  }
+  for (auto& c : conns) {
+    if (c->done.load()) continue;
+    std::lock_guard<std::mutex> g(c->writeLock);
+    if (c->socket.Valid()) c->WriteFrames(NoticeFrames(*c, n, Fault::kNone), Fault::kNone);
+  }
 }
 
 std::shared_ptr<TableServer::Conn> TableServer::Newest() const {
@@ -573,6 +591,9 @@ bool ParseStartupDefault(const std::string& word, StartupDefaults* d, std::strin
   } else if (key == "leave-seconds") {
     if (!ParseInt(value, &v) || v < 0 || v > INT32_MAX) return fail("bad leave-seconds");
     d->leaveSeconds = static_cast<int32_t>(v);
+  } else if (key == "chat-echo") {
+    if (value != "0" && value != "1") return fail("chat-echo wants 0 or 1");
+    d->chatEcho = value == "1";
   } else {
     return fail("unknown default " + key);
   }
@@ -598,6 +619,12 @@ void InstallStartupDefaults(TableServer& server, const StartupDefaults& d) {
   leave.code = d.leaveCode;
   if (d.leaveCode == 210085) leave.body = BodyWriter().Int(d.leaveSeconds).Get();
   server.Answer(201125, leave);
+
+  if (d.chatEcho) {
+    tsv::Answer chat;
+    chat.echoCode = kNoteChat;
+    server.Answer(kReqSendChat, chat);
+  }
 }
 
 bool LoadScript(const std::string& text, TableServer& server, std::string* why) {
@@ -640,6 +667,9 @@ bool LoadScript(const std::string& text, TableServer& server, std::string* why) 
           a.delayMs = static_cast<int>(v);
         } else if (key == "fault") {
           if (!FaultFromName(value, &a.fault)) return fail("unknown fault " + value);
+        } else if (key == "echo") {
+          if (!ParseInt(value, &v) || v <= 0 || v > INT32_MAX) return fail("bad echo code");
+          a.echoCode = static_cast<int32_t>(v);
         } else if (key == "push") {
           size_t colon = value.find(':');
           Notice n;

@@ -65,6 +65,9 @@ struct Answer {
   int64_t compress = -1;
   // Sent after the reply (or, with kInterleave, between its frames).
   std::vector<Notice> pushes;
+  // Not 0: the request's body goes back to every connection of the table
+  // as a notification of this code (a chat line reaching the table).
+  int32_t echoCode = 0;
 };
 
 struct Request {
@@ -140,7 +143,11 @@ class TableServer {
   // Joins and forgets the connections whose thread has finished.
   void Reap();
   void Serve(std::shared_ptr<Conn> c);
+  // Answers the request, then echoes its body when the answer says so.
   void Reply(Conn& c, const ClientMessage& m, const Request& r);
+  void WriteReply(Conn& c, const ClientMessage& m, const tsv::Answer& a);
+  // The notification to every live connection.
+  void PushToAll(const Notice& n);
   tsv::Answer Lookup(int32_t requestId);
   Bytes EncodeRecord(int32_t code, const Bytes& body, uint32_t cipher, uint32_t compress, Fault fault);
   std::vector<Bytes> NoticeFrames(Conn& c, const Notice& n, Fault fault);
@@ -177,25 +184,31 @@ struct StartupDefaults {
   int32_t enterCode = 210200;  // 200110 -> 210200, 210210, 210220 or 210087
   Bytes enterBody;             // empty: a seat update without players
   bool enterBodySet = false;   // use enterBody even when empty
-  int32_t runningCode = 210030;  // 201130 -> 210030 (a game runs) or 10
+  int32_t runningCode = 10;      // 201130 -> 10 (no game is running) or 210030 (a game runs)
   int32_t roomFlags = 0;         // the word of the 201130 reply
   int32_t leaveCode = 10;        // 201125 -> 10, 210085, 210086 or 210087
   int32_t leaveSeconds = 30;     // the 210085 body
+  bool chatEcho = true;          // 201211 comes back to the table as 201210
 };
+// The chat line a player sends, and the notification that brings a chat
+// line to everyone at the table (the same body: sender first, text at 48).
+constexpr int32_t kReqSendChat = 201211;
+constexpr int32_t kNoteChat = 201210;
 // Reads one "key=value" word of a defaults directive (version=M.N,
 // enter=CODE, enter-body=HEX, running=CODE, room-flags=N, leave=CODE,
-// leave-seconds=N). False with the reason.
+// leave-seconds=N, chat-echo=0|1). False with the reason.
 bool ParseStartupDefault(const std::string& word, StartupDefaults* d, std::string* why);
-// Sets the standing answers of 201001, 200110, 201130 and 201125.
+// Sets the standing answers of 201001, 200110, 201130 and 201125, and the
+// chat echo of 201211.
 void InstallStartupDefaults(TableServer& server, const StartupDefaults& d);
 
 // The script of the standalone server, one directive a line ('#' starts a
 // comment):
 //   reply <request id> <code> [delay=<ms>] [body=<hex>] [words=<w>,<w>...]
-//         [fault=<name>] [once] [push=<code>:<hex>]...
+//         [fault=<name>] [once] [push=<code>:<hex>]... [echo=<code>]
 //   connect-push <code> [body=<hex>] [words=...]
 //   defaults [version=M.N] [enter=<code>] [enter-body=<hex>] [running=<code>]
-//            [room-flags=<n>] [leave=<code>] [leave-seconds=<n>]
+//            [room-flags=<n>] [leave=<code>] [leave-seconds=<n>] [chat-echo=0|1]
 // A later reply directive for the same request id replaces a default.
 // False with the line's number and the reason.
 bool LoadScript(const std::string& text, TableServer& server, std::string* why);

@@ -14,6 +14,7 @@
 #include "net/comm_thread.h"
 #include "net/game_server_connection.h"
 #include "net/key_table.h"
+#include "net/message_record.h"
 #include "platform/files.h"
 #include "platform/message_queue.h"
 #include "platform/process.h"
@@ -281,7 +282,7 @@ TEST_F(DefaultsTest, PlainDefaultsLetTheClientStartEnterAndLeave) {
   EXPECT_EQ(app.enterResult, 0);
   // The seat update without players went into the game configuration.
   EXPECT_EQ(app.config[8], 0);
-  EXPECT_EQ(conn->QueryGameRunning(), 1);
+  EXPECT_EQ(conn->QueryGameRunning(), 0) << "no game is running: leaving needs no forced exit";
   EXPECT_EQ(app.roomFlags, 0);
   EXPECT_EQ(conn->LeaveTable(text, 1001, 2), 0);
   auto requests = server->Requests();
@@ -295,11 +296,11 @@ TEST_F(DefaultsTest, PlainDefaultsLetTheClientStartEnterAndLeave) {
 }
 
 TEST_F(DefaultsTest, EachOptionGivesItsAnswer) {
-  Connect("defaults version=1.1 enter=210210 running=10 room-flags=16388 leave=210085 leave-seconds=30\n");
+  Connect("defaults version=1.1 enter=210210 running=210030 room-flags=16388 leave=210085 leave-seconds=30\n");
   std::string text;
   EXPECT_EQ(conn->EnterGameRoom(text), 1);
   EXPECT_EQ(app.enterResult, 1) << "a spectator's reply for a player who does not look on";
-  EXPECT_EQ(conn->QueryGameRunning(), 0);
+  EXPECT_EQ(conn->QueryGameRunning(), 1) << "a game runs";
   EXPECT_EQ(app.roomFlags, 16388);
   EXPECT_EQ(conn->LeaveTable(text, 1001, 2), 1);
   EXPECT_NE(text.find("30"), std::string::npos);
@@ -332,6 +333,42 @@ TEST_F(DefaultsTest, RefusalsComeThrough) {
       EXPECT_FALSE(text.empty());
     }
   }
+}
+
+// The chat lines (201210) that reached this thread, in order.
+std::vector<Bytes> ChatLinesDelivered() {
+  std::vector<Bytes> lines;
+  plat::Message m;
+  while (plat::PeekMessage(m, true)) {
+    if (m.message != WM_SOCKET_DELIVER) continue;
+    std::unique_ptr<ReceivePrefix> prefix(reinterpret_cast<ReceivePrefix*>(m.wparam));
+    std::unique_ptr<MessageRecord> record(reinterpret_cast<MessageRecord*>(m.lparam));
+    if (record && record->Id() == kNoteChat) lines.emplace_back(record->body.begin(), record->body.end());
+  }
+  return lines;
+}
+
+TEST_F(DefaultsTest, AChatLineComesBackToTheTableUnlessTheEchoIsOff) {
+  for (const char* script : {"defaults\n", "defaults chat-echo=0\n"}) {
+    SCOPED_TRACE(script);
+    TearDown();
+    SetUp();
+    Connect(script);
+    ASSERT_EQ(conn->SendChat("\xC4\xE3\xBA\xC3 all"), 1);
+    // The server reads its requests in order: the echo of the line, if
+    // any, goes out before the reply to the next request.
+    (void)conn->QueryGameRunning();
+    std::vector<Bytes> lines = ChatLinesDelivered();
+    const bool echo = std::string(script).find("chat-echo=0") == std::string::npos;
+    ASSERT_EQ(lines.size(), echo ? 1u : 0u);
+    if (!echo) continue;
+    ASSERT_TRUE(server->WaitRequests(2, 5000));
+    EXPECT_EQ(lines[0], server->Requests()[0].body) << "the request's own body";
+    EXPECT_EQ(lines[0].substr(48, 8), "\xC4\xE3\xBA\xC3 all");
+  }
+  std::string why;
+  StartupDefaults d;
+  EXPECT_FALSE(ParseStartupDefault("chat-echo=yes", &d, &why));
 }
 
 TEST_F(DefaultsTest, AScriptReplyAfterTheDefaultsReplacesOne) {
