@@ -9,8 +9,13 @@
 //            [--spectators UID[:NAME],...] [--rooms ID:LOW:HIGH,...]
 //            [--sign TEXT] [--sign-mode answer|other|none|late]
 //            [--vanish-after MS] [--timeout S] [--room-options N]
-//            [--room-value-b N] [--table-server [--table-defaults K=V,...]]
+//            [--room-value-b N] [--room-flags N] [--room-options3 N]
+//            [--site TEXT] [--group TEXT]
+//            [--table-server [--table-defaults K=V,...]]
 //
+// Names and texts are taken in UTF-8, as a terminal gives them, and go to
+// the game in GBK. The room flags and both options words also travel in
+// the command line (fields 12-14).
 // --table-server starts a table server in this process with its start-up
 // and enter defaults (--table-defaults changes them, as the server's
 // "defaults" directive), writes a new packet key table for it into the hall
@@ -25,6 +30,7 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "platform/text.h"
 #include "tools/hall/test_hall.h"
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_server.h"
@@ -47,6 +53,7 @@ int Usage() {
                "                [--players UID:CHAIR[:NAME],...] [--spectators UID[:NAME],...]\n"
                "                [--rooms ID:LOW:HIGH,...] [--sign TEXT] [--sign-mode answer|other|none|late]\n"
                "                [--vanish-after MS] [--timeout S] [--room-options N] [--room-value-b N]\n"
+               "                [--room-flags N] [--room-options3 N] [--site TEXT] [--group TEXT]\n"
                "                [--table-server [--table-defaults K=V,...]]\n");
   return 2;
 }
@@ -86,6 +93,10 @@ int main(int argc, char** argv) {
     else if (a == "--timeout") timeoutS = number();
     else if (a == "--room-options") script.roomOptions = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 0));
     else if (a == "--room-value-b") script.roomValueB = number();
+    else if (a == "--room-flags") script.roomFlags = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 0));
+    else if (a == "--room-options3") script.roomOptions3 = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 0));
+    else if (a == "--site") script.siteName = plat::Utf8ToGbk(next());
+    else if (a == "--group") script.groupName = plat::Utf8ToGbk(next());
     else if (a == "--table-server") tableServer = true;
     else if (a == "--table-defaults") {
       std::string why;
@@ -110,7 +121,8 @@ int main(int argc, char** argv) {
         if (f.size() < 2) return Usage();
         int32_t uid = std::atoi(f[0].c_str());
         script.players.push_back(testhall::MakePlayer(uid, std::atoi(f[1].c_str()),
-                                                      f.size() > 2 ? f[2] : "player" + f[0], script.tableNumber));
+                                                      f.size() > 2 ? plat::Utf8ToGbk(f[2]) : "player" + f[0],
+                                                      script.tableNumber));
       }
     } else if (a == "--spectators") {
       for (const std::string& p : Split(next(), ',')) {
@@ -118,7 +130,7 @@ int main(int argc, char** argv) {
         if (f.empty()) return Usage();
         int32_t uid = std::atoi(f[0].c_str());
         script.spectators.push_back(
-            testhall::MakePlayer(uid, 0, f.size() > 1 ? f[1] : "guest" + f[0], script.tableNumber, 1));
+            testhall::MakePlayer(uid, 0, f.size() > 1 ? plat::Utf8ToGbk(f[1]) : "guest" + f[0], script.tableNumber, 1));
       }
     } else if (a == "--rooms") {
       for (const std::string& p : Split(next(), ',')) {

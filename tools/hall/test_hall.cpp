@@ -55,10 +55,13 @@ ROOM_INFO RoomOf(const HallScript& s, int32_t roomCount) {
   ROOM_INFO room;
   std::memset(room.bytes, 0, sizeof(room.bytes));
   room.SetInt(0, s.roomId);
-  room.SetInt(16, 0x4);  // a silver room
+  room.SetInt(16, static_cast<int32_t>(s.roomFlags));
+  SetFieldText(reinterpret_cast<char*>(room.bytes + 20), 64, s.siteName);
+  SetFieldText(reinterpret_cast<char*>(room.bytes + 212), 76, s.groupName);
   room.SetInt(292, static_cast<int32_t>(s.roomOptions));
   room.SetInt(296, s.roomValueA);
   room.SetInt(304, s.roomValueB);
+  room.SetInt(308, static_cast<int32_t>(s.roomOptions3));
   room.SetInt(320, s.levelTitles.empty() ? 0 : 1);
   room.SetInt(328, roomCount);
   return room;
@@ -163,7 +166,7 @@ std::string BuildCommandLine(const HallScript& s) {
   auto n = [](int64_t v) { return std::to_string(v); };
   return "\"" + n(s.gameId) + "|" + s.serverHost + "|" + n(s.roomId) + "|" + n(s.hallId) + "|0|" + n(s.userId) +
          "|" + n(s.tableNumber) + "|" + n(s.chair) + "|" + n(s.lookOn) + "|" + n(s.reenter) + "|" + s.gameName +
-         "|" + n(s.serverPort) + "\"";
+         "|" + n(s.serverPort) + "|" + n(s.roomFlags) + "|" + n(s.roomOptions) + "|" + n(s.roomOptions3) + "\"";
 }
 
 bool ParseExitNotice(const uint8_t* data, size_t n, ExitNoticeFields& f) {

@@ -23,6 +23,10 @@ namespace testhall {
 
 // The hall's frame window id is the hall's id plus this.
 constexpr uint32_t kFrameWindowOffset = 1;
+// Room flags bit 2: the stakes are silver.
+constexpr uint32_t kSilverRoomFlag = 0x4;
+// Room options bit 24: the own player may move silver to and from the safe box.
+constexpr uint32_t kSafeBoxRoomOption = 1u << 24;
 
 enum class SignMode { kAnswer, kOtherUser, kNoReply, kLate };
 
@@ -39,10 +43,18 @@ struct HallScript {
   std::string gameName = "vonu";
   int32_t serverPort = 0;
   bool matchMode = false;
-  // Words of the room record: options (292), values A (296) and B (304).
+  // Words of the room record: flags (16; bit 2 a silver room), options
+  // (292), values A (296) and B (304), the third options word (308). The
+  // command line carries flags and both options words as fields 12-14.
+  uint32_t roomFlags = kSilverRoomFlag;
   uint32_t roomOptions = 0;
   int32_t roomValueA = 0;
   int32_t roomValueB = 0;
+  uint32_t roomOptions3 = 0;
+  // Texts of the room record (GBK): the site (20) and the group (212) the
+  // welcome line and the disconnection board name.
+  std::string siteName = "Loopback";
+  std::string groupName = "Test room";
 
   // The table: the own record is added by the hall (as a player, or as a
   // spectator when looking on) unless the script names it.
@@ -67,7 +79,7 @@ PLAYER_RECORD MakePlayer(int32_t userId, int32_t chair, const std::string& nickn
 // The start data of an ordinary room (kind 1) and of a match room.
 std::vector<uint8_t> BuildHallStartData(const HallScript& s);
 std::vector<uint8_t> BuildMatchStartData(const HallScript& s);
-// The fields 0-11 as the hall passes them (enclosed in double quotes).
+// The fields 0-14 as the hall passes them (enclosed in double quotes).
 std::string BuildCommandLine(const HallScript& s);
 
 // Writes a new random packet key table (512 bytes) readable by its owner

@@ -157,6 +157,27 @@ TEST_F(HallLinkTest, StartDataOfEveryShapeThroughTheLink) {
   }
 }
 
+TEST_F(HallLinkTest, TheCommandLineCarriesTheRoomWordsAndTheStartDataTheRoomTexts) {
+  HallScript s;
+  s.roomFlags = 0x4004;
+  s.roomOptions = testhall::kSafeBoxRoomOption | 0x2;
+  s.roomOptions3 = 1u << 17;
+  s.siteName = "\xB2\xE2\xCA\xD4\xD5\xBE";  // GBK
+  s.groupName = "Group \xB6\xFE";
+  Begin(s);
+  HallCommandLine line;
+  ASSERT_TRUE(ParseHallCommandLine(testhall::BuildCommandLine(s), 22359, line));
+  EXPECT_EQ(line.roomFlags, 0x4004);
+  EXPECT_EQ(static_cast<uint32_t>(line.roomOptions), s.roomOptions);
+  EXPECT_EQ(line.roomOptions3, 1 << 17);
+  ASSERT_EQ(AnnounceAndStart(), HallCopyResult::kStartLoaded);
+  EXPECT_EQ(records->Room().Flags(), 0x4004u);
+  EXPECT_EQ(records->Room().Options(), s.roomOptions);
+  EXPECT_EQ(records->Room().Options3(), 1u << 17);
+  EXPECT_EQ(records->Room().SiteName(), s.siteName);
+  EXPECT_EQ(records->Room().GroupName(), s.groupName);
+}
+
 TEST_F(HallLinkTest, MatchStartDataArrivesAfterTheMatchAnnouncement) {
   HallScript s;
   s.matchMode = true;
