@@ -360,6 +360,7 @@ void CGameFrameWnd::OnServerMessage(ReceivePrefix* prefix, MessageRecord* record
   if (!app_ || !record) return;
   GameServerConnection* conn = app_->GetConnection();
   if (prefix && conn && prefix->instanceId != conn->GetInstanceId()) return;  // an older connection's
+  ++delivered_;
   const int32_t code = record->Id();
   if (code == kConnectionClosed || code == kConnectionError) {
     OnServerDisconnected();

@@ -90,6 +90,9 @@ class CGameFrameWnd : public FrameLimitedHost {
   void SetAutoClose(bool on) { autoClose_ = on; }
   bool GetAutoClose() const { return autoClose_; }
   uint32_t LastDeliveryTick() const { return lastDelivery_; }
+  // Deliveries of the current connection handled so far (notifications and
+  // the connection's end).
+  long DeliveredCount() const { return delivered_; }
   bool IsTimerRunning(uint32_t id) const;
   // The statistics period in force (ms).
   uint32_t StatsPeriodMs() const { return statsPeriod_; }
@@ -127,6 +130,7 @@ class CGameFrameWnd : public FrameLimitedHost {
 
   bool autoClose_ = true;
   uint32_t lastDelivery_ = 0;
+  long delivered_ = 0;
   uint32_t statsPeriod_ = kStatsSeconds * 1000u;
   bool timers_[6] = {};
   std::mutex jobsLock_;
