@@ -36,6 +36,14 @@ std::string Cut(const std::string& text, size_t n) {
   return std::string(out.data());
 }
 
+// A bar's position kept across new values: never beyond the new range's
+// last page (a list that shrank shows its end, not a blank page).
+double KeptPosition(const PanelScrollBar& bar, double page, double range) {
+  const double top = range - page;
+  if (!(top > 0)) return 0;
+  return std::clamp(bar.Position(), 0.0, top);
+}
+
 std::string Format(const char* format, int value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -521,14 +529,14 @@ void UserListBar::PlaceBars() {
     const int length = static_cast<int>(GetWidth()) - vw;
     if (length > 0) hBar_->SetSize(length, hbh);
     hBar_->SetPosition(left + length / 2.0, bottom - hbh / 2.0);
-    hBar_->SetValues(hBar_->Position(), length, list_->GetWidth());
+    hBar_->SetValues(KeptPosition(*hBar_, length, list_->GetWidth()), length, list_->GetWidth());
     hBar_->Report();
   }
   if (vBar_) {
     const int length = static_cast<int>(GetHeight()) - hh - hbh;
     if (length > 0) vBar_->SetSize(vw, length);
     vBar_->SetPosition(right - vw / 2.0, top + hh + length / 2.0);
-    vBar_->SetValues(vBar_->Position(), length, list_->GetHeight());
+    vBar_->SetValues(KeptPosition(*vBar_, length, list_->GetHeight()), length, list_->GetHeight());
     vBar_->Report();
   }
 }
@@ -594,8 +602,12 @@ void UserListBar::ScrollTo(PanelScrollBar* bar, bool vertical) {
   } else {
     const double x = GetLeft() - bar->Position();
     list_->SetPosition(x + list_->GetWidth() / 2, list_->GetY());
-    if (header_) header_->SetPosition(x + header_->GetWidth() / 2, header_->GetY());
+    if (header_) {
+      header_->SetPosition(x + header_->GetWidth() / 2, header_->GetY());
+      header_->Invalidate();
+    }
   }
+  list_->Invalidate();
 }
 
 void UserListBar::StepLeft() {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
@@ -16,6 +17,7 @@
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
 #include "panels/panel_popup_menu.h"
+#include "panels/panel_scroll_bar.h"
 #include "tests/panels/side_panel_fake.h"
 
 namespace {
@@ -308,6 +310,56 @@ TEST_F(MatchListTest, StandingsBlocksAndTheirMenu) {
   EXPECT_TRUE(Bar()->GetRankDigits()->IsVisible());
   // A stale block id after the rebuild does nothing.
   EXPECT_EQ(view->OnEvent(MakeEvent(view->GetId(), MatchListBlock::kLeftDown, staleId)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolling moves the rows and, sideways, the header with them; a list that
+// shrinks keeps its position inside the new range, so that no blank page is
+// left in view.
+TEST_F(UserListTest, ScrollingMovesTheColumnsAndAShrunkListStaysInRange) {
+  for (int s = 0; s < 10; ++s) host.spectators[static_cast<size_t>(s)] = Player(20 + s, "s", 0, 4, true);
+  Make();
+  UserListBar* bar = panel->FindUserListBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetHorizontalBar(), nullptr);
+  ASSERT_NE(bar->GetVerticalBar(), nullptr);
+  // What the first row shows on the screen, from 40 to 200 pixels in.
+  auto firstRow = [&](int shift) {
+    for (int i = 0; i < 3; ++i) e.Step();
+    const auto& px = e.paint->PresentedBuffer();
+    std::vector<uint32_t> out;
+    const int y0 = static_cast<int>(List()->GetTop()) + 6, x0 = static_cast<int>(bar->GetLeft()) + 40 - shift;
+    for (int y = y0; y < y0 + 14; ++y)
+      for (int x = x0; x < x0 + 160; ++x) out.push_back(px[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)]);
+    return out;
+  };
+  const std::vector<uint32_t> before = firstRow(0);
+  // Six columns of 498 pixels in a bar of 248: two steps right.
+  for (int i = 0; i < 2; ++i) bar->OnEvent(MakeEvent(bar->GetId(), UserListBar::kStepRight));
+  EXPECT_EQ(bar->GetHorizontalBar()->GetPosition(), 20);
+  EXPECT_DOUBLE_EQ(List()->GetLeft(), bar->GetLeft() - 20);
+  EXPECT_DOUBLE_EQ(bar->GetHeader()->GetLeft(), bar->GetLeft() - 20);
+  EXPECT_TRUE(firstRow(20) == before) << "the row's texts moved 20 pixels left";
+  EXPECT_FALSE(firstRow(0) == before);
+
+  // Twelve rows: down to the last page.
+  PanelScrollBar* v = bar->GetVerticalBar();
+  for (int i = 0; i < 20; ++i) bar->OnEvent(MakeEvent(bar->GetId(), UserListBar::kStepDown));
+  ASSERT_GT(v->GetPosition(), 0);
+  EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
+  // The spectators leave: seven rows remain, and the last page of those shows.
+  for (auto& s : host.spectators) std::memset(&s, 0, sizeof s);
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_REBUILD_USER_LIST));
+  EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
+  const double headerBottom = bar->GetTop() + bar->GetHeader()->GetHeight();
+  EXPECT_DOUBLE_EQ(List()->GetTop(), headerBottom - v->GetMaxPosition());
+  EXPECT_GE(List()->GetBottom(), v->GetBottom() - 1);
+  // The sideways position stays where it was: the width did not change.
+  EXPECT_EQ(bar->GetHorizontalBar()->GetPosition(), 20);
+  EXPECT_DOUBLE_EQ(List()->GetLeft(), bar->GetLeft() - 20);
 }
 
 }  // namespace
