@@ -6,10 +6,10 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/module_interfaces.h"
 #include "engine/widgets/button.h"
-#include "frame/game_frame_app.h"
 #include "frame/platform_helpers.h"
 #include "frame/web_view.h"
 #include "panels/panel_scroll_bar.h"
+#include "panels/side_panel_host.h"
 #include "platform/ini.h"
 
 namespace {
@@ -17,35 +17,20 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 // Owned, repainted, shown and hidden with the canvas.
 constexpr uint32_t kScrollLink = 0x180021;
 constexpr const char* kFace = "宋体";
-// The platform shop opened in standalone mode: [ADVERT] Shop of the game ini
-// (nothing opens while it is not set).
-constexpr const char* kDefaultShopUrl = "";
 }  // namespace
 
-AdvertBarSource AdvertBarSource::FromApp() {
-  AdvertBarSource s;
-  GameFrameApp* app = GameFrameApp::Current();
-  if (!app) return s;
-  s.randomSeatRoom = app->RoomOptionBit3();
-  s.silverRoom = app->IsSilverRoom();
-  s.standalone = app->IsStandalone();
-  s.gameIniPath = app->GetGameIniPath();
-  s.advertUrl = app->GetAdvertUrl();
-  s.shopUrl = plat::GetPrivateProfileString("ADVERT", "Shop", kDefaultShopUrl, s.gameIniPath);
-  s.headerColour = app->GetAdvHeaderColor();
-  s.textColour = app->GetAdvTextColor();
-  s.backColour = app->GetAdvBkColor();
-  s.gridColour = app->GetAdvGridColor();
-  s.scores.chairCount = app->GetChairCount();
-  s.scores.rounds = app->Records().ScoreRoundCount();
-  s.scores.occupied = [app](int chair) { return app->IsSeatOccupied(chair); };
-  s.scores.name = [app](int chair) {
-    const PLAYER_RECORD* r = app->SeatRecord(chair);
-    return r ? std::string(r->nickname, strnlen(r->nickname, sizeof r->nickname)) : std::string();
+ScoreSource ReadScoreSource(const SidePanelHost& host) {
+  ScoreSource s;
+  s.chairCount = host.GetChairCount();
+  s.rounds = host.GetScoreRoundCount();
+  s.occupied = [&host](int chair) { return host.IsSeatOccupied(chair); };
+  s.name = [&host](int chair) {
+    const PLAYER_RECORD* r = host.SeatRecord(chair);
+    return r ? r->Nickname() : std::string();
   };
-  s.scores.total = [app](int chair) { return app->Records().ScoreTotal(chair); };
-  s.scores.value = [app](int round, int chair) {
-    return app->Records().Score((round - 1) % ScoreTableLayout::kMaxRounds, chair);
+  s.total = [&host](int chair) { return host.GetScoreTotal(chair); };
+  s.value = [&host](int round, int chair) {
+    return host.GetScoreValue((round - 1) % ScoreTableLayout::kMaxRounds, chair);
   };
   return s;
 }
@@ -85,14 +70,15 @@ Button* AdvertBar::MakeTab(const char* picture, int32_t eventId) {
 int AdvertBar::OnCreate() {
   Control::OnCreate();
   SetName("AdvertBar");
-  source_ = provider_ ? provider_() : AdvertBarSource::FromApp();
+  const SidePanelHost* host = GetSidePanelHost();
+  randomSeatRoom_ = host->RoomOptionBit3() && !host->IsLookOn();
   web_ = std::make_unique<CWebLinkCtrl>();
   web_->SetFilterEnabled(1);
   web_->SetFilterListPath(GetAdvertDomainFile());
   advertTab_ = MakeTab("btnAdvertTab", kShowAdvertTab);
   if (advertTab_) advertTab_->SetChecked(0);
-  if (source_.randomSeatRoom) return 1;
-  scoreTab_ = MakeTab(source_.silverRoom ? "btnDepositTab" : "btnScoreTab", kShowScoreTab);
+  if (randomSeatRoom_) return 1;
+  scoreTab_ = MakeTab(host->IsSilverRoom() ? "btnDepositTab" : "btnScoreTab", kShowScoreTab);
   canvas_ = CreateCanvas(10, 10, kMagenta);
   if (canvas_) {
     canvas_->AddHandler(EV_LBUTTON_DOWN, GetId(), kTablePressed);
@@ -110,13 +96,17 @@ int AdvertBar::OnCreate() {
     }
   }
   ShowScoreHistory();
-  autoReturn_.Configure(plat::GetPrivateProfileInt("GAMESET", "AdvertACSencond", 10, source_.gameIniPath),
-                        plat::GetPrivateProfileInt("GAMESET", "AdvertACMaxCount", 3, source_.gameIniPath));
+  const std::string ini = host->GetGameIniPath();
+  autoReturn_.Configure(plat::GetPrivateProfileInt("GAMESET", "AdvertACSencond", 10, ini),
+                        plat::GetPrivateProfileInt("GAMESET", "AdvertACMaxCount", 3, ini));
   ShowScoreTab();
   return 1;
 }
 
-void AdvertBar::NavigateAdvertPage() { NavigateTo(source_.standalone ? source_.shopUrl : source_.advertUrl); }
+void AdvertBar::NavigateAdvertPage() {
+  const SidePanelHost* host = GetSidePanelHost();
+  NavigateTo(host->IsStandalone() ? host->GetShopUrl() : host->GetAdvertUrl());
+}
 
 void AdvertBar::NavigateTo(const std::string& address) {
   if (web_ && !address.empty()) web_->NavigateWithPost(address, 0, {}, {}, nullptr, 0);
@@ -134,7 +124,7 @@ void AdvertBar::RefreshPage() {
 
 void AdvertBar::Layout() {
   const ScoreMetrics m = Metrics();
-  const int x = m.headerHeight + std::max(source_.scores.chairCount, 4) * m.rowHeight;
+  const int x = m.headerHeight + std::max(GetSidePanelHost()->GetChairCount(), 4) * m.rowHeight;
   const int p = (x % 2) ? 1 : 0;
   double x1 = rect_.left;
   if (advertTab_) {
@@ -162,18 +152,18 @@ void AdvertBar::Layout() {
 }
 
 void AdvertBar::ShowScoreHistory() {
-  if (provider_) source_.scores = provider_().scores;
-  table_ = BuildScoreTable(source_.scores, Metrics(), rect_.Width(), source_.silverRoom);
+  const SidePanelHost* host = GetSidePanelHost();
+  table_ = BuildScoreTable(ReadScoreSource(*host), Metrics(), rect_.Width(), host->IsSilverRoom());
   if (!canvas_) return;
   const ScoreMetrics m = Metrics();
   canvas_->ResizeImage(table_.width, table_.height);
   canvas_->SetSize(table_.width, table_.height);
-  canvas_->SetColourKey(source_.backColour);
+  canvas_->SetColourKey(host->GetAdvBkColor());
   canvas_->Clear();
   ImageInfo title;
   FindImage(title, "bitHistoryTitle", 0);
   if (title.frame) canvas_->DrawImage(title, 0, 0, table_.width, m.headerHeight, 0, 1.0);
-  canvas_->SetTextColour(source_.gridColour, 1.0);
+  canvas_->SetTextColour(host->GetAdvGridColor(), 1.0);
   for (int gx : table_.gridX) canvas_->DrawLine(gx, 0, gx, table_.height);
   for (int gy : table_.gridY) canvas_->DrawLine(0, gy, table_.width, gy);
   ImageInfo line;
@@ -189,9 +179,9 @@ void AdvertBar::ShowScoreHistory() {
     else
       canvas_->DrawText(c.x, c.y, c.text.c_str());
   };
-  canvas_->SetTextColour(source_.headerColour, 1.0);
+  canvas_->SetTextColour(host->GetAdvHeaderColor(), 1.0);
   for (const ScoreCell& c : table_.header) draw(c);
-  canvas_->SetTextColour(source_.textColour, 1.0);
+  canvas_->SetTextColour(host->GetAdvTextColor(), 1.0);
   for (const ScoreCell& c : table_.body) draw(c);
   canvas_->Invalidate();
   offset_ = 0;
@@ -239,7 +229,7 @@ void AdvertBar::ScrollTableForward() {
 }
 
 void AdvertBar::ShowAdvertTab() {
-  if (source_.randomSeatRoom) return;
+  if (randomSeatRoom_) return;
   if (advertTab_) {
     advertTab_->Show();
     advertTab_->SetChecked(1);

@@ -5,6 +5,9 @@
 // horizontally. The bar opens on the score tab and returns to the advert by
 // itself after [GAMESET] AdvertACSencond seconds, at most AdvertACMaxCount
 // times. A random-seat room has the advert tab only.
+//
+// The room, the addresses, the colours and the score history are read from
+// the side panel's host (side_panel_host.h) whenever the bar draws.
 #include <memory>
 #include <string>
 
@@ -18,19 +21,10 @@ class CanvasObject;
 class CWebLinkCtrl;
 class PanelScrollBar;
 
-// What the bar reads of the room and the table (the application's by
-// default; tests give their own).
-struct AdvertBarSource {
-  bool randomSeatRoom = false;
-  bool silverRoom = false;
-  bool standalone = false;
-  std::string gameIniPath;
-  std::string advertUrl;
-  std::string shopUrl;
-  uint32_t headerColour = 0, textColour = 0, backColour = 0xFFFFFF, gridColour = 0x808080;
-  ScoreSource scores;
-  static AdvertBarSource FromApp();
-};
+class SidePanelHost;
+
+// The score history of the host's application, as the table draws it now.
+ScoreSource ReadScoreSource(const SidePanelHost& host);
 
 // The root view hides the bar's web window around its layout (AdvertWindowOps).
 class AdvertBar : public Control, public AdvertWindowOps {
@@ -45,8 +39,6 @@ class AdvertBar : public Control, public AdvertWindowOps {
   AdvertBar();
   ~AdvertBar() override;
 
-  // The source is read at creation and at every refresh (null: the app's).
-  void SetSourceProvider(std::function<AdvertBarSource()> provider) { provider_ = std::move(provider); }
   int OnCreate() override;
   int OnEvent(const EventRecord& record) override;
 
@@ -87,8 +79,8 @@ class AdvertBar : public Control, public AdvertWindowOps {
   void StartReturnDelay();
   ScoreMetrics Metrics() const;
 
-  std::function<AdvertBarSource()> provider_;
-  AdvertBarSource source_;
+  // Fixed at creation, like the bar's tabs.
+  bool randomSeatRoom_ = false;
   IntRect rect_{};
   Button* advertTab_ = nullptr;
   Button* scoreTab_ = nullptr;

@@ -14,6 +14,7 @@
 #include "panels/screenshot.h"
 #include "platform/byte_reader.h"
 #include "platform/clipboard.h"
+#include "platform/ini.h"
 
 namespace {
 
@@ -47,6 +48,21 @@ uint32_t AppSidePanelHost::GetPlayerViewTextColor() const { return app_.GetPlaye
 std::string AppSidePanelHost::GetServiceHost() const {
   const char* env = std::getenv("VONU_SERVICE_HOST");
   return env && *env ? std::string(env) : std::string(kDefaultServiceHost);
+}
+
+std::string AppSidePanelHost::GetGameIniPath() const { return app_.GetGameIniPath(); }
+std::string AppSidePanelHost::GetAdvertUrl() const { return app_.GetAdvertUrl(); }
+std::string AppSidePanelHost::GetShopUrl() const {
+  return plat::GetPrivateProfileString("ADVERT", "Shop", "", app_.GetGameIniPath());
+}
+uint32_t AppSidePanelHost::GetAdvHeaderColor() const { return app_.GetAdvHeaderColor(); }
+uint32_t AppSidePanelHost::GetAdvTextColor() const { return app_.GetAdvTextColor(); }
+uint32_t AppSidePanelHost::GetAdvBkColor() const { return app_.GetAdvBkColor(); }
+uint32_t AppSidePanelHost::GetAdvGridColor() const { return app_.GetAdvGridColor(); }
+int AppSidePanelHost::GetScoreRoundCount() const { return app_.Records().ScoreRoundCount(); }
+int32_t AppSidePanelHost::GetScoreTotal(int chair) const { return app_.Records().ScoreTotal(chair); }
+int32_t AppSidePanelHost::GetScoreValue(int ringPlace, int chair) const {
+  return app_.Records().Score(ringPlace, chair);
 }
 
 std::string AppSidePanelHost::GetUserName(int32_t id) const { return app_.GetUserName(id); }

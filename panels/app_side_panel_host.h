@@ -38,6 +38,17 @@ class AppSidePanelHost : public SidePanelHost {
   uint32_t GetPlayerViewTextColor() const override;
   std::string GetServiceHost() const override;
 
+  std::string GetGameIniPath() const override;
+  std::string GetAdvertUrl() const override;
+  std::string GetShopUrl() const override;
+  uint32_t GetAdvHeaderColor() const override;
+  uint32_t GetAdvTextColor() const override;
+  uint32_t GetAdvBkColor() const override;
+  uint32_t GetAdvGridColor() const override;
+  int GetScoreRoundCount() const override;
+  int32_t GetScoreTotal(int chair) const override;
+  int32_t GetScoreValue(int ringPlace, int chair) const override;
+
   std::string GetUserName(int32_t userId) const override;
   std::string GetUserDisplayName(int32_t userId) const override;
   bool IsMemberUser(int32_t userId) const override;

@@ -63,6 +63,23 @@ class SidePanelHost {
   // The service host the complaint page lives on (a setting).
   virtual std::string GetServiceHost() const = 0;
 
+  // ---- Advert bar ----
+  virtual std::string GetGameIniPath() const = 0;
+  // The advert page, and the platform shop's page opened instead when the
+  // program runs standalone.
+  virtual std::string GetAdvertUrl() const = 0;
+  virtual std::string GetShopUrl() const = 0;
+  // The score table's colours (the skin ini's).
+  virtual uint32_t GetAdvHeaderColor() const = 0;
+  virtual uint32_t GetAdvTextColor() const = 0;
+  virtual uint32_t GetAdvBkColor() const = 0;
+  virtual uint32_t GetAdvGridColor() const = 0;
+  // The table's score history: the rounds recorded, a chair's running total
+  // and the value of a chair in one of the 30 ring places.
+  virtual int GetScoreRoundCount() const = 0;
+  virtual int32_t GetScoreTotal(int chair) const = 0;
+  virtual int32_t GetScoreValue(int ringPlace, int chair) const = 0;
+
   // ---- Users ----
   virtual std::string GetUserName(int32_t userId) const = 0;
   virtual std::string GetUserDisplayName(int32_t userId) const = 0;

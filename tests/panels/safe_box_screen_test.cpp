@@ -19,6 +19,7 @@
 #include "platform/image_codec.h"
 #include "platform/ini.h"
 #include "tests/panels/panel_screen_support.h"
+#include "tests/panels/side_panel_fake_host.h"
 
 namespace {
 
@@ -140,23 +141,13 @@ TEST_F(SafeBoxScreenTest, OverviewWithBalanceAndDisabledTransfers) {
 }
 
 TEST_F(SafeBoxScreenTest, AdvertBarScoreTab) {
+  paneltest::FakeSidePanelHost host;
+  for (int c : {0, 1, 3})
+    host.seats[static_cast<size_t>(c)] = paneltest::Player(c + 1, paneltest::G("玩家") + std::to_string(c), c);
+  for (int r = 1; r <= 3; ++r) host.AddScoreRound({(r - 2) * 10, (r - 2) * 10 + 1, 0, (r - 2) * 10 + 3});
+  host.advText = 0x000000;
+  SetSidePanelHost(&host);
   auto* bar = new AdvertBar();
-  bar->SetSourceProvider([] {
-    AdvertBarSource s;
-    s.silverRoom = true;
-    s.gameIniPath = "/nonexistent/g.ini";
-    s.backColour = 0xF0F0F0;
-    s.gridColour = 0x808080;
-    s.headerColour = 0x202020;
-    s.textColour = 0x000000;
-    s.scores.chairCount = 4;
-    s.scores.rounds = 3;
-    s.scores.occupied = [](int c) { return c != 2; };
-    s.scores.name = [](int c) { return paneltest::G("玩家") + std::to_string(c); };
-    s.scores.total = [](int c) { return (c - 1) * 150; };
-    s.scores.value = [](int r, int c) { return (r - 2) * 10 + c; };
-    return s;
-  });
   bar->SetBarRect({500, 20, 782, 200});
   e.Add(bar);
   bar->Layout();
@@ -176,6 +167,7 @@ TEST_F(SafeBoxScreenTest, AdvertBarScoreTab) {
   EXPECT_FALSE(bar->AutoReturn().ScoreShown());
   EXPECT_TRUE(bar->IsWebWindowShown());
   EXPECT_TRUE(watch->Complete());
+  SetSidePanelHost(nullptr);
 }
 
 TEST_F(SafeBoxScreenTest, QuickSetBoardWritesTheSixAmounts) {

@@ -54,6 +54,27 @@ class FakeSidePanelHost : public SidePanelHost {
   uint32_t GetPlayerViewTextColor() const override { return 0x202020; }
   std::string GetServiceHost() const override { return "http://service.test"; }
 
+  std::string GetGameIniPath() const override { return gameIniPath; }
+  std::string GetAdvertUrl() const override { return advertUrl; }
+  std::string GetShopUrl() const override { return shopUrl; }
+  uint32_t GetAdvHeaderColor() const override { return advHeader; }
+  uint32_t GetAdvTextColor() const override { return advText; }
+  uint32_t GetAdvBkColor() const override { return advBack; }
+  uint32_t GetAdvGridColor() const override { return advGrid; }
+  int GetScoreRoundCount() const override { return static_cast<int>(scoreRounds.size()); }
+  int32_t GetScoreTotal(int chair) const override {
+    int32_t t = 0;
+    for (const auto& r : scoreRounds) t += r[static_cast<size_t>(chair & 7)];
+    return t;
+  }
+  // The ring keeps the newest 30 rounds.
+  int32_t GetScoreValue(int place, int chair) const override {
+    for (size_t n = scoreRounds.size(); n > 0; --n)
+      if ((n - 1) % 30 == static_cast<size_t>(place)) return scoreRounds[n - 1][static_cast<size_t>(chair & 7)];
+    return 0;
+  }
+  void AddScoreRound(std::array<int32_t, 8> values) { scoreRounds.push_back(values); }
+
   const PLAYER_RECORD* Find(int32_t id) const {
     if (id == 0) return nullptr;
     for (const auto& s : seats)
@@ -175,6 +196,9 @@ class FakeSidePanelHost : public SidePanelHost {
   const SceneObject* screenshotObject = nullptr;
   std::string siteName = "site", groupName = "group", matchTitle = "match";
   MatchStandings standings;
+  std::string gameIniPath = "/nonexistent/vonu.ini", advertUrl = "http://advert.test/cv.htm", shopUrl;
+  uint32_t advHeader = 0x202020, advText = 0, advBack = 0xF0F0F0, advGrid = 0x808080;
+  std::vector<std::array<int32_t, 8>> scoreRounds;
   std::array<PLAYER_RECORD, 8> seats{};
   std::array<PLAYER_RECORD, 64> spectators{};
   std::vector<int32_t> fixDeposit{100, 200, 500, 1000, 2000, 5000};

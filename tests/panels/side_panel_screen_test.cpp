@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
@@ -109,6 +110,41 @@ TEST_F(SidePanelScreenTest, MatchRoom) {
   EXPECT_NE(Pixel(kRect.left + 250, 100), kBackdrop);
   EXPECT_GE(bar->GetElapsed(), 2);
   EXPECT_NE(bar->GetClockText().find(G("比赛进行")), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The score tab draws the rounds the application records, newest first, each
+// time it is refreshed; after a re-layout of the panel (the window resized)
+// the table shows at once, without the mouse passing over it.
+TEST_F(SidePanelScreenTest, TheScoreTableShowsEachRoundAndSurvivesARelayout) {
+  Build();
+  AdvertBar* advert = panel->FindAdvertBar();
+  ASSERT_NE(advert, nullptr);
+  ASSERT_NE(advert->GetTableCanvas(), nullptr);
+  EXPECT_EQ(advert->Table().columns, 2);
+  host.AddScoreRound({30, -10, -20, 0});
+  host.AddScoreRound({-5, 15, -10, 0});
+  advert->OnEvent(MakeEvent(advert->GetId(), AdvertBar::kRefresh));
+  ASSERT_EQ(advert->Table().columns, 3);
+  ASSERT_EQ(advert->Table().header.size(), 4u);
+  EXPECT_EQ(advert->Table().header[2].text, G("第2局"));
+  EXPECT_EQ(advert->Table().header[3].text, G("第1局"));
+  EXPECT_EQ(advert->Table().body[1].text, "25");  // chair 0's total
+  EXPECT_EQ(advert->Table().body[2].text, "-5");  // its newest round
+
+  // The table's background under the name column, below its header.
+  const auto tableShown = [&] {
+    const double x = advert->GetBarRect().left + 60, y = advert->GetBarRect().top + 25 + 22 + 2;
+    return Near(Pixel(x, y), 0xF0F0F0u);
+  };
+  Save("side_panel_scores.png");
+  EXPECT_TRUE(tableShown());
+  panel->SetRect({550, 0, 800, 600});
+  Save("side_panel_scores_relayout.png");
+  EXPECT_TRUE(tableShown());
 }
 
 }  // namespace
