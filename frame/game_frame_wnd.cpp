@@ -198,9 +198,11 @@ intptr_t CGameFrameWnd::WindowProc(uint32_t message, intptr_t wparam, intptr_t l
 
 void CGameFrameWnd::OnEnterTable() {
   if (!app_) return;
-  if (GameFrameView* root = app_->GetRootView()) root->OnGameStart();
-  // The advert bar starts its page once the table has started.
-  (void)app_->SendSideChildEvent("AdvertBar", EV_ADVERT_REFRESH, 0, 0);
+  GameFrameView* root = app_->GetRootView();
+  if (!root) return;
+  root->OnGameStart();
+  // The advert bar opens its page once the table has started.
+  if (auto* advert = dynamic_cast<AdvertWindowOps*>(root->FindObjectByName("AdvertBar"))) advert->NavigateAdvertPage();
 }
 
 void CGameFrameWnd::OnHallCopyData(uint32_t kind, const uint8_t* data, size_t length) {

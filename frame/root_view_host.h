@@ -15,15 +15,17 @@
 class GameServerConnection;
 class ReplayHost;
 
-// What the root view needs of the side panel's advert bar (object
-// "AdvertBar"): its embedded web window is hidden while the view moves
-// things and shown again afterwards. The advert bar implements it.
+// What the root view and the main window need of the side panel's advert
+// bar (object "AdvertBar"): its embedded web window is hidden while the view
+// moves things and shown again afterwards, and the advert page opens once
+// the table is entered. The advert bar implements it.
 class AdvertWindowOps {
  public:
   virtual ~AdvertWindowOps() = default;
   virtual int IsAdvertShown() const = 0;
   virtual void HideAdvertWindow() = 0;
   virtual void ShowAdvertWindow() = 0;
+  virtual void NavigateAdvertPage() = 0;
 };
 
 // The match screens' data and requests come from MatchHost (frame/match_host.h).

@@ -73,6 +73,9 @@ int AdvertBar::OnCreate() {
   const SidePanelHost* host = GetSidePanelHost();
   randomSeatRoom_ = host->RoomOptionBit3() && !host->IsLookOn();
   web_ = std::make_unique<CWebLinkCtrl>();
+  // No browser can be laid over the bar here, and an advert must not open
+  // the desktop's browser by itself: the page stays inside the view.
+  web_->SetBackend(std::make_unique<plat::NullWebView>());
   web_->SetFilterEnabled(1);
   web_->SetFilterListPath(GetAdvertDomainFile());
   advertTab_ = MakeTab("btnAdvertTab", kShowAdvertTab);

@@ -46,7 +46,7 @@ class AdvertBar : public Control, public AdvertWindowOps {
   void SetBarRect(const IntRect& rect) { rect_ = rect; }
   const IntRect& GetBarRect() const { return rect_; }
 
-  virtual void NavigateAdvertPage();
+  void NavigateAdvertPage() override;
   virtual void Layout();
   virtual void ClickPageElement(const std::string& text);
   virtual void RefreshPage();

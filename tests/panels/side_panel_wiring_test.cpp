@@ -11,6 +11,7 @@
 
 #include "frame/game_frame_view.h"
 #include "frame/root_view_host.h"
+#include "frame/web_view.h"
 #include "engine/widgets/inline_object.h"
 #include "engine/widgets/rich_text_edit.h"
 #include "panels/advert_bar.h"
@@ -199,6 +200,25 @@ TEST_F(SideFixture, TheAdvertBarIsTheRootViewsAdvertWindow) {
   EXPECT_FALSE(bar->IsWebWindowShown());
   ops->ShowAdvertWindow();
   EXPECT_EQ(bar->IsWebWindowShown(), ops->IsAdvertShown() != 0 && bar->GetWebView() != nullptr);
+
+  // The page the main window opens on entering: the advert page, or the
+  // shop's when standalone; the white list then judges it, and no page
+  // leaves the program for the desktop's browser.
+  auto* view = dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend());
+  ASSERT_NE(view, nullptr);
+  auto asked = [&] {
+    std::vector<std::string> urls;
+    for (const auto& n : view->Navigations()) urls.push_back(n.url);
+    for (const auto& n : view->Cancelled()) urls.push_back(n.url);
+    return urls;
+  };
+  ops->NavigateAdvertPage();
+  EXPECT_EQ(asked(), std::vector<std::string>{host.advertUrl});
+  host.standalone = true;
+  host.shopUrl = "http://shop.test/";
+  ops->NavigateAdvertPage();
+  EXPECT_EQ(asked().size(), 2u);
+  EXPECT_NE(std::find(asked().begin(), asked().end(), host.shopUrl), asked().end());
 }
 
 // The root view relays the silver (211600) and wealth (211930) records to a
