@@ -222,6 +222,21 @@ int SystemInputBar::AddOperateButton(GameObject* button) {
   return 0;
 }
 
+bool SystemInputBar::RemoveOperateButton(GameObject* button) {
+  auto it = std::find(buttons_.begin(), buttons_.end(), button);
+  if (!button || it == buttons_.end()) return false;
+  std::move(it + 1, buttons_.end(), it);
+  buttons_.back() = nullptr;
+  button->Hide();
+  button->Invalidate();
+  Layout();
+  return true;
+}
+
+bool SystemInputBar::HasOperateButton(const GameObject* button) const {
+  return button && std::find(buttons_.begin(), buttons_.end(), button) != buttons_.end();
+}
+
 void SystemInputBar::InsertText(const std::string& text) {
   if (!editor_) return;
   editor_->AppendText(text);

@@ -58,6 +58,10 @@ class SystemInputBar : public Control {
   virtual void ApplyFixDeposit();
   virtual void QuickSetSilver(int32_t amount);
   int GetInputLength() const;
+  // Takes a button out of the row (hidden; the ones after it close up);
+  // false when it is not in the row.
+  bool RemoveOperateButton(GameObject* button);
+  bool HasOperateButton(const GameObject* button) const;
 
   // Accessors the game's side panel uses.
   RichTextEdit* GetEditor() const { return editor_; }

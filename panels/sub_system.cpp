@@ -179,13 +179,28 @@ void SubSystem::CreateInputBar() {
   }
   for (const OperateButton& b : kOperateButtons)
     if (GameObject* button = MakeOperateButton(b.picture, b.event, b.tip, b.name)) bar->AddOperateButton(button);
-  if (Host()->CanUseBank()) {
-    if (GameObject* button =
-            MakeOperateButton(kSafeBoxButton.picture, kSafeBoxButton.event, kSafeBoxButton.tip, kSafeBoxButton.name))
-      bar->AddOperateButton(button);
-    InitQuickSetSilver();
-  }
+  UpdateSafeBoxButton();
   AddQuickChatPhrases();
+}
+
+void SubSystem::UpdateSafeBoxButton() {
+  SystemInputBar* bar = FindInputBar();
+  if (!bar) return;
+  // Made once; afterwards it is taken out of the row and put back.
+  GameObject* button = FindObjectByName(kSafeBoxButtonName);
+  if (Host()->CanUseBank()) {
+    if (button && bar->HasOperateButton(button)) return;
+    if (!button)
+      button = MakeOperateButton(kSafeBoxButton.picture, kSafeBoxButton.event, kSafeBoxButton.tip, kSafeBoxButton.name);
+    if (button) {
+      button->Show();
+      bar->AddOperateButton(button);
+    }
+    InitQuickSetSilver();
+  } else if (bar->RemoveOperateButton(button)) {
+    if (auto* b = dynamic_cast<Button*>(button)) b->SetChecked(0);
+    bar->ToggleQuickSetMenu(0);
+  }
 }
 
 void SubSystem::AddQuickChatPhrases() {
@@ -322,6 +337,7 @@ std::string SubSystem::WelcomeLine() const {
 
 void SubSystem::OnEnterTable() {
   if (!Host()) return;
+  UpdateSafeBoxButton();
   SystemMatchListBar* match = FindMatchListBar();
   if (match) match->DrawAvatar();
   if (UserListBar* list = FindUserListBar()) list->RebuildRows();

@@ -169,6 +169,12 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   void GetPanelRect(IntRect& out) const override { GetRect(out); }
   int GetInputBarHeight() const override { return const_cast<SubSystem*>(this)->GetInputBarHeight(); }
 
+  // The safe-box button and its quick-set menu follow the room record: they
+  // are there while the own user may move silver (CanUseBank). Run when the
+  // input bar is made and on entering, when the hall's start data may have
+  // changed the room's words.
+  void UpdateSafeBoxButton();
+
   // The welcome line of the table.
   std::string WelcomeLine() const;
   // A random-seat room: option bit 3 and not looking on.

@@ -128,6 +128,39 @@ TEST_F(SideFixture, WithoutTheBankFourButtonsAndNoQuickSetMenu) {
   EXPECT_EQ(e.scene->FindObjectByName(kSafeBoxButtonName), nullptr);
 }
 
+// The panel is built before the hall's start data: on entering, the
+// safe-box button and its menu follow what the room record says by then.
+TEST_F(SideFixture, TheSafeBoxButtonFollowsTheRoomOnEntering) {
+  host.canUseBank = false;
+  Make();
+  SystemInputBar* bar = panel->FindInputBar();
+  ASSERT_NE(bar, nullptr);
+  host.canUseBank = true;
+  panel->OnEnterTable();
+  GameObject* button = bar->GetOperateButton(4);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button, e.scene->FindObjectByName(kSafeBoxButtonName));
+  EXPECT_TRUE(button->IsVisible());
+  EXPECT_EQ(button->GetX() - bar->GetLeft(), 20 + 40 * 4);
+  ASSERT_NE(bar->GetQuickSetMenu(), nullptr);
+  panel->OnEvent(MakeEvent(panel->GetId(), SP_SAFE_BOX));
+  EXPECT_TRUE(bar->GetQuickSetMenu()->IsVisible());
+  // Entering again changes nothing; a room without the safe box takes the
+  // button away, and the menu closes.
+  panel->OnEnterTable();
+  EXPECT_EQ(bar->GetOperateButton(4), button);
+  EXPECT_EQ(bar->GetOperateButton(5), nullptr);
+  host.canUseBank = false;
+  panel->OnEnterTable();
+  EXPECT_EQ(bar->GetOperateButton(4), nullptr);
+  EXPECT_FALSE(button->IsVisible());
+  EXPECT_FALSE(bar->GetQuickSetMenu()->IsVisible());
+  host.canUseBank = true;
+  panel->OnEnterTable();
+  EXPECT_EQ(bar->GetOperateButton(4), button);
+  EXPECT_TRUE(button->IsVisible());
+}
+
 TEST_F(SideFixture, ATwentyFirstOperateButtonIsRefused) {
   Make();
   SystemInputBar* bar = panel->FindInputBar();
