@@ -19,10 +19,8 @@ class WebLink;
 
 class ExchangeActivityDialog : public WebDialogHost {
  public:
-  // The dialog template, the web control's place and the close button.
-  static constexpr int kTemplateId = 2009;
+  // The dialog's item whose place the web control takes.
   static constexpr int kWebPlaceId = 2010;
-  static constexpr int kCloseButtonId = 2011;
   // The page's place in the dialog: (5, 30), 570 x 426.
   static constexpr IntRect kWebRect{5, 30, 575, 456};
 

@@ -60,7 +60,7 @@ constexpr int kRuleGap = 10;
 constexpr uint32_t kBoxFrameMs = 100;
 
 constexpr const char* kDrawingText = "抽奖中,请稍候.....";
-const char* const kRules[kLotteryRuleCount] = {
+const char* const kRules[] = {
     "1.在活动房间每玩满15局即可获得1次开宝箱的机会，每次开宝箱必中银子或话费。",
     "2.每个玩家每天最多进行5次抽奖（游戏过程不能领取）。",
     "3.抽中的话费会在两个工作日内进行发放。",
@@ -112,8 +112,6 @@ bool IsPhoneNumber(std::string_view text) {
   return text.size() == kPhoneNumberLength &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-const char* const* LotteryRules() { return kRules; }
 
 // ---------------------------------------------------------------- the phone edit
 

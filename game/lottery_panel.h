@@ -68,9 +68,6 @@ bool IsLotteryDrawDue(const LotteryRecord& record);
 int32_t LotteryDrawsEarned(int32_t progress, int32_t perDraw);
 // Exactly 11 characters, all '0'-'9'.
 bool IsPhoneNumber(std::string_view text);
-// The four rules the panel shows.
-const char* const* LotteryRules();
-constexpr size_t kLotteryRuleCount = 4;
 
 // The phone number's line: digit characters only (the keypad's digits type
 // the same characters); every change of the text goes to the change callback.

@@ -96,6 +96,7 @@ int QrCodePanel::OnEvent(const EventRecord& record) {
       ShowHint(0);
       break;
     default:
+      Control::OnEvent(record);
       break;
   }
   return 1;
