@@ -401,7 +401,7 @@ class Script {
   replay::Layout layout_ = replay::Layout::kGame;
   replay::Header header_ = [] {
     replay::Header h;
-    h.gameCode = "PVMJ";
+    h.gameCode = "vonu";
     h.versionMajor = 1;
     h.versionMinor = 1;
     return h;

@@ -9,7 +9,7 @@
 // UTF-8 in the script and GBK in the file.
 //
 //   layout game|match                  (default game)
-//   game CODE                          the game code (default PVMJ)
+//   game CODE                          the game code (default vonu, this game's)
 //   game-id N                          ordinary rooms
 //   version MAJOR MINOR                (default 1 1)
 //   recorder USER CHAIR                the recording player

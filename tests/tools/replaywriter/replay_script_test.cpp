@@ -65,7 +65,7 @@ class App : public testsupport::RecordingApp {
 
 class Host : public ReplayHost {
  public:
-  std::string GetGameCode() const override { return "PVMJ"; }
+  std::string GetGameCode() const override { return "vonu"; }
   int GetVersionMajor() const override { return 1; }
   int GetVersionMinor() const override { return 1; }
   ServerNotifySink* GetNotifySink() override { return &sink; }
@@ -85,8 +85,8 @@ TEST(ReplayWriter, TheSampleScriptMakesAReplayOfItsTable) {
   auto loaded = Build(Sample(), replay::Layout::kGame);
   ASSERT_TRUE(loaded);
   const replay::Header& h = loaded->header;
-  EXPECT_EQ(h.gameCode, "PVMJ");
-  EXPECT_EQ(h.gameId, 44);
+  EXPECT_EQ(h.gameCode, "vonu") << "the game's own code: the viewer opens only its game's replays";
+  EXPECT_EQ(h.gameId, 359);
   EXPECT_EQ(h.userId, 1001);
   EXPECT_EQ(h.recordCount, 6);
   EXPECT_EQ(h.totalMs, 62000);
@@ -126,7 +126,7 @@ TEST(ReplayWriter, AWrittenReplayPlaysThroughTheSink) {
 
 TEST(ReplayWriter, MatchScriptsWriteTheMatchLayout) {
   const std::string script =
-      "layout match\ngame PVMJ\nmatch id=4242 title=\"春季赛\"\nrecorder 1002 1\n"
+      "layout match\ngame vonu\nmatch id=4242 title=\"春季赛\"\nrecorder 1002 1\n"
       "table room=5 table=9 upload=1\nplayer chair=0 id=1001 name=a\nplayer chair=1 id=1002 name=b\n"
       "at 10 silver chair=1 silver=5\nsnapshot 10 raw code=229700 hex=00ff\nat 20 raw code=211040 text=go\n";
   auto loaded = Build(script, replay::Layout::kMatch);
