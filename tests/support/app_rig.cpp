@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -115,6 +117,35 @@ std::string PaneText(const RichTextView& pane) {
     }
   }
   return text;
+}
+
+IntRect TextRect(const RichTextView& pane, const std::string& gbk) {
+  // The pane's characters in order, with the node each byte came from.
+  std::string text;
+  std::vector<const TextNode*> owner;
+  for (const TextNode* n = pane.GetHead(); n; n = n->next) {
+    if (n->flags & TN_DOUBLE_BYTE) {
+      text += static_cast<char>(n->code & 0xFF);
+      text += static_cast<char>((n->code >> 8) & 0xFF);
+      owner.insert(owner.end(), 2, n);
+    } else if (n->flags & TN_SINGLE_BYTE) {
+      text += static_cast<char>(n->code & 0xFF);
+      owner.push_back(n);
+    }
+  }
+  const size_t at = gbk.empty() ? std::string::npos : text.find(gbk);
+  if (at == std::string::npos) return {};
+  IntRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (size_t i = at; i < at + gbk.size(); ++i) {
+    const TextNode* n = owner[i];
+    r.left = std::min(r.left, n->x);
+    r.top = std::min(r.top, n->y);
+    r.right = std::max(r.right, n->x + n->width);
+    r.bottom = std::max(r.bottom, n->Bottom());
+  }
+  const IntRect view = pane.GetTextRect();
+  const int dx = view.left - pane.GetScrollX(), dy = view.top - pane.GetScrollY();
+  return IntRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {

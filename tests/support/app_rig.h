@@ -73,7 +73,7 @@
 // SendHall(kind, record) for hall records (4 spectator, 6 quit, 7 card),
 // Script(); Skin() (the skin watch of the run: Skin().Complete()); Home(),
 // Log() (today's daily log), RunLog() ("GameRun.log"); ChatText() (the chat
-// pane's characters, UTF-8).
+// pane's characters, UTF-8); PaneText and TextRect read any rich-text pane.
 //
 // Screens: Screenshot(name) writes what the window shows as a PNG under the
 // build's screens/ folder; Pixel(x, y) is the shown pixel (0xRRGGBB);
@@ -164,6 +164,9 @@ std::string TextAt(const tsv::Bytes& body, size_t offset, size_t size = 0);
 // The characters of a rich-text pane (GBK; line breaks as "\n", inline
 // objects left out).
 std::string PaneText(const RichTextView& pane);
+// Where the pane shows the first run of its characters equal to the text
+// (GBK), in client coordinates; empty when it holds no such run.
+IntRect TextRect(const RichTextView& pane, const std::string& gbk);
 // Two colours 0xRRGGBB equal but for the blender's rounding.
 bool Near(uint32_t a, uint32_t b, int tolerance = 2);
 // Red, green and blue of 0xRRGGBB.
