@@ -2,7 +2,8 @@
 // connects to the game server, opens the main window and runs the UI loop
 // until the window closes; started with the path of an existing file, it
 // views that replay without a server; started by hand without either, it
-// asks whether to start the hall and ends.
+// asks whether to start the hall and ends, and says on standard error how
+// a local session starts.
 //   --frames N          run N frame passes, then close the window and end
 //   --screenshot PATH   with --frames: save what is shown as a PNG first
 // Exit status: 0 after a run, 1 when the start-up failed, 2 for bad options.
@@ -19,6 +20,19 @@
 #include "platform/ui_loop.h"
 
 namespace {
+
+// Said on standard error when the program is started by hand, before the
+// hall question: the local session of the source tree starts the table
+// server, the test hall and the program with its command line.
+constexpr const char* kLocalSessionHint =
+    "vonu: the hall starts this program with its command line (the fields joined by '|').\n"
+    "vonu: for a local session on this machine, run from the source folder: bash scripts/run.sh\n";
+
+// Neither the hall's command line nor a replay file to view.
+bool StartedByHand(const std::string& line) {
+  HallCommandLine fields;
+  return CGameApp::ViewerFile(line).empty() && !ParseHallCommandLine(line, CGameApp::kDefaultPort, fields);
+}
 
 int Usage() {
   std::fprintf(stderr, "usage: vonu [--frames N [--screenshot PATH]] [hall command line | replay file]\n");
@@ -55,6 +69,7 @@ int main(int argc, char** argv) {
     CGameApp app;
     app.SetFrameLimit(frameLimit, screenshot);
     const std::string line = JoinCommandLine(static_cast<int>(rest.size()), rest.data());
+    if (StartedByHand(line)) std::fputs(kLocalSessionHint, stderr);
     int code = 1;
     if (app.InitInstance(line)) {
       plat::SetMainWindow(app.GetMainWindow());

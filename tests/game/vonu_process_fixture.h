@@ -3,6 +3,7 @@
 // the test hall that launches it with its command line and the table server
 // it plays against (testenv::HallSession), and the waiting, log reading and
 // clean-up around the child process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,12 +51,19 @@ class ProcessTest : public ::testing::Test, protected testenv::HallSession {
   }
 
   // Starts the program with exactly these arguments (the first is the
-  // program) and this process's environment.
-  void Spawn(std::vector<std::string> args) {
+  // program) and this process's environment; its standard error goes to
+  // stderrPath when one is given.
+  void Spawn(std::vector<std::string> args, const std::string& stderrPath = "") {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderrPath.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0);
   }
 
 #if defined(VONU_PROGRAM)

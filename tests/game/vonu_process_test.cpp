@@ -245,10 +245,30 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   EXPECT_NE(log.find(" game packs opened"), std::string::npos) << log;
 }
 
-TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndEnds) {
-  Spawn({VONU_PROGRAM});
-  EXPECT_EQ(WaitExit(10000), 1);
-  EXPECT_NE(Log().find("no hall command line"), std::string::npos) << Log();
+TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndSaysHowALocalSessionStarts) {
+  struct Case {
+    std::vector<std::string> args;
+    bool byHand;
+  } cases[] = {
+      {{VONU_PROGRAM}, true},
+      {{VONU_PROGRAM, "45|127.0.0.1|101"}, true},  // fewer than the ten fields
+      {{VONU_PROGRAM, "--frames", "5", home + "/vonu.ini"}, false},  // an existing file: the viewer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const std::string errors = home + "/stderr.txt";
+    Spawn(c.args, errors);
+    if (!c.byHand) {
+      EXPECT_EQ(WaitExit(20000), 0);
+      EXPECT_EQ(testenv::ReadFile(errors).find("scripts/run.sh"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(WaitExit(10000), 1);
+    // The hall's question is asked (headless: answered no), and the
+    // terminal learns how to start a session on this machine.
+    EXPECT_NE(Log().find("no hall command line"), std::string::npos) << Log();
+    EXPECT_NE(testenv::ReadFile(errors).find("bash scripts/run.sh"), std::string::npos) << testenv::ReadFile(errors);
+  }
 }
 
 }  // namespace
