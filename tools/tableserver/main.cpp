@@ -1,9 +1,11 @@
-// tableserver --key-file PATH --port N [--defaults] [--mahjong] [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N with the game key row of the
 // packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
-// --mahjong the answers of the mahjong requests (the script may replace
-// them). Every request and every problem is printed.
+// --mahjong the answers of the mahjong requests, --match those of a match
+// room (the first enter shows the sign-up, sign-up and withdrawal are
+// accepted); the script may replace them. Every request and every problem
+// is printed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_match_script.h"
 #include "tools/tableserver/ts_mj_bodies.h"
 #include "tools/tableserver/ts_server.h"
 
@@ -24,7 +27,9 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
-  std::fprintf(stderr, "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [SCRIPT]\n", why);
+  std::fprintf(stderr,
+               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [SCRIPT]\n",
+               why);
   return 2;
 }
 }  // namespace
@@ -32,7 +37,7 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   std::string keyFile, scriptFile;
   long port = -1;
-  bool defaults = false, mahjong = false;
+  bool defaults = false, mahjong = false, match = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--key-file" || a == "--port") && i + 1 >= argc) return Usage("missing value");
@@ -40,6 +45,8 @@ int main(int argc, char** argv) {
       defaults = true;
     } else if (a == "--mahjong") {
       mahjong = true;
+    } else if (a == "--match") {
+      match = true;
     } else if (a == "--key-file") {
       keyFile = argv[++i];
     } else if (a == "--port") {
@@ -65,6 +72,7 @@ int main(int argc, char** argv) {
   tsv::TableServer server(options);
   if (defaults) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
   if (mahjong) tsv::InstallMahjongDefaults(server);
+  if (match) tsv::InstallMatchScript(server, tsv::MatchScript());
   if (!scriptFile.empty()) {
     std::ifstream in(scriptFile, std::ios::binary);
     if (!in) {

@@ -3,6 +3,7 @@
 // by the client's own game connection, so that both sides must agree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <signal.h>
 
@@ -381,31 +382,42 @@ TEST_F(DefaultsTest, AScriptReplyAfterTheDefaultsReplacesOne) {
 }
 
 #ifdef TABLESERVER_PATH
-TEST_F(DefaultsTest, TheCommandAnswersTheStartUpWithItsDefaultsFlag) {
-  uint16_t port = 0;
-  {
-    plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
-    ASSERT_TRUE(probe.Valid());
-    port = probe.LocalAddress().Port();
+TEST_F(DefaultsTest, TheCommandAnswersTheStartUpWithItsDefaultsFlagAndAMatchRoomWithItsMatchFlag) {
+  for (const bool match : {false, true}) {
+    SCOPED_TRACE(match ? "--defaults --match" : "--defaults");
+    TearDown();
+    SetUp();
+    uint16_t port = 0;
+    {
+      plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
+      ASSERT_TRUE(probe.Valid());
+      port = probe.LocalAddress().Port();
+    }
+    std::vector<std::string> args = {"--key-file", path, "--port", std::to_string(port), "--defaults"};
+    if (match) args.push_back("--match");
+    int pid = plat::StartProcess(TABLESERVER_PATH, args);
+    ASSERT_GT(pid, 0);
+    conn = std::make_unique<GameServerConnection>(&app, &keys);
+    ASSERT_TRUE(conn->InitPacketCodec());
+    conn->SetOwnerThread(plat::CurrentThreadId());
+    bool connected = false;
+    for (int i = 0; i < 100 && !connected; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      int kind = 0;
+      connected = conn->Connect("", "127.0.0.1", port, &kind);
+    }
+    ASSERT_TRUE(connected);
+    std::string text;
+    int major = 0, minor = 0;
+    EXPECT_EQ(conn->CheckVersion(text, &major, &minor), 1) << text;
+    EXPECT_EQ(conn->EnterGameRoom(text), 1) << text;
+    // A match room's first enter is answered with the sign-up (210521).
+    EXPECT_EQ(conn->EnterMatchRoom(text), match ? 1 : 0) << text;
+    EXPECT_EQ(conn->LeaveTable(text, 1001, 2), 0);
+    conn->Disconnect();
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
   }
-  int pid = plat::StartProcess(TABLESERVER_PATH, {"--key-file", path, "--port", std::to_string(port), "--defaults"});
-  ASSERT_GT(pid, 0);
-  conn = std::make_unique<GameServerConnection>(&app, &keys);
-  ASSERT_TRUE(conn->InitPacketCodec());
-  conn->SetOwnerThread(plat::CurrentThreadId());
-  bool connected = false;
-  for (int i = 0; i < 100 && !connected; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    int kind = 0;
-    connected = conn->Connect("", "127.0.0.1", port, &kind);
-  }
-  ASSERT_TRUE(connected);
-  std::string text;
-  int major = 0, minor = 0;
-  EXPECT_EQ(conn->CheckVersion(text, &major, &minor), 1) << text;
-  EXPECT_EQ(conn->EnterGameRoom(text), 1) << text;
-  EXPECT_EQ(conn->LeaveTable(text, 1001, 2), 0);
-  kill(pid, SIGTERM);
 }
 #endif
 
