@@ -10,9 +10,12 @@
 //            [--sign TEXT] [--sign-mode answer|other|none|late]
 //            [--vanish-after MS] [--timeout S] [--room-options N]
 //            [--room-value-b N] [--room-flags N] [--room-options3 N]
-//            [--site TEXT] [--group TEXT]
+//            [--site TEXT] [--group TEXT] [--game-ini PATH]
 //            [--table-server [--table-defaults K=V,...]]
 //
+// --game-ini names the game's ini file in its program folder: its [Test]
+// IsMatch, the game's own switch for match rooms, is set to follow --match
+// before the game starts (1 with it, 0 without, when the key is there).
 // Names and texts are taken in UTF-8, as a terminal gives them, and go to
 // the game in GBK. The room flags and both options words also travel in
 // the command line (fields 12-14).
@@ -53,7 +56,7 @@ int Usage() {
                "                [--players UID:CHAIR[:NAME],...] [--spectators UID[:NAME],...]\n"
                "                [--rooms ID:LOW:HIGH,...] [--sign TEXT] [--sign-mode answer|other|none|late]\n"
                "                [--vanish-after MS] [--timeout S] [--room-options N] [--room-value-b N]\n"
-               "                [--room-flags N] [--room-options3 N] [--site TEXT] [--group TEXT]\n"
+               "                [--room-flags N] [--room-options3 N] [--site TEXT] [--group TEXT] [--game-ini PATH]\n"
                "                [--table-server [--table-defaults K=V,...]]\n");
   return 2;
 }
@@ -62,7 +65,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   testhall::HallScript script;
-  std::string client, root;
+  std::string client, root, gameIni;
   long vanishAfterMs = -1, timeoutS = 0;
   bool tableServer = false;
   tsv::StartupDefaults defaults;
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     else if (a == "--room-options3") script.roomOptions3 = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 0));
     else if (a == "--site") script.siteName = plat::Utf8ToGbk(next());
     else if (a == "--group") script.groupName = plat::Utf8ToGbk(next());
+    else if (a == "--game-ini") gameIni = next();
     else if (a == "--table-server") tableServer = true;
     else if (a == "--table-defaults") {
       std::string why;
@@ -152,6 +156,10 @@ int main(int argc, char** argv) {
   }
   if (client.empty()) return Usage();
 
+  if (!gameIni.empty() && !testhall::SetGameMatchSwitch(gameIni, script.matchMode)) {
+    std::fprintf(stderr, "testhall: cannot write %s\n", gameIni.c_str());
+    return 1;
+  }
   testhall::TestHall hall(script);
   std::string error;
   if (!hall.MakeRoot(root, plat::ExecutablePath(), &error) || !hall.Start(&error)) {

@@ -101,6 +101,15 @@ bool SaveIni(const std::string& path, const std::vector<std::array<std::string, 
 
 const char* const kPacketKeyFileVariable = "VONU_PACKET_KEY_FILE";
 
+bool SetGameMatchSwitch(const std::string& gameIniPath, bool matchRoom) {
+  plat::IniFile ini;
+  ini.Load(gameIniPath);
+  const bool set = !ini.GetString("Test", "IsMatch", "").empty();
+  if (!matchRoom && !set) return true;
+  ini.SetString("Test", "IsMatch", matchRoom ? "1" : "0");
+  return ini.Save(gameIniPath);
+}
+
 bool WritePacketKeyFile(const std::string& path, std::string* error) {
   std::array<uint8_t, 512> table{};
   if (RAND_bytes(table.data(), static_cast<int>(table.size())) != 1) {

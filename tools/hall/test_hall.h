@@ -82,6 +82,11 @@ std::vector<uint8_t> BuildMatchStartData(const HallScript& s);
 // The fields 0-14 as the hall passes them (enclosed in double quotes).
 std::string BuildCommandLine(const HallScript& s);
 
+// Makes the game ini's [Test] IsMatch follow the room kind: 1 for a match
+// room; 0 for an ordinary one when the key is set (an ini without the key
+// is left as it is). False when the file cannot be written.
+bool SetGameMatchSwitch(const std::string& gameIniPath, bool matchRoom);
+
 // Writes a new random packet key table (512 bytes) readable by its owner
 // only. False with the reason.
 bool WritePacketKeyFile(const std::string& path, std::string* error);

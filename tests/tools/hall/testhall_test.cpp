@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "frame/hall_client.h"
 #include "frame/table_records.h"
 #include "net/comm_thread.h"
+#include "platform/ini.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
 #include "tests/support/test_env.h"
@@ -176,6 +179,38 @@ TEST_F(HallLinkTest, TheCommandLineCarriesTheRoomWordsAndTheStartDataTheRoomText
   EXPECT_EQ(records->Room().Options3(), 1u << 17);
   EXPECT_EQ(records->Room().SiteName(), s.siteName);
   EXPECT_EQ(records->Room().GroupName(), s.groupName);
+}
+
+TEST(TestHallGameIni, TheMatchSwitchFollowsTheRoomKind) {
+  struct Case {
+    const char* name;
+    const char* before;  // the ini's text, nullptr: no file
+    bool match;
+    const char* isMatch;  // the key afterwards, nullptr: no file
+  } cases[] = {
+      {"a match room, no ini yet", nullptr, true, "1"},
+      {"back to an ordinary room", "[Test]\nIsMatch=1\n[GAMESET]\nKeepSilence=1\n", false, "0"},
+      {"an ordinary room, no ini", nullptr, false, nullptr},
+      {"a match room keeps the other keys", "[GAMESET]\nKeepSilence=1\n", true, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = testenv::MakeTempDir("gameini") + "/vonu.ini";
+    if (c.before) {
+      std::ofstream(path) << c.before;
+    }
+    ASSERT_TRUE(testhall::SetGameMatchSwitch(path, c.match));
+    if (!c.isMatch) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+      continue;
+    }
+    plat::IniFile ini;
+    ASSERT_TRUE(ini.Load(path));
+    EXPECT_EQ(ini.GetString("Test", "IsMatch", ""), c.isMatch);
+    if (c.before) {
+      EXPECT_EQ(ini.GetString("GAMESET", "KeepSilence", ""), "1");
+    }
+  }
 }
 
 TEST_F(HallLinkTest, MatchStartDataArrivesAfterTheMatchAnnouncement) {
