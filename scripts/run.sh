@@ -3,11 +3,18 @@
 # server on a free port, the test hall in front of it, and vonu launched by
 # the hall with its command line, in a real window (SDL's dummy driver when
 # there is no display). Options after the script go to the test hall (for
-# example --timeout 60, --user 1002, --players 1002:1). The session's files
-# (packet key, hall folder) are made new under build/release/session.
+# example --timeout 60, --user 1002, --players 1002:1, --match). The
+# session's files (packet key, hall folder, the server's log) are made new
+# under build/release/session.
 #
 #   bash scripts/run.sh              the local session
+#   bash scripts/run.sh --match      the same in a match room
 #   bash scripts/run.sh --no-build   the same without building first
+#
+# The session ends with the hall (the game's exit notice, --timeout) or with
+# Ctrl-C; either way the table server stops and nothing of the session is
+# left running, not even a game that started itself again after a lost
+# connection.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="${VONU_BUILD_DIR:-$root/build/release}"
@@ -16,6 +23,10 @@ if [ "${1:-}" = "--no-build" ]; then
   build=0
   shift
 fi
+match=0
+for a in "$@"; do
+  if [ "$a" = "--match" ]; then match=1; fi
+done
 if [ "$build" = 1 ]; then
   "$root/scripts/deps.sh"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -31,9 +42,6 @@ chmod 700 "$session" "$session/hall"
 # readable by the owner only.
 key="$session/packet.key"
 (umask 077 && head -c 512 /dev/urandom >"$key")
-# The recharge page's signing key of the session (16 lower-case hex digits).
-recharge_key="$session/recharge.key"
-(umask 077 && head -c 8 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$recharge_key")
 
 # A free loopback port: one that nothing answers on.
 port=""
@@ -46,19 +54,65 @@ for _ in $(seq 1 50); do
 done
 [ -n "$port" ] || { echo "run.sh: no free loopback port" >&2; exit 1; }
 
-"$dir/tools/tableserver/tableserver" --key-file "$key" --port "$port" --defaults >"$session/tableserver.log" 2>&1 &
+server=""
+hall=""
+# Stops what the session started: the hall's process group (the hall, the
+# game and any game it relaunched), asked first and then made to, and the
+# table server.
+stop_session() {
+  trap - EXIT INT TERM
+  if [ -n "$hall" ]; then
+    kill -TERM -- "-$hall" 2>/dev/null || true
+    for _ in $(seq 1 30); do
+      kill -0 -- "-$hall" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$hall" 2>/dev/null || true
+  fi
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+}
+trap stop_session EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+server_options=(--key-file "$key" --port "$port" --defaults)
+if [ "$match" = 1 ]; then server_options+=(--match); fi
+# The server and the hall get process groups of their own: Ctrl-C reaches
+# this script alone, which ends the session in order (the game, then the
+# server), and the game and any game it starts again share the hall's.
+set -m
+"$dir/tools/tableserver/tableserver" "${server_options[@]}" >"$session/tableserver.log" 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
+# The session goes on only once the server listens; a server that ended
+# (its port taken, a bad key) stops it here with the server's own words.
+up=0
 for _ in $(seq 1 50); do
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  kill -0 "$server" 2>/dev/null || break
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    up=1
+    break
+  fi
   sleep 0.1
 done
+if [ "$up" != 1 ] || ! kill -0 "$server" 2>/dev/null; then
+  echo "run.sh: the table server is not serving 127.0.0.1:$port:" >&2
+  cat "$session/tableserver.log" >&2
+  exit 1
+fi
 echo "run.sh: table server on 127.0.0.1:$port (requests in $session/tableserver.log)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   echo "run.sh: no display; the window opens on SDL's dummy driver"
 fi
-export VONU_PACKET_KEY_FILE="$key" VONU_RECHARGE_KEY_FILE="$recharge_key"
+export VONU_PACKET_KEY_FILE="$key"
+# The game's ini in its program folder holds its match-room switch.
+game_ini="${VONU_HOME:-$dir/game}/vonu.ini"
 "$dir/tools/hall/testhall" --client "$dir/game/vonu" --root "$session/hall" \
-  --host 127.0.0.1 --port "$port" "$@"
+  --host 127.0.0.1 --port "$port" --game-ini "$game_ini" "$@" &
+hall=$!
+set +m
+status=0
+wait "$hall" || status=$?
+exit "$status"
