@@ -1,7 +1,7 @@
 // The real program through the rig: it reaches the table from the hall's
 // command line, a chat line typed into the input bar reaches the server and
-// comes back to the chat pane, and a notification pushed by the server
-// reaches the side panel.
+// comes back to the chat pane, a notification pushed by the server reaches
+// the side panel, and a match room shows its sign-up screen.
 #include <gtest/gtest.h>
 
 #include "frame/game_frame_view.h"
@@ -9,6 +9,7 @@
 #include "game/mj_game.h"
 #include "panels/input_bar.h"
 #include "panels/sub_system.h"
+#include "engine/widgets/button.h"
 #include "engine/widgets/rich_text_edit.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bodies.h"
@@ -108,6 +109,36 @@ TEST(AppRig, APushedNotificationReachesTheSidePanel) {
   ASSERT_TRUE(rig.Deliver(201210, tsv::ChatBody(from, "machine", apprig::Gbk("南风的话"))));
   EXPECT_NE(rig.ChatText().find("南风说: 南风的话"), std::string::npos) << rig.ChatText();
   EXPECT_NE(rig.Log().find("SubSystem event 80000058 (128 bytes)"), std::string::npos) << rig.Log();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppRig, AMatchRoomShowsTheSignUpAndASignUpEntersAgain) {
+  RigOptions o;
+  o.room = apprig::RoomKind::kMatch;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  EXPECT_TRUE(rig.App().IsMatchMode());
+  EXPECT_EQ(rig.Requests(200110).size(), 0u) << "a match room enters with its own request";
+  ASSERT_EQ(rig.Requests(201220).size(), 1u);
+  bool announced = false;
+  for (const auto& p : rig.Hall().Posts()) announced |= p.message == 0x9118 && p.lParam == rig.Script().userId;
+  EXPECT_TRUE(announced) << "the match window's announcement";
+  rig.Frames(20);
+  ASSERT_TRUE(rig.Screenshot("rig_match_signup_1366x768.png"));
+  Button* signUp = rig.Frame()->GetSignUpButton();
+  ASSERT_NE(signUp, nullptr);
+  ASSERT_TRUE(signUp->IsVisible()) << "the sign-up screen";
+  rig.ClickOn(signUp);
+  ASSERT_TRUE(rig.WaitForRequest(201231)) << rig.Log();
+  // The server accepts with 211203: the sign-up screen goes and the
+  // client enters the match room again, now signed up.
+  EXPECT_TRUE(rig.WaitForRequest(201220, 2)) << rig.Log();
+  EXPECT_FALSE(signUp->IsVisible());
+  rig.Frames(20);
+  ASSERT_TRUE(rig.Screenshot("rig_match_signed_up_1366x768.png"));
 }
 
 }  // namespace
