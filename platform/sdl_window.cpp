@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -120,11 +121,31 @@ SdlWindow::~SdlWindow() { Destroy(); }
 
 namespace {
 
+// The window object behind an SDL window.
+constexpr const char* kSelfData = "plat.SdlWindow";
+
+// What a desktop tells the UI loop when a window's state changes, for the
+// windows of the dummy and offscreen drivers, which have no window system.
+void PushWindowEvent(SDL_Window* window, Uint8 event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.timestamp = SDL_GetTicks();
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = event;
+  SDL_PushEvent(&e);
+}
+
 SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* point, void* data) {
   const auto* self = static_cast<const SdlWindow*>(data);
   if (!self || !point) return SDL_HITTEST_NORMAL;
   return self->IsCaptionAt(point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
+
+// The last mouse point seen over one of the program's windows.
+std::mutex g_cursorLock;
+bool g_cursorSeen = false;
+uint32_t g_cursorWindow = 0;
+int g_cursorX = 0, g_cursorY = 0;
 
 }  // namespace
 
@@ -141,12 +162,15 @@ bool SdlWindow::Create(uint32_t window, const std::string& titleGbk, int x, int 
   Uint32 sdlFlags = 0;
   if (flags & kWindowResizable) sdlFlags |= SDL_WINDOW_RESIZABLE;
   if (flags & kWindowHidden) sdlFlags |= SDL_WINDOW_HIDDEN;
+  if (flags & kWindowBorderless) sdlFlags |= SDL_WINDOW_BORDERLESS;
   std::string title = GbkToUtf8(titleGbk);
   int px = x < 0 ? SDL_WINDOWPOS_CENTERED : x;
   int py = y < 0 ? SDL_WINDOWPOS_CENTERED : y;
   handle_ = SDL_CreateWindow(title.c_str(), px, py, width, height, sdlFlags);
   if (!handle_) return false;
+  SDL_SetWindowData(handle_, kSelfData, this);
   window_ = window;
+  minimisedHere_ = false;
   std::lock_guard<std::mutex> g(g_mapLock);
   SdlToWindow()[SDL_GetWindowID(handle_)] = window;
   WindowToSdl()[window] = handle_;
@@ -162,6 +186,11 @@ void SdlWindow::Destroy() {
   }
   if (g_capture == window_) ReleaseCapture();
   if (g_focus == window_) g_focus = 0;
+  {
+    std::lock_guard<std::mutex> g(g_cursorLock);
+    if (g_cursorWindow == window_) g_cursorSeen = false;
+  }
+  SDL_SetWindowData(handle_, kSelfData, nullptr);
   SDL_SetWindowHitTest(handle_, nullptr, nullptr);
   SDL_DestroyWindow(handle_);
   handle_ = nullptr;
@@ -179,16 +208,51 @@ void SdlWindow::SetClientSize(int width, int height) {
   if (handle_) SDL_SetWindowSize(handle_, width, height);
 }
 
+bool SdlWindow::Position(int* x, int* y) const {
+  int px = 0, py = 0;
+  if (handle_) SDL_GetWindowPosition(handle_, &px, &py);
+  if (x) *x = px;
+  if (y) *y = py;
+  return handle_ != nullptr;
+}
+
+void SdlWindow::SetBounds(int x, int y, int width, int height) {
+  if (!handle_) return;
+  SDL_SetWindowPosition(handle_, x, y);
+  SDL_SetWindowSize(handle_, width, height);
+}
+
 void SdlWindow::Minimize() {
-  if (handle_) SDL_MinimizeWindow(handle_);
+  if (!handle_) return;
+  SDL_MinimizeWindow(handle_);
+  if (HasDesktopVideo() || minimisedHere_) return;
+  minimisedHere_ = true;
+  PushWindowEvent(handle_, SDL_WINDOWEVENT_MINIMIZED);
 }
 
 void SdlWindow::Restore() {
-  if (handle_) SDL_RestoreWindow(handle_);
+  if (!handle_) return;
+  SDL_RestoreWindow(handle_);
+  if (!minimisedHere_) return;
+  minimisedHere_ = false;
+  PushWindowEvent(handle_, SDL_WINDOWEVENT_RESTORED);
+}
+
+bool SdlWindow::IsMinimized() const {
+  return handle_ && (minimisedHere_ || (SDL_GetWindowFlags(handle_) & SDL_WINDOW_MINIMIZED));
 }
 
 void SdlWindow::Raise() {
-  if (handle_) SDL_RaiseWindow(handle_);
+  if (!handle_) return;
+  ++raises_;
+  SDL_RaiseWindow(handle_);
+}
+
+bool SdlWindow::Flash() {
+  if (!handle_ || (SDL_GetWindowFlags(handle_) & SDL_WINDOW_INPUT_FOCUS)) return false;
+  ++flashes_;
+  if (HasDesktopVideo()) SDL_FlashWindow(handle_, SDL_FLASH_BRIEFLY);
+  return true;
 }
 
 void SdlWindow::SetTitle(const std::string& titleGbk) {
@@ -211,8 +275,39 @@ bool HasDesktopFocus(uint32_t window) {
 
 bool FlashWindowOnce(uint32_t window) {
   SDL_Window* sdl = SdlWindowOf(window);
-  if (!sdl || HasDesktopFocus(window)) return false;
-  return SDL_FlashWindow(sdl, SDL_FLASH_BRIEFLY) == 0;
+  auto* self = sdl ? static_cast<SdlWindow*>(SDL_GetWindowData(sdl, kSelfData)) : nullptr;
+  return self && self->Flash();
+}
+
+bool HasDesktopVideo() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+}
+
+void NoteCursorAt(uint32_t window, int x, int y) {
+  std::lock_guard<std::mutex> g(g_cursorLock);
+  g_cursorSeen = true;
+  g_cursorWindow = window;
+  g_cursorX = x;
+  g_cursorY = y;
+}
+
+bool GetCursorScreenPos(int* x, int* y) {
+  int cx = 0, cy = 0;
+  if (HasDesktopVideo()) {
+    SDL_GetGlobalMouseState(&cx, &cy);
+  } else {
+    std::lock_guard<std::mutex> g(g_cursorLock);
+    if (!g_cursorSeen) return false;
+    int wx = 0, wy = 0;
+    if (SDL_Window* sdl = SdlWindowOf(g_cursorWindow)) SDL_GetWindowPosition(sdl, &wx, &wy);
+    cx = wx + g_cursorX;
+    cy = wy + g_cursorY;
+  }
+  if (x) *x = cx;
+  if (y) *y = cy;
+  return true;
 }
 
 void SetCapture(uint32_t window) {
@@ -293,6 +388,7 @@ void TranslateSdlEvent(const SDL_Event& e, std::vector<Message>& out) {
       break;
     case SDL_MOUSEMOTION: {
       uint32_t window = WindowOfSdlId(e.motion.windowID);
+      if (window) NoteCursorAt(window, e.motion.x, e.motion.y);
       Push(out, window, WM_SETCURSOR, window, kHitClient | static_cast<intptr_t>(WM_MOUSEMOVE) << 16);
       Push(out, window, WM_MOUSEMOVE, ButtonFlags(e.motion.state), MakeLParam(e.motion.x, e.motion.y));
       break;
@@ -300,6 +396,7 @@ void TranslateSdlEvent(const SDL_Event& e, std::vector<Message>& out) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       uint32_t window = WindowOfSdlId(e.button.windowID);
+      if (window) NoteCursorAt(window, e.button.x, e.button.y);
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       uint32_t message = 0;
       switch (e.button.button) {

@@ -75,6 +75,61 @@ TEST_F(UiLoopTest, SdlWindowEventsBecomeWindowMessages) {
   EXPECT_EQ(plat::HighWord(size->lparam), 300);
 }
 
+// Without a desktop the window still answers as one: it is placed where it
+// is asked to be, minimised and restored with the size messages a desktop
+// sends, raised and flashed, and the pointer's desktop position follows the
+// mouse events seen over it.
+TEST_F(UiLoopTest, ABorderlessWindowIsPlacedMinimisedAndRestoredAndKnowsThePointer) {
+  ASSERT_FALSE(plat::HasDesktopVideo()) << "the tests run on the dummy driver";
+  ASSERT_TRUE(sdl.Create(window, "t", 30, 40, 320, 200, plat::kWindowBorderless));
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl.Handle()) & SDL_WINDOW_BORDERLESS) << "no system caption";
+  int x = 0, y = 0;
+  ASSERT_TRUE(sdl.Position(&x, &y));
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
+
+  sdl.SetBounds(100, 120, 400, 300);
+  ASSERT_TRUE(PumpUntil(plat::WM_SIZE));
+  EXPECT_EQ(plat::LowWord(got.back().lparam), 400);
+  EXPECT_EQ(plat::HighWord(got.back().lparam), 300);
+  ASSERT_TRUE(sdl.Position(&x, &y));
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 120);
+
+  got.clear();
+  sdl.Minimize();
+  EXPECT_TRUE(sdl.IsMinimized());
+  ASSERT_TRUE(PumpUntil(plat::WM_SIZE));
+  EXPECT_EQ(got.back().wparam, plat::SIZE_MINIMIZED);
+  got.clear();
+  sdl.Restore();
+  EXPECT_FALSE(sdl.IsMinimized());
+  ASSERT_TRUE(PumpUntil(plat::WM_SIZE));
+  EXPECT_EQ(got.back().wparam, plat::SIZE_RESTORED);
+  EXPECT_EQ(plat::LowWord(got.back().lparam), 400);
+
+  sdl.Raise();
+  EXPECT_EQ(sdl.RaiseCount(), 1);
+  EXPECT_TRUE(plat::FlashWindowOnce(window)) << "a window without the input focus flashes";
+  EXPECT_EQ(sdl.FlashCount(), 1);
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(sdl.Handle());
+  e.motion.x = 15;
+  e.motion.y = 7;
+  std::vector<Message> out;
+  plat::TranslateSdlEvent(e, out);
+  ASSERT_TRUE(plat::GetCursorScreenPos(&x, &y));
+  EXPECT_EQ(x, 115);
+  EXPECT_EQ(y, 127);
+  sdl.SetBounds(200, 220, 400, 300);
+  ASSERT_TRUE(plat::GetCursorScreenPos(&x, &y));
+  EXPECT_EQ(x, 215) << "the point seen last, over the window where it is now";
+  sdl.Destroy();
+  EXPECT_FALSE(plat::GetCursorScreenPos(&x, &y)) << "no window, no pointer";
+}
+
 TEST_F(UiLoopTest, TranslatesMouseKeysAndText) {
   ASSERT_TRUE(sdl.Create(window, "t", 0, 0, 100, 100));
   uint32_t sdlId = SDL_GetWindowID(sdl.Handle());
