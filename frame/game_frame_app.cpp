@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/canvas_object.h"
 #include "engine/core/engine_log.h"
 #include "engine/media/resource_module.h"
 #include "frame/game_frame_wnd.h"
@@ -10,6 +11,7 @@
 #include "frame/wait_box.h"
 #include "net/transport_log.h"
 #include "platform/clock.h"
+#include "platform/cursor.h"
 #include "platform/ini.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -33,6 +35,8 @@ constexpr uint32_t kConnectFailPauseMs = 2000;
 constexpr uint32_t kVersionFailPauseMs = 3000;
 // ShowStatusAndClose shows its text this long.
 constexpr int kStatusSeconds = 5;
+// The props shop's host when the game ini names none.
+constexpr const char* kDefaultShopHost = "http://shop.localhost";
 // Screens at most this wide take the small picture sets.
 constexpr int kSmallScreenWidth = 800;
 
@@ -90,6 +94,14 @@ void AppRecordsListener::OnWealthShown(const uint8_t* record, size_t length) {
   if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(record, length);
 }
 void AppRecordsListener::OnWealthUpdated(const uint8_t* record, size_t length) { app_.OnWealthUpdated(record, length); }
+void AppRecordsListener::OnSeatNames(const uint8_t* entries, size_t) {
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent62(reinterpret_cast<intptr_t>(entries));
+}
+bool AppRecordsListener::IsPlayerCardShown(int32_t userId) {
+  const GameFrameView* view = app_.GetRootView();
+  const CanvasObject* board = view ? view->GetPlayerBoard() : nullptr;
+  return board && board->IsVisible() && view->GetShownUserId() == userId;
+}
 
 GameFrameApp::~GameFrameApp() {
   waitBox_.reset();
@@ -349,11 +361,6 @@ bool GameFrameApp::CreateMainWindow() {
   mainWindow_->Start(frameView_, ResourceModule::Instance());
   // The root view is the program's "GameFrame" from here on.
   SetCurrentFrameView(frameView_);
-  // The window drags by the root view's title bar (outside its buttons).
-  if (!mainWindow_->GetSdlWindow().SetCaptionTest([this](int x, int y) {
-        return frameView_ && frameView_->IsCaptionPoint(x, y);
-      }))
-    WriteDailyLog("GameFrameApp: the desktop offers no title-bar test; the window drags by the root view");
   AnnounceWindow(mainWindow_->GetSafeHwnd());
   return true;
 }
@@ -406,9 +413,61 @@ bool GameFrameApp::GetWorkArea(IntRect& out) const {
 
 bool GameFrameApp::GetWindowRect(IntRect& out) const {
   if (!mainWindow_) return false;
-  out.left = 0;
-  out.top = 0;
-  out.right = mainWindow_->GetClientWidth();
-  out.bottom = mainWindow_->GetClientHeight();
+  // The window has no frame: its rectangle is its client area's.
+  int x = 0, y = 0;
+  if (!mainWindow_->GetSdlWindow().Position(&x, &y)) return false;
+  out.left = x;
+  out.top = y;
+  out.right = x + mainWindow_->GetClientWidth();
+  out.bottom = y + mainWindow_->GetClientHeight();
   return true;
+}
+
+void GameFrameApp::SetWindowPos(int x, int y, int width, int height) {
+  if (mainWindow_) mainWindow_->GetSdlWindow().SetBounds(x, y, width, height);
+}
+
+void GameFrameApp::MoveWindow(int x, int y, int width, int height) {
+  if (!mainWindow_) return;
+  mainWindow_->GetSdlWindow().SetBounds(x, y, width, height);
+  plat::PostMessage(mainWindow_->GetSafeHwnd(), plat::WM_PAINT, 0, 0);
+}
+
+void GameFrameApp::MinimizeWindow() {
+  if (mainWindow_) mainWindow_->GetSdlWindow().Minimize();
+}
+
+bool GameFrameApp::GetCursorScreenPos(IntPoint& out) const { return plat::GetCursorScreenPos(&out.x, &out.y); }
+
+bool GameFrameApp::GetCursorClientPos(IntPoint& out) const {
+  IntRect window;
+  if (!GetWindowRect(window) || !GetCursorScreenPos(out)) return false;
+  out.x -= window.left;
+  out.y -= window.top;
+  return true;
+}
+
+void GameFrameApp::FlashMainWindow() {
+  if (mainWindow_) (void)mainWindow_->GetSdlWindow().Flash();
+}
+
+void GameFrameApp::BringMainWindowToFront() {
+  if (mainWindow_) mainWindow_->GetSdlWindow().Raise();
+}
+
+std::string GameFrameApp::GetShopHost() const {
+  std::string host = plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "Shop", "", GetGameIniPath()), 259));
+  if (host.empty()) host = kDefaultShopHost;
+  while (!host.empty() && host.back() == '/') host.pop_back();
+  return host;
+}
+
+void GameFrameApp::BeginWaitCursor() {
+  if (waitCursors_++ == 0) (void)plat::Cursors().Apply(plat::Cursors().System(plat::SystemCursor::kWait));
+}
+
+void GameFrameApp::EndWaitCursor() {
+  // The engine's cursor object sets its own again with the next mouse move.
+  if (waitCursors_ > 0 && --waitCursors_ == 0)
+    (void)plat::Cursors().Apply(plat::Cursors().System(plat::SystemCursor::kArrow));
 }

@@ -20,6 +20,7 @@
 
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
+#include "frame/platform_helpers.h"
 #include "frame/replay_app_host.h"
 #include "frame/root_view_host.h"
 #include "frame/system_message_box.h"
@@ -94,6 +95,8 @@ class AppRecordsListener : public TableRecordsListener {
   void OnSilverChanged(const uint8_t* record, size_t length) override;
   void OnWealthShown(const uint8_t* record, size_t length) override;
   void OnWealthUpdated(const uint8_t* record, size_t length) override;
+  void OnSeatNames(const uint8_t* entries, size_t length) override;
+  bool IsPlayerCardShown(int32_t userId) override;
 
  private:
   GameFrameApp& app_;
@@ -400,15 +403,42 @@ class GameFrameApp : public AppServices, public RootViewHost {
   const std::string& GetAdvertText() const { return advertText_; }
   void ClearAutoClose() override;
   bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) override;
-  void BeginWaitCursor() override {}
-  void EndWaitCursor() override {}
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
   // Loads the hall's start data (kind 1) into the records.
   bool LoadHallStartData(const uint8_t* data, size_t length) { return records_.LoadHallStartData(data, length); }
 
   // ---- RootViewHost: the main window ----
   bool GetWorkArea(IntRect& out) const override;
   bool GetWindowRect(IntRect& out) const override;
+  void SetWindowPos(int x, int y, int width, int height) override;
+  void MoveWindow(int x, int y, int width, int height) override;
+  void MinimizeWindow() override;
   void PostCloseWindow() override;
+  bool GetCursorScreenPos(IntPoint& out) const override;
+  bool GetCursorClientPos(IntPoint& out) const override;
+  void FlashMainWindow() override;
+  void BringMainWindowToFront() override;
+  // ---- RootViewHost: files, pages and the game's configuration ----
+  std::string GetCharacterDir(int characterId) const override { return ::GetCharacterDir(characterId); }
+  // The props shop's host: the game ini's [ADVERT] "Shop", else the default.
+  std::string GetShopHost() const override;
+  // The platform has no configuration object (GetGameConfig is the game's).
+  int GetIdleStartConfigSeconds() const override { return -1; }
+
+  // ---- Match data of the sign-up fee reply and the last result ----
+  int32_t GetSignUpFeeKind() const override { return signUpFeeKind_; }
+  int32_t GetSignUpFee() const override { return signUpFee_; }
+  void SetMatchResultValues(int32_t value16, int32_t place) override {
+    matchResultValue16_ = value16;
+    matchFinalPlace_ = place;
+  }
+  // The last result's value at 16 and its final place (0 before a result).
+  int32_t GetMatchResultValue16() const { return matchResultValue16_; }
+  int32_t GetMatchFinalPlace() const { return matchFinalPlace_; }
+  // The ranking's mark: whether its first entries are marked, and how many.
+  bool IsRankingMarked() const { return rankingMarked_; }
+  int GetRankingMarkCount() const { return rankingMarkCount_; }
 
  protected:
   // The process-wide communication thread of this application.
@@ -442,6 +472,11 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t roomFlagsFromServer_ = 0;
   int exitRequestCount_ = 0;
   uint32_t lastExitRequestTick_ = 0;
+  int32_t signUpFeeKind_ = 0;
+  int32_t signUpFee_ = 0;
+  int32_t matchResultValue16_ = 0;
+  int32_t matchFinalPlace_ = 0;
+  int waitCursors_ = 0;
   std::string skinIniPath_;
   SkinColours colours_;
   std::string advertText_;

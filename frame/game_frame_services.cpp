@@ -13,6 +13,7 @@
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 #include "net/body_layout.h"
+#include "net/body_layouts.h"
 #include "platform/ini.h"
 #include "platform/open_link.h"
 #include "platform/text.h"
@@ -350,7 +351,17 @@ void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
 
 // The match notices that only show their picture on the frame view.
 using View = GameFrameView;
-void GameFrameApp::OnMatchSignUpFee(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSignUpFee); }
+void GameFrameApp::OnMatchSignUpFee(const uint8_t* body, size_t length) {
+  // The reply carries the fee: its kind (1 silver taels, 2 tongbao) and amount.
+  ReplyWords fee;
+  if (reply_layout::kSignUpFee.Read(body, length, fee)) {
+    signUpFeeKind_ = fee.first;
+    signUpFee_ = fee.second;
+  } else {
+    WriteDailyLog("GameFrameApp: a sign-up fee reply of %zu bytes carries no fee", length);
+  }
+  ShowOnView(frameView_, &View::ShowSignUpFee);
+}
 void GameFrameApp::OnMatchWashout(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowWashout); }
 void GameFrameApp::OnMatchStarted(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchStarted); }
 void GameFrameApp::OnMatchEnd(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchEndBitmap); }

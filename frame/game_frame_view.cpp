@@ -490,18 +490,6 @@ void GameFrameView::DragMove() {
   dragY_ = cursor.y;
 }
 
-bool GameFrameView::IsCaptionPoint(int x, int y) const {
-  if (!titleBar_ || !titleBar_->IsVisible()) return false;
-  if (x < titleBar_->GetLeft() || x >= titleBar_->GetRight() || y < titleBar_->GetTop() ||
-      y >= titleBar_->GetBottom())
-    return false;
-  for (Button* b : {closeButton_, fitButton_, minButton_, setButton_, helpButton_, shopButton_}) {
-    if (!b || !b->IsVisible()) continue;
-    if (x >= b->GetLeft() && x < b->GetRight() && y >= b->GetTop() && y < b->GetBottom()) return false;
-  }
-  return true;
-}
-
 Button* GameFrameView::GetTitleButton(int index) const {
   switch (index) {
     case 0: return closeButton_;

@@ -297,9 +297,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // The quit board's two buttons (null before the board is first shown).
   Button* GetQuitOkButton() const { return quitOk_; }
   Button* GetQuitCancelButton() const { return quitCancel_; }
-  // Whether a view point lies on the title bar outside the title buttons
-  // (the window system drags the window there).
-  bool IsCaptionPoint(int x, int y) const;
   // The six title buttons: 0 close, 1 fit, 2 minimise, 3 settings, 4 help, 5 shop.
   Button* GetTitleButton(int index) const;
   CanvasObject* GetTitleBar() const { return titleBar_; }

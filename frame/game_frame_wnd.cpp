@@ -133,6 +133,11 @@ CGameFrameWnd::~CGameFrameWnd() {
   if (plat::IsWindow(GetSafeHwnd())) DestroyWindow();
 }
 
+bool CGameFrameWnd::Create(const std::string& title, uint32_t style, uint32_t exStyle, int x, int y, int width,
+                           int height, uint32_t parent) {
+  return FrameLimitedHost::Create(title, style | plat::kWindowBorderless, exStyle, x, y, width, height, parent);
+}
+
 bool CGameFrameWnd::IsTimerRunning(uint32_t id) const { return id < 6 && timers_[id]; }
 
 void CGameFrameWnd::SetWindowTimer(uint32_t id, uint32_t periodMs) {
@@ -155,7 +160,6 @@ int CGameFrameWnd::OnCreate() {
 
 void CGameFrameWnd::OnDestroy() {
   for (uint32_t id : {kTimerWatchdog, kTimerNotice, kTimerAutoClose, kTimerStats}) KillWindowTimer(id);
-  GetSdlWindow().SetCaptionTest(nullptr);
   FrameLimitedHost::OnDestroy();
   // The root view went with the engine.
   if (app_) app_->ForgetFrameView();

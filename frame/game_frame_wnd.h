@@ -78,6 +78,10 @@ class CGameFrameWnd : public FrameLimitedHost {
 
   static constexpr const char* kClassName = "CGameFrameWnd";
 
+  // The window has no system caption or frame: the root view draws its
+  // title bar and borders, and moves, fits and minimises the window itself.
+  bool Create(const std::string& title, uint32_t style, uint32_t exStyle, int x, int y, int width, int height,
+              uint32_t parent = 0) override;
   intptr_t WindowProc(uint32_t message, intptr_t wparam, intptr_t lparam) override;
 
   // The dialog bar of the game's frame (null here).

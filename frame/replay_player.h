@@ -23,67 +23,66 @@ class CanvasObject;
 class ServerNotifySink;
 class Slider;
 
-// What the replay control needs of the application and the root view. Every
-// operation has a neutral default, so that a host fills in what it has and
-// tests override what they look at.
+// What the replay control needs of the application and the root view. The
+// application gives every operation (AppReplayHost); tests give their own.
 class ReplayHost {
  public:
   virtual ~ReplayHost() = default;
 
   // ---- Identity ----
-  virtual std::string GetGameCode() const { return {}; }
-  virtual std::string GetGameName() const { return {}; }  // GBK
-  virtual int32_t GetGameId() const { return 0; }
-  virtual int GetVersionMajor() const { return 0; }
-  virtual int GetVersionMinor() const { return 0; }
-  virtual int32_t GetUserId() const { return 0; }
-  virtual int32_t GetChairNo() const { return 0; }
+  virtual std::string GetGameCode() const = 0;
+  virtual std::string GetGameName() const = 0;  // GBK
+  virtual int32_t GetGameId() const = 0;
+  virtual int GetVersionMajor() const = 0;
+  virtual int GetVersionMinor() const = 0;
+  virtual int32_t GetUserId() const = 0;
+  virtual int32_t GetChairNo() const = 0;
   // The own user id and chair become the replay's, so that the table is
   // drawn from the recording player's seat.
-  virtual void SetOwnSeat(int32_t userId, int32_t chair) {}
+  virtual void SetOwnSeat(int32_t userId, int32_t chair) = 0;
   // A replay file was loaded: viewer mode (which also makes the program
   // standalone).
-  virtual void EnterViewerMode() {}
+  virtual void EnterViewerMode() = 0;
   // A board without events (the application's confirm board).
-  virtual void ShowConfirmBoard(const std::string& text, int seconds) {}
+  virtual void ShowConfirmBoard(const std::string& text, int seconds) = 0;
   // The sink that recorded notifications are fed to; null without one.
-  virtual ServerNotifySink* GetNotifySink() { return nullptr; }
+  virtual ServerNotifySink* GetNotifySink() = 0;
 
   // ---- Ordinary rooms ----
   // Room id, table number, the table's player count, room flags and options.
-  virtual void SetRoomFromReplay(const replay::GameTableBlock& block) {}
+  virtual void SetRoomFromReplay(const replay::GameTableBlock& block) = 0;
   // The block's fields back into the seat record (replay::RecordFromPlayerBlock).
-  virtual void PlayerFromReplay(int seat, const replay::GamePlayerBlock& block) {}
+  virtual void PlayerFromReplay(int seat, const replay::GamePlayerBlock& block) = 0;
   // The root view's event 80000003 to the table view (the table returns to
   // its start).
-  virtual void SendMainGameEvent3() {}
+  virtual void SendMainGameEvent3() = 0;
   // What a recording writes: the table block and the seat records.
-  virtual replay::GameTableBlock GetReplayTableBlock() const { return {}; }
-  virtual int GetChairCount() const { return 0; }
-  virtual const PLAYER_RECORD* GetSeatRecord(int chair) const { return nullptr; }
+  virtual replay::GameTableBlock GetReplayTableBlock() const = 0;
+  virtual int GetChairCount() const = 0;
+  virtual const PLAYER_RECORD* GetSeatRecord(int chair) const = 0;
 
   // ---- Match rooms ----
   // The match table record's fields from the block, then the application's
   // match table applied (room, table number, player count; seats cleared).
-  virtual void ApplyMatchTableFromReplay(const replay::MatchTableBlock& block) {}
+  virtual void ApplyMatchTableFromReplay(const replay::MatchTableBlock& block) = 0;
   // Match player index from the block, then the seat made from it
   // (SeatFromMatchPlayer with chair index and the table number).
-  virtual void MatchPlayerFromReplay(int index, const replay::MatchPlayerBlock& block, int32_t tableNo) {}
+  virtual void MatchPlayerFromReplay(int index, const replay::MatchPlayerBlock& block, int32_t tableNo) = 0;
   // The root view's elimination-round board (a no-op until matches exist).
-  virtual void ShowEliminationRound() {}
-  virtual replay::MatchTableBlock GetReplayMatchTable() const { return {}; }
-  virtual const MATCH_PLAYER_RECORD* GetMatchPlayer(int index) const { return nullptr; }
-  virtual std::string GetMatchTitle() const { return {}; }  // GBK
-  virtual int32_t GetMatchId() const { return 0; }
+  virtual void ShowEliminationRound() = 0;
+  virtual replay::MatchTableBlock GetReplayMatchTable() const = 0;
+  virtual const MATCH_PLAYER_RECORD* GetMatchPlayer(int index) const = 0;
+  virtual std::string GetMatchTitle() const = 0;  // GBK
+  virtual int32_t GetMatchId() const = 0;
 
   // ---- Files ----
   // The hall's root folder (a program path ending in "\"); empty when none.
-  virtual std::string GetHallRoot() const { return {}; }
+  virtual std::string GetHallRoot() const = 0;
   // The recording user's display name (GBK).
-  virtual std::string GetUserDisplayName() const { return {}; }
+  virtual std::string GetUserDisplayName() const = 0;
   // The desktop's open-file dialog for replays, starting in startFolder;
   // false when cancelled or when there is no dialog.
-  virtual bool ChooseReplayFile(const std::string& startFolder, std::string& path) { return false; }
+  virtual bool ChooseReplayFile(const std::string& startFolder, std::string& path) = 0;
   // Seconds since 1970 for the recorded dates (local time is applied).
   virtual int64_t GetWallClockSeconds() const;
 };

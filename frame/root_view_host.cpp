@@ -1,12 +1,6 @@
 #include "frame/root_view_host.h"
 
-#include "frame/game_frame_view.h"
 #include "net/game_server_connection.h"
-
-void RootViewHost::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
-                                    const std::string& picture) {
-  if (GameFrameView* v = GetCurrentFrameView()) v->ShowMessageBoard(text, seconds, flags, picture);
-}
 
 int RootViewHost::QueryGameRunning() {
   GameServerConnection* c = GetConnection();

@@ -1,9 +1,9 @@
 #pragma once
 // What the root view "GameFrame" and the table-scene base need of the main
-// window, the application and its connection. The application implements it
-// (forwarding the requests to its game-server connection); tests give a
-// recording fake. Every operation has a neutral default so that a host only
-// fills in what it has.
+// window, the application and its connection. The application implements
+// every operation (a forgotten one fails to compile); tests give a recording
+// fake (tests/frame/root_view_test_support.h). Only the requests have a body
+// here: each goes out on the host's connection, 0 when there is none.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,80 +35,79 @@ class RootViewHost : public MatchHost {
 
   // ---- Main window (screen coordinates) ----
   // The desktop's work area; false when unknown (then the screen is used).
-  virtual bool GetWorkArea(IntRect& out) const { return false; }
+  virtual bool GetWorkArea(IntRect& out) const = 0;
   // The main window's outer rectangle; false without a window.
-  virtual bool GetWindowRect(IntRect& out) const { return false; }
+  virtual bool GetWindowRect(IntRect& out) const = 0;
   // Moves and sizes the window (never topmost).
-  virtual void SetWindowPos(int x, int y, int width, int height) {}
+  virtual void SetWindowPos(int x, int y, int width, int height) = 0;
   // Moves the window at the given size and repaints it.
-  virtual void MoveWindow(int x, int y, int width, int height) {}
-  virtual void MinimizeWindow() {}
+  virtual void MoveWindow(int x, int y, int width, int height) = 0;
+  virtual void MinimizeWindow() = 0;
   // Posts WM_CLOSE to the main window.
-  virtual void PostCloseWindow() {}
-  // The cursor's screen position; false where the desktop gives none (the
-  // window is then dragged by the window system's own title-bar hit test).
-  virtual bool GetCursorScreenPos(IntPoint& out) const { return false; }
+  virtual void PostCloseWindow() = 0;
+  // The cursor's screen position; false where none is known.
+  virtual bool GetCursorScreenPos(IntPoint& out) const = 0;
   // The cursor in client coordinates.
-  virtual bool GetCursorClientPos(IntPoint& out) const { return false; }
+  virtual bool GetCursorClientPos(IntPoint& out) const = 0;
   // Flashes the main window when it is not the foreground window.
-  virtual void FlashMainWindow() {}
-  virtual uint32_t GetMainWindowId() const { return 0; }
+  virtual void FlashMainWindow() = 0;
+  virtual uint32_t GetMainWindowId() const = 0;
 
   // ---- Application ----
-  virtual std::string GetGameName() const { return {}; }  // GBK
-  virtual uint32_t GetTitleTextColor() const { return 0xFFFFFF; }
-  virtual bool IsMatchMode() const { return false; }
+  virtual std::string GetGameName() const = 0;  // GBK
+  virtual uint32_t GetTitleTextColor() const = 0;
+  virtual bool IsMatchMode() const = 0;
   // Started without a hall (no hall window to ask).
-  virtual bool IsStandalone() const { return false; }
-  virtual bool IsLookOn() const { return false; }
-  virtual bool IsEntered() const { return false; }
-  virtual bool IsSilverRoom() const { return false; }
+  virtual bool IsStandalone() const = 0;
+  virtual bool IsLookOn() const = 0;
+  virtual bool IsEntered() const = 0;
+  virtual bool IsSilverRoom() const = 0;
   // A replay file is being viewed: no server.
-  virtual bool IsViewerMode() const { return false; }
-  virtual bool IsRecordingRoom() const { return false; }
+  virtual bool IsViewerMode() const = 0;
+  virtual bool IsRecordingRoom() const = 0;
   // Room option bit 1 clear and fewer than two forced-exit requests made.
-  virtual bool CanRequestForcedExit() const { return false; }
-  virtual uint32_t GetRoomOptions() const { return 0; }
+  virtual bool CanRequestForcedExit() const = 0;
+  virtual uint32_t GetRoomOptions() const = 0;
   // The room's flag word (bit 14: the room may not be left during a game).
-  virtual uint32_t GetRoomFlags() const { return 0; }
-  virtual int32_t GetUserId() const { return 0; }
-  virtual int32_t GetChairNo() const { return 0; }
-  virtual const PLAYER_RECORD* FindUserRecord(int32_t userId) const { return nullptr; }
-  virtual const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t userId) const { return nullptr; }
+  virtual uint32_t GetRoomFlags() const = 0;
+  virtual int32_t GetUserId() const = 0;
+  virtual int32_t GetChairNo() const = 0;
+  virtual const PLAYER_RECORD* FindUserRecord(int32_t userId) const = 0;
+  virtual const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t userId) const = 0;
   // Sends the enter request of the table (or of the match room).
-  virtual void EnterRoom() {}
-  virtual void AppendChatLine(const std::string& markup) {}
-  virtual void PlaySound(const std::string& name) {}
+  virtual void EnterRoom() = 0;
+  virtual void AppendChatLine(const std::string& markup) = 0;
+  virtual void PlaySound(const std::string& name) = 0;
   // Tells the hall that the game ends.
-  virtual void SendExitNotice() {}
-  virtual void StopCommThread() {}
+  virtual void SendExitNotice() = 0;
+  virtual void StopCommThread() = 0;
   // The hall opens url (value as the hall link's open request takes it).
-  virtual void AskHallOpenUrl(const std::string& url, int value) {}
+  virtual void AskHallOpenUrl(const std::string& url, int value) = 0;
   // Opens url in the desktop's browser through the link opener's checks.
-  virtual void OpenUrl(const std::string& url) {}
-  virtual bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) { return false; }
+  virtual void OpenUrl(const std::string& url) = 0;
+  virtual bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) = 0;
   // The folder of a character's pictures, ending in a separator; empty when
   // there is no hall root.
-  virtual std::string GetCharacterDir(int characterId) const { return {}; }
+  virtual std::string GetCharacterDir(int characterId) const = 0;
   // The shop's host address (a setting), without a trailing slash.
-  virtual std::string GetShopHost() const { return {}; }
+  virtual std::string GetShopHost() const = 0;
   // What the replay players need of the application (null: no replays).
-  virtual ReplayHost* GetReplayHost() { return nullptr; }
+  virtual ReplayHost* GetReplayHost() = 0;
   // The game configuration's idle-start seconds (-1 when none).
-  virtual int GetIdleStartConfigSeconds() const { return -1; }
-  // A message board of the root view (the program's root view by default).
-  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture);
+  virtual int GetIdleStartConfigSeconds() const = 0;
+  // A message board of the root view (GameFrameView::ShowMessageBoard).
+  virtual void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) = 0;
   // The wait text of a running request: on with a text, off with null.
-  virtual void ShowWaitText(const std::string* text, int on) {}
+  virtual void ShowWaitText(const std::string* text, int on) = 0;
 
   // ---- Exit-request counters of the game information ----
-  virtual int GetExitRequestCount() const { return 0; }
-  virtual uint32_t GetLastExitRequestTick() const { return 0; }
+  virtual int GetExitRequestCount() const = 0;
+  virtual uint32_t GetLastExitRequestTick() const = 0;
   // One more request sent at tick.
-  virtual void NoteExitRequest(uint32_t tick) {}
+  virtual void NoteExitRequest(uint32_t tick) = 0;
 
   // ---- Requests (the connection's operations; 0 when not connected) ----
-  virtual GameServerConnection* GetConnection() { return nullptr; }
+  virtual GameServerConnection* GetConnection() = 0;
   // 1 when a game is running for the own player (request 201130).
   virtual int QueryGameRunning();
   // Request 201125; 1 with a refusal text in text, else 0.
@@ -124,7 +123,7 @@ class RootViewHost : public MatchHost {
 
   // ---- Answers the application shows ----
   virtual void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const uint8_t* config,
-                                 size_t length) {}
+                                 size_t length) = 0;
   virtual void OnAllowanceClaim(int result, const std::string& text, int32_t kind, int32_t value,
-                                int32_t amount) {}
+                                int32_t amount) = 0;
 };

@@ -17,19 +17,19 @@
 class TableRecordsListener {
  public:
   virtual ~TableRecordsListener() = default;
-  virtual void RefreshUserList() {}
-  virtual void ResetUserList() {}
-  virtual void RefreshAdvertBar() {}
-  virtual void RefreshPlayerCard() {}
+  virtual void RefreshUserList() = 0;
+  virtual void ResetUserList() = 0;
+  virtual void RefreshAdvertBar() = 0;
+  virtual void RefreshPlayerCard() = 0;
   // The silver-change record of notification 211020 style updates.
-  virtual void OnSilverChanged(const uint8_t* record, size_t length) {}
+  virtual void OnSilverChanged(const uint8_t* record, size_t length) = 0;
   // The first form of a wealth update, for the frame view's display.
-  virtual void OnWealthShown(const uint8_t* record, size_t length) {}
+  virtual void OnWealthShown(const uint8_t* record, size_t length) = 0;
   // The second form, for the application's hook.
-  virtual void OnWealthUpdated(const uint8_t* record, size_t length) {}
-  virtual void OnSeatNames(const uint8_t* entries, size_t length) {}
+  virtual void OnWealthUpdated(const uint8_t* record, size_t length) = 0;
+  virtual void OnSeatNames(const uint8_t* entries, size_t length) = 0;
   // A seated user's character changed and its card is shown.
-  virtual bool IsPlayerCardShown(int32_t userId) { return false; }
+  virtual bool IsPlayerCardShown(int32_t userId) = 0;
 };
 
 class TableRecords {

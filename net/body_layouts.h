@@ -106,6 +106,9 @@ using R = ReplyWords;
 constexpr auto kFirst = layout::Make<R>(4, layout::I32(0, &R::first));
 constexpr auto kTwo = layout::Make<R>(8, layout::I32(0, &R::first), layout::I32(4, &R::second));
 constexpr auto kTwoWide = layout::Make<R>(16, layout::I64(0, &R::wide1), layout::I64(8, &R::wide2));
+// 210521 (the match room's sign-up screen): the fee's kind (1 silver
+// taels, 2 tongbao) and its amount.
+constexpr auto kSignUpFee = kTwo;
 }  // namespace reply_layout
 
 // The spectator's enter reply in rooms with option bit 3: the seats, then

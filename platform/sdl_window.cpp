@@ -135,12 +135,6 @@ void PushWindowEvent(SDL_Window* window, Uint8 event) {
   SDL_PushEvent(&e);
 }
 
-SDL_HitTestResult CaptionHitTest(SDL_Window*, const SDL_Point* point, void* data) {
-  const auto* self = static_cast<const SdlWindow*>(data);
-  if (!self || !point) return SDL_HITTEST_NORMAL;
-  return self->IsCaptionAt(point->x, point->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
-}
-
 // The last mouse point seen over one of the program's windows.
 std::mutex g_cursorLock;
 bool g_cursorSeen = false;
@@ -148,13 +142,6 @@ uint32_t g_cursorWindow = 0;
 int g_cursorX = 0, g_cursorY = 0;
 
 }  // namespace
-
-bool SdlWindow::SetCaptionTest(std::function<bool(int x, int y)> isCaption) {
-  captionTest_ = std::move(isCaption);
-  if (!handle_) return false;
-  if (!captionTest_) return SDL_SetWindowHitTest(handle_, nullptr, nullptr) == 0;
-  return SDL_SetWindowHitTest(handle_, &CaptionHitTest, this) == 0;
-}
 
 bool SdlWindow::Create(uint32_t window, const std::string& titleGbk, int x, int y, int width, int height,
                        unsigned flags) {
@@ -191,7 +178,6 @@ void SdlWindow::Destroy() {
     if (g_cursorWindow == window_) g_cursorSeen = false;
   }
   SDL_SetWindowData(handle_, kSelfData, nullptr);
-  SDL_SetWindowHitTest(handle_, nullptr, nullptr);
   SDL_DestroyWindow(handle_);
   handle_ = nullptr;
   window_ = 0;

@@ -9,7 +9,6 @@
 // messages follow as from a desktop), how often it was raised and flashed,
 // and where the mouse was last seen over it.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,18 +65,9 @@ class SdlWindow {
   int FlashCount() const { return flashes_; }
   void SetTitle(const std::string& titleGbk);
 
-  // The window system drags the window wherever isCaption(x, y) holds for a
-  // client point; elsewhere the point is an ordinary client point. null
-  // removes the test. false when the desktop offers no such test (SDL's
-  // dummy driver): the test is still kept and answered by IsCaptionAt.
-  bool SetCaptionTest(std::function<bool(int x, int y)> isCaption);
-  // What the window system is told for a client point.
-  bool IsCaptionAt(int x, int y) const { return captionTest_ && captionTest_(x, y); }
-
  private:
   SDL_Window* handle_ = nullptr;
   uint32_t window_ = 0;
-  std::function<bool(int, int)> captionTest_;
   // A window that SDL cannot minimise (no desktop) records it here.
   bool minimisedHere_ = false;
   int raises_ = 0;

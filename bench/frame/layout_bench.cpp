@@ -19,12 +19,13 @@
 #include "frame/main_game_view.h"
 #include "platform/clock.h"
 #include "platform/present.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-class BenchHost : public RootViewHost {
+class BenchHost : public testsupport::RecordingRootViewHost {
  public:
   bool GetWorkArea(IntRect& out) const override {
     out = {0, 0, kW, kH};

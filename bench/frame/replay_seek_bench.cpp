@@ -15,6 +15,7 @@
 #include "frame/game_replay.h"
 #include "frame/replay_file.h"
 #include "net/server_notify_sink.h"
+#include "tests/support/recording_app.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class CountingSink : public ServerNotifySink {
   uint64_t fed = 0;
 };
 
-class Host : public ReplayHost {
+class Host : public testsupport::RecordingReplayHost {
  public:
   std::string GetGameCode() const override { return "PVMJ"; }
   int GetVersionMajor() const override { return 1; }

@@ -48,7 +48,7 @@ class SeatApp : public testsupport::RecordingApp {
   TableRecords records;
 };
 
-class Host : public ReplayHost {
+class Host : public testsupport::RecordingReplayHost {
  public:
   std::string GetGameCode() const override { return code; }
   int GetVersionMajor() const override { return 1; }

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/core/canvas_object.h"
 #include "frame/game_frame_wnd.h"
+#include "frame/platform_helpers.h"
 #include "net/message_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -21,6 +23,8 @@
 #include "platform/text.h"
 #include "platform/ui_loop.h"
 #include "platform/window_registry.h"
+#include "frame/game_frame_view.h"
+#include <SDL.h>
 #include "tests/support/test_env.h"
 
 namespace {
@@ -610,25 +614,76 @@ TEST_F(AppTest, TheReplayHostAndTheBoardServicesAreTheApplications) {
   EXPECT_EQ(launched.back(), "http://pay.example/p?a=1");
 }
 
-TEST_F(TimerTest, TheMainWindowMakesItsRootViewCurrentAndDragsByItsTitleBar) {
+// What a mouse does over the main window, as SDL reports it.
+void PushMouse(uint32_t type, SDL_Window* window, int x, int y, bool leftDown) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = leftDown ? SDL_BUTTON_LMASK : 0;
+  } else {
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+TEST_F(TimerTest, TheMainWindowIsBorderlessAndItsRootViewFitsMinimisesAndDragsIt) {
+  setenv("VONU_SCREEN_SIZE", "1366x768", 1);
   TestApp app;
   GameFrameView* root = OpenMainWindow(app);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(GetCurrentFrameView(), root);
-  root->Layout();
-  const plat::SdlWindow& sdl = app.GetMainWnd()->GetSdlWindow();
-  int w = 0, h = 0;
-  sdl.ClientSize(&w, &h);
-  ASSERT_GT(w, 0);
-  for (int y = 0; y < 60; y += 3)
-    for (int x = 0; x < w; x += 7) ASSERT_EQ(sdl.IsCaptionAt(x, y), root->IsCaptionPoint(x, y)) << x << "," << y;
-  EXPECT_FALSE(sdl.IsCaptionAt(w / 2, h / 2)) << "the table is no title bar";
+  plat::SdlWindow& sdl = app.GetMainWnd()->GetSdlWindow();
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl.Handle()) & SDL_WINDOW_BORDERLESS) << "the root view draws the caption";
+  ASSERT_TRUE(Advance(20));
+  IntRect r;
+  ASSERT_TRUE(app.GetWindowRect(r));
+  EXPECT_EQ(r, (IntRect{0, 0, 1366, 768})) << "the window starts on the whole work area";
+  EXPECT_EQ(root->IsFitToWorkArea(), 1);
+
+  // The fit button restores the default size at the saved place, and fits again.
+  const auto press = [&](int32_t id) { (void)root->OnEvent(MakeEvent(root->GetId(), id)); };
+  press(FE_FIT_TOGGLE);
+  ASSERT_TRUE(Advance(20));
+  ASSERT_TRUE(app.GetWindowRect(r));
+  EXPECT_EQ(r, (IntRect{100, 100, 1150, 700}));
+  EXPECT_EQ(app.GetMainWnd()->GetClientWidth(), 1050) << "the size message reached the window";
+  press(FE_FIT_TOGGLE);
+  ASSERT_TRUE(Advance(20));
+  ASSERT_TRUE(app.GetWindowRect(r));
+  EXPECT_EQ(r, (IntRect{0, 0, 1366, 768}));
+
+  press(FE_MINIMIZE);
+  EXPECT_TRUE(sdl.IsMinimized());
+  sdl.Restore();
+  ASSERT_TRUE(Advance(20));
+
+  // Dragging the title bar of the restored window moves it with the pointer.
+  press(FE_FIT_TOGGLE);
+  ASSERT_TRUE(Advance(20));
+  PushMouse(SDL_MOUSEMOTION, sdl.Handle(), 300, 10, false);
+  ASSERT_TRUE(Advance(120));
+  PushMouse(SDL_MOUSEBUTTONDOWN, sdl.Handle(), 300, 10, true);
+  ASSERT_TRUE(Advance(120));
+  PushMouse(SDL_MOUSEMOTION, sdl.Handle(), 360, 30, true);
+  ASSERT_TRUE(Advance(120));
+  ASSERT_TRUE(app.GetWindowRect(r));
+  EXPECT_EQ(r.left, 160);
+  EXPECT_EQ(r.top, 120);
+  EXPECT_EQ(r.Width(), 1050) << "moved at its size";
+  PushMouse(SDL_MOUSEBUTTONUP, sdl.Handle(), 300, 10, false);
+  ASSERT_TRUE(Advance(120));
+  EXPECT_EQ(root->GetDragOrigin().x, -1) << "the drag ended with the button";
+
   app.GetMainWnd()->DestroyWindow();
   EXPECT_EQ(app.GetRootView(), nullptr) << "the root view went with the window";
   EXPECT_EQ(GetCurrentFrameView(), nullptr);
-  EXPECT_FALSE(sdl.IsCaptionAt(w / 2, 5));
 }
-
 
 // Records the frame events the side panel gets.
 class RecordingSide : public RectScene {
@@ -639,6 +694,51 @@ class RecordingSide : public RectScene {
   }
   std::vector<std::pair<int32_t, intptr_t>> events;
 };
+
+// The host operations the root view and the match screens ask of the real
+// application, and what the records tell the views.
+TEST_F(TimerTest, TheApplicationGivesTheRootViewItsWindowFilesAndMatchData) {
+  TestApp app;
+  GameFrameView* root = OpenMainWindow(app);
+  ASSERT_NE(root, nullptr);
+  plat::SdlWindow& sdl = app.GetMainWnd()->GetSdlWindow();
+  app.FlashMainWindow();
+  EXPECT_EQ(sdl.FlashCount(), 1) << "a window without the focus flashes";
+  app.BringMainWindowToFront();
+  EXPECT_EQ(sdl.RaiseCount(), 1);
+
+  EXPECT_EQ(app.GetCharacterDir(7), GetHallRoot() + "Share\\Image\\Character\\7\\");
+  EXPECT_EQ(app.GetShopHost(), "http://shop.localhost") << "the default, never an empty address";
+  WriteIni("vonu.ini", {{"ADVERT", "Shop", " https://shop.example/ "}});
+  EXPECT_EQ(app.GetShopHost(), "https://shop.example");
+
+  const uint8_t fee[8] = {2, 0, 0, 0, 30, 0, 0, 0};
+  app.OnMatchSignUpFee(fee, sizeof fee);
+  EXPECT_EQ(app.GetSignUpFeeKind(), 2);
+  EXPECT_EQ(app.GetSignUpFee(), 30);
+  app.OnMatchSignUpFee(fee, 4);
+  EXPECT_EQ(app.GetSignUpFee(), 30) << "a reply too short for the fee changes nothing";
+  app.SetMatchResultValues(12, 3);
+  EXPECT_EQ(app.GetMatchResultValue16(), 12);
+  EXPECT_EQ(app.GetMatchFinalPlace(), 3);
+
+  // New seat names go on to the children; a character change redraws the
+  // card that shows the player.
+  auto* side = new RecordingSide;
+  root->AttachSubSystem(side);
+  std::vector<uint8_t> names(52 * 8, 0);
+  std::memcpy(names.data() + 52 * 2, "Bob", 3);
+  ASSERT_TRUE(app.SetSeatNames(names.data(), names.size()));
+  ASSERT_FALSE(side->events.empty());
+  EXPECT_EQ(side->events.back().first, FE_SEAT_NAMES);
+  root->ShowPlayerCardAtCursor(1001, 0);
+  ASSERT_NE(root->GetPlayerBoard(), nullptr);
+  ASSERT_TRUE(root->GetPlayerBoard()->IsVisible());
+  const int32_t change[3] = {1001, 2, 6};
+  EXPECT_EQ(app.SetPlayerCharacter(reinterpret_cast<const uint8_t*>(change), sizeof change), 1);
+  EXPECT_EQ(root->GetShownCharacterId(), 6) << "the shown card was filled again";
+  app.GetMainWnd()->DestroyWindow();
+}
 
 TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanelWithTheirLength) {
   TestApp app;

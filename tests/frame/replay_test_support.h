@@ -55,7 +55,7 @@ class TimedSink : public ServerNotifySink {
   }
 };
 
-class SeatHost : public ReplayHost {
+class SeatHost : public testsupport::RecordingReplayHost {
  public:
   std::string GetGameCode() const override { return gameCode; }
   std::string GetGameName() const override { return gameName; }

@@ -26,6 +26,7 @@
 #include "platform/present.h"
 #include "platform/text.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/recording_app.h"
 #include "tests/support/skin_check.h"
 
 namespace rootview {
@@ -36,130 +37,7 @@ struct Heard {
   int32_t userId = 0;  // of a PLAYER_RECORD parameter
 };
 
-class RecordingHost : public RootViewHost {
- public:
-  IntRect workArea{0, 0, 1280, 720};
-  IntRect window{0, 0, 1280, 720};
-  bool haveCursor = true;
-  IntPoint cursor{0, 0};
-  IntPoint clientCursor{0, 0};
-  bool matchMode = false, standalone = false, lookOn = false, entered = true, silverRoom = false;
-  bool viewer = false, recording = false;
-  uint32_t roomOptions = 0, roomFlags = 0;
-  int32_t userId = 1001;
-  int32_t chairNo = 2;
-  std::map<int32_t, PLAYER_RECORD> records;
-  std::map<int32_t, MATCH_PLAYER_RECORD> matchPlayers;
-  std::string characterRoot;  // native folder holding <id>/ picture folders
-  int gameRunning = 1;
-  int leaveResult = 0;
-  std::string leaveText;
-  int exitCount = 0;
-  uint32_t exitTick = 0;
-  int idleConfigSeconds = -1;
-
-  std::vector<std::string> calls;
-  std::vector<std::string> chat;  // UTF-8
-  std::vector<std::string> sounds;
-  std::vector<std::string> exitReasons;
-  std::vector<std::pair<int32_t, int32_t>> answers;
-  std::vector<std::string> urls;
-  std::vector<std::pair<uint32_t, intptr_t>> hallPosts;
-  std::vector<IntRect> windowMoves;
-
-  bool GetWorkArea(IntRect& out) const override {
-    out = workArea;
-    return true;
-  }
-  bool GetWindowRect(IntRect& out) const override {
-    out = window;
-    return true;
-  }
-  void SetWindowPos(int x, int y, int w, int h) override {
-    window = {x, y, x + w, y + h};
-    windowMoves.push_back(window);
-    calls.push_back("SetWindowPos");
-  }
-  void MoveWindow(int x, int y, int w, int h) override {
-    window = {x, y, x + w, y + h};
-    windowMoves.push_back(window);
-    calls.push_back("MoveWindow");
-  }
-  void MinimizeWindow() override { calls.push_back("Minimize"); }
-  void PostCloseWindow() override { calls.push_back("Close"); }
-  bool GetCursorScreenPos(IntPoint& out) const override {
-    out = cursor;
-    return haveCursor;
-  }
-  bool GetCursorClientPos(IntPoint& out) const override {
-    out = clientCursor;
-    return true;
-  }
-  void FlashMainWindow() override { calls.push_back("Flash"); }
-  std::string GetGameName() const override { return plat::Utf8ToGbk("测试麻将"); }
-  bool IsMatchMode() const override { return matchMode; }
-  bool IsStandalone() const override { return standalone; }
-  bool IsLookOn() const override { return lookOn; }
-  bool IsEntered() const override { return entered; }
-  bool IsSilverRoom() const override { return silverRoom; }
-  bool IsViewerMode() const override { return viewer; }
-  bool IsRecordingRoom() const override { return recording; }
-  bool CanRequestForcedExit() const override { return !(roomOptions & 0x2) && exitCount < 2; }
-  uint32_t GetRoomOptions() const override { return roomOptions; }
-  uint32_t GetRoomFlags() const override { return roomFlags; }
-  int32_t GetUserId() const override { return userId; }
-  int32_t GetChairNo() const override { return chairNo; }
-  const PLAYER_RECORD* FindUserRecord(int32_t id) const override {
-    auto it = records.find(id);
-    return it == records.end() ? nullptr : &it->second;
-  }
-  const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t id) const override {
-    auto it = matchPlayers.find(id);
-    return it == matchPlayers.end() ? nullptr : &it->second;
-  }
-  void EnterRoom() override { calls.push_back("EnterRoom"); }
-  void AppendChatLine(const std::string& markup) override { chat.push_back(plat::GbkToUtf8(markup)); }
-  void PlaySound(const std::string& name) override { sounds.push_back(plat::GbkToUtf8(name)); }
-  void SendExitNotice() override { calls.push_back("ExitNotice"); }
-  void StopCommThread() override { calls.push_back("StopComm"); }
-  void AskHallOpenUrl(const std::string& url, int value) override { urls.push_back("hall:" + url); }
-  void OpenUrl(const std::string& url) override { urls.push_back("open:" + url); }
-  bool PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) override {
-    hallPosts.push_back({message, lparam});
-    return true;
-  }
-  std::string GetCharacterDir(int id) const override {
-    if (characterRoot.empty()) return {};
-    return characterRoot + "/" + std::to_string(id) + "/";
-  }
-  std::string GetShopHost() const override { return "https://shop.example"; }
-  int GetIdleStartConfigSeconds() const override { return idleConfigSeconds; }
-  int GetExitRequestCount() const override { return exitCount; }
-  uint32_t GetLastExitRequestTick() const override { return exitTick; }
-  void NoteExitRequest(uint32_t tick) override {
-    ++exitCount;
-    exitTick = tick;
-  }
-  int QueryGameRunning() override { return gameRunning; }
-  int LeaveTable(std::string& text) override {
-    calls.push_back("LeaveTable");
-    text = leaveText;
-    return leaveResult;
-  }
-  int SendExitRequest(const std::string& reason) override {
-    exitReasons.push_back(reason);
-    return 1;
-  }
-  int AnswerExitRequest(int32_t requester, int32_t agree) override {
-    answers.push_back({requester, agree});
-    return 1;
-  }
-  bool Called(const std::string& what) const {
-    for (const std::string& c : calls)
-      if (c == what) return true;
-    return false;
-  }
-};
+using RecordingHost = testsupport::RecordingRootViewHost;
 
 class RecordingTable : public MainGameView {
  public:

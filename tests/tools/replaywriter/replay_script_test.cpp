@@ -63,7 +63,7 @@ class App : public testsupport::RecordingApp {
   TableRecords records;
 };
 
-class Host : public ReplayHost {
+class Host : public testsupport::RecordingReplayHost {
  public:
   std::string GetGameCode() const override { return "vonu"; }
   int GetVersionMajor() const override { return 1; }
