@@ -141,7 +141,6 @@ void AdvertBar::Layout() {
     scoreTab_->SetPosition(x1 + w / 2, rect_.top + m.tabHeight - h / 2 + p);
     scoreTab_->Invalidate();
   }
-  ShowScoreHistory();
   if (canvas_) {
     canvas_->SetClipRect(rect_.left, rect_.top + m.tabHeight, rect_.right, rect_.bottom);
     canvas_->SetPosition(rect_.left + canvas_->GetWidth() / 2, rect_.top + m.tabHeight + table_.height / 2);
@@ -152,6 +151,8 @@ void AdvertBar::Layout() {
     scroll_->SetValues(offset_, rect_.Width(), canvas_->GetWidth());
     scroll_->Report();
   }
+  // Drawn where it now lies.
+  ShowScoreHistory();
 }
 
 void AdvertBar::ShowScoreHistory() {

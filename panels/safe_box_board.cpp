@@ -107,8 +107,8 @@ void SafeBoxBoard::PlaceOkCancel(int32_t okEvent, int32_t cancelEvent) {
   FindImage(image, "系统通知框_按钮", 0);
   const double w = image.frame ? image.width : 72;
   const double cx = r.Width() / 2.0;
-  MakeButton("系统通知框_按钮", "确定", okEvent, cx - 12 - w / 2, y);
-  MakeButton("系统通知框_按钮", "取消", cancelEvent, cx + 12 + w / 2, y);
+  ok_ = MakeButton("系统通知框_按钮", "确定", okEvent, cx - 12 - w / 2, y);
+  cancel_ = MakeButton("系统通知框_按钮", "取消", cancelEvent, cx + 12 + w / 2, y);
 }
 
 void SafeBoxBoard::CentreOnScreen() {

@@ -32,11 +32,15 @@ class SafeBoxBoard : public FramePanel {
   double ClientY() const;
   CanvasObject* Content() const { return content_; }
   Button* GetCloseButton() const { return close_; }
+  Button* GetOkButton() const { return ok_; }
+  Button* GetCancelButton() const { return cancel_; }
   double BoardDepth() const { return depth_; }
 
  protected:
   CanvasObject* content_ = nullptr;
   Button* close_ = nullptr;
+  Button* ok_ = nullptr;
+  Button* cancel_ = nullptr;
   int inset_ = 0;
   double depth_ = 0;
 };

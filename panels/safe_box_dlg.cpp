@@ -83,6 +83,7 @@ void SafeBoxDlg::OpenSaveDepositDlg() {
   }
   saveBoard_->CentreOnScreen();
   saveBoard_->Show();
+  saveBoard_->Invalidate();
   if (saveBoard_->Field()) saveBoard_->Field()->Focus();
 }
 
@@ -94,6 +95,7 @@ void SafeBoxDlg::OpenTakeDepositDlg() {
   }
   takeBoard_->CentreOnScreen();
   takeBoard_->Show();
+  takeBoard_->Invalidate();
   if (takeBoard_->Field()) takeBoard_->Field()->Focus();
 }
 
