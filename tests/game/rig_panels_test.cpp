@@ -1,0 +1,322 @@
+// The side panel of the real program through the rig: the advert page and
+// the score tab, the emoticon picker's picks, the safe-box button, the
+// quick-set keypad and the transfer boards, the user list's scrolling, the
+// base-silver line and the server's own texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/button.h"
+#include "engine/widgets/inline_object.h"
+#include "engine/widgets/rich_text_edit.h"
+#include "frame/game_frame_view.h"
+#include "frame/splitter_bar.h"
+#include "frame/system_message_box.h"
+#include "frame/web_view.h"
+#include "game/game_app.h"
+#include "panels/advert_bar.h"
+#include "panels/chat_box.h"
+#include "panels/emoticon_picker.h"
+#include "panels/input_bar.h"
+#include "panels/keypad_board.h"
+#include "panels/panel_popup_menu.h"
+#include "panels/panel_widgets.h"
+#include "panels/safe_box_dlg.h"
+#include "panels/sub_system.h"
+#include "platform/message_queue.h"
+#include "platform/window_registry.h"
+#include "engine/core/object_module.h"
+#include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_bodies.h"
+#include "tools/tableserver/ts_bytes.h"
+#include "tools/tableserver/ts_game_bodies.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+// The own player "东风" at chair 0 with 5000 taels and "南风" at chair 1.
+RigOptions TwoPlayers() {
+  RigOptions o;
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
+  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
+  return o;
+}
+
+// A body of n bytes with little-endian words at the given offsets.
+tsv::Bytes Words(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
+  tsv::Bytes b(n, '\0');
+  for (const auto& [at, v] : words) tsv::SetWordAt(b, at, static_cast<uint32_t>(v));
+  return b;
+}
+
+tsv::Bytes WithText(tsv::Bytes body, size_t at, const std::string& gbk) {
+  body.replace(at, gbk.size(), gbk);
+  return body;
+}
+
+// The addresses the advert bar's page was asked to open (whether or not the
+// white list let them through).
+std::vector<std::string> AdvertPages(AdvertBar* bar) {
+  std::vector<std::string> out;
+  auto* view = bar && bar->GetWebView() ? dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend()) : nullptr;
+  if (!view) return out;
+  for (const auto& n : view->Navigations()) out.push_back(n.url);
+  for (const auto& n : view->Cancelled()) out.push_back(n.url);
+  return out;
+}
+
+TEST(RigPanels, EnteringTheTableOpensTheAdvertPage) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* advert = rig.FindAs<AdvertBar>("AdvertBar");
+  ASSERT_NE(advert, nullptr);
+  EXPECT_EQ(AdvertPages(advert), std::vector<std::string>{rig.App().GetAdvertUrl()});
+}
+
+
+// The newest visible platform message board of the program.
+SystemMessageBox* TopBoard(AppRig& rig) {
+  SystemMessageBox* top = nullptr;
+  for (int32_t id = 1; id < 200000; ++id)
+    if (auto* b = dynamic_cast<SystemMessageBox*>(rig.Objects()->FindById(id)); b && b->IsVisible()) top = b;
+  return top;
+}
+
+// The safe box's answers: a balance of 9000, and every transfer and
+// challenge accepted.
+void AnswerTheSafeBox(AppRig& rig) {
+  rig.Server().Answer(200040, tsv::Answer{10, Words(32, {{0, rig.Script().userId}, {4, 9000}})});
+  rig.Server().Answer(200042, tsv::Answer{10, Words(8, {})});
+  rig.Server().Answer(200043, tsv::Answer{10, Words(24, {{0, rig.Script().userId}, {4, 777}})});
+  rig.Server().Answer(200041, tsv::Answer{10, Words(8, {})});
+}
+
+// Opens the overview through the quick-set menu's last entry.
+SafeBoxDlg* OpenTheSafeBox(AppRig& rig) {
+  rig.ClickOn(kSafeBoxButtonName);
+  PanelPopupMenu* menu = rig.InputBar()->GetQuickSetMenu();
+  if (!menu || !menu->IsVisible() || !menu->GetItem(7)) return nullptr;
+  rig.ClickOn(menu->GetItem(7));
+  auto* box = rig.FindAs<SafeBoxDlg>("SafeBoxDlg");
+  return rig.StepUntil([&] { return box && box->IsVisible(); }) ? box : nullptr;
+}
+
+// Types an amount into a transfer board and presses its OK.
+void Transfer(AppRig& rig, TransferBoard* board, const std::string& amount) {
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(board->IsVisible());
+  board->Field()->Clear();
+  rig.ClickOn(board->Field()->GetLineBox());
+  rig.Type(amount);
+  ASSERT_EQ(board->Field()->GetText(), amount);
+  rig.ClickOn(board->GetOkButton());
+}
+
+// A deposit and a take-out each offer their amount in their board's
+// drop-down once, however often the same amount is moved.
+TEST(RigPanels, TheTransferBoardsOfferEachNewAmountOnce) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  AnswerTheSafeBox(rig);
+  for (int i = 0; i < 2; ++i) {
+    SafeBoxDlg* box = OpenTheSafeBox(rig);
+    ASSERT_NE(box, nullptr) << rig.Log();
+    rig.ClickOn(box->SaveButton());
+    ASSERT_NO_FATAL_FAILURE(Transfer(rig, box->SaveBoard(), "300"));
+    SystemMessageBox* confirm = TopBoard(rig);
+    ASSERT_NE(confirm, nullptr) << rig.Log();
+    rig.ClickOn(confirm->GetOkButton());
+    ASSERT_TRUE(rig.WaitForRequest(200042, i + 1)) << rig.Log();
+    SystemMessageBox* done = TopBoard(rig);
+    ASSERT_NE(done, nullptr);
+    rig.ClickOn(done->GetOkButton());  // closes the overview too
+    EXPECT_TRUE(rig.StepUntil([&] { return !box->IsVisible(); }));
+    EXPECT_EQ(box->SaveBoard()->Field()->GetEntries(), std::list<std::string>{"300"});
+  }
+
+  SafeBoxDlg* box = OpenTheSafeBox(rig);
+  ASSERT_NE(box, nullptr);
+  rig.ClickOn(box->TakeButton());
+  ASSERT_NO_FATAL_FAILURE(Transfer(rig, box->TakeBoard(), "200"));
+  ASSERT_TRUE(rig.WaitForRequest(200043)) << rig.Log();
+  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+  ASSERT_TRUE(rig.StepUntil([&] {
+    keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+    return keypad && keypad->IsVisible();
+  }));
+  EXPECT_EQ(keypad->Entry().Mode(), 0);
+  ASSERT_TRUE(rig.Screenshot("rig_safe_box_keypad_1366x768.png"));
+  // The window resized meanwhile: the open boards stay in its middle.
+  plat::SendMessage(rig.App().GetMainWindow(), plat::WM_SIZE, plat::SIZE_RESTORED, plat::MakeLParam(1024, 768));
+  rig.Frames(3);
+  for (GameObject* b : {static_cast<GameObject*>(box), static_cast<GameObject*>(keypad)}) {
+    EXPECT_DOUBLE_EQ(b->GetX(), 512) << b->GetName();
+    EXPECT_DOUBLE_EQ(b->GetY(), 384) << b->GetName();
+  }
+  for (int d : {1, 2, 3, 4, 5, 6, 7, 8})
+    for (int k = 0; k < 10; ++k)
+      if (keypad->Entry().DigitOnKey(k) == d) rig.ClickOn(keypad->Key(k));
+  rig.ClickOn(keypad->Key(11));
+  ASSERT_TRUE(rig.WaitForRequest(200041)) << rig.Log();
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 20), 200);  // the amount
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + 777)
+      << "the keypad's response to the challenge";
+  EXPECT_EQ(box->TakeBoard()->Field()->GetEntries(), std::list<std::string>{"200"});
+  EXPECT_EQ(box->SaveBoard()->Field()->GetEntries(), std::list<std::string>{"300"});
+}
+
+// The round results the server sends come into the score tab, newest first;
+// after a re-layout of the window the table is drawn at once.
+TEST(RigPanels, TheScoreTabShowsTheRoundsAndKeepsThemThroughARelayout) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* advert = rig.FindAs<AdvertBar>("AdvertBar");
+  ASSERT_NE(advert, nullptr);
+  ASSERT_NE(advert->GetTableCanvas(), nullptr);
+  int32_t round = 0;
+  for (int32_t won : {120, -40}) {
+    tsv::GameRoundStart start;
+    start.round = ++round;
+    ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundStart, tsv::RoundStartBody(start)));
+    tsv::GameRoundResult result;
+    result.round = round;
+    result.silver[0] = won;
+    result.silver[1] = -won;
+    ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundResult, tsv::RoundResultBody(result)));
+  }
+  rig.Frames(3);
+  const ScoreTableLayout& t = advert->Table();
+  ASSERT_EQ(t.columns, 3);
+  ASSERT_GE(t.header.size(), 4u);
+  EXPECT_EQ(apprig::Utf8(t.header[2].text), "第2局");
+  EXPECT_EQ(apprig::Utf8(t.header[3].text), "第1局");
+  ASSERT_GE(t.body.size(), 4u);
+  EXPECT_EQ(t.body[1].text, "80");   // the own total
+  EXPECT_EQ(t.body[2].text, "-40");  // the newest round
+
+  // The table's background under the name column, just below its header.
+  const auto shown = [&] {
+    const IntRect& r = advert->GetBarRect();
+    return apprig::Near(rig.Pixel(r.left + 60, r.top + 25 + 22 + 3), rig.App().GetAdvBkColor() & 0xFFFFFF, 8) ||
+           apprig::Near(rig.Pixel(r.left + 60, r.top + 25 + 22 + 3),
+                        ((rig.App().GetAdvBkColor() & 0xFF) << 16) | (rig.App().GetAdvBkColor() & 0xFF00) |
+                            ((rig.App().GetAdvBkColor() >> 16) & 0xFF),
+                        8);
+  };
+  ASSERT_TRUE(rig.Screenshot("rig_score_tab_1366x768.png"));
+  EXPECT_TRUE(shown()) << std::hex << rig.Pixel(advert->GetBarRect().left + 60, advert->GetBarRect().top + 50);
+  rig.Frame()->Layout();
+  rig.Frames(3);
+  EXPECT_TRUE(shown());
+  // The side column closed and opened again with the splitter's arrow.
+  ASSERT_NE(rig.Frame()->GetSplitter(), nullptr);
+  rig.ClickOn(rig.Frame()->GetSplitter()->GetArrow());
+  rig.Frames(3);
+  ASSERT_FALSE(rig.Frame()->GetSplitter()->IsExpanded());
+  rig.ClickOn(rig.Frame()->GetSplitter()->GetArrow());
+  rig.Frames(3);
+  ASSERT_TRUE(rig.Frame()->GetSplitter()->IsExpanded());
+  EXPECT_TRUE(shown());
+  // The window made narrower and wide again.
+  for (int width : {1024, 1366}) {
+    plat::SendMessage(rig.App().GetMainWindow(), plat::WM_SIZE, plat::SIZE_RESTORED, plat::MakeLParam(width, 768));
+    rig.Frames(3);
+    ASSERT_TRUE(rig.Screenshot("rig_score_tab_" + std::to_string(width) + ".png"));
+    EXPECT_TRUE(shown()) << width;
+  }
+  ASSERT_TRUE(rig.Screenshot("rig_score_tab_relayout_1366x768.png"));
+  EXPECT_TRUE(shown()) << std::hex << rig.Pixel(advert->GetBarRect().left + 60, advert->GetBarRect().top + 50);
+}
+
+// The emoticon button opens the chat box's picker; a left pick with an
+// empty editor sends the code as a line, into a typed line it is inserted,
+// and a right pick always inserts.
+TEST(RigPanels, EmoticonPicksAreSentOrInserted) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.ClickOn(kEmoticonButtonName);
+  EmoticonPicker* picker = rig.ChatBox()->GetPicker();
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->IsVisible());
+  ASSERT_GE(picker->Entries().size(), 2u);
+  const std::string code = picker->Entries()[1].code;
+  const int x = static_cast<int>(picker->GetLeft()) + 36 + 18, y = static_cast<int>(picker->GetTop()) + 18;
+  rig.Click(x, y);
+  ASSERT_TRUE(rig.WaitForRequest(201211)) << rig.Log();
+  EXPECT_EQ(apprig::TextAt(rig.LastRequest(201211)->body, 48), code);
+
+  SystemInputBar* bar = rig.InputBar();
+  rig.ClickOn(bar->GetEditor());
+  rig.Type("hi");
+  rig.ClickOn(kEmoticonButtonName);
+  ASSERT_TRUE(picker->IsVisible());
+  rig.Click(x, y);
+  EXPECT_EQ(bar->GetEditor()->GetText(), "hi" + code);
+  bar->ClearInput();
+  rig.ClickOn(kEmoticonButtonName);
+  rig.Click(x, y, apprig::Button::kRight);
+  EXPECT_EQ(bar->GetEditor()->GetText(), code);
+  EXPECT_EQ(rig.Requests(201211).size(), 1u);
+}
+
+// A silver room whose start data allow the safe box shows its button, and
+// the button opens the quick-set menu.
+TEST(RigPanels, TheSafeBoxButtonIsThereInASilverRoom) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  ASSERT_TRUE(rig.App().CanUseBank());
+  auto* button = rig.FindAs<Button>(kSafeBoxButtonName);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->IsVisible());
+  EXPECT_TRUE(rig.InputBar()->HasOperateButton(button));
+  ASSERT_TRUE(rig.Screenshot("rig_safe_box_button_1366x768.png"));
+  rig.ClickOn(button);
+  ASSERT_NE(rig.InputBar()->GetQuickSetMenu(), nullptr);
+  EXPECT_TRUE(rig.InputBar()->GetQuickSetMenu()->IsVisible());
+}
+
+TEST(RigPanels, APointsRoomHasNoSafeBoxButton) {
+  RigOptions o = TwoPlayers();
+  o.room = apprig::RoomKind::kPoints;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  EXPECT_FALSE(rig.App().CanUseBank());
+  auto* button = rig.FindAs<Button>(kSafeBoxButtonName);
+  EXPECT_TRUE(!button || !rig.InputBar()->HasOperateButton(button));
+}
+
+// Quick-set to more silver than the player carries asks for the protection
+// code's challenge and shows the keypad, although the safe box was never
+// opened.
+TEST(RigPanels, QuickSetShowsTheKeypadWithoutTheSafeBoxOpenedFirst) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Server().Answer(200043, tsv::Answer{10, Words(24, {{0, rig.Script().userId}, {4, 4242}})});
+  rig.ClickOn(kSafeBoxButtonName);
+  PanelPopupMenu* menu = rig.InputBar()->GetQuickSetMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->IsVisible());
+  // The sixth amount, 30000 taels by default: more than the 5000 carried.
+  MenuItem* item = menu->GetItem(5);
+  ASSERT_NE(item, nullptr);
+  rig.ClickOn(item);
+  ASSERT_TRUE(rig.WaitForRequest(200043)) << rig.Log();
+  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+  ASSERT_TRUE(rig.StepUntil([&] {
+    keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+    return keypad && keypad->IsVisible();
+  })) << rig.Log();
+  EXPECT_EQ(keypad->Entry().Challenge(), 4242);
+  EXPECT_EQ(keypad->Entry().Mode(), 1);
+  EXPECT_EQ(rig.FindAs<GameObject>("SafeBoxDlg"), nullptr) << "the safe box was not opened";
+  // Closing it through the input bar hides it.
+  rig.InputBar()->ShowKeypad(0, 0, 0);
+  EXPECT_FALSE(keypad->IsVisible());
+}
+
+}  // namespace
