@@ -474,6 +474,9 @@ void UserListBar::CreateParts() {
     c->Show();
     c->Invalidate();
   }
+  // The wheel goes to the object with the focus: a click on the list gives
+  // it the focus, as one on the header does.
+  list_->SetFocusable(1);
   list_->AddHandler(EV_WHEEL_UP, GetId(), kStepUp);
   list_->AddHandler(EV_WHEEL_DOWN, GetId(), kStepDown);
   Layout();
