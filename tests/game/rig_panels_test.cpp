@@ -25,7 +25,9 @@
 #include "panels/panel_popup_menu.h"
 #include "panels/panel_widgets.h"
 #include "panels/safe_box_dlg.h"
+#include "panels/panel_scroll_bar.h"
 #include "panels/sub_system.h"
+#include "panels/user_list.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
 #include "engine/core/object_module.h"
@@ -274,6 +276,18 @@ TEST(RigPanels, TheSafeBoxButtonIsThereInASilverRoom) {
   ASSERT_NE(button, nullptr);
   EXPECT_TRUE(button->IsVisible());
   EXPECT_TRUE(rig.InputBar()->HasOperateButton(button));
+  // The five operate buttons line up from 20 pixels in, 10 apart, each
+  // centred on its place.
+  SystemInputBar* bar = rig.InputBar();
+  double cursor = 20;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* b = bar->GetOperateButton(i);
+    ASSERT_NE(b, nullptr) << i;
+    EXPECT_DOUBLE_EQ(b->GetX(), bar->GetLeft() + cursor) << i;
+    EXPECT_DOUBLE_EQ(b->GetTop(), bar->GetTop() + 6) << i;
+    cursor = static_cast<int>(cursor + b->GetWidth() + 10);
+  }
+  EXPECT_EQ(bar->GetOperateButton(4), button);
   ASSERT_TRUE(rig.Screenshot("rig_safe_box_button_1366x768.png"));
   rig.ClickOn(button);
   ASSERT_NE(rig.InputBar()->GetQuickSetMenu(), nullptr);
@@ -317,6 +331,103 @@ TEST(RigPanels, QuickSetShowsTheKeypadWithoutTheSafeBoxOpenedFirst) {
   // Closing it through the input bar hides it.
   rig.InputBar()->ShowKeypad(0, 0, 0);
   EXPECT_FALSE(keypad->IsVisible());
+}
+
+// The base-silver line comes only when the server names a base silver other
+// than the round's.
+TEST(RigPanels, TheBaseSilverLineOnlyForANewBaseSilver) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::GameRoundStart start;
+  start.baseSilver = 100;
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundStart, tsv::RoundStartBody(start)));
+  // 211600: user, chair, kind 2 (put into the safe box), amount, silver now, base silver.
+  ASSERT_TRUE(rig.Deliver(211600, Words(24, {{0, 1002}, {4, 1}, {8, 2}, {12, 50}, {16, 2950}, {20, 100}})));
+  EXPECT_NE(rig.ChatText().find("南风存入50两银子到保险箱, 现有2950两银子"), std::string::npos) << rig.ChatText();
+  EXPECT_EQ(rig.ChatText().find("当前基础银"), std::string::npos) << rig.ChatText();
+  ASSERT_TRUE(rig.Deliver(211600, Words(24, {{0, 1002}, {4, 1}, {8, 2}, {12, 50}, {16, 2900}, {20, 200}})));
+  EXPECT_NE(rig.ChatText().find("当前基础银为200两"), std::string::npos) << rig.ChatText();
+}
+
+// The server's own texts keep their links; another player's do not.
+TEST(RigPanels, TheServersTextsKeepTheirLinks) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  RichTextView* pane = rig.ChatBox()->GetPane();
+  ASSERT_NE(pane, nullptr);
+  auto links = [&] {
+    std::vector<std::string> out;
+    for (const auto& [first, id] : pane->GetLinkMap())
+      if (auto* link = dynamic_cast<Hyperlink*>(pane->FindObject(id))) out.push_back(link->GetUrl());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  tsv::Head from;
+  from.userId = 1002;
+  from.roomId = rig.Script().roomId;
+  from.table = rig.Script().tableNumber;
+  from.chair = 1;
+  ASSERT_TRUE(rig.Deliver(201210, tsv::ChatBody(from, "machine", "<url=http://player.example/>")));
+  ASSERT_TRUE(rig.Deliver(211200, WithText(Words(128, {{8, 2}}), 36, "<url=http://notice.example/>\r\n")));
+  ASSERT_TRUE(rig.Deliver(60031, WithText(Words(96, {}), 16, "<url=http://help.example/>")));
+  EXPECT_EQ(links(), (std::vector<std::string>{"http://help.example/", "http://notice.example/"}));
+  EXPECT_NE(rig.ChatText().find("<url=http://player.example/>"), std::string::npos) << rig.ChatText();
+}
+
+// The user list scrolls with the mouse: the wheel moves the rows, a drag of
+// the horizontal thumb moves the columns on the screen; when the spectators
+// leave, the shorter list keeps its end in view instead of a blank page.
+TEST(RigPanels, TheUserListScrollsAndStaysInRangeWhenItShrinks) {
+  RigOptions o = TwoPlayers();
+  for (int i = 0; i < 10; ++i) {
+    PLAYER_RECORD r = apprig::Player(2000 + i, 0, "看客" + std::to_string(i), 100);
+    r.lookOn = 1;
+    o.hall.spectators.push_back(r);
+  }
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* bar = rig.FindAs<UserListBar>("UserListBar");
+  ASSERT_NE(bar, nullptr);
+  UserList* list = bar->GetList();
+  PanelScrollBar* v = bar->GetVerticalBar();
+  PanelScrollBar* h = bar->GetHorizontalBar();
+  ASSERT_TRUE(list && v && h);
+  ASSERT_EQ(list->Rows().size(), 12u);
+  const int rowsY = static_cast<int>(bar->GetTop() + bar->GetHeader()->GetHeight()) + 13;
+  // A click on the header gives it the focus, which the wheel's turns go to.
+  const apprig::Point header = AppRig::Centre(bar->GetHeader());
+  rig.Click(static_cast<int>(bar->GetLeft()) + 60, header.y);
+  for (int i = 0; i < 12; ++i) rig.Wheel(static_cast<int>(bar->GetLeft()) + 60, rowsY, -1);
+  ASSERT_GT(v->GetPosition(), 0);
+  EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
+
+  // What the first visible row shows, x pixels into the list's view.
+  const int viewLeft = static_cast<int>(bar->GetLeft()), viewWidth = static_cast<int>(h->Track()->GetWidth());
+  auto row = [&](int x0, int n) {
+    std::vector<uint32_t> out;
+    for (int y = rowsY - 7; y < rowsY + 7; ++y)
+      for (int x = viewLeft + x0; x < viewLeft + x0 + n; ++x) out.push_back(rig.Pixel(x, y));
+    return out;
+  };
+  const std::vector<uint32_t> before = row(0, viewWidth);
+  ASSERT_GT(h->GetMaxPosition(), 30);
+  // A press on the track beyond the thumb.
+  rig.Click(static_cast<int>(h->Track()->GetRight()) - 3, AppRig::Centre(h->Track()).y);
+  const int moved = h->GetPosition();
+  ASSERT_GT(moved, 0);
+  ASSERT_EQ(h->Position(), moved);
+  EXPECT_DOUBLE_EQ(list->GetLeft(), bar->GetLeft() - moved);
+  ASSERT_LT(moved, viewWidth - 20);
+  const int n = viewWidth - moved;
+  std::vector<uint32_t> shifted;
+  for (int y = 0; y < 14; ++y)
+    shifted.insert(shifted.end(), before.begin() + y * viewWidth + moved, before.begin() + y * viewWidth + viewWidth);
+  EXPECT_TRUE(row(0, n) == shifted) << "the columns moved " << moved << " pixels left on the screen";
+
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(rig.Deliver(211020, Words(4, {{0, 2000 + i}})));
+  ASSERT_EQ(list->Rows().size(), 7u) << rig.Log();
+  EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
+  EXPECT_GE(list->GetBottom(), v->GetBottom() - 1);
 }
 
 }  // namespace
