@@ -36,18 +36,6 @@ std::vector<uint8_t> CGameConnection::ServerRecordsBody() const {
   return body;
 }
 
-std::vector<uint8_t> CGameConnection::ThrowOneBody(TileId tile) const {
-  MjRequestFields f = MjFields();
-  f.count = 1;
-  std::vector<uint8_t> body = mj_request_layout::kThrow.Write(f);
-  body.resize(kThrowOneSize, 0xFF);  // -1 in every further id place
-  plat::ByteWriter w;
-  w.I32(tile);
-  std::vector<uint8_t> id = w.Take();
-  std::copy(id.begin(), id.end(), body.begin() + mj_request_layout::kThrowTiles);
-  return body;
-}
-
 int CGameConnection::Request400003() {
   std::string text;
   int32_t code = 0;
@@ -64,8 +52,7 @@ bool CGameConnection::RequestServerRecords(std::string& text, std::vector<uint8_
 }
 
 int32_t CGameConnection::SendThrowTile(std::string& text, TileId tile) {
-  int32_t code = 0;
-  std::vector<uint8_t> reply;
-  if (!Send(text, MJ_REQ_THROW, ThrowOneBody(tile), 1, code, reply)) return MJ_RESULT_FAILURE;
-  return code;
+  int32_t result = MJ_RESULT_FAILURE;
+  (void)SendThrow(text, {tile}, result);
+  return result;
 }

@@ -16,7 +16,6 @@ enum GameRequestId : int32_t {
 
 constexpr size_t kNicknameRequestSize = 48;
 constexpr size_t kServerRecordsRequestSize = 32;
-constexpr size_t kThrowOneSize = 360;  // the fixed part and 64 id places
 
 class CGameConnection : public MjConnection {
  public:
@@ -29,14 +28,13 @@ class CGameConnection : public MjConnection {
   // 240000, waiting: true with the reply body (the record stream) in out;
   // false when the request failed (out is left as it was).
   bool RequestServerRecords(std::string& text, std::vector<uint8_t>& out);
-  // 222080 for one tile (the further id places hold -1): the reply code,
+  // 222080 for one tile, the discard body of that one id: the reply code,
   // 10100 when sending failed.
   int32_t SendThrowTile(std::string& text, TileId tile);
 
   // The bodies, as they go out.
   std::vector<uint8_t> NicknameBody() const;
   std::vector<uint8_t> ServerRecordsBody() const;
-  std::vector<uint8_t> ThrowOneBody(TileId tile) const;
 
  protected:
   bool LogsFailedRequests() const override { return false; }

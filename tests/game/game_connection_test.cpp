@@ -67,10 +67,12 @@ TEST(GameConnection, RequestBodiesByteForByte) {
   c.replyCode = 229450;
   EXPECT_EQ(c.SendThrowTile(text, 33), 229450);
   EXPECT_EQ(c.lastId, 222080);
-  ASSERT_EQ(c.lastBody.size(), 360u);
+  EXPECT_EQ(c.lastWait, 1);
+  // The discard body of one id: 104 bytes and the tile, nothing after it.
+  ASSERT_EQ(c.lastBody.size(), 108u);
+  EXPECT_EQ(At(c.lastBody, 80), 1);
   EXPECT_EQ(At(c.lastBody, 100), 1);   // one tile
   EXPECT_EQ(At(c.lastBody, 104), 33);  // the tile
-  for (size_t at = 108; at < 360; at += 4) EXPECT_EQ(At(c.lastBody, at), -1) << at;
 }
 
 }  // namespace
