@@ -13,7 +13,6 @@
 #include "game/game_scene.h"
 #include "game/game_views.h"
 #include "game/mj_game.h"
-#include "mahjong/mj_table_view.h"
 #include "net/body_layouts.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -433,7 +432,9 @@ void CGameApp::OnSpectatorTables(const uint8_t* body, size_t length) {
 }
 
 void CGameApp::OnTableInfo(const uint8_t* record, size_t length) {
-  if (MjTableView* table = GetMainGameView()) table->ResetAll();
+  // The table is emptied before the new record is kept; the rebuild from it
+  // follows when the spectator's or the returning player's table is shown.
+  if (MjGame* table = GameView()) table->ResetTable();
   info_.NTF_GameTableInfo(record, length);
   bool due = false;
   if (!IsLookOn() && info_.ReliefFlag()) {

@@ -329,17 +329,6 @@ void MjGame::OnIdleStartTick() {
   if (app_) app_->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 5, 48, "cvf抱歉");
 }
 
-// ---- seats ------------------------------------------------------------------
-
-const PLAYER_RECORD* MjGame::GetSeatRecord(int chair) {
-  if (!game_ || !game_->Records().IsSeatOccupied(chair)) return nullptr;
-  return &game_->Records().Seat(chair);
-}
-
-int32_t MjGame::GetSeatUserId(int chair) { return game_ ? game_->Records().GetSeatUserId(chair) : 0; }
-
-int32_t MjGame::GetMatchPlayerValue(int chair) { return game_ ? game_->Records().GetMatchPlayerValue(chair) : -1; }
-
 MainGameView* MakeGameTableView(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host,
                                 const std::string& replayFile) {
   auto* view = new MjGame(app, info, host);

@@ -57,11 +57,6 @@ class MjGame : public MjGameBase {
   void EmptyPlaces() override;
   void RestoreFlowers() override;
 
-  // The seat of a chair while someone sits on it.
-  const PLAYER_RECORD* GetSeatRecord(int chair) override;
-  int32_t GetSeatUserId(int chair) override;
-  int32_t GetMatchPlayerValue(int chair) override;
-
   // The idle start (room option bit 6, players only): 45 seconds to press
   // start, counted down on the table, then the player is asked to leave.
   virtual void StartIdleStartTimer();

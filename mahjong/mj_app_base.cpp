@@ -1,7 +1,7 @@
 #include "mahjong/mj_app_base.h"
 
 #include "frame/embedded_sounds.h"
-#include "mahjong/mj_table_view.h"
+#include "frame/main_game_view.h"
 #include "platform/screen.h"
 
 namespace {
@@ -41,7 +41,7 @@ int MjAppBase::GetScreenHeight() const {
 
 void MjAppBase::OnNetworkError() {
   if (IsStandalone()) return;
-  if (MjTableView* table = GetMainGameView()) {
+  if (MainGameView* table = GetMainGameView()) {
     table->ClearTable();
     table->ResetAll();
   }

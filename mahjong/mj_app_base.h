@@ -2,9 +2,11 @@
 // The application class of the mahjong layer: the platform application with
 // the operations every mahjong game's application shares: the sound rule of
 // the platform's sound requests, the network-failure handler, the look-on
-// blocking hook the dispatcher reads, the tile-list size and the accessors
-// of the game information and the table view. The game's application
-// derives from it and supplies the objects and settings.
+// blocking hook the dispatcher reads, the tile-list size and the accessor
+// of the game information. The table view is the root view's child
+// "MainGame", found through the platform application like every other
+// view. The game's application derives from it and supplies the objects
+// and settings.
 //
 // It is also the narrow MjFrameApp the game information and the table view
 // see: every one of those operations is answered here from the platform
@@ -16,7 +18,6 @@
 #include "mahjong/mj_frame_app.h"
 
 class MjGameInfoBase;
-class MjTableView;
 
 // Plays an embedded sound resource; replaceable for tests.
 using MjSoundPlayer = bool (*)(int soundId, uint32_t flag);
@@ -66,9 +67,6 @@ class MjAppBase : public GameFrameApp, public MjFrameApp {
   // The length of the tile lists the table view hands to the claim tests.
   virtual int GetTileListSize() { return 32; }
   virtual MjGameInfoBase* GetGameInfo() { return nullptr; }
-  // The table view "MainGame" (null before it exists).
-  virtual MjTableView* GetMainGameView() { return nullptr; }
-  using GameFrameApp::GetMainGameView;
 
   static void SetSoundPlayer(MjSoundPlayer player);
 

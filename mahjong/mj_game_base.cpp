@@ -33,14 +33,9 @@ void MjClaimOption::Clear() {
   robGangKind = 0;
 }
 
-MjGameBase::MjGameBase(MjFrameApp* app, MjGameInfoBase* info, RootViewHost* host)
-    : MainGameView(host), app_(app), info_(info) {
-  MjFillMetrics(metrics_, MJ_CLASS_1024, MJ_HEIGHT_MIDDLE);
-}
-
 MjGameBase::MjGameBase(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
-    : MjGameBase(static_cast<MjFrameApp*>(app), info, host) {
-  platform_ = app;
+    : MainGameView(host), app_(app), platform_(app), info_(info) {
+  MjFillMetrics(metrics_, MJ_CLASS_1024, MJ_HEIGHT_MIDDLE);
 }
 
 MjGameBase::~MjGameBase() = default;

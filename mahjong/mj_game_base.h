@@ -149,9 +149,8 @@ struct MjMeldBody {
 
 class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, public MjBoardHost {
  public:
-  MjGameBase(MjFrameApp* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
-  // Made over the mahjong application: the table also reads the platform
-  // application's seats, room options and connection.
+  // Made over the mahjong application: the table reads its seats, room
+  // options and connection.
   MjGameBase(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
   ~MjGameBase() override;
 
@@ -188,8 +187,6 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void OnTableData();
 
   // What the table reads of the platform application beyond MjFrameApp.
-  // Over the mahjong application these answer from it; over the narrow
-  // interface alone, from the seat records and with every option clear.
   virtual bool IsSeatOccupied(int chair);
   // Room option bit 1: the wait sign instead of the start button.
   virtual bool RoomOptionBit1();
@@ -395,9 +392,10 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   bool IsSpectator() override;
   int32_t GetTableViewId() override { return GetId(); }
   void GetBoardViewRect(MjRect& out) override;
-  const PLAYER_RECORD* GetSeatRecord(int chair) override { return nullptr; }
-  int32_t GetSeatUserId(int chair) override { return 0; }
-  int32_t GetMatchPlayerValue(int chair) override { return -1; }
+  // The seat of a chair while someone sits on it, from the seat table.
+  const PLAYER_RECORD* GetSeatRecord(int chair) override;
+  int32_t GetSeatUserId(int chair) override;
+  int32_t GetMatchPlayerValue(int chair) override;
   int32_t GetFrameViewId() override;
   bool IsMatchMode() override;
 

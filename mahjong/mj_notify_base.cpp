@@ -195,7 +195,7 @@ void MjNotifyBase::RecordLast(int32_t code, const uint8_t* body, size_t length) 
 
 int MjNotifyBase::OnPlayerValues(const uint8_t* b, size_t n) { return ServerNotifySink::OnPlayerValues(b, n); }
 
-MjTableView* MjNotifyBase::Table() const { return mjApp_ ? mjApp_->GetMainGameView() : nullptr; }
+MjTableView* MjNotifyBase::Table() const { return mjApp_ ? MjTableViewOf(mjApp_->GetMainGameView()) : nullptr; }
 
 int MjNotifyBase::OnPlayerStarted(const uint8_t* b, size_t n) {
   if (MjGameInfoBase* info = mjApp_ ? mjApp_->GetGameInfo() : nullptr) info->SetChairReady(b, n);

@@ -46,9 +46,17 @@ MjMeldBody BodyOf(int32_t list, const MjMeldRecord& r, int32_t owner) {
 
 // ---- the platform application --------------------------------------------
 
-bool MjGameBase::IsSeatOccupied(int chair) {
-  if (platform_) return platform_->IsSeatOccupied(chair);
-  return GetSeatRecord(chair) != nullptr;
+bool MjGameBase::IsSeatOccupied(int chair) { return platform_ && platform_->IsSeatOccupied(chair); }
+
+const PLAYER_RECORD* MjGameBase::GetSeatRecord(int chair) {
+  if (!platform_ || !platform_->Records().IsSeatOccupied(chair)) return nullptr;
+  return &platform_->Records().Seat(chair);
+}
+
+int32_t MjGameBase::GetSeatUserId(int chair) { return platform_ ? platform_->Records().GetSeatUserId(chair) : 0; }
+
+int32_t MjGameBase::GetMatchPlayerValue(int chair) {
+  return platform_ ? platform_->Records().GetMatchPlayerValue(chair) : -1;
 }
 bool MjGameBase::RoomOptionBit1() { return platform_ && platform_->RoomOptionBit1(); }
 bool MjGameBase::RoomOptionBit3() { return platform_ && platform_->RoomOptionBit3(); }

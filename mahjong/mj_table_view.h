@@ -1,12 +1,14 @@
 #pragma once
-// What the mahjong layer's notification dispatcher and application drive on
-// the table view "MainGame": one handler per mahjong notification and the
-// two operations of a network failure. The table view implements them.
+// What the mahjong layer's notification dispatcher drives on the table view
+// "MainGame": one handler per mahjong notification. The table view
+// implements them; the dispatcher finds it as the root view's child.
 //
 // Bodies are borrowed for the call; the dispatcher has checked each against
 // its minimum length, its chairs and its counts before a handler sees it.
 #include <cstddef>
 #include <cstdint>
+
+#include "frame/main_game_view.h"
 
 class MjTableView {
  public:
@@ -30,8 +32,8 @@ class MjTableView {
   virtual int OnLookOnAnswer(const uint8_t* body, size_t length) = 0;
   virtual int OnHandsRevealed(const uint8_t* body, size_t length) = 0;
   virtual int OnBoardsRefresh(const uint8_t* body, size_t length) = 0;
-
-  // A network failure: the table is cleared, then reset.
-  virtual void ClearTable() = 0;
-  virtual void ResetAll() = 0;
 };
+
+// The mahjong handlers of the root view's child "MainGame"; null when there
+// is none or it is no mahjong table.
+inline MjTableView* MjTableViewOf(MainGameView* view) { return dynamic_cast<MjTableView*>(view); }

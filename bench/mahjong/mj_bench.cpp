@@ -67,7 +67,7 @@ void BM_DispatchRound(benchmark::State& state) {
   mjtest::RecordInfo info(&app);
   CountingTable table;
   app.info = &info;
-  app.table = &table;
+  app.SetTable(&table);
   mjtest::MiniApp platform;
   MjNotifyBase sink(&platform, &app);
   // Four ready players, then 80 turns of draw and discard with a peng, a chi,

@@ -72,8 +72,13 @@ void Notification(const uint8_t* data, size_t size) {
   static CheckingTable table;
   static mjtest::MiniApp platform;
   static MjNotifyBase sink(&platform, &app);
-  app.info = &info;
-  app.table = &table;
+  // The table is the child of a root view of its own, attached once.
+  static const bool attached = [] {
+    app.info = &info;
+    app.SetTable(&table);
+    return true;
+  }();
+  (void)attached;
   table.code = code;
   std::vector<uint8_t> body(data + 2, data + size);
   sink.Dispatch(code, body.data(), body.size());

@@ -37,7 +37,7 @@ TEST(MjAppBase, SoundsFollowTheSwitch) {
 TEST(MjAppBase, NetworkError) {
   FakeMjApp app;
   RecordingTable table;
-  app.table = &table;
+  app.SetTable(&table);
   app.standalone = true;  // the replay viewer shows nothing
   app.OnNetworkError();
   EXPECT_TRUE(app.calls.empty());
@@ -50,7 +50,7 @@ TEST(MjAppBase, NetworkError) {
   EXPECT_EQ(app.calls[1],
             "Board:\xC4\xFA\xB5\xC4\xCD\xF8\xC2\xE7\xB3\xF6\xCF\xD6\xC1\xCB\xD2\xEC\xB3\xA3\xA3\xAC\xC7\xEB\xD6\xD8"
             "\xD0\xC2\xB5\xC7\xC2\xBC\xB4\xF3\xCC\xFC\xA1\xA3|10|0|");
-  app.table = nullptr;  // no table view yet: the board alone
+  app.SetTable(nullptr);  // no table view yet: the board alone
   app.calls.clear();
   app.OnNetworkError();
   EXPECT_EQ(app.calls.size(), 2u);

@@ -17,7 +17,7 @@ using mjtest::Word;
 struct Fixture {
   Fixture() {
     app.info = &info;
-    app.table = &table;
+    app.SetTable(&table);
   }
   // A body of the code's minimum length with valid chairs.
   std::vector<uint8_t> Valid(int32_t code) {
@@ -59,7 +59,7 @@ TEST(MjNotifyBase, RoutesEveryCodeToItsHandler) {
   }
   // Without a table view the forwarders answer 0.
   Fixture f;
-  f.app.table = nullptr;
+  f.app.SetTable(nullptr);
   std::vector<uint8_t> body = f.Valid(222170);
   EXPECT_EQ(f.sink.Dispatch(222170, body.data(), body.size()), 0);
 }

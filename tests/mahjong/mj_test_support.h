@@ -2,9 +2,12 @@
 // A minimal application, a scripted channel, a mahjong application and a
 // recording table view for the tests of the mahjong and game layers.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frame/game_frame_view.h"
+#include "frame/main_game_view.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_requests.h"
@@ -91,8 +94,9 @@ inline MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, Tile
   return r;
 }
 
-// Records every table-view handler with the words it was given.
-class RecordingTable : public MjTableView {
+// Records every table-view handler with the words it was given; a table
+// scene as the root view's child "MainGame" is.
+class RecordingTable : public MainGameView, public MjTableView {
  public:
   int OnPlayerStarted(int chair) override { return Note("OnPlayerStarted:" + std::to_string(chair)); }
   int OnDiscard(const uint8_t* b, size_t n) override { return Body("OnDiscard", b, n); }
@@ -177,7 +181,16 @@ class FakeMjApp : public MjAppBase {
   bool IsSmallScreen() const override { return screenWidth <= 800; }
   int IsNotifyBlocked() override { return blocked; }
   MjGameInfoBase* GetGameInfo() override { return info; }
-  MjTableView* GetMainGameView() override { return table; }
+  // The table becomes the child "MainGame" of a root view of its own (as
+  // the frame's root view holds it); null: no root view.
+  void SetTable(MainGameView* table) {
+    frameView_ = nullptr;
+    root_.reset();
+    if (!table) return;
+    root_ = std::make_unique<GameFrameView>(this);
+    root_->AttachMainGame(table);
+    frameView_ = root_.get();
+  }
   // The platform's start-up and shut-down are not run by these tests.
   bool PlatformInitInstance(const std::string&) override { return true; }
   int PlatformExitInstance() override { return 0; }
@@ -195,8 +208,10 @@ class FakeMjApp : public MjAppBase {
   int blocked = 0;
   int screenWidth = 1024, screenHeight = 768;
   MjGameInfoBase* info = nullptr;
-  MjTableView* table = nullptr;
   std::vector<std::string> calls;
+
+ private:
+  std::unique_ptr<GameFrameView> root_;
 };
 
 }  // namespace mjtest

@@ -91,7 +91,7 @@ TEST(MjOnTheWire, EveryNamedNotificationReachesItsHandler) {
   mjtest::RecordInfo info(&app);
   mjtest::RecordingTable table;
   app.info = &info;
-  app.table = &table;
+  app.SetTable(&table);
   MiniApp platform;
   MjNotifyBase sink(&platform, &app);
   std::string why;
