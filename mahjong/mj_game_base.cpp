@@ -40,6 +40,16 @@ MjGameBase::MjGameBase(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
 
 MjGameBase::~MjGameBase() = default;
 
+void MjGameBase::ShowPart(GameObject* part, bool shown) {
+  if (!part) return;
+  if (shown) {
+    part->Show();
+  } else {
+    part->Hide();
+  }
+  part->Invalidate();
+}
+
 // ---- creation -------------------------------------------------------------
 
 int MjGameBase::OnCreate() {
@@ -378,7 +388,7 @@ void MjGameBase::LayoutClaimButtons() {
   const int32_t hb = guoButton_ ? static_cast<int32_t>(guoButton_->GetHeight()) : 43;
   const bool shortScreen = GetScreenHeight() <= 600;
   const int32_t m = shortScreen ? 0 : 10, gap = shortScreen ? 5 : 15;
-  const int32_t k = (GetRuleFlags() & MJ_RULE_NO_CHI) ? 1 : 0;
+  const int32_t k = IsChiAllowed() ? 0 : 1;
   const int32_t y = -hb / 2 + B - metrics_.OwnTileHeight - gap - 35;
   const int32_t x0 = L + W / 2 + (W / 2 + c * (k - 5) - 10) / 2 + c / 2 + m;
   if (guoButton_) guoButton_->SetPosition(x0 - 10, y);
@@ -450,7 +460,7 @@ void MjGameBase::ShowWaitSign() {
   }
   PlaceWaitSign();
   StartFrameAnimation(waitSign_, 0, -1, 0, 0);  // looping
-  waitSign_->Show();
+  ShowPart(waitSign_, true);
   PlaceWaitSign();
 }
 
@@ -465,7 +475,7 @@ void MjGameBase::PlaceWaitSign() {
 void MjGameBase::HideWaitSign() {
   if (!waitSign_) return;
   StopActionsOf(waitSign_->GetId());
-  waitSign_->Hide();
+  ShowPart(waitSign_, false);
 }
 
 void MjGameBase::SetTableStyle(int32_t flag) {
@@ -532,22 +542,19 @@ void MjGameBase::ClearTable() {
     b->SetAutoPlay(0);
     b->ResetMarks();
   }
-  if (huBanner_) huBanner_->Hide();
-  if (gameInfoPanel_) gameInfoPanel_->Hide();
+  ShowPart(huBanner_, false);
+  ShowPart(gameInfoPanel_, false);
   ShowClaimButtons(0);
   if (GameFrameView* frame = GetFrameView()) frame->HideMatchWaitAnimations();
 }
 
 void MjGameBase::ShowClaimButtons(int32_t on) {
-  for (Button* b : {guoButton_, huButton_, gangButton_, pengButton_, chiButton_}) {
-    if (!b) continue;
-    if (on && !IsSpectator()) {
-      b->Show();
-    } else {
-      b->Hide();
-    }
-  }
+  const bool shown = on && !IsSpectator();
+  for (Button* b : {guoButton_, huButton_, gangButton_, pengButton_}) ShowPart(b, shown);
+  ShowPart(chiButton_, shown && IsChiAllowed());
 }
+
+bool MjGameBase::IsChiAllowed() const { return info_ && info_->IsChiAllowed(); }
 
 Button* MjGameBase::GetClaimButton(int kind) const {
   switch (kind) {
@@ -597,8 +604,8 @@ void MjGameBase::RefreshPlayerBoards() {
     return;
   }
   if (!IsSpectator()) {
-    if (startButton_) startButton_->Show();
-    if (slogan_) slogan_->Show();
+    ShowPart(startButton_, true);
+    ShowPart(slogan_, true);
   }
 }
 
@@ -700,16 +707,30 @@ void MjGameBase::OnEffectEvent(const EventRecord& record) {
 }
 
 void MjGameBase::OnStartClicked() {
-  if (IsSpectator()) return;
+  autoPlaySteps_ = 0;
+  if (IsSpectator() || (info_ && info_->IsPlaying())) return;
+  ShowPart(startButton_, false);
+  ShowPart(slogan_, false);
   ClearTable();
-  if (startButton_) startButton_->Hide();
-  if (slogan_) slogan_->Hide();
+  const int32_t chairs = app_ ? app_->GetChairCount() : 0;
+  for (int32_t chair = 0; chair < chairs; ++chair)
+    if (info_ && info_->IsChairReady(chair))
+      if (MjPlayerBoard* b = GetBoard(ChairToView(chair))) b->ShowReady();
+  // The ready request; a table that cannot send it outside standalone mode
+  // says why and closes.
+  std::string text;
+  MjConnection* connection = GetConnection();
+  if (connection && connection->SendRoundReady(text)) return;
+  if (!platform_ || platform_->IsStandalone()) return;
+  WriteRunLog("MjGameBase: the ready request could not be sent; the table closes");
+  platform_->ShowSystemMessageBox(text);
+  platform_->PostCloseWindow();
 }
 
 void MjGameBase::ShowStartAfterRound() {
   SetPhaseWaiting();
   ClearTable();
-  if (!IsSpectator() && startButton_) startButton_->Show();
+  if (!IsSpectator()) ShowPart(startButton_, true);
 }
 
 int MjGameBase::OnEvent(const EventRecord& record) {
@@ -750,6 +771,12 @@ int MjGameBase::OnEvent(const EventRecord& record) {
     return 1;
   }
   switch (id) {
+    case MJ_FE_CLOCK_TICK:
+      OnClockTick();
+      return 1;
+    case MJ_FE_LOOK_ON_ANSWERED:
+      AllowLookOn(static_cast<int32_t>(record.param1), static_cast<int32_t>(record.param2));
+      return 1;
     case MJ_FE_PLAYER_SEATED:
       OnPlayerSeated(reinterpret_cast<const PLAYER_RECORD*>(record.param1));
       return 1;

@@ -182,6 +182,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void OnEnteredAsSpectator();
   virtual void OnPlayerSeated(const PLAYER_RECORD* record);
   virtual void OnPlayerLeft(const PLAYER_RECORD* record);
+  // The watched player's answer to a spectator's look-on request (the
+  // request board's buttons): request 229560, and the answer shown at once.
+  virtual void AllowLookOn(int32_t spectator, int32_t allowed);
   virtual void OnLookerEntered() {}
   virtual void OnPlayerUpdated() {}
   virtual void OnTableData();
@@ -258,6 +261,8 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // up, the tiles drawn at the tail and at the head taken away.
   virtual void SyncWall();
   virtual void ResetTurnState() { turn_ = MjTurnState{}; }
+  // Whether the table offers chi claims (the round's start data, +112).
+  bool IsChiAllowed() const;
   virtual void ShowClaimButtons(int32_t on);
   virtual void EnableClaimButtons(int32_t on);
   virtual void EnableClaimButton(int32_t kind, int32_t on);
@@ -266,6 +271,14 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void StopClock();
   virtual int32_t GetClockValue();
   virtual void SetClockValue(int32_t n);
+  virtual void CountDownClock();
+  // Every second while the clock runs: the countdown, auto-play's step, and
+  // at 0 the default action once and the waiting relay every ten ticks.
+  virtual void OnClockTick();
+  virtual void OnClockExpired();
+  // Auto-play's automatic action, due every second tick (comes with the
+  // player operations).
+  virtual void AutoPlayStep() {}
   // Stores the own auto-play flag; the root view loops or stops its
   // auto-play animation to match.
   virtual void SetAutoPlayFlag(int32_t flag);
@@ -313,6 +326,8 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void PlaceHandRow(int32_t view);
   virtual bool HasDrawSlotTile(int32_t view);
   virtual bool IsRowFaceKnown(int32_t view);
+  // The concealed tiles of a row lose their faces (id 200).
+  virtual void HideRowFaces(int32_t view);
   virtual MjTile* TakeTileFromRow(int32_t view, TileId id);
   virtual MjTile* TakeLastDiscard(int32_t chair);
   virtual void ShiftRowAfterTake(int32_t view);
@@ -329,7 +344,7 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual int32_t GetTileSuit(TileId id);
   virtual int32_t GetTileRank(TileId id);
   virtual int32_t GetTileCode(TileId id);
-  virtual bool IsWildTile(TileId id);
+  bool IsWildTile(TileId id) override;
   virtual bool IsFlowerTile(TileId id);
   virtual bool IsSubstituteTile(TileId id);
 
@@ -380,8 +395,11 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   int OnFlowerDone(const uint8_t*, size_t) override { return 1; }
   int OnRelay(const uint8_t*, size_t) override { return 1; }
   int OnPlayerOffline(int32_t) override { return 1; }
-  int OnLookOnRequest(const uint8_t*, size_t) override { return 1; }
-  int OnLookOnAnswer(const uint8_t*, size_t) override { return 1; }
+  // A spectator asks to see the own hand: a request board to answer.
+  int OnLookOnRequest(const uint8_t* body, size_t length) override;
+  // An answer to a look-on request: a chat line; a refused spectator's
+  // watched hand turns face down.
+  int OnLookOnAnswer(const uint8_t* body, size_t length) override;
   int OnHandsRevealed(const uint8_t*, size_t) override { return 1; }
   int OnBoardsRefresh(const uint8_t*, size_t) override { return 1; }
 
@@ -446,6 +464,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   void LayMeld(int32_t view, int32_t kind, int32_t start, int32_t count, int32_t claimedAt, MjTile* claimed,
                int32_t giverView, MjTile* const* own, int32_t places);
   bool ValidView(int32_t view) const { return view >= 0 && view < 4; }
+  // Shows or hides a part of the table and redraws it: a part whose
+  // visibility changes without a redraw keeps its old picture on the screen.
+  static void ShowPart(GameObject* part, bool shown);
 
   MjFrameApp* app_ = nullptr;
   GameFrameApp* platform_ = nullptr;

@@ -148,11 +148,7 @@ void MjGameBase::ShowWall(int32_t flag) {
   for (MjTile* t : wall_) {
     if (!t) continue;
     t->inUse = flag;
-    if (flag) {
-      t->Show();
-    } else {
-      t->Hide();
-    }
+    ShowPart(t, flag != 0);
   }
 }
 
@@ -432,18 +428,18 @@ void MjGameBase::ShowBankerDice() {
 }
 
 void MjGameBase::HideArrow() {
-  if (arrow_) arrow_->Hide();
+  ShowPart(arrow_, false);
 }
 
 void MjGameBase::ShowSkillPanel() {
   if (IsSpectator()) {
-    if (!RoomOptionBit3() && askCardViewButton_) askCardViewButton_->Show();
+    if (!RoomOptionBit3()) ShowPart(askCardViewButton_, true);
     return;
   }
   if (!skillPanel_ || skillPanel_->IsVisible()) return;
-  skillPanel_->Show();
-  if (hideSkillButton_) hideSkillButton_->Hide();
-  if (showSkillButton_) showSkillButton_->Show();
+  ShowPart(skillPanel_, true);
+  ShowPart(hideSkillButton_, false);
+  ShowPart(showSkillButton_, true);
   SlideSkillPanel(1);
 }
 
@@ -462,8 +458,8 @@ void MjGameBase::SlideSkillPanel(int32_t flag) {
 void MjGameBase::ShowSkillButtons(int32_t flag) {
   Button* shown = flag ? showSkillButton_ : hideSkillButton_;
   Button* hidden = flag ? hideSkillButton_ : showSkillButton_;
-  if (shown) shown->Show();
-  if (hidden) hidden->Hide();
+  ShowPart(shown, true);
+  ShowPart(hidden, false);
 }
 
 // ---- the game-information panel ---------------------------------------------------
@@ -492,7 +488,7 @@ void MjGameBase::ShowGameInfoPanel(int32_t flag) {
     }
   }
   if (!flag) {
-    gameInfoPanel_->Hide();
+    ShowPart(gameInfoPanel_, false);
     return;
   }
   LayoutGameInfoPanel();
@@ -576,15 +572,15 @@ void MjGameBase::StartClock() {
   if (clockAction_) StopAction(clockAction_);
   const EventRecord tick = MakeEvent(GetId(), MJ_FE_CLOCK_TICK);
   clockAction_ = StartRepeatEvent(kClockInterval, 0, &tick);
-  if (clockDigits_) clockDigits_->Show();
+  ShowPart(clockDigits_, true);
   SetAutoPlayFlag(0);
 }
 
 void MjGameBase::StopClock() {
-  if (clockHand_) clockHand_->Hide();
+  ShowPart(clockHand_, false);
   if (clockAction_) StopAction(clockAction_);
   clockAction_ = 0;
-  if (clockDigits_) clockDigits_->Hide();
+  ShowPart(clockDigits_, false);
   SetAutoPlayFlag(0);
 }
 

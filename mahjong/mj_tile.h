@@ -25,6 +25,8 @@ class MjTileHost {
   virtual void GetDiscardRect(int32_t view, MjRect& out) = 0;
   virtual int32_t GetHandSize() = 0;
   virtual bool IsSpectator() = 0;
+  // The table's wild-tile test (the game's tiles mark wild tiles).
+  virtual bool IsWildTile(TileId id) = 0;
   // The engine id of the table view, the target of the tile's events.
   virtual int32_t GetTableViewId() = 0;
 };
@@ -75,6 +77,16 @@ class MjTile : public Control, public MjTilePlacement {
   int32_t tableStyle = 1;
 
  protected:
+  // The steps of OnCreate: the body; the shadow and the thrown tile's back
+  // plate; the handlers that turn mouse input on the body into table events.
+  void CreateBody();
+  void CreateShadowAndBack();
+  void BindInputHandlers();
+  // The first steps of every placement: the insets, full opacity, no matte
+  // colour, and the back plate hidden unless the tile is the thrown one.
+  void BeginPlacement();
+  // Gives the body the chosen image and applies its size, shadow and scale.
+  void ApplyFaceImage(const MjTileImage& img, const MjTileScreen& s);
   MjTileLayoutEnv Env();
   void SetTileDepth(double d);
 

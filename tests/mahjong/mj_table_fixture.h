@@ -75,6 +75,7 @@ inline void WriteRunningRound(RecordInfo& info) {
   put(offsetof(MJ_START_DATA, nBaseSilver), 500);
   put(offsetof(MJ_START_DATA, nThrowWait), 15);
   put(offsetof(MJ_START_DATA, nPGCHWait), 8);
+  put(offsetof(MJ_START_DATA, nChiAllowed), 1);
   for (int i = 0; i < 4; ++i) put(offsetof(MJ_START_DATA, nDice) + 4 * i, 3 + i);
   put(offsetof(MJ_START_DATA, nWallTail), 40);
   put(offsetof(MJ_START_DATA, nWallHead), 93);

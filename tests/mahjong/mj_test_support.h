@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/game_frame_view.h"
@@ -50,6 +51,7 @@ class Scripted : public Base {
     lastId = rq.header.id;
     lastWait = o.wait;
     ++sent;
+    requests.push_back({rq.header.id, rq.body});
     if (fail) {
       timedOut = timeout;
       return false;
@@ -68,6 +70,13 @@ class Scripted : public Base {
   int32_t lastId = 0;
   int32_t lastWait = -1;
   int sent = 0;
+  // Every request that went out: its id and body.
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> requests;
+  int Count(int32_t id) const {
+    int n = 0;
+    for (const auto& r : requests) n += r.first == id ? 1 : 0;
+    return n;
+  }
 };
 
 inline int32_t Word(const std::vector<uint8_t>& b, size_t at) {
