@@ -11,6 +11,8 @@
 #include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
 #include "game/game_app.h"
+#include "game/game_player_board.h"
+#include "game/game_tile.h"
 #include "game/game_views.h"
 #include "game/qr_code_panel.h"
 #include "mahjong/mj_app_base.h"
@@ -100,8 +102,8 @@ void MjGame::OnSceneStart() {
   if (!game_->IsViewerMode()) {
     if (!game_->IsStandalone()) return;
     bindAll();
-    if (startButton_) startButton_->Show();
-    if (slogan_) slogan_->Show();
+    ShowPart(startButton_, true);
+    ShowPart(slogan_, true);
     return;
   }
   // The viewer: the replay named on the command line plays in this view.
@@ -113,6 +115,19 @@ void MjGame::OnSceneStart() {
   auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
   if (player && plat::GetPrivateProfileInt("Test", "ReplayAutoPlay", 0, game_->GetGameIniPath()) != 0)
     player->OnEvent(MakeEvent(player->GetId(), replay_events::kPlay));
+}
+
+MjTile* MjGame::MakeTile() { return new GameTile(this); }
+
+MjPlayerBoard* MjGame::MakePlayerBoard() { return new GamePlayerBoard(this); }
+
+void MjGame::OnLayout() {
+  IntRect r;
+  GetRect(r);
+  SetupMetrics(r.right - r.left, r.bottom - r.top);
+  for (int32_t i = 0; i < GetMaxTileSprites(); ++i)
+    if (MjTile* t = GetPoolTile(i)) t->PlaceByState();
+  MjGameBase::OnLayout();
 }
 
 void MjGame::RefreshPlayerBoards() {
@@ -297,7 +312,7 @@ void MjGame::StartIdleStartTimer() {
   }
   if (idleDigits_) {
     idleDigits_->SetValue(idleSecondsLeft_);
-    idleDigits_->Show();
+    ShowPart(idleDigits_, true);
   }
   const EventRecord tick = MakeEvent(GetId(), kMjGameIdleStartTick);
   idleAction_ = StartRepeatEvent(kIdleStartInterval, 0, &tick);
@@ -313,7 +328,7 @@ void MjGame::StopIdleStartTimer() {
   if (!RoomOptionBit6()) return;
   if (idleAction_) StopAction(idleAction_);
   idleAction_ = 0;
-  if (idleDigits_) idleDigits_->Hide();
+  ShowPart(idleDigits_, false);
 }
 
 void MjGame::OnIdleStartTick() {
@@ -324,8 +339,8 @@ void MjGame::OnIdleStartTick() {
   if (shown > 0) return;
   StopAction(idleAction_);
   idleAction_ = 0;
-  if (idleDigits_) idleDigits_->Hide();
-  if (startButton_) startButton_->Hide();
+  ShowPart(idleDigits_, false);
+  ShowPart(startButton_, false);
   if (app_) app_->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 5, 48, "cvf抱歉");
 }
 

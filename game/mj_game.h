@@ -35,6 +35,13 @@ class MjGame : public MjGameBase {
   // The base's layout, then the lottery's parts and the QR-code panel.
   void OnLayout() override;
   void OnSceneStart() override;
+  // The tiles re-place themselves at every layout (the wall is laid before
+  // the view has its place), then the base layout runs.
+  void OnLayout() override;
+
+  // The game's own tiles (wild marks, set-aside flowers) and name boards.
+  MjTile* MakeTile() override;
+  MjPlayerBoard* MakePlayerBoard() override;
 
   // This game's tile set: 144 ids (the pool is still 168 sprites, only the
   // first 144 are laid), and its rule word.

@@ -16,8 +16,18 @@ constexpr double kThrowBackDepth = 2999;
 }  // namespace
 
 int MjTile::OnCreate() {
+  CreateBody();
+  CreateShadowAndBack();
+  BindInputHandlers();
+  return 1;
+}
+
+void MjTile::CreateBody() {
   body_ = CreateSprite("1366_largecard");
   if (body_) SetBody(body_, LINK_PART);
+}
+
+void MjTile::CreateShadowAndBack() {
   ImageInfo shadow;
   FindImage(shadow, "shadow", 0);
   tileShadow_ = CreateCanvas(shadow.width > 0 ? shadow.width : 1, shadow.height > 0 ? shadow.height : 1, kKey);
@@ -36,21 +46,22 @@ int MjTile::OnCreate() {
     throwBack_->SetDepth(kThrowBackDepth);
     throwBack_->Hide();
   }
-  if (body_ && host_) {
-    const int32_t view = host_->GetTableViewId();
-    const intptr_t me = reinterpret_cast<intptr_t>(this);
-    if (host_->IsSpectator()) {
-      body_->AddHandler(EV_MOUSE_ENTER, view, MJ_EV_TILE_ENTER_SPECTATOR, me, 0);
-      body_->AddHandler(EV_MOUSE_LEAVE, view, MJ_EV_TILE_LEAVE_SPECTATOR, me, 0);
-    } else {
-      body_->AddHandler(EV_MOUSE_ENTER, view, MJ_EV_TILE_ENTER, me, 0);
-      body_->AddHandler(EV_MOUSE_LEAVE, view, MJ_EV_TILE_LEAVE, me, 0);
-      body_->AddHandler(EV_RBUTTON_DOWN, view, MJ_EV_TILE_DRAG_START, me, 0);
-      body_->AddHandler(EV_RBUTTON_UP, view, MJ_EV_TILE_DROP, me, 0);
-      body_->AddHandler(EV_RDRAG, view, MJ_EV_TILE_DRAG, me, 0);
-    }
+}
+
+void MjTile::BindInputHandlers() {
+  if (!body_ || !host_) return;
+  const int32_t view = host_->GetTableViewId();
+  const intptr_t me = reinterpret_cast<intptr_t>(this);
+  if (host_->IsSpectator()) {
+    body_->AddHandler(EV_MOUSE_ENTER, view, MJ_EV_TILE_ENTER_SPECTATOR, me, 0);
+    body_->AddHandler(EV_MOUSE_LEAVE, view, MJ_EV_TILE_LEAVE_SPECTATOR, me, 0);
+  } else {
+    body_->AddHandler(EV_MOUSE_ENTER, view, MJ_EV_TILE_ENTER, me, 0);
+    body_->AddHandler(EV_MOUSE_LEAVE, view, MJ_EV_TILE_LEAVE, me, 0);
+    body_->AddHandler(EV_RBUTTON_DOWN, view, MJ_EV_TILE_DRAG_START, me, 0);
+    body_->AddHandler(EV_RBUTTON_UP, view, MJ_EV_TILE_DROP, me, 0);
+    body_->AddHandler(EV_RDRAG, view, MJ_EV_TILE_DRAG, me, 0);
   }
-  return 1;
 }
 
 int MjTile::OnEvent(const EventRecord& record) {
@@ -104,17 +115,20 @@ void MjTile::ShowWildDrawFace() {
 }
 
 void MjTile::ChooseFaceImage() {
-  if (!body_) return;
   MjTileScreen s;
   if (host_) host_->GetTileScreen(s);
-  const MjTileImage img = MjChooseTileImage(*this, s);
+  ApplyFaceImage(MjChooseTileImage(*this, s), s);
+}
+
+void MjTile::ApplyFaceImage(const MjTileImage& img, const MjTileScreen& s) {
+  if (!body_) return;
   if (img.badFacing) {
     WriteRunLog("MjTile: tile %d of view %d lies with facing %d outside 0-3; its image is kept", tileId, view,
                 facing);
   }
   if (img.change) {
-    ImageInfo info;
-    FindImage(info, img.name, img.frame);
+    ImageInfo info;  // no name: the body shows no image
+    if (img.name[0]) FindImage(info, img.name, img.frame);
     body_->SetImage(info, 1);
     double sc = 1.0;
     if (img.scaleRef != MJ_SCALE_NONE && info.width > 0 && info.height > 0) {
@@ -180,7 +194,7 @@ void MjTile::SetTileDepth(double d) {
   }
 }
 
-void MjTile::PlaceByState() {
+void MjTile::BeginPlacement() {
   MjTileScreen s;
   if (host_) host_->GetTileScreen(s);
   rowInsetX = MjRowInsetX(s.screenWidth);
@@ -192,6 +206,10 @@ void MjTile::PlaceByState() {
     throwBack_->Hide();
     throwBack_->Invalidate();
   }
+}
+
+void MjTile::PlaceByState() {
+  BeginPlacement();
   if ((state == TILE_ROW || state == TILE_THROWN) && !inUse) {
     Hide();
     Invalidate();

@@ -4,10 +4,14 @@
 // probed at the computed places.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
+#include "game/game_player_board.h"
 #include "game/game_scene.h"
+#include "game/game_tile.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_notify_base.h"
 #include "tests/mahjong/mj_table_fixture.h"
@@ -128,8 +132,15 @@ TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
       EXPECT_EQ(t->tileId, c.ids[static_cast<size_t>(i)]);
       EXPECT_EQ(t->state, TILE_FLOWER);
       EXPECT_EQ(t->rowPlace, i);
+      EXPECT_TRUE(t->IsVisible());
     }
   }
+  // The flowers lie face up in their owners' flower rows.
+  Step();
+  ExpectTileShown(view.FlowerPlace(3, 0), "own first flower");
+  ExpectTileShown(view.FlowerPlace(3, 1), "own second flower");
+  ExpectTileShown(view.FlowerPlace(0, 0), "left flower");
+  EXPECT_LT(view.FlowerPlace(3, 0)->GetX(), view.FlowerPlace(3, 1)->GetX());
   EXPECT_EQ(view.GetClockValue(), 5);  // what the record says is left
   // A record that leaves an impossible time keeps the waiting time.
   gameInfo.Put(mj_table_record::kClockSeconds, 1000);
@@ -140,6 +151,60 @@ TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
   for (int i = 0; i < kMjPoolSize; ++i)
     if (view.GetPoolTile(i) && view.GetPoolTile(i)->state == TILE_FLOWER) ++flowerTiles;
   EXPECT_EQ(flowerTiles, 3);
+}
+
+TEST_F(GameViewTest, TheTableIsMadeOfTheGamesTilesAndBoardsLaidInItsPlace) {
+  Open();
+  for (int i = 0; i < kMjPoolSize; ++i) EXPECT_NE(dynamic_cast<GameTile*>(view.GetPoolTile(i)), nullptr) << i;
+  for (int v = 0; v < 4; ++v) {
+    auto* board = dynamic_cast<GamePlayerBoard*>(view.GetBoard(v));
+    ASSERT_NE(board, nullptr) << v;
+    EXPECT_NE(board->GetBaodingMark(), nullptr) << v;
+  }
+  // The wall was laid when the view was made, before it had its place; the
+  // layout puts it round the table's centre.
+  IntRect r;
+  view.GetRect(r);
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  int walls = 0;
+  for (int i = 0; i < kMjWallPlaces; ++i) {
+    MjTile* t = view.WallPlace(i);
+    if (!t) continue;
+    ++walls;
+    EXPECT_LT(std::abs(t->GetX() - cx), (r.right - r.left) / 3.0) << i;
+    EXPECT_LT(std::abs(t->GetY() - cy), (r.bottom - r.top) / 3.0) << i;
+  }
+  EXPECT_EQ(walls, 144);
+}
+
+TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
+  Open();
+  mjtest::WriteRunningRound(gameInfo);
+  gameInfo.Put(offsetof(MJ_START_DATA, nWildA), 14);  // 6 wan: the own tile 5
+  view.ResetAll();
+  Step();
+  int wild = 0;
+  for (int i = 0; i <= 13; ++i) {
+    auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i));
+    if (!t || !t->inUse) continue;
+    const bool isWild = t->tileId == 5;
+    wild += isWild ? 1 : 0;
+    EXPECT_EQ(t->GetWildCorner()->IsVisible(), isWild) << t->tileId;
+    EXPECT_EQ(t->GetWildMark()->IsVisible(), isWild) << t->tileId;
+    ImageInfo corner;
+    t->GetWildCorner()->GetImageRef(corner);
+    EXPECT_NE(corner.frame, nullptr) << t->tileId;
+  }
+  EXPECT_EQ(wild, 1);
+  // Face-down tiles never show them, wild or not.
+  for (int v = 0; v < 3; ++v)
+    for (int i = 0; i <= 13; ++i)
+      if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(v, i))) EXPECT_FALSE(t->GetWildCorner()->IsVisible());
+  // Once the tiles are no longer wild, the next placement takes the marks off.
+  gameInfo.Put(offsetof(MJ_START_DATA, nWildA), -1);
+  view.PlaceHandRow(3);
+  for (int i = 0; i <= 13; ++i)
+    if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i))) EXPECT_FALSE(t->GetWildMark()->IsVisible());
 }
 
 TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {

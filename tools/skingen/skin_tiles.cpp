@@ -69,6 +69,21 @@ Picture DrawTiles(const SheetEntry& e) {
     DrawBack(p, 0);
     return p;
   }
+  // The two marks a wild tile wears over its face: a corner triangle and a
+  // round "精" badge, both on a clear picture of the face's size.
+  if (look == "corner") {
+    Picture p(w, h, 1);
+    const double side = std::max(6, std::min(w, h) / 3);
+    p.Triangle(0, 0, 0, side, 0, 0, side, {200, 40, 40});
+    return p;
+  }
+  if (look == "joker") {
+    Picture p(w, h, 1);
+    const int d = std::max(10, std::min(w, h) * 2 / 5);
+    p.Ellipse(0, w - d - 1, 1, w - 1, d + 1, {230, 180, 40});
+    p.Label(0, w - d - 1, 1, w - 1, d + 1, U8(u8"精"), {170, 20, 20}, {250, 230, 150});
+    return p;
+  }
   if (look == "plate") {
     Picture p(w, h, 1);
     Rgb c{40, 40, 40};
