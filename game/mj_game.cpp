@@ -52,6 +52,11 @@ int MjGame::OnCreate() {
 }
 
 void MjGame::OnLayout() {
+  IntRect view;
+  GetRect(view);
+  SetupMetrics(view.right - view.left, view.bottom - view.top);
+  for (int32_t i = 0; i < GetMaxTileSprites(); ++i)
+    if (MjTile* t = GetPoolTile(i)) t->PlaceByState();
   MjGameBase::OnLayout();
   LayoutLottery();
   if (QrCodePanel* qr = FindQrPanel()) {
@@ -120,15 +125,6 @@ void MjGame::OnSceneStart() {
 MjTile* MjGame::MakeTile() { return new GameTile(this); }
 
 MjPlayerBoard* MjGame::MakePlayerBoard() { return new GamePlayerBoard(this); }
-
-void MjGame::OnLayout() {
-  IntRect r;
-  GetRect(r);
-  SetupMetrics(r.right - r.left, r.bottom - r.top);
-  for (int32_t i = 0; i < GetMaxTileSprites(); ++i)
-    if (MjTile* t = GetPoolTile(i)) t->PlaceByState();
-  MjGameBase::OnLayout();
-}
 
 void MjGame::RefreshPlayerBoards() {
   MjGameBase::RefreshPlayerBoards();

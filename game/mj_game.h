@@ -32,12 +32,10 @@ class MjGame : public MjGameBase {
   // The base's parts, then the lottery panel and the QR-code panel.
   int OnCreate() override;
   int OnEvent(const EventRecord& record) override;
-  // The base's layout, then the lottery's parts and the QR-code panel.
+  // The tiles re-place themselves (the wall is laid before the view has its
+  // place), the base's layout, then the lottery's parts and the QR-code panel.
   void OnLayout() override;
   void OnSceneStart() override;
-  // The tiles re-place themselves at every layout (the wall is laid before
-  // the view has its place), then the base layout runs.
-  void OnLayout() override;
 
   // The game's own tiles (wild marks, set-aside flowers) and name boards.
   MjTile* MakeTile() override;
