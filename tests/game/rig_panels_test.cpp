@@ -268,8 +268,13 @@ TEST(RigPanels, EmoticonPicksAreSentOrInserted) {
 
 // A silver room whose start data allow the safe box shows its button, and
 // the button opens the quick-set menu.
-TEST(RigPanels, TheSafeBoxButtonIsThereInASilverRoom) {
-  AppRig rig(TwoPlayers());
+class RigPanelScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(RigPanelScreens, TheSafeBoxButtonIsThereInASilverRoom) {
+  RigOptions o = TwoPlayers();
+  o.width = GetParam().first;
+  o.height = GetParam().second;
+  AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   ASSERT_TRUE(rig.App().CanUseBank());
   auto* button = rig.FindAs<Button>(kSafeBoxButtonName);
@@ -288,11 +293,23 @@ TEST(RigPanels, TheSafeBoxButtonIsThereInASilverRoom) {
     cursor = static_cast<int>(cursor + b->GetWidth() + 10);
   }
   EXPECT_EQ(bar->GetOperateButton(4), button);
-  ASSERT_TRUE(rig.Screenshot("rig_safe_box_button_1366x768.png"));
+  // Its picture is drawn where it stands.
+  const apprig::Point at = AppRig::Centre(button);
+  ASSERT_TRUE(rig.Screenshot("rig_safe_box_button_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".png"));
+  ImageInfo face;
+  button->FindImage(face, apprig::Gbk("qz保险箱按钮").c_str(), 0);
+  ASSERT_NE(face.frame, nullptr) << "the skin's safe-box button";
+  EXPECT_FALSE(apprig::Near(rig.Pixel(at.x, at.y), rig.Pixel(at.x, static_cast<int>(bar->GetBottom()) - 3), 4))
+      << "the button's face differs from the bar's";
   rig.ClickOn(button);
   ASSERT_NE(rig.InputBar()->GetQuickSetMenu(), nullptr);
   EXPECT_TRUE(rig.InputBar()->GetQuickSetMenu()->IsVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RigPanelScreens, ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 TEST(RigPanels, APointsRoomHasNoSafeBoxButton) {
   RigOptions o = TwoPlayers();
