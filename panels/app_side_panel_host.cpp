@@ -118,9 +118,12 @@ MatchStandings AppSidePanelHost::GetMatchStandings() const {
     m.outFlag = r.I32();
     r.Skip(8);
     m.nickname = r.FixedText(32);
+    // Still in the match: not eliminated.
+    if (m.outFlag == 0) ++out.remaining;
     out.entries.push_back(m);
   }
-  out.remaining = static_cast<int>(out.entries.size());
+  out.qualifyingZone = app_.IsRankingMarked();
+  out.qualifyingCount = app_.GetRankingMarkCount();
   return out;
 }
 

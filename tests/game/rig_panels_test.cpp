@@ -22,6 +22,9 @@
 #include "panels/emoticon_picker.h"
 #include "panels/input_bar.h"
 #include "panels/keypad_board.h"
+#include "engine/widgets/image_font.h"
+#include "panels/match_list.h"
+#include "panels/side_panel_host.h"
 #include "panels/panel_popup_menu.h"
 #include "panels/panel_widgets.h"
 #include "panels/safe_box_dlg.h"
@@ -445,6 +448,40 @@ TEST(RigPanels, TheUserListScrollsAndStaysInRangeWhenItShrinks) {
   ASSERT_EQ(list->Rows().size(), 7u) << rig.Log();
   EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
   EXPECT_GE(list->GetBottom(), v->GetBottom() - 1);
+}
+
+// In a match room the server's standings (211170) reach the match list: one
+// block per entry, the own rank, and the players still in the match (those
+// not eliminated).
+TEST(RigPanels, TheMatchStandingsReachTheMatchList) {
+  RigOptions o;
+  o.room = apprig::RoomKind::kMatch;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* bar = rig.FindAs<SystemMatchListBar>("MatchListBar");
+  ASSERT_NE(bar, nullptr);
+  struct Entry {
+    int32_t user, score, rank, out;
+    const char* name;
+  };
+  const Entry entries[] = {{rig.Script().userId, 900, 2, 0, "自己"},
+                           {3001, 950, 1, 0, "甲"},
+                           {3002, 400, 3, 0, "乙"},
+                           {3003, 100, 4, 1, "丙"}};
+  tsv::Bytes body = Words(24, {{4, 4}});
+  for (const Entry& e : entries) {
+    tsv::Bytes entry = Words(64, {{0, e.user}, {4, e.score}, {12, e.rank}, {20, e.out}});
+    body += WithText(entry, 32, apprig::Gbk(e.name));
+  }
+  ASSERT_TRUE(rig.Deliver(211170, body));
+  rig.Frames(30);
+  ASSERT_TRUE(rig.Screenshot("rig_match_standings_1366x768.png"));
+  const MatchStandings s = GetSidePanelHost()->GetMatchStandings();
+  ASSERT_EQ(s.entries.size(), 4u);
+  EXPECT_EQ(s.entries[0].userId, rig.Script().userId) << "the own entry first";
+  EXPECT_EQ(s.remaining, 3);
+  EXPECT_EQ(bar->GetRankDigits()->GetValue(), 2);
+  EXPECT_EQ(bar->GetRestDigits()->GetValue(), 3);
 }
 
 }  // namespace
