@@ -1,6 +1,8 @@
 #include "game/game_settings.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "platform/ini.h"
 
@@ -19,6 +21,25 @@ constexpr IntKey kGameKeys[] = {
     {"RejectKanPaiAsk", &GameSettings::RejectKanPaiAsk}, {"nFangyan", &GameSettings::nFangyan},
 };
 
+struct AiKey {
+  const char* key;
+  int32_t AiWeights::*field;
+};
+
+constexpr AiKey kAiKeys[] = {
+    {"weight_shape", &AiWeights::weight_shape}, {"weight_Shun", &AiWeights::weight_Shun},
+    {"weight_Jiang", &AiWeights::weight_Jiang}, {"weight_PnPn", &AiWeights::weight_PnPn},
+    {"weight_use", &AiWeights::weight_use},
+};
+
+// The file as it is now (a write replaces it whole, so a reading sees the
+// old file or the new one); empty when missing.
+plat::IniFile LoadIni(const std::string& iniPath) {
+  plat::IniFile ini;
+  ini.Load(plat::ResolveProgramPath(iniPath));
+  return ini;
+}
+
 std::string Decimal(int32_t v) {
   char text[16];
   std::snprintf(text, sizeof(text), "%d", v);
@@ -28,16 +49,24 @@ std::string Decimal(int32_t v) {
 }  // namespace
 
 GameSettings ReadGameSettings(const std::string& iniPath) {
+  const plat::IniFile ini = LoadIni(iniPath);
   GameSettings s;
-  for (const IntKey& k : kGameKeys) s.*k.field = plat::GetPrivateProfileInt(kGameSetSection, k.key, 0, iniPath);
+  for (const IntKey& k : kGameKeys) s.*k.field = ini.GetInt(kGameSetSection, k.key, 0);
   return s;
 }
 
 bool WriteGameSettings(const std::string& iniPath, const GameSettings& settings) {
-  bool ok = true;
-  for (const IntKey& k : kGameKeys)
-    ok = plat::WritePrivateProfileString(kGameSetSection, k.key, Decimal(settings.*k.field), iniPath) && ok;
-  return ok;
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const IntKey& k : kGameKeys) keys.emplace_back(k.key, Decimal(settings.*k.field));
+  return plat::WritePrivateProfileStrings(kGameSetSection, keys, iniPath);
+}
+
+AiWeights ReadAiWeights(const std::string& iniPath) {
+  const plat::IniFile ini = LoadIni(iniPath);
+  const AiWeights defaults;
+  AiWeights w;
+  for (const AiKey& k : kAiKeys) w.*k.field = ini.GetInt(kAiSection, k.key, defaults.*k.field);
+  return w;
 }
 
 AutoRefillSettings ReadAutoRefill(const std::string& userPath) {
@@ -48,9 +77,9 @@ AutoRefillSettings ReadAutoRefill(const std::string& userPath) {
 }
 
 bool WriteAutoRefill(const std::string& userPath, const AutoRefillSettings& settings) {
-  bool a = plat::WritePrivateProfileString(kFixDepositSection, "bAutoFix", Decimal(settings.bAutoFix), userPath);
-  bool b = plat::WritePrivateProfileString(kFixDepositSection, "nFixDeposit", Decimal(settings.nFixDeposit), userPath);
-  return a && b;
+  return plat::WritePrivateProfileStrings(
+      kFixDepositSection, {{"bAutoFix", Decimal(settings.bAutoFix)}, {"nFixDeposit", Decimal(settings.nFixDeposit)}},
+      userPath);
 }
 
 std::string ChineseNumeral(int n) {

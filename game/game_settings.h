@@ -1,10 +1,12 @@
 #pragma once
 // The game's settings records and its small text services: the [GAMESET]
-// section of the game ini, the [FIXDEPOSIT] section of the per-user file,
-// the numerals of the chat lines, the voice file names and the recharge
-// page's money level.
+// and [AI] sections of the game ini, the [FIXDEPOSIT] section of the
+// per-user file, the numerals of the chat lines, the voice file names and
+// the recharge page's money level.
 #include <cstdint>
 #include <string>
+
+#include "game/auto_play_choice.h"
 
 struct GameSettings {
   int32_t QuickCatch = 0;
@@ -27,12 +29,18 @@ struct AutoRefillSettings {
 static_assert(sizeof(AutoRefillSettings) == 8, "AutoRefillSettings is 2 int32");
 
 constexpr const char* kGameSetSection = "GAMESET";
+constexpr const char* kAiSection = "AI";
 constexpr const char* kFixDepositSection = "FIXDEPOSIT";
 
-// A missing file or key reads as 0.
+// The eight keys from one reading of the file; a missing file or key reads
+// as 0.
 GameSettings ReadGameSettings(const std::string& iniPath);
-// Every key, "%d"; false when the file could not be written.
+// Every key, "%d", in one rewrite of the file: a write that fails half way
+// leaves the file as it was. False when the file could not be written.
 bool WriteGameSettings(const std::string& iniPath, const GameSettings& settings);
+// The auto-play weights from one reading of the file, each key with its
+// default when missing.
+AiWeights ReadAiWeights(const std::string& iniPath);
 AutoRefillSettings ReadAutoRefill(const std::string& userPath);
 bool WriteAutoRefill(const std::string& userPath, const AutoRefillSettings& settings);
 

@@ -12,6 +12,7 @@
 #include "frame/replay_player.h"
 #include "game/game_app.h"
 #include "game/game_player_board.h"
+#include "game/game_settings.h"
 #include "game/game_tile.h"
 #include "game/game_views.h"
 #include "game/qr_code_panel.h"
@@ -39,6 +40,7 @@ constexpr uint32_t kExchangeOverBoardFlags = 0x4 | 0x10 | 0x20;
 MjGame::MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
     : MjGameBase(app, info, host), game_(app) {
   trace_ = app && ViewEventTraceOn(app->GetGameIniPath());
+  if (app) aiWeights_ = ReadAiWeights(app->GetGameIniPath());
 }
 
 MjGame::~MjGame() = default;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/auto_play_choice.h"
 #include "game/lottery_panel.h"
 #include "mahjong/mj_game_base.h"
 
@@ -86,6 +87,17 @@ class MjGame : public MjGameBase {
 
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 
+  // ---- auto-play (mj_game_auto_play.cpp) ----
+  // Reads the auto-play weights again ([AI] of the game ini; the view reads
+  // them when it is made, too).
+  void CreateExtraParts() override;
+  const AiWeights& GetAiWeights() const { return aiWeights_; }
+  // The own row's place auto-play discards (position -1 when no concealed
+  // tile is there): the row's codes and the tiles face up on the table
+  // (every discard row's, every row's exposed melds) chosen from with the
+  // weights.
+  virtual DiscardChoice ChooseAutoDiscard();
+
   // ---- the draw lottery (lottery_panel.cpp) ----
   virtual void BuildLotteryPanel();
   // The entry button beside the boards, the panel at the view's centre.
@@ -123,6 +135,7 @@ class MjGame : public MjGameBase {
   bool OnLotteryEvent(const EventRecord& record);
 
   MjAppBase* game_;
+  AiWeights aiWeights_;
   std::string replayFile_;
   bool trace_ = false;
   std::array<std::array<MjTile*, kMjDiscardPlaces>, 4> flowers_{};

@@ -260,6 +260,15 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
   });
 }
 
+bool WritePrivateProfileStrings(std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& keyValues,
+                                std::string_view path) {
+  return ModifyFile(path, [&](IniFile& ini) {
+    for (const auto& [key, value] : keyValues) ini.SetString(section, key, value);
+    return !keyValues.empty();
+  });
+}
+
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std::string_view path) {
   return ModifyFile(path, [&](IniFile& ini) { return ini.DeleteKey(section, key); });
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -67,6 +68,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, std::string_view path);
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                std::string_view path);
+// Several keys of one section in one rewrite of the file: the file holds all
+// of them or, when the write fails, none (the old file stays).
+bool WritePrivateProfileStrings(std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& keyValues,
+                                std::string_view path);
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std::string_view path);
 bool DeletePrivateProfileSection(std::string_view section, std::string_view path);
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view path);

@@ -74,3 +74,110 @@ TEST(MjRules, TheCommandGoesOnAfterAMalformedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The own row of a case: the concealed codes from place 0, the meld codes
+// from place 18 - melds.size(), empty places between.
+std::string Row(std::initializer_list<int> concealed, std::initializer_list<int> melds = {}) {
+  std::vector<int> row(18, 0);
+  size_t i = 0;
+  for (int c : concealed) row[i++] = c;
+  i = 18 - melds.size();
+  for (int c : melds) row[i++] = c;
+  std::string out;
+  for (int c : row) out += (out.empty() ? "" : ",") + std::to_string(c);
+  return out;
+}
+
+const char* const kDefaultWeights = "1,50,100,200,5";
+
+TEST(MjRulesDiscard, LinesGiveThePlaceAndTheSharedTotal) {
+  struct Case {
+    std::string line;
+    const char* output;
+  };
+  const std::string w = kDefaultWeights;
+  const Case cases[] = {
+      // The lone honour goes; a run (100), an open run 11-12 (50), shapes 3+3+3+2+2+1.
+      {"6 " + Row({1, 2, 3, 11, 12, 31}) + " - " + w, "5 164"},
+      // Melds of one suit: the other suit's tile goes, though a meld-suit tile comes first.
+      {"4 " + Row({12, 13, 5, 31}, {11, 11, 11}) + " 11,11,11 " + w, "2 54"},
+      // The own melds are seen: 13 has one copy left, so 11-12 is still an open run.
+      {"4 " + Row({11, 12, 15, 19}, {13, 13, 13}) + " 13,13,13 " + w, "0 66"},
+      {"4 " + Row({11, 12, 15, 19}, {13, 13, 13, 13}) + " 13,13,13,13 " + w, "0 16"},
+      // No concealed tile: no place, the melds give no shape.
+      {"0 " + Row({}, {11, 11, 11, 21, 22, 23}) + " 11,11,11,21,22,23 " + w, "-1 0"},
+      // Three live pairs: one is the eyes, two add 105 each; two seen copies of 1 and 5 leave one live.
+      {"6 " + Row({1, 1, 5, 5, 9, 9}) + " - " + w, "0 346"},
+      {"6 " + Row({1, 1, 5, 5, 9, 9}) + " 1,1,5,5 " + w, "0 241"},
+      // A triplet with a copy left, and without.
+      {"4 " + Row({7, 7, 7, 31}) + " - " + w, "3 215"},
+      {"4 " + Row({7, 7, 7, 31}) + " 7 " + w, "3 210"},
+      // The flower is the smallest suit.
+      {"4 " + Row({1, 2, 3, 41}) + " - " + w, "3 110"},
+      // A negative shape weight keeps the small suits.
+      {"4 " + Row({1, 2, 3, 31}) + " - -1,50,100,200,5", "0 90"},
+      // The totals run in 64 bits.
+      {"6 " + Row({1, 1, 2, 2, 3, 3}) + " - 2147483647,2147483647,2147483647,2147483647,2147483647",
+       "0 96636764115"},
+      // Blanks around the fields.
+      {"  1\t" + Row({31}) + "  -   " + w + " ", "0 1"},
+  };
+  for (const Case& c : cases) {
+    std::string out, error;
+    ASSERT_TRUE(mjrules::EvaluateDiscardLine(c.line, out, error)) << c.line << ": " << error;
+    EXPECT_EQ(out, c.output) << c.line;
+  }
+}
+
+TEST(MjRulesDiscard, MalformedLinesAreRefused) {
+  const std::string row = Row({1, 2, 3});
+  const std::string w = kDefaultWeights;
+  const std::string lines[] = {
+      "",
+      "3 " + row + " -",
+      "3 " + row + " - " + w + " extra",
+      "19 " + row + " - " + w,
+      "-1 " + row + " - " + w,
+      "x " + row + " - " + w,
+      "3 1,2,3 - " + w,                                // not 18 places
+      "3 " + row + ",0 - " + w,                        // 19 places
+      "3 " + Row({1, 10, 3}) + " - " + w,              // no tile has code 10
+      "3 " + Row({1, 38, 3}) + " - " + w,
+      "3 " + Row({1, 49, 3}) + " - " + w,
+      "3 1,,3" + std::string(30, ',') + " - " + w,
+      "3 " + row + " 0 " + w,                          // seen tiles have codes
+      "3 " + row + " 5, " + w,
+      "3 " + row + " - 1,50,100,200",
+      "3 " + row + " - 1,50,100,200,5,6",
+      "3 " + row + " - 1,50,100,200,2147483648",
+      "3 " + row + " - 1,50,x,200,5",
+  };
+  for (const std::string& line : lines) {
+    std::string out, error;
+    EXPECT_FALSE(mjrules::EvaluateDiscardLine(line, out, error)) << line;
+    EXPECT_FALSE(error.empty()) << line;
+  }
+}
+
+TEST(MjRulesDiscard, TheCommandReadsStandardInputAndGoesOnAfterAMalformedLine) {
+  std::string dir = testenv::MakeTempDir("mjrules-discard");
+  std::string input = dir + "/in.txt", output = dir + "/out.txt";
+  std::ofstream(input) << "# trustee cases\n\n1 " << Row({31}) << " - " << kDefaultWeights << "\n"
+                       << "1 " << Row({31}) << " -\n"
+                       << "  # indented comment\n"
+                       << "0 " << Row({}) << " - " << kDefaultWeights << "\r\n";
+  const std::string command = std::string(MJRULES_PATH) + " --discard < " + input + " > " + output;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(testenv::ReadFile(output),
+            "0 1\nerror: line 4: expected 4 fields (N CODES SEEN WEIGHTS), got 3\n-1 0\n");
+
+  std::ofstream(input) << "2 " << Row({31, 32}) << " 31 " << kDefaultWeights << "\n";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(testenv::ReadFile(output), "0 4\n");
+}
+
+}  // namespace
