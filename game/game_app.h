@@ -18,6 +18,7 @@
 #include "game/game_settings.h"
 #include "game/main_frame.h"
 #include "game/recharge_dialog.h"
+#include "game/settings_board.h"
 #include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
 #include "panels/app_panel_services.h"
@@ -36,7 +37,7 @@ class GamePanelHost final : public AppSidePanelHost {
 
 class MjGame;
 
-class CGameApp : public MjAppBase, private RechargeHost {
+class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHost {
  public:
   static constexpr const char* kGameCode = "vonu";
   static constexpr int32_t kDefaultPort = 22359;
@@ -76,12 +77,12 @@ class CGameApp : public MjAppBase, private RechargeHost {
   CGameInformation& Info() { return info_; }
   CGameConnection& Connection() { return connection_; }
   CGameNotifySink& Sink() { return sink_; }
-  GameSettings& Settings() { return settings_; }
+  GameSettings& Settings() override { return settings_; }
   const AutoRefillSettings& AutoRefill() const { return autoRefill_; }
   uint8_t* GetTableRecord() { return info_.GetTableRecord(); }
   bool IsSoundEffectOn() const { return settings_.SoundEffect != 0; }
   // Writes the game settings whole (the settings board and the end).
-  bool SaveGameSettings() { return WriteGameSettings(GetGameIniPath(), settings_); }
+  bool SaveGameSettings() override { return WriteGameSettings(GetGameIniPath(), settings_); }
 
   // ---- Start-up ----
   // The replay file named as the only argument, when it is an existing file.

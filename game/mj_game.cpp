@@ -88,6 +88,9 @@ int MjGame::OnEvent(const EventRecord& record) {
     case kMjGameExchangeActivity:
       OpenExchangeActivity();
       return 0;
+    case MJ_FE_PANEL_TOGGLE:
+      OnPanelToggle();
+      return 1;
     default:
       if (OnLotteryEvent(record)) return 0;
       return MjGameBase::OnEvent(record);

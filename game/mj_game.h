@@ -12,6 +12,7 @@
 #include "game/lottery_panel.h"
 #include "mahjong/mj_game_base.h"
 
+class GameSettingsBoard;
 class MjAppBase;
 class QrCodePanel;
 
@@ -87,6 +88,14 @@ class MjGame : public MjGameBase {
 
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 
+  // ---- the game's boards (mj_game_boards.cpp) ----
+  // The settings board, hidden, then the base's slogan.
+  void CreateSlogan() override;
+  // The settings button (80000084 from the root view): the settings board
+  // hidden when shown, else shown over the table.
+  virtual void OnPanelToggle();
+  GameSettingsBoard* GetSettingsBoard() const { return settingsBoard_; }
+
   // ---- auto-play (mj_game_auto_play.cpp) ----
   // Reads the auto-play weights again ([AI] of the game ini; the view reads
   // them when it is made, too).
@@ -135,6 +144,7 @@ class MjGame : public MjGameBase {
   bool OnLotteryEvent(const EventRecord& record);
 
   MjAppBase* game_;
+  GameSettingsBoard* settingsBoard_ = nullptr;
   AiWeights aiWeights_;
   std::string replayFile_;
   bool trace_ = false;

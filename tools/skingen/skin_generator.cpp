@@ -102,6 +102,10 @@ Picture DrawPicture(const SheetEntry& e, std::string* error) {
       const double light = look == 1 ? 1.25 : look == 2 ? 0.75 : 1.0;
       DrawFace(p, f, shape, face, light);
       DrawLabel(p, f, e, Shade(face, light), look == 2 ? 1 : 0, look == 2 ? 1 : 0, error);
+      // mark=: drawn on the pressed frame only, the checked look of a check box.
+      const std::string mark = e.Option("mark");
+      if (look == 2 && !mark.empty())
+        p.Label(f, 1, 1, w - 1, h - 1, mark, IsLight(face) ? kInk : kWhite, Shade(face, 0.45), e.IntOption("font", 0));
     }
     return p;
   }

@@ -34,7 +34,9 @@
 //           default), label2= labelbox2= label3= labelbox3= (more labels),
 //           shape=box|bevel|sunken|flat|ellipse, frames=N, delay=ms,
 //           alpha=0..255, hot=x,y (pps hot spot), fallback=1 (a guess that
-//           yields to any other line naming the same pack and name).
+//           yields to any other line naming the same pack and name),
+//           mark="..." (button: drawn on the pressed frame only, which is
+//           also the checked look of a check box).
 //
 // A size matters when a layout depends on it: take it from the screen's
 // description. The same name twice in one pack keeps the first line (sheets
