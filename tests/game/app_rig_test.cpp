@@ -11,6 +11,8 @@
 #include "panels/sub_system.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "engine/widgets/rich_text_view.h"
+#include "panels/chat_box.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bodies.h"
 
@@ -139,6 +141,30 @@ TEST(AppRig, AMatchRoomShowsTheSignUpAndASignUpEntersAgain) {
   EXPECT_FALSE(signUp->IsVisible());
   rig.Frames(20);
   ASSERT_TRUE(rig.Screenshot("rig_match_signed_up_1366x768.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppRig, TheWheelTurnsTheChatPaneThatHasTheFocus) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  for (int i = 0; i < 40; ++i) rig.App().AppendChatLine(apprig::Gbk("第" + std::to_string(i) + "行\r\n"));
+  rig.Frames(5);
+  RichTextView* pane = rig.ChatBox()->GetPane();
+  ASSERT_NE(pane, nullptr);
+  const int bottom = pane->GetScrollY();
+  ASSERT_GT(bottom, 0) << "the newest lines are shown";
+  // The wheel turns the view that has the focus: a click gives it.
+  const IntRect shown = pane->GetTextRect();
+  const int x = (shown.left + shown.right) / 2, y = (shown.top + shown.bottom) / 2;
+  rig.Click(x, y);
+  rig.Wheel(x, y, 1);
+  EXPECT_LT(pane->GetScrollY(), bottom) << "a notch up shows older lines";
+  const int older = pane->GetScrollY();
+  rig.Wheel(x, y, -1);
+  EXPECT_GT(pane->GetScrollY(), older) << "a notch down shows newer lines again";
 }
 
 }  // namespace
