@@ -1,0 +1,120 @@
+// The real program at the table, photographed at the two screen sizes of
+// the default skin, with a long chat and the player card the hall asked for
+// open over the table; the picture is probed at computed places: no tile
+// backs stray at the window's left edge, and the silver room offers the
+// safe-box button.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/widgets/rich_text_view.h"
+#include "game/game_app.h"
+#include "game/mj_game.h"
+#include "panels/chat_box.h"
+#include "panels/input_bar.h"
+#include "panels/sub_system.h"
+#include "tests/support/app_rig.h"
+#include "tests/support/headless_screen.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+struct ScreenSize {
+  int width, height;
+};
+
+// The table's felt: its dark green texture, and nothing brighter (a tile
+// back's face and stripes are lighter).
+bool Felt(uint32_t c) {
+  const int r = apprig::Red(c), g = apprig::Green(c), b = apprig::Blue(c);
+  return r >= 0x10 && r <= 0x28 && g >= 0x48 && g <= 0x68 && b >= 0x20 && b <= 0x38;
+}
+
+// The pixel of an image frame at (x, y), 0xRRGGBB.
+uint32_t ImageRgb(const ImageInfo& info, int x, int y) {
+  return testenv::HeadlessScreen::ImagePixel(info, x, y) & 0xFFFFFF;
+}
+
+IntRect RectOf(const GameObject& o) {
+  return IntRect{static_cast<int>(o.GetLeft()), static_cast<int>(o.GetTop()), static_cast<int>(o.GetRight()),
+                 static_cast<int>(o.GetBottom())};
+}
+
+class RigScreens : public ::testing::TestWithParam<ScreenSize> {
+ protected:
+  // A silver room where the own player may use the safe box: the own
+  // player "player" (character 1) at chair 0, "南风" (character 2) at chair
+  // 1; the group's name is a Latin word, so the welcome line shows one.
+  void SetUp() override {
+    RigOptions o;
+    o.width = GetParam().width;
+    o.height = GetParam().height;
+    o.room = apprig::RoomKind::kSilver;
+    o.hall.groupName = "player";
+    o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "player", 5000, o.hall.tableNumber, 1));
+    o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000, o.hall.tableNumber, 2));
+    rig = std::make_unique<AppRig>(o);
+    ASSERT_NO_FATAL_FAILURE(rig->Start());
+    // Enough notices for the chat pane's scroll bar (shown from the top,
+    // where the welcome line is), and the own player's card, asked for by
+    // the hall, at the pointer over the table.
+    for (int i = 0; i < 30; ++i) rig->App().AppendChatLine(apprig::Gbk("第" + std::to_string(i) + "行\r\n"));
+    ASSERT_NE(rig->ChatBox(), nullptr);
+    ASSERT_NE(rig->ChatBox()->GetPane(), nullptr);
+    rig->Frames(5);
+    rig->ChatBox()->GetPane()->ScrollToTop();
+    rig->MoveTo(rig->Width() / 4, rig->Height() / 4);
+    ASSERT_TRUE(rig->SendHall(7, rig->Script().players[0]));
+    rig->Frames(20);
+    ASSERT_TRUE(rig->Screenshot("rig_table_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".png"));
+  }
+
+  void ExpectNoStrayColumn() {
+    IntRect t;
+    rig->Table()->GetRect(t);
+    // Between the window's border and the table's corner pieces (13 pixels
+    // in) the felt shows, from just below the title bar down past the
+    // corner, above the left seat's name board.
+    const IntRect strip{t.left + 1, t.top + 2, t.left + 12, t.top + 230};
+    EXPECT_EQ(rig->CountPixels(strip, [](uint32_t c) { return !Felt(c); }), 0)
+        << "something other than felt lies at the window's left edge";
+  }
+
+  void ExpectSafeBoxButton() {
+    ASSERT_TRUE(rig->App().CanUseBank());
+    GameObject* button = rig->Find(apprig::Gbk("系统栏划银按钮").c_str());
+    ASSERT_NE(button, nullptr) << "no safe-box button in the input bar";
+    EXPECT_TRUE(button->IsVisible());
+    ImageInfo picture;
+    rig->Side()->FindImage(picture, apprig::Gbk("qz保险箱按钮").c_str(), 0);
+    ASSERT_NE(picture.frame, nullptr);
+    const apprig::Point c = AppRig::Centre(button);
+    EXPECT_TRUE(apprig::Near(rig->Pixel(c.x, c.y), ImageRgb(picture, picture.width / 2, picture.height / 2), 4))
+        << std::hex << rig->Pixel(c.x, c.y);
+    // It stands among the operate buttons, inside the input bar.
+    EXPECT_TRUE(RectOf(*rig->InputBar()).Contains(c.x, c.y));
+  }
+
+  std::unique_ptr<AppRig> rig;
+};
+
+TEST_P(RigScreens, TheTableShowsTheMendedPicture) {
+  {
+    SCOPED_TRACE("no stray column");
+    ExpectNoStrayColumn();
+  }
+  {
+    SCOPED_TRACE("the safe-box button");
+    ExpectSafeBoxButton();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RigScreens, ::testing::Values(ScreenSize{1366, 768}, ScreenSize{1024, 768}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
