@@ -509,7 +509,7 @@ void GameFrameView::OpenShop() {
 }
 
 int GameFrameView::OpenSkinPacks(const std::string& nativeFolder) {
-  const std::string folder = nativeFolder.empty() ? plat::ProgramPath("skins") : nativeFolder;
+  const std::string folder = nativeFolder.empty() ? plat::ResourceDir() + "skins" : nativeFolder;
   std::vector<std::string> packs;
   std::error_code ec;
   for (const auto& item : std::filesystem::directory_iterator(folder, ec))

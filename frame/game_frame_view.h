@@ -286,9 +286,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // The image name of a character's picture (kind 1 32x32, 2 48x48, other
   // 135x270); empty when neither it nor character 0 has one.
   std::string GetCharacterImage(int characterId, int kind);
-  // Opens every ".cvr" pack of a folder (a native path; empty: the program
-  // folder's "skins"), in name order, for a game's CreateExtraParts; the
-  // number of packs opened.
+  // Opens every ".cvr" pack of a folder (a native path; empty: the "skins"
+  // of the program's resource folder), in name order, for a game's
+  // CreateExtraParts; the number of packs opened.
   int OpenSkinPacks(const std::string& nativeFolder = {});
   void ShowPlayerCardAtCursor(int userId, int hideFirst);
   void ShowForcedExitDialog();

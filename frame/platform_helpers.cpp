@@ -105,8 +105,9 @@ std::string GetSkinIniPath(const std::string& gameCode) {
   std::string path = plat::GetPrivateProfileString("SKIN", "Path", "", GetGameIniPath(gameCode));
   path = path.substr(0, plat::GbkCutLength(path, 259));
   if (!path.empty() && plat::FileExists(plat::ResolveProgramPath(path))) return path;
-  std::string fallback = GetExeDir() + "skins\\skin.ini";
-  return plat::FileExists(plat::ResolveProgramPath(fallback)) ? fallback : std::string();
+  // The skin's own ini comes with its packs, beside the executable.
+  std::string fallback = plat::Utf8ToGbk(plat::ResourceDir()) + "skins\\skin.ini";
+  return plat::FileExists(plat::NativePath(fallback)) ? fallback : std::string();
 }
 
 std::string GetTempDir() {

@@ -40,7 +40,7 @@ std::string GetHallIniPath();  // "GameHall.ini" under the hall root
 std::string GetExeDir();                                     // the program folder
 std::string GetGameIniPath(const std::string& gameCode);     // "<program>/<code>.ini"
 // The game ini's [SKIN] "Path" when that file exists, else "skins\skin.ini"
-// in the program folder when it exists, else empty.
+// in the program's resource folder when it exists, else empty.
 std::string GetSkinIniPath(const std::string& gameCode);
 std::string GetTempDir();                                    // "<program>/temp\", made when missing
 std::string GetUserSettingsPath(int32_t userId);             // "<hall root>users\<id>.dat"

@@ -23,7 +23,7 @@ constexpr int kSmallScreenWidth = 1024;
 }  // namespace
 
 std::string GameScene::PackPath(const char* programPath) {
-  std::string path = plat::Utf8ToGbk(plat::ProgramDir());
+  std::string path = plat::Utf8ToGbk(plat::ResourceDir());
   for (const char* p = programPath; *p; ++p) path += *p == '\\' ? '/' : *p;
   return path;
 }
@@ -36,7 +36,7 @@ int GameScene::LoadPacks() {
     opened_.push_back(path);
     result = OpenResourcePack(path.c_str());
     if (result > 0) ++opened;
-    else WriteRunLog("GameScene: pack %s did not open", plat::GbkToUtf8(path).c_str());
+    else WriteRunLog("GameScene: pack %s did not open", path.c_str());
   }
   WriteDailyLog("GameScene: %d of %zu game packs opened", opened, kGamePackCount);
   return result;

@@ -40,7 +40,8 @@ class GameScene : public MjSceneBase {
   // panel collapses (once; an already collapsed one stays).
   virtual void CollapseSidePanelOnSmallScreen();
 
-  // The absolute path a pack is opened by (GBK).
+  // The absolute path a pack is opened by (GBK): in the resource folder,
+  // beside the executable.
   static std::string PackPath(const char* programPath);
   // For tests: the paths opened by the last LoadPacks, in order.
   const std::vector<std::string>& OpenedPacks() const { return opened_; }

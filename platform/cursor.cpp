@@ -124,7 +124,7 @@ class SdlCursorBackend : public CursorBackend {
     if (done != resources_.end()) return done->second;
     const CursorResource& r = it->second;
     CursorHandle h = 0;
-    std::string path = ProgramPath(r.file);
+    std::string path = ResourcePath(r.file);
     if (FileExists(path)) h = Load(path, r.hotX, r.hotY);
     if (!h) h = System(r.fallback);
     if (h) resources_[resourceId] = h;

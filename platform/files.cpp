@@ -19,6 +19,12 @@ namespace {
 
 std::mutex g_dirLock;
 std::string g_programDir;
+std::string g_resourceDir;
+
+// The folder under a prefix that holds the installed program's resources.
+constexpr const char* kInstalledDataDir = "/share/vonu";
+// The folder whose presence marks a resource folder.
+constexpr const char* kSkinsFolder = "skins";
 
 bool WritableDir(const std::string& dir) {
   return !dir.empty() && access(dir.c_str(), W_OK | X_OK) == 0;
@@ -91,6 +97,38 @@ std::string ProgramPath(std::string_view relative) {
   std::string rel = NativePath(relative);
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
   return ProgramDir() + rel;
+}
+
+std::string FindResourceDir(const std::string& exeDir) {
+  std::string dir = exeDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir.empty()) return "./";  // the executable could not be found: the current folder
+  if (IsDirectory(dir + "/" + kSkinsFolder)) return WithSlash(dir);
+  // "<prefix>/bin/vonu" keeps its resources in "<prefix>/share/vonu".
+  const size_t slash = dir.rfind('/');
+  if (slash != std::string::npos) {
+    const std::string installed = dir.substr(0, slash) + kInstalledDataDir;
+    if (IsDirectory(installed + "/" + kSkinsFolder)) return WithSlash(installed);
+  }
+  return WithSlash(dir);
+}
+
+const std::string& ResourceDir() {
+  std::lock_guard<std::mutex> g(g_dirLock);
+  if (g_resourceDir.empty()) g_resourceDir = FindResourceDir(ExeDir());
+  return g_resourceDir;
+}
+
+void SetResourceDirForTest(const std::string& dir) {
+  std::lock_guard<std::mutex> g(g_dirLock);
+  g_resourceDir = dir.empty() ? std::string() : WithSlash(dir);
+}
+
+std::string ResourcePath(std::string_view programPath) {
+  std::string native = NativePath(programPath);
+  if (!native.empty() && native.front() == '/') return native;
+  std::string shipped = ResourceDir() + native;
+  return FileExists(shipped) ? shipped : ProgramDir() + native;
 }
 
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path, uint64_t maxBytes) {

@@ -23,6 +23,26 @@ void ResetProgramDirForTest();
 // The program folder joined with a relative program path (native form).
 std::string ProgramPath(std::string_view relative);
 
+// The folder of the program's read-only resources (the skins' packs and ini,
+// cursor pictures), with a trailing "/". They come with the program and are
+// never written: the executable's folder when it holds "skins", else the
+// data folder of the prefix it is installed in ("<prefix>/share/vonu/" for
+// "<prefix>/bin/vonu") when that holds "skins", else the executable's
+// folder. Neither $VONU_HOME nor a read-only executable's folder moves it.
+// Computed once.
+const std::string& ResourceDir();
+// Where ResourceDir looks for an executable in exeDir (native, no trailing
+// "/" needed).
+std::string FindResourceDir(const std::string& exeDir);
+// For tests: the resource folder is dir from now on; empty looks again.
+void SetResourceDirForTest(const std::string& dir);
+
+// The native path of a resource named by a program path: an absolute path
+// stays; a relative one is taken from the resource folder when it is there,
+// else from the program folder (which holds what the program downloaded or
+// wrote itself).
+std::string ResourcePath(std::string_view programPath);
+
 // Reads a whole file of at most maxBytes; nullopt when it cannot be opened,
 // is larger, or the read falls short.
 std::optional<std::vector<uint8_t>> ReadFileBytes(std::string_view path,

@@ -66,9 +66,7 @@ void EncodePackEntry(const CvrPackEntry& e, uint8_t* out) {
 }
 
 std::string ResourceNativePath(std::string_view programPath) {
-  std::string native = plat::NativePath(programPath);
-  if (native.empty() || native.front() == '/') return native;
-  return plat::ProgramPath(programPath);
+  return programPath.empty() ? std::string() : plat::ResourcePath(programPath);
 }
 
 int64_t OpenFileSize(FILE* f) {

@@ -48,8 +48,9 @@ CvrPackEntry DecodePackEntry(const uint8_t* bytes);
 void EncodePackHeader(const CvrPackHeader& h, uint8_t* out);
 void EncodePackEntry(const CvrPackEntry& e, uint8_t* out);
 
-// The native file-system path of a GBK program path ("\" or "/"); a relative
-// path is taken from the program folder.
+// The native file-system path of a resource named by a GBK program path
+// ("\" or "/"); a relative path is taken from the folder of the program's
+// read-only resources when it is there, else from the program folder.
 std::string ResourceNativePath(std::string_view programPath);
 
 // Size of an open file, or -1; leaves the file position at the end.

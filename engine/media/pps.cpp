@@ -9,6 +9,7 @@
 #include "engine/media/record_fields.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 
 namespace {
 
@@ -425,5 +426,5 @@ void PpsFreeImage(ImageFrame& frame) {
 int PpsSaveFile(const uint8_t* data, size_t size, std::string_view path) {
   PpsHeader h;
   if (!ReadBlockHeader(data, size, h)) return 0;
-  return plat::WriteFileBytes(ResourceNativePath(path), data, h.fileSize) ? 1 : 0;
+  return plat::WriteFileBytes(plat::ResolveProgramPath(path), data, h.fileSize) ? 1 : 0;
 }

@@ -97,18 +97,21 @@ class TestApp : public GameFrameApp {
   uint32_t exitTick = 0;
 };
 
-// One program folder per test, with the game ini and the skin ini.
+// One program folder per test with the game ini; the same folder is the
+// resource folder with the skin ini, as beside a program in its build.
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home = testenv::MakeTempDir("app");
     setenv("VONU_HOME", home.c_str(), 1);
     plat::ResetProgramDirForTest();
+    plat::SetResourceDirForTest(home);
     ASSERT_TRUE(plat::MakeDirectories(home + "/skins"));
   }
   void TearDown() override {
     unsetenv("VONU_SCREEN_SIZE");
     plat::ResetProgramDirForTest();
+    plat::SetResourceDirForTest("");
   }
   void WriteIni(const std::string& file, std::initializer_list<std::array<const char*, 3>> values) {
     plat::IniFile ini;

@@ -65,6 +65,7 @@ class MachineIdTest : public ::testing::Test {
   }
   void TearDown() override {
     RemoveGameFiles();
+    plat::SetResourceDirForTest("");
     unsetenv("VONU_HALL_ROOT");
   }
   // The program folder lives as long as the test process: the game files a
@@ -107,9 +108,16 @@ TEST_F(MachineIdTest, GameFilesLieInTheProgramAndHallFolders) {
   std::string exe = GetExeDir();
   EXPECT_EQ(GetGameIniPath("vonu"), exe + "vonu.ini");
   EXPECT_EQ(GetSkinIniPath("vonu"), "");  // neither file exists
+  // The skin's ini comes with its packs, beside the executable; one in the
+  // writable program folder is no skin's.
   plat::MakeDirectories(plat::ResolveProgramPath("skins"));
   plat::WritePrivateProfileString("CommColors", "AdvText", "1 2 3", "skins\\skin.ini");
-  EXPECT_EQ(GetSkinIniPath("vonu"), exe + "skins\\skin.ini");
+  EXPECT_EQ(GetSkinIniPath("vonu"), "");
+  const std::string shipped = testenv::MakeTempDir("resources");
+  plat::SetResourceDirForTest(shipped);
+  plat::MakeDirectories(shipped + "/skins");
+  plat::WritePrivateProfileString("CommColors", "AdvText", "1 2 3", shipped + "/skins/skin.ini");
+  EXPECT_EQ(GetSkinIniPath("vonu"), plat::Utf8ToGbk(shipped) + "/skins\\skin.ini");
   std::string own = root + "/own.ini";
   plat::WritePrivateProfileString("X", "y", "1", own);
   plat::WritePrivateProfileString("SKIN", "Path", own, GetGameIniPath("vonu"));

@@ -18,7 +18,10 @@
 
 namespace {
 
-TEST(GameScenePacks, FifteenPacksInTheirOrder) {
+// The packs come with the program: they are read beside the executable,
+// not from the writable program folder ($VONU_HOME in a test).
+TEST(GameScenePacks, FifteenPacksInTheirOrderFromTheResourceFolder) {
+  ASSERT_NE(plat::ResourceDir(), plat::ProgramDir());
   const char* const expected[] = {
       "frame",      "common",  "gameresult", "malesound",  "femalesound", "聊天框资源包", "cvface_lulu",
       "cvfaces_lulu", "replay", "Vonu",       "pv_fangyan", "CommonEx",    "DrawLottery", "exchact",
@@ -27,7 +30,7 @@ TEST(GameScenePacks, FifteenPacksInTheirOrder) {
   ASSERT_EQ(std::size(expected), kGamePackCount);
   for (size_t i = 0; i < kGamePackCount; ++i) {
     const std::string path = GameScene::PackPath(kGamePacks[i]);
-    EXPECT_EQ(plat::GbkToUtf8(path), plat::ProgramDir() + "skins/" + expected[i] + ".cvr") << i;
+    EXPECT_EQ(plat::GbkToUtf8(path), plat::ResourceDir() + "skins/" + expected[i] + ".cvr") << i;
   }
 }
 
@@ -42,7 +45,7 @@ TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
   EXPECT_EQ(sceneView->OpenedPacks().size(), kGamePackCount);
   EXPECT_EQ(sceneView->OpenedPacks().front(), GameScene::PackPath("skins\\frame.cvr"));
   EXPECT_EQ(sceneView->OpenedPacks().back(), GameScene::PackPath("skins\\erweima.cvr"));
-  EXPECT_LE(last, 0);  // no program folder packs in a test
+  EXPECT_LE(last, 0);  // no packs beside a test binary
 }
 
 struct CollapseCase {

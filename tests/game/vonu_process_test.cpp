@@ -171,10 +171,9 @@ at 300 silver chair=0 silver=900
 }
 
 TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
-  // The program folder holds the build's generated skin.
-  std::string exe = VONU_PROGRAM;
-  std::string skins = exe.substr(0, exe.rfind('/')) + "/skins";
-  ASSERT_EQ(symlink(skins.c_str(), (home + "/skins").c_str()), 0);
+  // The program folder ($VONU_HOME) holds no skin: the build's generated
+  // skin is found beside the executable.
+  ASSERT_FALSE(plat::FileExists(home + "/skins"));
   // The viewer presses play by itself.
   plat::IniFile ini;
   ASSERT_TRUE(ini.Load(home + "/vonu.ini"));
