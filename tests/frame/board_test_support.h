@@ -62,6 +62,7 @@ class BoardScreen : public ::testing::Test {
   }
   void Open(int width, int height) {
     renderer_.Setup();
+    core_.SetDefaults();  // the engine's picture names, as the program's start sets them
     core_.LoadModule(om_, 1, 0);
     core_.LoadModule(resources_, 1, 1);
     ASSERT_EQ(core_.LoadModule(paint_, 1, 1), ENGINE_OK);

@@ -26,6 +26,7 @@ class ScreenTest : public ::testing::Test {
 
   void SetUp() override {
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
+    e.core.SetDefaults();  // the engine's picture names, as the program's start sets them
     watch = std::make_unique<testenv::SkinWatch>(true, e.resources);
     e.paint->Clear(kBackdrop);
   }

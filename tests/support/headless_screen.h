@@ -46,6 +46,9 @@ class HeadlessScreen {
     // Logs go to a program folder of their own, never beside the binary.
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
     plat::SetClock(&clock);
+    // The engine's own picture names (the scroll bars'), as the program's
+    // start sets them, so that the skin check sees them asked for.
+    core.SetDefaults();
     auto target = std::make_unique<plat::MemoryPresentTarget>();
     present = target.get();
     paint = new GdiPaintModule(nullptr, std::move(target));

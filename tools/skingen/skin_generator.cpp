@@ -60,6 +60,18 @@ void DrawFace(Picture& p, int f, const std::string& shape, Rgb c, double light) 
     p.Bevel(f, 0, 0, w, h, base, false, std::max(1, std::min(w, h) / 12));
   } else if (shape == "sunken") {
     p.Bevel(f, 0, 0, w, h, base, true, std::max(1, std::min(w, h) / 12));
+  } else if (shape == "grip") {
+    // A scroll bar thumb's grip, stretched over the thumb with it: three
+    // ridges across the middle of the picture's longer side on a clear
+    // ground, each a dark line with a light edge after it.
+    const bool tall = h > w;
+    const int along = tall ? h : w, across = tall ? w : h;
+    const int margin = std::max(1, across / 4);
+    for (int i = 0; i < 6; ++i)
+      for (int k = margin; k < across - margin; ++k) {
+        const int at = along / 2 - 3 + i;
+        p.Set(f, tall ? k : at, tall ? at : k, Shade(base, i % 2 == 0 ? 0.6 : 1.5));
+      }
   } else if (shape == "ellipse") {
     p.Ellipse(f, 0.5, 0.5, w - 0.5, h - 0.5, Shade(base, 0.55));
     p.Ellipse(f, 1.5, 1.5, w - 1.5, h - 1.5, base);

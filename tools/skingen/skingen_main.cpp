@@ -32,7 +32,8 @@
 //           name by default; label=- for none), font=N (label size),
 //           labelbox=l,t,r,b (the label's rectangle; the whole picture by
 //           default), label2= labelbox2= label3= labelbox3= (more labels),
-//           shape=box|bevel|sunken|flat|ellipse, frames=N, delay=ms,
+//           shape=box|bevel|sunken|flat|ellipse|grip (grip: three ridges
+//           across the middle of a clear ground), frames=N, delay=ms,
 //           alpha=0..255, hot=x,y (pps hot spot), fallback=1 (a guess that
 //           yields to any other line naming the same pack and name),
 //           mark="..." (button: drawn on the pressed frame only, which is
