@@ -36,6 +36,11 @@ bool InitUiThread() {
   if (IsHeadless() && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   // Closing a window is the window's own business (WM_CLOSE), not a quit.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The back buffer is presented as a plain window surface: without this SDL
+  // would probe for an accelerated renderer behind the first surface and
+  // keep a software GL renderer (a hundred megabytes and thirty threads) for the
+  // life of the process, for the same pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   Uint32 type = SDL_RegisterEvents(1);
   if (type == static_cast<Uint32>(-1)) {

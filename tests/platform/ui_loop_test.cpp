@@ -49,6 +49,14 @@ class UiLoopTest : public ::testing::Test {
   std::vector<Message> got;
 };
 
+// Window surfaces are presented as they are: SDL is told not to put an
+// accelerated renderer behind them.
+TEST_F(UiLoopTest, TheVideoStartsWithoutFramebufferAcceleration) {
+  const char* hint = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_STREQ(hint, "0");
+}
+
 TEST_F(UiLoopTest, APostFromAnotherThreadWakesTheLoop) {
   EXPECT_TRUE(plat::IsUiThread());
   std::thread([w = window] {
