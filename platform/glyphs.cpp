@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_BITMAP_H
 #include FT_SYNTHESIS_H
 
@@ -112,6 +113,9 @@ struct GlyphSource::Impl {
     std::string fixedFile;
     int fixedIndex = 0;
     int variants[4] = {-1, -1, -1, -1};
+    // The family that draws its one-byte characters (its monospaced face,
+    // else itself); -1 until first asked.
+    int halfWidth = -1;
   };
   struct CacheEntry {
     uint64_t key;
@@ -262,10 +266,45 @@ struct GlyphSource::Impl {
     return id;
   }
 
+  // The family name of a face's file (UTF-8), empty when it does not open.
+  std::string FileFamily(const std::string& file, int index) {
+    Face* face = OpenFace(file, index);
+    return face && face->face->family_name ? face->face->family_name : std::string();
+  }
+
+  // The family that draws the one-byte characters of family id: the one
+  // named with the monospaced suffix when it is installed (found through
+  // fontconfig, else as the next face of the same collection file), else
+  // the family itself.
+  int HalfWidthFamily(int id) {
+    if (families[id].halfWidth >= 0) return families[id].halfWidth;
+    const Family base = families[id];
+    const std::string baseName = base.name.empty() ? FileFamily(base.fixedFile, base.fixedIndex) : base.name;
+    const std::string mono = baseName + kMonospacedSuffix;
+    Family found;
+    FaceInfo info;
+    if (!baseName.empty() && Match(mono, false, false, &info) && OpenFace(info.file, info.index)) {
+      found.name = info.family;
+    } else if (!base.fixedFile.empty() && strcasecmp(FileFamily(base.fixedFile, base.fixedIndex + 1).c_str(),
+                                                     mono.c_str()) == 0) {
+      found.fixedFile = base.fixedFile;
+      found.fixedIndex = base.fixedIndex + 1;
+    }
+    int result = id;
+    if (!found.name.empty() || !found.fixedFile.empty()) {
+      found.halfWidth = static_cast<int>(families.size());
+      families.push_back(found);
+      result = found.halfWidth;
+    }
+    families[id].halfWidth = result;
+    return result;
+  }
+
   // The variant of a face id in a style; -1 when the source is not ready.
   int Resolve(const FontSpec& font) {
     int id = font.face >= 0 && font.face < static_cast<int>(families.size()) ? font.face : defaultFamily;
     if (id < 0) return -1;
+    if (font.halfWidth) id = HalfWidthFamily(id);
     Family& family = families[id];
     int style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0);
     if (family.variants[style] >= 0) return family.variants[style];
@@ -350,12 +389,27 @@ struct GlyphSource::Impl {
     return m;
   }
 
-  std::shared_ptr<const GlyphImage> Render(int variant, int size, uint32_t codePoint) {
+  // Loads a glyph into the face's slot; a half-width glyph wider than half
+  // the em is condensed to that width.
+  bool LoadGlyph(FT_Face f, FT_UInt index, bool halfWidth) {
+    FT_Fixed advance = 0;
+    const bool condense = halfWidth && FT_IS_SCALABLE(f) && f->units_per_EM > 0 &&
+                          FT_Get_Advance(f, index, FT_LOAD_NO_SCALE, &advance) == 0 && 2 * advance > f->units_per_EM;
+    if (condense) {
+      FT_Matrix narrow{FT_DivFix(f->units_per_EM, 2 * advance), 0, 0, 0x10000};
+      FT_Set_Transform(f, &narrow, nullptr);
+    }
+    const bool loaded = FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) == 0;
+    if (condense) FT_Set_Transform(f, nullptr, nullptr);
+    return loaded;
+  }
+
+  std::shared_ptr<const GlyphImage> Render(int variant, int size, uint32_t codePoint, bool halfWidth) {
     const Variant& v = variants[variant];
     if (!SetSize(v.face, size)) return nullptr;
     FT_Face f = v.face->face;
     FT_UInt index = FT_Get_Char_Index(f, codePoint);
-    if (FT_Load_Glyph(f, index, FT_LOAD_DEFAULT) != 0) return nullptr;
+    if (!LoadGlyph(f, index, halfWidth)) return nullptr;
     FT_GlyphSlot slot = f->glyph;
     if (v.info.syntheticItalic && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
     if (v.info.syntheticBold) FT_GlyphSlot_Embolden(slot);
@@ -401,7 +455,9 @@ struct GlyphSource::Impl {
     if (font.size <= 0 || font.size > 0xFFFF) return nullptr;
     int variant = Resolve(font);
     if (variant < 0) return nullptr;
-    uint64_t key = (static_cast<uint64_t>(variant) << 48) | (static_cast<uint64_t>(font.size) << 32) | codePoint;
+    // Code points need 21 bits; bit 31 tells a half-width glyph.
+    uint64_t key = (static_cast<uint64_t>(variant) << 48) | (static_cast<uint64_t>(font.size) << 32) |
+                   (font.halfWidth ? 0x80000000u : 0u) | (codePoint & 0x7FFFFFFFu);
     auto it = cache.find(key);
     if (it != cache.end()) {
       ++hits;
@@ -409,7 +465,7 @@ struct GlyphSource::Impl {
       return it->second->image;
     }
     ++misses;
-    auto image = Render(variant, font.size, codePoint);
+    auto image = Render(variant, font.size, codePoint, font.halfWidth);
     lru.push_front(CacheEntry{key, image});
     cache[key] = lru.begin();
     while (lru.size() > limit) {

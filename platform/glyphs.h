@@ -7,6 +7,10 @@
 // installed. Sizes are pixel heights of the em square. Bold and italic come
 // from the family's own styles when it has them and are synthesised
 // (emboldened or slanted outlines) when it has not.
+// One-byte characters take half a character cell: they are drawn from the
+// family's monospaced face when it has one ("WenQuanYi Micro Hei Mono" for
+// the default family), so that every Latin letter sits in the middle of its
+// cell, and each glyph wider than half the em is condensed to that width.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,6 +38,7 @@ struct FontSpec {
   int size = 12;  // pixel height
   bool bold = false;
   bool italic = false;
+  bool halfWidth = false;  // a one-byte character's glyph, in half a cell
 };
 
 // Vertical metrics of a FontSpec in pixels. ascent + descent is the size, so
@@ -65,6 +70,8 @@ class GlyphSource : public GlyphProvider {
   static constexpr size_t kDefaultCacheLimit = 4096;
   // The family the Chinese face names and unknown names stand for.
   static constexpr const char* kDefaultFamily = "WenQuanYi Micro Hei";
+  // A family's monospaced face is the family named with this after it.
+  static constexpr const char* kMonospacedSuffix = " Mono";
 
   explicit GlyphSource(size_t cacheLimit = kDefaultCacheLimit);
   ~GlyphSource() override;

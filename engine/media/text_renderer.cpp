@@ -312,7 +312,14 @@ void TextRenderer::DrawGlyph(std::string_view character, int64_t advance, int64_
   ResolveFont();
   std::shared_ptr<const plat::GlyphImage> glyph;
   unsigned char c = static_cast<unsigned char>(character[0]);
-  if (c > ' ' && (character.size() == 2 || !IsWide(c))) glyph = glyphs_->Glyph(font_, plat::GbkCodePoint(character));
+  if (c > ' ' && (character.size() == 2 || !IsWide(c))) {
+    // A one-byte character fills half a cell: its glyph comes from the
+    // face's half-width form, so that narrow letters are not left at the
+    // cell's left edge ("pl ayer").
+    plat::FontSpec spec = font_;
+    spec.halfWidth = character.size() == 1;
+    glyph = glyphs_->Glyph(spec, plat::GbkCodePoint(character));
+  }
   const int64_t glyphTop = metrics_.ascent - (glyph ? glyph->top : 0);
   const int64_t glyphLeft = glyph ? glyph->left : 0;
   const int64_t underlineTop = style_.underline ? metrics_.ascent + metrics_.underlinePosition : INT64_MAX;
@@ -344,11 +351,11 @@ void TextRenderer::DrawGlyph(std::string_view character, int64_t advance, int64_
     const uint8_t* source = glyph->coverage.data() + gy * glyph->width - glyphLeft;
     const int64_t extent = glyphLeft + glyph->width;
     if (extent > advance && glyphLeft >= 0) {
-      // A glyph wider than its cell (the face's half-width characters are
-      // proportional, "%" is ten pixels at size 12) is narrowed into the
-      // cell instead of losing its right part: each cell column takes the
-      // mean of the strongest and the average coverage of the glyph columns
-      // it stands for.
+      // A glyph wider than its cell (a face without a half-width form, or
+      // an odd size whose half cell is a column short of half the em) is
+      // narrowed into the cell instead of losing its right part: each cell
+      // column takes the mean of the strongest and the average coverage of
+      // the glyph columns it stands for.
       for (int64_t k = k0; k < k1; ++k) {
         const int64_t s0 = k * extent / advance;
         const int64_t s1 = std::min(std::max(s0 + 1, (k + 1) * extent / advance), extent);

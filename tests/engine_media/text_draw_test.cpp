@@ -2,6 +2,7 @@
 // what is there, and clipping at the buffer's edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -40,6 +41,44 @@ TEST(TextDraw, RealGlyphsInkOnlyTheirCell) {
     for (int x = 3; x < 27; ++x) (x < 19 ? left : right) += canvas.Inked(x, y);
   EXPECT_GT(left, 10);
   EXPECT_GT(right, 5);
+}
+
+// One-byte characters advance by half a cell and are drawn in the middle of
+// it: a Latin word reads evenly, with no wide gap after a narrow letter
+// ("pl ayer").
+TEST(TextDraw, RealLatinLettersSitEvenlyInTheirHalfCells) {
+  if (!plat::GlyphSource::Shared().IsReady()) GTEST_SKIP() << "no font face installed";
+  TextRenderer renderer;
+  ASSERT_TRUE(renderer.Setup());
+  for (int size : {12, 14, 16}) {
+    SCOPED_TRACE(size);
+    renderer.ApplyStyle(MakeStyle(size));
+    const char* word = "player";
+    const int cell = (size + 1) / 2, width = 6 * cell;
+    Canvas canvas(width, size);
+    renderer.DrawText(canvas.pixels.data(), width, size, 0, 0, word);
+    std::vector<bool> inked(width, false);
+    for (int x = 0; x < width; ++x)
+      for (int y = 0; y < size; ++y) inked[x] = inked[x] || canvas.Inked(x, y);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(word[i]);
+      int first = -1, last = -1;
+      for (int x = i * cell; x < (i + 1) * cell; ++x)
+        if (inked[x]) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      ASSERT_GE(first, 0) << "each letter leaves ink in its own cell";
+      EXPECT_NEAR((first + last) / 2.0 - i * cell, (cell - 1) / 2.0, 1.0) << "in the middle of its cell";
+    }
+    // No blank column run inside the word is wider than a letter's sides.
+    int run = 0, widest = 0;
+    for (int x = 0; x < width; ++x) {
+      run = inked[x] ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    EXPECT_LE(widest, cell / 2);
+  }
 }
 
 TEST(TextDraw, BoldRealGlyphsHaveMoreInk) {

@@ -97,6 +97,36 @@ TEST_F(GlyphSourceTest, RendersCoverageWithOffsets) {
   EXPECT_GT(blank->advance, 0);
 }
 
+// One-byte characters come from the family's monospaced face, every glyph in
+// half the em: a narrow letter stands in the middle of its half cell like a
+// wide one, instead of at its left edge.
+TEST_F(GlyphSourceTest, HalfWidthGlyphsComeFromTheMonospacedFaceInHalfAnEm) {
+  const int face = source_.FindFace("");
+  plat::FontSpec half{face, 16, false, false, true};
+  const plat::GlyphSource::FaceInfo info = source_.Describe(half);
+  EXPECT_EQ(info.family, std::string(plat::GlyphSource::kDefaultFamily) + plat::GlyphSource::kMonospacedSuffix);
+  EXPECT_EQ(info.file, source_.Describe({face, 16, false, false}).file) << "the same font collection";
+  EXPECT_EQ(source_.Describe({face, 16, true, false, true}).family, info.family) << "bold too";
+  for (int size : {12, 13, 16, 24}) {
+    SCOPED_TRACE(size);
+    half.size = size;
+    const int cell = (size + 1) / 2;
+    for (uint32_t cp : {uint32_t('l'), uint32_t('M'), uint32_t('a'), uint32_t('%'), uint32_t('i')}) {
+      SCOPED_TRACE(static_cast<char>(cp));
+      auto g = source_.Glyph(half, cp);
+      ASSERT_TRUE(g);
+      EXPECT_LE(g->advance, cell);
+      EXPECT_GE(g->left, 0);
+      EXPECT_LE(g->left + g->width, cell + 1);
+      // The ink's middle within a column of the cell's.
+      const double middle = g->left + g->width / 2.0;
+      EXPECT_NEAR(middle, cell / 2.0, 1.0);
+    }
+  }
+  // The two-byte characters keep the family's own face.
+  EXPECT_EQ(source_.Describe({face, 16, false, false}).family, plat::GlyphSource::kDefaultFamily);
+}
+
 TEST_F(GlyphSourceTest, MetricsFillTheCell) {
   for (int size : {1, 9, 12, 16, 25, 299}) {
     SCOPED_TRACE(size);
