@@ -75,6 +75,10 @@ TEST_F(VonuProcess, TheMainRoadFromTheHallToTheTableAndBack) {
   std::string log = Log();
   EXPECT_NE(log.find("MainGame scene start"), std::string::npos);
   EXPECT_NE(log.find("SubSystem event 80000058 (8 bytes)"), std::string::npos) << log;
+  // Every picture the program asked for on its way was in the skin.
+  const std::string run = testenv::ReadFile(home + "/GameRun.log");
+  EXPECT_NE(run.find("GameCore Start"), std::string::npos);
+  EXPECT_EQ(run.find("does not exist"), std::string::npos) << run;
 }
 
 TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
