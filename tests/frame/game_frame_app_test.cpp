@@ -111,7 +111,7 @@ class AppTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("VONU_SCREEN_SIZE");
     plat::ResetProgramDirForTest();
-    plat::SetResourceDirForTest("");
+    plat::SetResourceDirForTest(savedResources);
   }
   void WriteIni(const std::string& file, std::initializer_list<std::array<const char*, 3>> values) {
     plat::IniFile ini;
@@ -154,6 +154,7 @@ class AppTest : public ::testing::Test {
     ASSERT_TRUE(app.LoadHallStartData(data.data(), data.size()));
   }
   std::string home;
+  const std::string savedResources = plat::ResourceDir();
 };
 
 TEST_F(AppTest, FlagsAndColoursComeFromTheIniFiles) {

@@ -65,7 +65,7 @@ class MachineIdTest : public ::testing::Test {
   }
   void TearDown() override {
     RemoveGameFiles();
-    plat::SetResourceDirForTest("");
+    plat::SetResourceDirForTest(savedResources);
     unsetenv("VONU_HALL_ROOT");
   }
   // The program folder lives as long as the test process: the game files a
@@ -76,6 +76,7 @@ class MachineIdTest : public ::testing::Test {
     std::filesystem::remove_all(plat::ProgramDir() + "skins", ec);
   }
   std::string root;
+  const std::string savedResources = plat::ResourceDir();
 };
 
 TEST_F(MachineIdTest, OneEthernetAdapterGivesItsAddressAndZeros) {

@@ -14,6 +14,7 @@
 #include "platform/text.h"
 #include "tests/frame/root_view_test_support.h"
 #include "tests/support/headless_screen.h"
+#include "tests/support/test_env.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -37,6 +38,9 @@ TEST(GameScenePacks, FifteenPacksInTheirOrderFromTheResourceFolder) {
 class GameSceneTest : public mjtest::TableFixture {};
 
 TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
+  // A resource folder without any of the packs.
+  const std::string saved = plat::ResourceDir();
+  plat::SetResourceDirForTest(testenv::MakeTempDir("no-skin"));
   Start(1024, 768);
   auto* sceneView = new GameScene();
   // Opened through the engine without the frame's start-up: only the packs.
@@ -45,7 +49,8 @@ TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
   EXPECT_EQ(sceneView->OpenedPacks().size(), kGamePackCount);
   EXPECT_EQ(sceneView->OpenedPacks().front(), GameScene::PackPath("skins\\frame.cvr"));
   EXPECT_EQ(sceneView->OpenedPacks().back(), GameScene::PackPath("skins\\erweima.cvr"));
-  EXPECT_LE(last, 0);  // no packs beside a test binary
+  EXPECT_LE(last, 0);
+  plat::SetResourceDirForTest(saved);
 }
 
 struct CollapseCase {

@@ -17,7 +17,7 @@ namespace {
 
 class ResourceDirTest : public ::testing::Test {
  protected:
-  void TearDown() override { plat::SetResourceDirForTest(""); }
+  void TearDown() override { plat::SetResourceDirForTest(saved); }
   // A folder under the test's root, made with its parents.
   std::string Make(const std::string& relative) {
     const std::string dir = root + "/" + relative;
@@ -25,6 +25,7 @@ class ResourceDirTest : public ::testing::Test {
     return dir;
   }
   std::string root = testenv::MakeTempDir("layout");
+  const std::string saved = plat::ResourceDir();
 };
 
 TEST_F(ResourceDirTest, TheSkinsAreBesideTheExecutableOrInThePrefixDataFolder) {
