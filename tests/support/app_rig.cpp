@@ -169,8 +169,8 @@ void AppRig::MakeHome() {
   home_ = testenv::MakeTempDir("rig-home");
   setenv("VONU_HOME", home_.c_str(), 1);
   plat::ResetProgramDirForTest();
-  // The program folder holds the build's generated skin.
-  ASSERT_EQ(symlink(testenv::GeneratedSkinDir().c_str(), (home_ + "/skins").c_str()), 0) << home_;
+  // The program folder holds no skin: the program reads the build's
+  // generated skin beside itself, where the test process finds it too.
   plat::IniFile ini;
   ini.SetString("Test", "TraceViewEvents", options_.traceViewEvents ? "1" : "0");
   ini.SetString("Test", "IsMatch", options_.room == RoomKind::kMatch ? "1" : "0");

@@ -36,7 +36,8 @@
 // as inside the window.
 //
 // Life: one rig (one application) at a time in a process. Start() sets the
-// program folder (a fresh VONU_HOME with the generated skin), the hall root
+// program folder (a fresh VONU_HOME; the generated skin is read from the
+// program's resource folder, where the build puts it), the hall root
 // (with the generated character pictures), the packet key, the screen size
 // ($VONU_SCREEN_SIZE), the clock and the UI thread, then runs InitInstance;
 // with enter it waits until the hall's start data was loaded and the enter
