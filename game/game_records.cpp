@@ -1,11 +1,8 @@
 #include "game/game_records.h"
 
-std::vector<std::string> GameEndRecord::FanNames() const {
+std::vector<std::string> SplitFanNames(const std::string& text) {
   std::vector<std::string> names(game_end::kMaxFans);
-  plat::ByteReader r(bytes.data(), bytes.size());
-  (void)r.Seek(game_end::kFanNames);
-  std::string text = r.FixedText(game_end::kFanNamesSize);  // ends at the first zero
-  // Split at "|" outside two-byte characters (a GBK trail byte may be 0x7C).
+  // A GBK trail byte may be 0x7C: only a "|" outside a pair splits.
   int index = 0;
   for (size_t i = 0; i < text.size() && index < game_end::kMaxFans; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
@@ -17,4 +14,10 @@ std::vector<std::string> GameEndRecord::FanNames() const {
     if (c >= 0x81 && i + 1 < text.size()) names[index] += text[++i];
   }
   return names;
+}
+
+std::vector<std::string> GameEndRecord::FanNames() const {
+  plat::ByteReader r(bytes.data(), bytes.size());
+  (void)r.Seek(game_end::kFanNames);
+  return SplitFanNames(r.FixedText(game_end::kFanNamesSize));  // ends at the first zero
 }

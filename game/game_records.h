@@ -93,6 +93,10 @@ struct GameEndRecord : GameWireRecord<game_end::kSize> {
 };
 static_assert(sizeof(GameEndRecord) == game_end::kSize, "GameEndRecord is 2232 bytes");
 
+// The fan names of the record's text, split at "|" outside two-byte
+// characters: always 48 entries, the missing ones empty.
+std::vector<std::string> SplitFanNames(const std::string& text);
+
 struct PlayerResultRecord : GameWireRecord<player_result::kSize> {
   int32_t FanValue(int i) const {
     return i >= 0 && i < game_end::kMaxFans ? Word(player_result::kFanValues + 4 * i) : 0;

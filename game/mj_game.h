@@ -10,8 +10,10 @@
 
 #include "game/auto_play_choice.h"
 #include "game/lottery_panel.h"
+#include "game/result_board.h"
 #include "mahjong/mj_game_base.h"
 
+class GameResult;
 class GameSettingsBoard;
 class MjAppBase;
 class QrCodePanel;
@@ -23,7 +25,7 @@ constexpr int32_t kMjGameRecharge = 80000139;
 // "btn_ExchAct": the exchange activity.
 constexpr int32_t kMjGameExchangeActivity = 80000151;
 
-class MjGame : public MjGameBase {
+class MjGame : public MjGameBase, private ResultBoardHost {
  public:
   MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
   ~MjGame() override;
@@ -89,12 +91,19 @@ class MjGame : public MjGameBase {
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 
   // ---- the game's boards (mj_game_boards.cpp) ----
-  // The settings board, hidden, then the base's slogan.
+  // The settings board and the result board, hidden, then the base's slogan.
   void CreateSlogan() override;
   // The settings button (80000084 from the root view): the settings board
   // hidden when shown, else shown over the table.
   virtual void OnPanelToggle();
   GameSettingsBoard* GetSettingsBoard() const { return settingsBoard_; }
+  // The result board "GameResult": the round's end shows it with the result
+  // of 211080 (GameResult::ShowResult); its close button and countdown send
+  // 80001145 to the view.
+  GameResult* GetResultBoard() const { return resultBoard_; }
+  // The round's end: the result board filled from the body of 211080 and
+  // shown; false (with a log line) for a body too short for the result.
+  virtual bool ShowResultBoard(const uint8_t* body, size_t length);
 
   // ---- auto-play (mj_game_auto_play.cpp) ----
   // Reads the auto-play weights again ([AI] of the game ini; the view reads
@@ -143,8 +152,15 @@ class MjGame : public MjGameBase {
   void OnLotteryPhoneOk();
   bool OnLotteryEvent(const EventRecord& record);
 
+  // ---- ResultBoardHost ----
+  const PLAYER_RECORD* GetResultSeat(int chair) override { return GetSeatRecord(chair); }
+  std::string GetResultSeatName(int chair) override;
+  int32_t GetResultOwnChair() override;
+  std::string GetResultCharacterImage(int32_t characterId) override;
+
   MjAppBase* game_;
   GameSettingsBoard* settingsBoard_ = nullptr;
+  GameResult* resultBoard_ = nullptr;
   AiWeights aiWeights_;
   std::string replayFile_;
   bool trace_ = false;

@@ -1,15 +1,31 @@
-// The table view's game boards: the settings board, made with the slogan
-// and shown from the settings button.
+// The table view's game boards: the settings board and the result board,
+// made with the slogan; the settings button shows and hides the first, the
+// round's end shows the second.
+#include "engine/core/engine_log.h"
+#include "frame/game_frame_view.h"
 #include "game/mj_game.h"
+#include "game/result_board.h"
 #include "game/settings_board.h"
 #include "mahjong/mj_app_base.h"
 
+namespace {
+
+// The header's picture of a character: 48 x 48.
+constexpr int kHeaderPictureClass = 2;
+
+}  // namespace
+
 void MjGame::CreateSlogan() {
-  auto* board = new GameSettingsBoard(dynamic_cast<GameSettingsStore*>(game_));
-  if (AddObject(board))
-    settingsBoard_ = board;
+  auto* settings = new GameSettingsBoard(dynamic_cast<GameSettingsStore*>(game_));
+  if (AddObject(settings))
+    settingsBoard_ = settings;
   else
-    delete board;
+    delete settings;
+  auto* result = new GameResult(this);
+  if (AddObject(result))
+    resultBoard_ = result;
+  else
+    delete result;
   MjGameBase::CreateSlogan();
 }
 
@@ -19,4 +35,24 @@ void MjGame::OnPanelToggle() {
     settingsBoard_->Close();
   else
     settingsBoard_->Open();
+}
+
+bool MjGame::ShowResultBoard(const uint8_t* body, size_t length) {
+  RoundResult result;
+  if (!ReadRoundResult(body, length, result)) {
+    WriteDailyLog("MjGame: a round result of %zu bytes (needs %zu) shows no board", length, RoundResult::kBodySize);
+    return false;
+  }
+  if (resultBoard_) resultBoard_->ShowResult(result);
+  return true;
+}
+
+std::string MjGame::GetResultSeatName(int chair) { return game_ ? game_->GetSeatName(chair) : std::string(); }
+
+int32_t MjGame::GetResultOwnChair() { return game_ ? game_->GetChairNo() : 0; }
+
+std::string MjGame::GetResultCharacterImage(int32_t characterId) {
+  std::string path;
+  GetCharacterImagePath(path, characterId, kHeaderPictureClass);
+  return path;
 }

@@ -2,12 +2,17 @@
 // title bar opens the settings board, presses on its rows and OK change the
 // application's settings, reach the table view and are in the game ini at
 // once; quick draw reaches the server only in the enter request's settings
-// word.
+// word; the result board shown from a round result's body takes clicks on
+// its rows and its close button.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/widgets/button.h"
 #include "frame/game_frame_view.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
+#include "game/result_board.h"
 #include "game/settings_board.h"
 #include "tests/support/app_rig.h"
 
@@ -70,6 +75,52 @@ TEST(RigSettingsBoard, QuickDrawReachesTheServerInTheEnterRequest) {
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   EXPECT_EQ(apprig::WordAt(rig.LastRequest(200110)->body, kEnterSettings), 1);
+}
+
+// A won round: chair 1 ("南风") wins on chair 0's discard with two fans.
+std::vector<uint8_t> WonRound() {
+  std::vector<uint8_t> b(RoundResult::kBodySize, 0);
+  auto put = [&b](size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  put(game_end::kDiscarder, 0);
+  put(game_end::kWinner, 1);
+  put(game_end::kHasWinner, 1);
+  put(game_end::kWinMarks + 4, 1);
+  put(game_end::kSilver, -200);
+  put(game_end::kSilver + 4, 200);
+  put(game_end::kNextDeposit, 500);
+  const char names[] = "\xC6\xBD\xBA\xFA|\xD7\xD4\xC3\xFE";  // "平胡|自摸"
+  std::memcpy(b.data() + game_end::kFanNames, names, sizeof names);
+  const size_t winner = game_end::kSize + player_result::kSize;
+  put(winner + player_result::kFanValues, 1);
+  put(winner + player_result::kFanValues + 4, 2);
+  put(winner + player_result::kTotalFans, 3);
+  return b;
+}
+
+TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  GameResult* board = rig.Table()->GetResultBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_FALSE(board->IsVisible());
+  const std::vector<uint8_t> body = WonRound();
+  EXPECT_FALSE(rig.Table()->ShowResultBoard(body.data(), body.size() - 4));
+  EXPECT_FALSE(board->IsVisible());
+  ASSERT_TRUE(rig.Table()->ShowResultBoard(body.data(), body.size()));
+  EXPECT_TRUE(board->IsVisible());
+  EXPECT_EQ(board->GetShownChair(), 1);
+  EXPECT_EQ(board->GetFanList()->GetRowCount(), 2);
+  EXPECT_EQ(apprig::Utf8(board->GetScoreRow(1)->GetRowData().seatName), "南风");
+  rig.Frames(3);
+  ASSERT_TRUE(rig.Screenshot("rig_result_board_1366x768.png"));
+
+  // The own row (chair 0, who gave the winning tile) shows the own header.
+  rig.ClickOn(board->GetScoreRow(0));
+  EXPECT_EQ(board->GetShownChair(), 0);
+  EXPECT_EQ(board->GetFanList()->GetRowCount(), 0);
+  EXPECT_EQ(board->GetScoreRow(0)->GetRowData().status, apprig::Gbk("点炮"));
+  rig.ClickOn(board->GetCloseButton());
+  EXPECT_NE(rig.Log().find("MainGame event 80001145"), std::string::npos) << rig.Log();
 }
 
 }  // namespace

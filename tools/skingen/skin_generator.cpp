@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/image_codec.h"
@@ -49,6 +52,19 @@ std::string LabelOf(const SheetEntry& e) {
 }
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+// The items of a comma-separated option.
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t comma = text.find(',', from);
+    items.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  return items;
+}
 
 // The face of a picture or one frame of it.
 void DrawFace(Picture& p, int f, const std::string& shape, Rgb c, double light) {
@@ -104,14 +120,17 @@ Picture DrawPicture(const SheetEntry& e, std::string* error) {
   const Rgb c = ColourOption(e, "colour", DefaultColour(kind), error);
   const int w = e.width, h = e.height;
   if (kind == "button") {
-    // normal, hover, pressed, disabled
-    const int frames = Clamp(e.IntOption("frames", 4), 1, 16);
+    // normal, hover, pressed, disabled; shades=a,b,... instead gives each
+    // frame its own light (list rows: stripes, hover, selection)
+    std::vector<double> shades;
+    for (const std::string& v : SplitList(e.Option("shades"))) shades.push_back(std::atof(v.c_str()));
+    const int frames = shades.empty() ? Clamp(e.IntOption("frames", 4), 1, 16) : Clamp(static_cast<int>(shades.size()), 1, 16);
     Picture p(w, h, frames);
     const std::string shape = e.Option("shape", "box");
     for (int f = 0; f < frames; ++f) {
-      const int look = f % 4;
+      const int look = shades.empty() ? f % 4 : 0;
       const Rgb face = look == 3 ? Rgb{150, 150, 150} : c;
-      const double light = look == 1 ? 1.25 : look == 2 ? 0.75 : 1.0;
+      const double light = !shades.empty() ? shades[static_cast<size_t>(f)] : look == 1 ? 1.25 : look == 2 ? 0.75 : 1.0;
       DrawFace(p, f, shape, face, light);
       DrawLabel(p, f, e, Shade(face, light), look == 2 ? 1 : 0, look == 2 ? 1 : 0, error);
       // mark=: drawn on the pressed frame only, the checked look of a check box.

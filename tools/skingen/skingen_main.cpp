@@ -37,7 +37,9 @@
 //           alpha=0..255, hot=x,y (pps hot spot), fallback=1 (a guess that
 //           yields to any other line naming the same pack and name),
 //           mark="..." (button: drawn on the pressed frame only, which is
-//           also the checked look of a check box).
+//           also the checked look of a check box), shades=a,b,... (button:
+//           one frame per value, each face that light: a list row's
+//           stripes, hover and selection).
 //
 // A size matters when a layout depends on it: take it from the screen's
 // description. The same name twice in one pack keeps the first line (sheets
