@@ -106,6 +106,9 @@ void CGameApp::SetStartRecord(const uint8_t* header, size_t headerLength, const 
     }
   }
   Hall().SetCommandLine(line);
+  // The table is seen from the start record's chair: the views and boards
+  // follow it from their making on.
+  Records().SetOwnIdentity(line.userId, line.chair, line.tableNumber, 0);
 }
 
 bool CGameApp::InitInstance(const std::string& commandLine) {

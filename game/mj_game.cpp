@@ -20,7 +20,6 @@
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_restore.h"
-#include "platform/ini.h"
 
 namespace {
 
@@ -116,15 +115,16 @@ void MjGame::OnSceneStart() {
     ShowPart(slogan_, true);
     return;
   }
-  // The viewer: the replay named on the command line plays in this view.
+  // The viewer: the replay named on the command line plays in this view,
+  // the table seen from the recording player's seat.
   if (replayFile_.empty()) return;
   if (!OpenReplayInViewer(*this, replayFile_)) return;
   WriteDailyLog("MainGame: the replay %s is open", replayFile_.c_str());
-  bindAll();
-  // [Test] ReplayAutoPlay=1 presses the play button at once (unattended runs).
   auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
-  if (player && plat::GetPrivateProfileInt("Test", "ReplayAutoPlay", 0, game_->GetGameIniPath()) != 0)
-    player->OnEvent(MakeEvent(player->GetId(), replay_events::kPlay));
+  if (auto* app = dynamic_cast<CGameApp*>(game_); app && player)
+    app->SetStartRecord(player->GetHeader(), replay::kGameHeaderSize, player->GetTableBlock(),
+                        replay::kGameTableBlockSize);
+  bindAll();
 }
 
 MjTile* MjGame::MakeTile() { return new GameTile(this); }

@@ -40,6 +40,10 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // place), the base's layout, then the lottery's parts and the QR-code panel.
   void OnLayout() override;
   void OnSceneStart() override;
+  // The replay viewer's control (only in the viewer): the game's player,
+  // over the table's parts, waiting at most 5000 ms between two records.
+  int CreateReplay() override;
+  GameObject* MakeReplayPlayer(bool matchMode) override;
 
   // The game's own tiles (wild marks, set-aside flowers) and name boards.
   MjTile* MakeTile() override;

@@ -19,7 +19,6 @@
 
 #include "platform/files.h"
 #include "platform/image_codec.h"
-#include "platform/ini.h"
 #include "tests/game/vonu_process_fixture.h"
 #include "tests/support/skin_check.h"
 #include "tests/support/test_env.h"
@@ -178,11 +177,6 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   // The program folder ($VONU_HOME) holds no skin: the build's generated
   // skin is found beside the executable.
   ASSERT_FALSE(plat::FileExists(home + "/skins"));
-  // The viewer presses play by itself.
-  plat::IniFile ini;
-  ASSERT_TRUE(ini.Load(home + "/vonu.ini"));
-  ini.SetString("Test", "ReplayAutoPlay", "1");
-  ASSERT_TRUE(ini.Save(home + "/vonu.ini"));
   std::vector<std::string> errors;
   auto file = replaywriter::BuildReplay(ViewerScript(), errors);
   ASSERT_TRUE(file.has_value()) << (errors.empty() ? "" : errors[0]);
@@ -200,9 +194,9 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
 
   // The file was opened in the table view and its records reached the
   // sink's handlers in order, with no hall and no server.
-  // Loading feeds the first record (a player sits: 80000014 to the views);
-  // playing feeds the second sitting, then the chat line (80000058 to the
-  // side view).
+  // Loading feeds the first record (a player sits: 80000014 to the views)
+  // and plays on by itself: the second sitting, then the chat line
+  // (80000058 to the side view).
   const std::string log = Log();
   EXPECT_EQ(log.find("ReplayPlayer: "), std::string::npos) << log;
   EXPECT_EQ(log.find("ServerNotifySink: "), std::string::npos) << log;
@@ -240,6 +234,10 @@ TEST_F(VonuProcess, AViewerRunPlaysAReplayInTheRootViewWithTheGeneratedSkin) {
   // not felt.
   auto corner = rgb(1 + 13 + 6, 25 + 13 + 6);
   EXPECT_GT(corner[0], corner[2] + 60) << "the table's corner piece";
+  // The table is seen from the recording player's chair: the own name
+  // board stands at the bottom of the table, right of the replay control.
+  auto own = rgb(470, image.height - 30);
+  EXPECT_GT(own[2], own[1] + 20) << "the own name board";
   // The side panel stands beside the table: its chat area low in the right
   // column is light.
   auto chat = rgb(image.width - 120, image.height * 3 / 4);
