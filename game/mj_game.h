@@ -119,6 +119,17 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // (every discard row's, every row's exposed melds) chosen from with the
   // weights.
   virtual DiscardChoice ChooseAutoDiscard();
+  // What auto-play's step does on this tick (the step counter moves on):
+  // nothing for a spectator, nor while no claim is offered (the pass
+  // button is off) and the turn is another player's; else it acts every
+  // second tick: hu when offered, else pass on any other offer, else (the
+  // own draw place holding a tile) the chosen tile discarded, or played as
+  // a flower when it is one.
+  struct AutoPlayDecision {
+    enum Action { kNone, kHu, kPass, kDiscard, kFlower } action = kNone;
+    int32_t position = -1;  // the own row's place of a discard or flower
+  };
+  virtual AutoPlayDecision DecideAutoPlayStep();
 
   // ---- the draw lottery (lottery_panel.cpp) ----
   virtual void BuildLotteryPanel();

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int32_t kOwnView = 3;
+// The turn pointer's place while the own player is to act.
+constexpr int32_t kOwnTurnPointer = 6;
 
 }  // namespace
 
@@ -41,4 +43,23 @@ DiscardChoice MjGame::ChooseAutoDiscard() {
   }
   const int concealed = GetLastHandIndex(kOwnView) + 1;
   return ChooseDiscard(concealed, row, seen, aiWeights_);
+}
+
+MjGame::AutoPlayDecision MjGame::DecideAutoPlayStep() {
+  AutoPlayDecision d;
+  if (IsSpectator()) return d;
+  const bool offer = IsClaimButtonEnabled(MJ_OPTION_GUO) != 0;
+  if (!offer && GetTurnPointer() != kOwnTurnPointer) return d;
+  if (++autoPlaySteps_ < autoPlayInterval_) return d;
+  autoPlaySteps_ = 0;
+  if (IsClaimButtonEnabled(MJ_OPTION_HU)) {
+    d.action = AutoPlayDecision::kHu;
+  } else if (offer) {
+    d.action = AutoPlayDecision::kPass;
+  } else if (HasDrawSlotTile(kOwnView)) {
+    d.position = ChooseAutoDiscard().position;
+    const MjTile* t = d.position >= 0 ? HandPlace(kOwnView, d.position) : nullptr;
+    if (t) d.action = IsFlowerTile(t->tileId) ? AutoPlayDecision::kFlower : AutoPlayDecision::kDiscard;
+  }
+  return d;
 }

@@ -166,6 +166,62 @@ TEST_F(AutoPlayViewTest, AnEmptyHandChoosesNothing) {
   EXPECT_EQ(view.ChooseAutoDiscard().position, -1);
 }
 
+using Decision = MjGame::AutoPlayDecision;
+
+TEST_F(AutoPlayViewTest, TheStepActsEverySecondTickAndTakesHuOverOtherClaims) {
+  Open();
+  // An offer of peng, gang and hu: hu is taken, on the second tick.
+  for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GANG, MJ_OPTION_HU, MJ_OPTION_GUO}) view.EnableClaimButton(kind, 1);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kHu);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+  // Any other offer is passed.
+  view.EnableClaimButton(MJ_OPTION_HU, 0);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kPass);
+  view.EnableClaimButton(MJ_OPTION_PENG, 0);
+  view.EnableClaimButton(MJ_OPTION_GANG, 0);
+  view.EnableClaimButton(MJ_OPTION_CHI, 1);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kPass);
+}
+
+TEST_F(AutoPlayViewTest, OnTheOwnTurnTheChosenTileIsDiscardedOrPlayedAsAFlower) {
+  Open();
+  // Another player's turn, nothing offered: no step is counted.
+  view.SetTurnPointer(2);
+  Put(view.HandPlace(3, 0), 108, true);
+  Put(view.HandPlace(3, 1), 0, true);
+  Put(view.HandPlace(3, 2), 1, true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+  // The own turn: the lone honour in the draw place goes.
+  view.SetTurnPointer(6);
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+  Decision d = view.DecideAutoPlayStep();
+  EXPECT_EQ(d.action, Decision::kDiscard);
+  EXPECT_EQ(d.position, 0);
+  // A flower chosen is played as a flower.
+  view.HandPlace(3, 0)->tileId = 137;
+  view.DecideAutoPlayStep();
+  d = view.DecideAutoPlayStep();
+  EXPECT_EQ(d.action, Decision::kFlower);
+  EXPECT_EQ(d.position, 0);
+  // Nothing in the draw place: nothing to discard.
+  view.HandPlace(3, 0) = nullptr;
+  view.DecideAutoPlayStep();
+  EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+}
+
+TEST_F(AutoPlayViewTest, ASpectatorNeverActs) {
+  Open();
+  view.EnableClaimButton(MJ_OPTION_HU, 1);
+  view.EnableClaimButton(MJ_OPTION_GUO, 1);
+  view.SetTurnPointer(6);
+  Put(view.HandPlace(3, 0), 108, true);
+  game.lookOn = true;
+  view.SetAutoPlayFlag(1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+}
+
 TEST(AutoPlayView, TheWeightsAreReadWhenTheViewIsMadeAndWithItsParts) {
   mjtest::FakeMjApp game;
   mjtest::RecordInfo info{&game};
