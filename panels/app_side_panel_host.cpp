@@ -7,10 +7,7 @@
 #include "frame/game_frame_view.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/platform_helpers.h"
-#include "panels/quick_set.h"
-#include "panels/quick_set_board.h"
-#include "panels/safe_box.h"
-#include "panels/safe_box_dlg.h"
+#include "panels/app_safe_box.h"
 #include "panels/screenshot.h"
 #include "platform/byte_reader.h"
 #include "platform/clipboard.h"
@@ -166,7 +163,10 @@ void AppSidePanelHost::ShowPlayerCardAtCursor(int32_t id) {
 }
 
 bool AppSidePanelHost::SetClipboardText(const std::string& gbk) { return plat::SetClipboardText(gbk); }
-void AppSidePanelHost::SaveScreenshot(const SceneObject* anyObject) { TakeScreenshot(anyObject); }
+void AppSidePanelHost::SaveScreenshot(const SceneObject* anyObject) {
+  // The notice is written whatever the capture gave.
+  app_.AppendChatLine(ScreenshotChatLine(TakeScreenshot(anyObject, app_.GetGameCode(), app_.GetUserId())));
+}
 void AppSidePanelHost::OpenSafeBox() { OpenSafeBoxBoards(&app_); }
 void AppSidePanelHost::OpenQuickSetDialog() { OpenSetDepositDlg(&app_); }
 void AppSidePanelHost::QuickSetSilver(int32_t target) { ::QuickSetSilver(&app_, target); }

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "frame/game_frame_app.h"
-#include "panels/safe_box_dlg.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/log.h"
@@ -94,55 +92,4 @@ QuickSetFlow::Step QuickSetFlow::TakeToTarget(int32_t target, int32_t response) 
                             gameName_.c_str(), static_cast<int>(target));
   ui_->ShowInfoBoard(text, 0, std::string());
   return ok ? Step::kTaken : Step::kTakeFailed;
-}
-
-namespace {
-
-// The silver of the own seat's record.
-int32_t OwnSilver(GameFrameApp* app) {
-  const PLAYER_RECORD* own = app->SeatRecord(app->GetChairNo());
-  return own ? own->silver : 0;
-}
-
-struct AppQuickSet {
-  GameFrameApp* app = nullptr;
-  SafeBoxFlow* box = nullptr;
-  std::unique_ptr<QuickSetFlow> flow;
-};
-
-AppQuickSet& TheQuickSet() {
-  static AppQuickSet q;
-  return q;
-}
-
-}  // namespace
-
-FixDepositAmounts LoadFixDeposit(GameFrameApp* app) {
-  if (!app) return {};
-  return FixDepositAmounts::Load(app->GetUserSettingsPath());
-}
-
-namespace {
-QuickSetFlow* FlowFor(GameFrameApp* app) {
-  AppQuickSet& q = TheQuickSet();
-  if (q.app != app || !q.flow) {
-    q.app = app;
-    q.flow = std::make_unique<QuickSetFlow>(AppSafeBoxBank(app), AppSafeBoxUiFor(app), app->GetGameName(),
-                                            [app] { return OwnSilver(app); });
-  }
-  return q.flow.get();
-}
-}  // namespace
-
-void QuickSetSilver(GameFrameApp* app, int32_t target) {
-  if (!app) return;
-  FlowFor(app)->QuickSetSilver(target);
-  RefreshSafeBoxIfShown(app);
-}
-
-void QuickSetKeypadDone(GameFrameApp* app, int32_t response) {
-  if (!app) return;
-  QuickSetFlow* flow = FlowFor(app);
-  flow->TakeToTarget(flow->PendingTarget(), response);
-  RefreshSafeBoxIfShown(app);
 }

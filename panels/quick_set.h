@@ -10,8 +10,6 @@
 
 #include "panels/safe_box.h"
 
-class GameFrameApp;
-
 struct FixDepositAmounts {
   std::array<int32_t, 6> values{100, 200, 500, 1000, 10000, 30000};
   // An empty Fix5 gives all six defaults.
@@ -46,10 +44,3 @@ class QuickSetFlow {
   int32_t pickedAmount_ = 0;
   int32_t pendingTarget_ = 0;
 };
-
-// Entry points for the input bar: the amounts of the own user's file, and
-// one quick-set to a target (the keypad, when needed, reports back through
-// QuickSetKeypadDone with its response).
-FixDepositAmounts LoadFixDeposit(GameFrameApp* app);
-void QuickSetSilver(GameFrameApp* app, int32_t target);
-void QuickSetKeypadDone(GameFrameApp* app, int32_t response);

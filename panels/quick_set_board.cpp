@@ -1,7 +1,5 @@
 #include "panels/quick_set_board.h"
 
-#include "frame/game_frame_app.h"
-#include "frame/game_frame_view.h"
 #include "panels/panel_widgets.h"
 #include "panels/safe_box.h"
 #include "platform/text.h"
@@ -73,22 +71,4 @@ int SetDepositDlg::OnEvent(const EventRecord& record) {
     default: break;
   }
   return SafeBoxBoard::OnEvent(record);
-}
-
-SetDepositDlg* OpenSetDepositDlg(GameFrameApp* app) {
-  SceneObject* root = app ? app->GetRootView() : nullptr;
-  if (!root) return nullptr;
-  SceneObject* parent = root;
-  if (auto* bar = static_cast<SceneObject*>(root->FindObjectByName("InputBar"))) parent = bar;
-  auto* board = static_cast<SetDepositDlg*>(parent->FindObjectByName(kSetDepositBoardName));
-  if (!board) {
-    board = new SetDepositDlg(app->GetUserSettingsPath());
-    if (!parent->AddObject(board) || !board->Setup()) return nullptr;
-    parent->AddChild(board, 0x1);
-  }
-  board->SetValues(LoadFixDeposit(app));
-  board->CentreOnScreen();
-  board->Show();
-  board->Invalidate();
-  return board;
 }

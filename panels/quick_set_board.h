@@ -8,7 +8,6 @@
 #include "panels/safe_box_board.h"
 
 class InputBox;
-class GameFrameApp;
 
 class SetDepositDlg : public SafeBoxBoard {
  public:
@@ -26,8 +25,3 @@ class SetDepositDlg : public SafeBoxBoard {
   std::array<InputBox*, 6> fields_{};
   FixDepositAmounts values_;
 };
-
-// The input bar's "快速设银" entry: the board made on first use under
-// "InputBar" (else the root view), filled with the user's six amounts,
-// centred and shown.
-SetDepositDlg* OpenSetDepositDlg(GameFrameApp* app);

@@ -64,24 +64,3 @@ class TakeDepositDlg : public TransferBoard {
  public:
   explicit TakeDepositDlg(SafeBoxFlow* flow) : TransferBoard(flow, true) {}
 };
-
-class GameFrameApp;
-class NumKeyPadDlg;
-
-// The application's safe box, made on first use: the bank over its
-// connection, these boards as the flows' UI, and the flow.
-SafeBoxBank* AppSafeBoxBank(GameFrameApp* app);
-SafeBoxUi* AppSafeBoxUiFor(GameFrameApp* app);
-SafeBoxFlow* AppSafeBoxFlow(GameFrameApp* app);
-// The keypad's response for the input bar's take-out (read once).
-int32_t TakeKeypadResponse(GameFrameApp* app);
-
-// The input bar's "保 险 箱" entry with its boards: the balance asked for
-// (wait text, failure board), the overview made on first use as a child of
-// "InputBar" (else of the root view), centred and shown with "snd_msg".
-// Null when the safe box could not be opened.
-SafeBoxDlg* OpenSafeBoxBoards(GameFrameApp* app);
-// The keypad board of the application's flow (made on first use).
-NumKeyPadDlg* ShowSafeBoxKeypad(GameFrameApp* app, int32_t challenge, int32_t mode);
-// After a quick-set: the overview's balance read again when it is shown.
-void RefreshSafeBoxIfShown(GameFrameApp* app);

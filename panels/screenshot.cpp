@@ -11,7 +11,6 @@
 #include "engine/core/scene_object.h"
 #include "engine/media/paint_module.h"
 #include "engine/widgets/markup_escape.h"
-#include "frame/game_frame_app.h"
 #include "frame/platform_helpers.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -305,16 +304,14 @@ std::string ScreenshotChatLine(const ScreenshotResult& result) {
   return " <z=qz系统通知><c=255> 游戏截图已保存到" + EscapeMarkup(result.folder) + "<c=255>\r\n";
 }
 
-ScreenshotResult TakeScreenshot(const SceneObject* anyObject) {
+ScreenshotResult TakeScreenshot(const SceneObject* anyObject, const std::string& gameCode, int32_t userId) {
   const plat::LocalTime now = plat::Now();
-  GameFrameApp* app = GameFrameApp::Current();
   const std::string folder = ScreenshotFolder();
   if (!CreateDirectoryChain(folder, 1)) plat::Diagnostic("screenshot: the folder %s cannot be made", folder.c_str());
-  const std::string name = ScreenshotFileName(app ? app->GetGameCode() : std::string(), app ? app->GetUserId() : 0, now);
-  ScreenshotResult result = CaptureScreenToJpeg(folder + name, 75, [anyObject](CaptureImage& image) {
-    return CaptureOwnWindow(anyObject, image);
-  });
+  ScreenshotResult result = CaptureScreenToJpeg(folder + ScreenshotFileName(gameCode, userId, now), 75,
+                                                [anyObject](CaptureImage& image) {
+                                                  return CaptureOwnWindow(anyObject, image);
+                                                });
   result.folder = folder;
-  if (app) app->AppendChatLine(ScreenshotChatLine(result));
   return result;
 }

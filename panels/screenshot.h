@@ -72,6 +72,6 @@ std::string ScreenshotChatLine(const ScreenshotResult& result);
 
 // The side panel's screenshot button: file name from the game code, the own
 // user id and the local time, the capture (desktop, else the program's own
-// window through anyObject), the file, and the chat line through the
-// application. Returns the result for the caller.
-ScreenshotResult TakeScreenshot(const SceneObject* anyObject);
+// window through anyObject) and the file. The caller writes the chat line
+// (ScreenshotChatLine).
+ScreenshotResult TakeScreenshot(const SceneObject* anyObject, const std::string& gameCode, int32_t userId);

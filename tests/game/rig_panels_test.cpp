@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <list>
 #include <string>
 #include <vector>
@@ -485,3 +486,23 @@ TEST(RigPanels, TheMatchStandingsReachTheMatchList) {
 }
 
 }  // namespace
+
+// The screenshot button writes the picture as a JPEG into the program
+// folder's temp/, named from the game code and the own user id, and says so
+// in the chat.
+TEST(RigPanels, TheScreenshotButtonWritesTheJpegAndItsLine) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  GameObject* button = rig.InputBar()->GetOperateButton(2);  // after the emoticon and clear buttons
+  ASSERT_NE(button, nullptr);
+  rig.ClickOn(button);
+  ASSERT_TRUE(rig.StepUntil([&] { return rig.ChatText().find("游戏截图已保存到") != std::string::npos; }))
+      << rig.ChatText();
+  const std::string prefix = "vonu_" + std::to_string(rig.Script().userId) + "_";
+  int jpegs = 0;
+  for (const auto& f : std::filesystem::directory_iterator(rig.Home() + "/temp")) {
+    const std::string name = f.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && f.path().extension() == ".jpg" && f.file_size() > 0) ++jpegs;
+  }
+  EXPECT_EQ(jpegs, 1);
+}

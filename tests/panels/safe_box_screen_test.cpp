@@ -140,6 +140,26 @@ TEST_F(SafeBoxScreenTest, OverviewWithBalanceAndDisabledTransfers) {
   EXPECT_TRUE(watch->Complete());
 }
 
+TEST_F(SafeBoxScreenTest, AClickOnTheOverviewOpensThePayPageThroughTheHost) {
+  NoBank bank;
+  QuietUi ui;
+  SafeBoxFlow flow(&bank, &ui, paneltest::G("测试麻将"), testenv::MakeTempDir("sbpay") + "/g.ini");
+  ASSERT_TRUE(flow.Open());
+  paneltest::FakeSidePanelHost host;
+  SetSidePanelHost(&host);
+  auto* box = e.Add(new SafeBoxDlg(&flow));
+  ASSERT_TRUE(box->Setup(flow.Balance(), true, "http://pay.test/page"));
+  box->OnEvent(MakeEvent(box->GetId(), EV_CLICK));
+  EXPECT_EQ(host.calls, std::vector<std::string>{"AskHallOpenUrl:http://pay.test/page,1"});
+  // Without a pay page a click opens nothing.
+  auto* plain = e.Add(new SafeBoxDlg(&flow));
+  ASSERT_TRUE(plain->Setup(flow.Balance(), true, ""));
+  host.calls.clear();
+  plain->OnEvent(MakeEvent(plain->GetId(), EV_CLICK));
+  EXPECT_TRUE(host.calls.empty());
+  SetSidePanelHost(nullptr);
+}
+
 TEST_F(SafeBoxScreenTest, AdvertBarScoreTab) {
   paneltest::FakeSidePanelHost host;
   for (int c : {0, 1, 3})
