@@ -7,6 +7,7 @@
 #include "frame/game_frame_view.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/platform_helpers.h"
+#include "net/body_layouts.h"
 #include "panels/app_safe_box.h"
 #include "panels/screenshot.h"
 #include "platform/byte_reader.h"
@@ -152,8 +153,19 @@ int AppSidePanelHost::RequestPlayerDetails(int32_t id) {
   return c ? c->Request201230(id) : 0;
 }
 
-void AppSidePanelHost::ShowCallLocally(const uint8_t* body, size_t length) {
-  if (ServerNotifySink* sink = app_.GetNotifySink()) sink->OnPlayerCall(body, length);
+void AppSidePanelHost::ShowCallLocally(int32_t calledUserId, int calledChair) {
+  ServerNotifySink* sink = app_.GetNotifySink();
+  if (!sink) return;
+  // The body of the call request that went out, as the server relays it.
+  RequestFields call;
+  call.userId = app_.GetUserId();
+  call.roomId = app_.GetRoomId();
+  call.tableNo = app_.GetTableNo();
+  call.chairNo = app_.GetChairNo();
+  call.otherUser = calledUserId;
+  call.otherChair = calledChair;
+  const std::vector<uint8_t> body = request_layout::kCall.Write(call);
+  sink->OnPlayerCall(body.data(), body.size());
 }
 
 void AppSidePanelHost::AskHallOpenUrl(const std::string& url, int value) { app_.AskHallOpenUrl(url, value); }

@@ -76,7 +76,7 @@ class AppSidePanelHost : public SidePanelHost {
   int CallPlayer(int32_t userId) override;
   int SetLookOnAllowed(int32_t userId, int allow) override;
   int RequestPlayerDetails(int32_t userId) override;
-  void ShowCallLocally(const uint8_t* body, size_t length) override;
+  void ShowCallLocally(int32_t calledUserId, int calledChair) override;
 
   void AskHallOpenUrl(const std::string& url, int value) override;
   void ShowPlayerCardAtCursor(int32_t userId) override;

@@ -198,12 +198,7 @@ int MatchListView::OnEvent(const EventRecord& record) {
         const int chair = host->GetUserChair(b->GetUserId());
         if (chair != -1 && !host->RoomOptionBit3()) {
           host->CallPlayer(b->GetUserId());
-          uint8_t body[40] = {};
-          const int32_t v[6] = {host->GetUserId(), host->GetRoomId(), host->GetTableNo(), host->GetChairNo(),
-                                b->GetUserId(), chair};
-          for (int i = 0; i < 6; ++i)
-            for (int k = 0; k < 4; ++k) body[i * 4 + k] = static_cast<uint8_t>(static_cast<uint32_t>(v[i]) >> (8 * k));
-          host->ShowCallLocally(body, sizeof body);
+          host->ShowCallLocally(b->GetUserId(), chair);
         }
       }
       ShowMenu(0);

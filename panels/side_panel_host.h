@@ -116,8 +116,9 @@ class SidePanelHost {
   virtual int CallPlayer(int32_t userId) = 0;                 // 201200
   virtual int SetLookOnAllowed(int32_t userId, int allow) = 0;  // 229560
   virtual int RequestPlayerDetails(int32_t userId) = 0;       // 201230
-  // The call shown locally as if its notification had arrived (40 bytes).
-  virtual void ShowCallLocally(const uint8_t* body, size_t length) = 0;
+  // The own call of a player shown locally as if its notification had
+  // arrived (the call line, and the called player's sound when it is us).
+  virtual void ShowCallLocally(int32_t calledUserId, int calledChair) = 0;
 
   // ---- Window services ----
   virtual void AskHallOpenUrl(const std::string& url, int value) = 0;

@@ -303,11 +303,7 @@ void UserList::CallPlayer() {
   if (chair == -1 || host->RoomOptionBit3()) return;
   StartPlaySound("SndFa", 1);
   host->CallPlayer(u);
-  uint8_t body[40] = {};
-  const int32_t values[6] = {host->GetUserId(), host->GetRoomId(), host->GetTableNo(), host->GetChairNo(), u, chair};
-  for (int i = 0; i < 6; ++i)
-    for (int b = 0; b < 4; ++b) body[i * 4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(values[i]) >> (8 * b));
-  host->ShowCallLocally(body, sizeof body);
+  host->ShowCallLocally(u, chair);
 }
 
 void UserList::ToggleLookOn() {

@@ -506,3 +506,28 @@ TEST(RigPanels, TheScreenshotButtonWritesTheJpegAndItsLine) {
   }
   EXPECT_EQ(jpegs, 1);
 }
+
+// A call from the user list's menu: the call request for the player and his
+// chair, and the call line shown at once as the server would relay it.
+TEST(RigPanels, CallingAPlayerFromTheUserList) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* bar = rig.FindAs<UserListBar>("UserListBar");
+  ASSERT_NE(bar, nullptr);
+  UserList* list = bar->GetList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->Rows().size(), 2u);
+  ASSERT_EQ(list->Rows()[1].record.userId, 1002);
+  const int rowY = static_cast<int>(list->GetTop() + list->RowHeight() * 1.5);
+  rig.Click(static_cast<int>(bar->GetLeft()) + 60, rowY, apprig::Button::kRight);
+  PanelPopupMenu* menu = list->GetMenu();
+  ASSERT_TRUE(menu && menu->IsVisible());
+  ASSERT_NE(menu->GetItem(UserList::kMenuCallItem), nullptr);
+  rig.ClickOn(menu->GetItem(UserList::kMenuCallItem));
+  ASSERT_TRUE(rig.WaitForRequest(201200)) << rig.Log();
+  const tsv::Bytes body = rig.LastRequest(201200)->body;
+  EXPECT_EQ(apprig::WordAt(body, 0), rig.Script().userId);
+  EXPECT_EQ(apprig::WordAt(body, 16), 1002);
+  EXPECT_EQ(apprig::WordAt(body, 20), 1);
+  EXPECT_NE(rig.ChatText().find("东风呼叫 南风"), std::string::npos) << rig.ChatText();
+}

@@ -156,7 +156,9 @@ class FakeSidePanelHost : public SidePanelHost {
     Note("RequestPlayerDetails:" + std::to_string(id));
     return 1;
   }
-  void ShowCallLocally(const uint8_t* body, size_t length) override { callBody.assign(body, body + length); }
+  void ShowCallLocally(int32_t userId, int chair) override {
+    Note("ShowCallLocally:" + std::to_string(userId) + "," + std::to_string(chair));
+  }
   void AskHallOpenUrl(const std::string& url, int value) override {
     Note("AskHallOpenUrl:" + url + "," + std::to_string(value));
   }
@@ -204,7 +206,6 @@ class FakeSidePanelHost : public SidePanelHost {
   std::vector<int32_t> fixDeposit{100, 200, 500, 1000, 2000, 5000};
   SubSystem* panel = nullptr;
   std::vector<std::string> lines, sentChat, calls;
-  std::vector<uint8_t> callBody;
   std::string clipboard;
 };
 

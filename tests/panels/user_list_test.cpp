@@ -171,17 +171,13 @@ TEST_F(UserListTest, CallingAPlayerSendsTheRequestAndShowsItLocally) {
   Make();
   Press(EV_RBUTTON_DOWN, 1);
   List()->OnEvent(MakeEvent(List()->GetId(), UserList::kCallPlayer));
-  EXPECT_EQ(host.calls.back(), "CallPlayer:2");
-  ASSERT_EQ(host.callBody.size(), 40u);
-  int32_t v[10];
-  std::memcpy(v, host.callBody.data(), 40);
-  const int32_t want[10] = {1, 7, 4, 0, 2, 1, 0, 0, 0, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(v[i], want[i]) << i;
+  const std::vector<std::string> called = {"CallPlayer:2", "ShowCallLocally:2,1"};
+  EXPECT_EQ(std::vector<std::string>(host.calls.end() - 2, host.calls.end()), called);
   // In a random-seat room nobody is called.
   host.randomSeats = true;
-  host.callBody.clear();
+  host.calls.clear();
   List()->OnEvent(MakeEvent(List()->GetId(), UserList::kCallPlayer));
-  EXPECT_TRUE(host.callBody.empty());
+  EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(UserListTest, CopyAndDetails) {
