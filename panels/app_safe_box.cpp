@@ -95,7 +95,7 @@ AppSafeBox& AppBox(GameFrameApp* app) {
   static AppSafeBox box;
   if (box.app != app || !box.flow) {
     box.app = app;
-    box.bank = std::make_unique<ConnectionBank>(app->GetConnection(), app->GetUserId());
+    box.bank = std::make_unique<ConnectionBank>(app->GetConnection());
     box.ui = std::make_unique<AppSafeBoxUi>(app);
     box.flow = std::make_unique<SafeBoxFlow>(box.bank.get(), box.ui.get(), app->GetGameName(), app->GetGameIniPath());
   }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "net/game_server_connection.h"
-#include "platform/byte_reader.h"
 #include "platform/ini.h"
 #include "platform/log.h"
 #include "platform/text.h"
@@ -18,12 +17,11 @@ constexpr size_t kMaxRecentValue = 1023;
 
 int ConnectionBank::OpenSafeBox(std::string& text, int32_t& balance) {
   if (!connection_) return 0;
-  uint8_t record[32] = {0};
-  if (!connection_->OpenSafeBox(text, record)) return 0;
-  // SAFEBOX_RECORD: user id at 0, balance at 4.
-  plat::ByteReader r(record, sizeof record);
-  r.Skip(4);
-  balance = r.I32();
+  uint8_t bytes[kSafeBoxRecordSize] = {0};
+  if (!connection_->OpenSafeBox(text, bytes)) return 0;
+  SafeBoxRecord record;
+  if (!kSafeBoxRecord.Read(bytes, sizeof bytes, record)) return 0;
+  balance = record.balance;
   return 1;
 }
 
@@ -39,14 +37,12 @@ int ConnectionBank::TakeSilver(std::string& text, int32_t amount, int32_t respon
 
 int ConnectionBank::QuerySafeBoxCode(std::string& text, int32_t& challenge, int32_t& code) {
   if (!connection_) return 0;
-  // PROTECT_CODE_RECORD: zero-filled, the own user id at 0; the challenge at 4.
-  uint8_t record[24] = {0};
-  for (int i = 0; i < 4; ++i) record[i] = static_cast<uint8_t>(static_cast<uint32_t>(userId_) >> (8 * i));
+  uint8_t bytes[kProtectCodeRecordSize] = {0};
   code = 0;
-  if (!connection_->QuerySafeBoxCode(text, record, code)) return 0;
-  plat::ByteReader r(record, sizeof record);
-  r.Skip(4);
-  challenge = r.I32();
+  if (!connection_->QuerySafeBoxCode(text, bytes, code)) return 0;
+  ProtectCodeRecord record;
+  if (!kProtectCodeRecord.Read(bytes, sizeof bytes, record)) return 0;
+  challenge = record.challenge;
   return 1;
 }
 

@@ -46,7 +46,7 @@ TEST(SafeBoxConnection, RecordsReadAtTheirOffsets) {
   app.userId = 4321;
   app.canUseBank = true;
   ScriptedConnection connection(&app);
-  ConnectionBank bank(&connection, app.userId);
+  ConnectionBank bank(&connection);
   std::string text;
 
   connection.replies = {{10, Words({4321, 98765, 0, 0, 0, 0, 0, 0})}};

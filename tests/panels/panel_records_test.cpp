@@ -1,0 +1,52 @@
+// The records the panels read, each through its layout: golden bytes for
+// every field, a write read back, and a body shorter than the fixed part
+// refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "panels/safe_box.h"
+
+namespace {
+
+// A body of n bytes with little-endian words at the given offsets.
+std::vector<uint8_t> Golden(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
+  std::vector<uint8_t> b(n, 0);
+  for (const auto& [at, v] : words)
+    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  return b;
+}
+
+// The record written is the golden body's fixed part (bytes no field names
+// stay zero), the golden body reads back as the record, and one byte less
+// than the fixed part is refused.
+template <class L, class R>
+void CheckBothWays(const L& layout, const R& record, const std::vector<uint8_t>& golden) {
+  ASSERT_GE(golden.size(), layout.size);
+  const std::vector<uint8_t> written = layout.Write(record);
+  EXPECT_EQ(written, std::vector<uint8_t>(golden.begin(), golden.begin() + static_cast<long>(layout.size)));
+  R read{};
+  ASSERT_TRUE(layout.Read(golden.data(), golden.size(), read));
+  EXPECT_EQ(layout.Write(read), written);
+  R untouched{};
+  EXPECT_FALSE(layout.Read(golden.data(), layout.size - 1, untouched));
+}
+
+TEST(PanelRecords, SafeBoxReplies) {
+  SafeBoxRecord box;
+  box.userId = 4321;
+  box.balance = -98765;
+  CheckBothWays(kSafeBoxRecord, box, Golden(kSafeBoxRecordSize, {{0, 4321}, {4, -98765}}));
+  SafeBoxRecord readBox;
+  ASSERT_TRUE(kSafeBoxRecord.Read(Golden(kSafeBoxRecordSize, {{0, 4321}, {4, -98765}}), readBox));
+  EXPECT_EQ(readBox.balance, -98765);
+
+  ProtectCodeRecord code;
+  code.userId = 7;
+  code.challenge = 0x12345678;
+  CheckBothWays(kProtectCodeRecord, code, Golden(kProtectCodeRecordSize, {{0, 7}, {4, 0x12345678}}));
+}
+
+}  // namespace
