@@ -25,11 +25,15 @@ class RichTextEdit;
 class SystemInputBar : public Control {
  public:
   static constexpr int kMaxOperateButtons = 20;
-  static constexpr int32_t kTakeToTarget = 80000021;   // the keypad in mode 1
+  // The keypad confirmed a quick-set's response: what is missing is taken out.
+  static constexpr int32_t kTakeToTarget = 80000021;
+  // The quick-set menu's entries: the safe box, the board of the six
+  // amounts, and one amount (param1: its index 0-5).
   static constexpr int32_t kOpenSafeBox = 80000079;
   static constexpr int32_t kOpenQuickSet = 80000080;
-  static constexpr int32_t kQuickAmount = 80000081;    // param1: index 0-5
-  static constexpr int32_t kQuickSetTarget = 80000082; // param1: target amount
+  static constexpr int32_t kQuickAmount = 80000081;
+  // The silver board's OK: the carried silver set to param1.
+  static constexpr int32_t kQuickSetTarget = 80000082;
   static constexpr int32_t kQuickSetFocusLost = 80010000;
   static constexpr uint32_t kEditorFlags = 0x42000;    // one line with input history
   static constexpr uint32_t kEditorTextColour = 0x414A28;

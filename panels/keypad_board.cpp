@@ -1,6 +1,8 @@
 #include "panels/keypad_board.h"
 
 #include "engine/widgets/button.h"
+#include "panels/input_bar.h"
+#include "panels/sub_system.h"
 #include "panels/panel_widgets.h"
 #include "platform/text.h"
 
@@ -87,8 +89,8 @@ void NumKeyPadDlg::Confirm() {
     return;
   }
   UpdateDisplay();
-  const char* target = entry().Mode() == 0 ? kTakeBoardName : (entry().Mode() == 1 ? "InputBar" : nullptr);
-  const int32_t ev = entry().Mode() == 0 ? kReportTake : kReportQuickSet;
+  const char* target = entry().Mode() == 0 ? kTakeBoardName : (entry().Mode() == 1 ? kInputBarName : nullptr);
+  const int32_t ev = entry().Mode() == 0 ? EV_TAKE_FROM_KEYPAD : SystemInputBar::kTakeToTarget;
   CloseKeypad();
   if (target) {
     if (GameObject* receiver = FindObjectByName(target)) receiver->OnEvent(MakeEvent(receiver->GetId(), ev));

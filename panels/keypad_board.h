@@ -1,8 +1,9 @@
 #pragma once
 // The keypad board "NumKeyPadDlg": ten shuffled digit keys, backspace and OK
 // in four columns and three rows, a display of one '*' per typed digit. It
-// reports a confirmed entry to "TakeDepositDlg" (mode 0) or "InputBar"
-// (mode 1), which read the response once through TakeResponse.
+// reports a confirmed entry to "TakeDepositDlg" (mode 0, EV_TAKE_FROM_KEYPAD)
+// or "InputBar" (mode 1, SystemInputBar::kTakeToTarget), which read the
+// response once through TakeResponse.
 #include <array>
 #include <functional>
 
@@ -19,8 +20,6 @@ class NumKeyPadDlg : public SafeBoxBoard {
     kClose = 80000016,
     kDigit = 80000017,  // param1: key 0-9
     kBackspace = 80000018,
-    kReportTake = 80000012,     // to "TakeDepositDlg"
-    kReportQuickSet = 80000021, // to "InputBar"
   };
   // What the board shows for a wrong length (the information board).
   using BoardSink = std::function<void(const std::string& text)>;

@@ -32,7 +32,7 @@ class Receiver : public SceneObject {
  public:
   int got = 0;
   int OnEvent(const EventRecord& r) override {
-    if (r.messageId == NumKeyPadDlg::kReportTake) ++got;
+    if (r.messageId == EV_TAKE_FROM_KEYPAD) ++got;
     return SceneObject::OnEvent(r);
   }
 };
