@@ -15,6 +15,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "panels/sub_system.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -420,10 +421,10 @@ void SystemMatchListBar::ResumeClock() {
 
 std::string SystemMatchListBar::ClockText(int games, int s) {
   if (games >= 0)
-    return FormatText(" <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   比赛进行:"
+    return plat::FormatText(" <rgb=115,226,149>总第<rgb=198,255,10> %02d <rgb=115,226,149>局   比赛进行:"
                       "<rgb=198,255,10>%02d小时%02d分%02d秒",
                       games + 1, s / 3600, (s % 3600) / 60, s % 60);
-  return FormatText("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02d小时%02d分%02d秒", s / 3600,
+  return plat::FormatText("           <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02d小时%02d分%02d秒", s / 3600,
                     (s % 3600) / 60, s % 60);
 }
 
@@ -448,7 +449,7 @@ void SystemMatchListBar::TickClock() {
 
 void SystemMatchListBar::ShowSignupCount(int count) {
   if (GetSidePanelHost()->IsMatchStarted()) return;
-  clockText_ = FormatText("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d <rgb=115,226,149>人报名。", count);
+  clockText_ = plat::FormatText("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d <rgb=115,226,149>人报名。", count);
   if (!clock_) return;
   clock_->Clear();
   clock_->DrawText(0, 4, clockText_.c_str());

@@ -1,8 +1,6 @@
 #include "panels/sub_system.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
@@ -17,6 +15,7 @@
 #include "panels/match_list.h"
 #include "panels/side_panel_host.h"
 #include "panels/user_list.h"
+#include "platform/text.h"
 
 const char* const kSafeBoxButtonName = "系统栏划银按钮";
 
@@ -46,23 +45,6 @@ constexpr const char* kQuickPhrases[] = {
 };
 
 }  // namespace
-
-std::string FormatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (n > 0) {
-    out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format, args);
-    out.resize(static_cast<size_t>(n));
-  }
-  va_end(args);
-  return out;
-}
 
 SidePanelHost* SubSystem::Host() const { return GetSidePanelHost(); }
 
@@ -329,9 +311,9 @@ void SubSystem::Layout() {
 std::string SubSystem::WelcomeLine() const {
   const std::string site = EscapeMarkup(Host()->GetSiteName()), group = EscapeMarkup(Host()->GetGroupName());
   if (IsRandomSeatRoom())
-    return FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s\r\n", kWelcomeColour, site.c_str(),
+    return plat::FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s\r\n", kWelcomeColour, site.c_str(),
                       group.c_str());
-  return FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColour, site.c_str(),
+  return plat::FormatText(" 欢迎来到 <s=180,c=%d,e=b>%s\r\n<> 您的位置：%s 第%d桌\r\n", kWelcomeColour, site.c_str(),
                     group.c_str(), Host()->GetTableNo() + 1);
 }
 
@@ -369,7 +351,7 @@ void SubSystem::SaveScreenshot() { Host()->SaveScreenshot(this); }
 void SubSystem::OpenComplaintPage() {
   std::string host = Host()->GetServiceHost();
   if (!host.empty() && host.back() != '/') host += '/';
-  Host()->AskHallOpenUrl(host + FormatText("advice.aspx?gameid=%d", Host()->GetGameId()), 1);
+  Host()->AskHallOpenUrl(host + plat::FormatText("advice.aspx?gameid=%d", Host()->GetGameId()), 1);
 }
 
 void SubSystem::AppendChatLine(const std::string& markup) {

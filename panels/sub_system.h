@@ -202,6 +202,3 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   uint32_t lastChatTick_ = 0;
   CanvasObject* systemBar_ = nullptr;
 };
-
-// Formats with printf rules into a std::string (GBK bytes pass through).
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -20,6 +20,7 @@
 #include "panels/user_list.h"
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -99,8 +100,8 @@ void SubSystem::SendChat(const std::string& text) {
   if (host->IsStandalone()) {
     if (ChatBox* box = FindChatBox()) {
       const int colour = GetIntVar(kVarOwnColour);
-      const std::string style = host->IsAdminUser(own) ? kAdminStyle : FormatText("<c=%d>", colour);
-      box->AppendText(FormatText("%s<c=%d>我说: %s%s<><>\r\n", MemberIcon(own, false).c_str(), colour, style.c_str(),
+      const std::string style = host->IsAdminUser(own) ? kAdminStyle : plat::FormatText("<c=%d>", colour);
+      box->AppendText(plat::FormatText("%s<c=%d>我说: %s%s<><>\r\n", MemberIcon(own, false).c_str(), colour, style.c_str(),
                                  line.c_str()));
     }
   }
@@ -148,9 +149,9 @@ void SubSystem::OnChatMessage(const uint8_t* body, size_t length) {
   const std::string style = Host()->IsAdminUser(sender) ? kAdminStyle : "";
   if (sender == Host()->GetUserId()) {
     box->GetPane()->AppendText(
-        FormatText("%s<c=%d>我说: %s%s", icon.c_str(), GetIntVar(kVarOwnColour), style.c_str(), text.c_str()));
+        plat::FormatText("%s<c=%d>我说: %s%s", icon.c_str(), GetIntVar(kVarOwnColour), style.c_str(), text.c_str()));
   } else {
-    box->GetPane()->AppendText(FormatText("%s<c=%d>%s说: %s%s", icon.c_str(), GetIntVar(kVarNameColour),
+    box->GetPane()->AppendText(plat::FormatText("%s<c=%d>%s说: %s%s", icon.c_str(), GetIntVar(kVarNameColour),
                                           EscapeMarkup(nick).c_str(), style.c_str(), text.c_str()));
   }
 }
@@ -165,7 +166,7 @@ void SubSystem::OnAmuletSkill(const uint8_t* body, size_t length) {
     const int32_t points = IntAt(body, length, 36 + 4 * static_cast<size_t>(c));
     if (!Host()->IsMemberUser(user) || points <= 0) continue;
     const int name = GetIntVar(kVarNameColour);
-    box->AppendText(FormatText(" <m=qz蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n", name,
+    box->AppendText(plat::FormatText(" <m=qz蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n", name,
                                EscapeMarkup(Host()->GetUserName(user)).c_str(), name, 255, points));
   }
 }
@@ -175,18 +176,18 @@ void SubSystem::OnAmuletSkill(const uint8_t* body, size_t length) {
 void SubSystem::OnPlayerEnter(const PLAYER_RECORD& record) {
   const std::string name = EscapeMarkup(Host()->GetUserDisplayName(record.userId));
   if (IsRandomSeatRoom())
-    Notice(FormatText(" <c=%d>%s进入 \r\n", 255, name.c_str()));
+    Notice(plat::FormatText(" <c=%d>%s进入 \r\n", 255, name.c_str()));
   else
-    Notice(FormatText(" <c=%d>%s进入第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
+    Notice(plat::FormatText(" <c=%d>%s进入第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
   if (AdvertBar* advert = FindAdvertBar()) advert->RefreshScoreHistory();
 }
 
 void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
   const std::string name = EscapeMarkup(Host()->GetUserDisplayName(record.userId));
   if (IsRandomSeatRoom())
-    Notice(FormatText(" <c=%d>%s离开 \r\n", 255, name.c_str()));
+    Notice(plat::FormatText(" <c=%d>%s离开 \r\n", 255, name.c_str()));
   else
-    Notice(FormatText(" <c=%d>%s离开第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
+    Notice(plat::FormatText(" <c=%d>%s离开第%d桌 \r\n", 255, name.c_str(), record.tableNumber + 1));
   if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
@@ -197,7 +198,7 @@ void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
 
 void SubSystem::OnLookerEnter(const PLAYER_RECORD& record) {
   if (Host()->IsAdminUser(record.userId)) return;
-  Notice(FormatText(" <c=%d>%s进入旁观 \r\n", kLookerColour,
+  Notice(plat::FormatText(" <c=%d>%s进入旁观 \r\n", kLookerColour,
                     EscapeMarkup(Host()->GetUserDisplayName(record.userId)).c_str()));
 }
 
@@ -206,7 +207,7 @@ void SubSystem::OnLookerLeave(const PLAYER_RECORD& record) {
   const int32_t user = record.userId;
   if (user == 0 || !Host()->IsSpectatorUser(user)) return;
   if (!Host()->IsAdminUser(user))
-    Notice(FormatText(" <c=%d>%s退出旁观 \r\n", kLookerColour, EscapeMarkup(Host()->GetUserDisplayName(user)).c_str()));
+    Notice(plat::FormatText(" <c=%d>%s退出旁观 \r\n", kLookerColour, EscapeMarkup(Host()->GetUserDisplayName(user)).c_str()));
   if (UserListBar* bar = FindUserListBar())
     if (UserList* list = bar->GetList()) list->RemoveLookOnAllowed(user);
   Host()->RemoveSpectator(user);
@@ -217,7 +218,7 @@ void SubSystem::OnRandomTable() {
   if (IsRandomSeatRoom())
     Notice(" <c=255>随机分桌成功，游戏开始\r\n");
   else
-    Notice(FormatText(" <c=255>您已经被随机分配到第%d桌\r\n", Host()->GetTableNo() + 1));
+    Notice(plat::FormatText(" <c=255>您已经被随机分配到第%d桌\r\n", Host()->GetTableNo() + 1));
   if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
@@ -225,7 +226,7 @@ void SubSystem::OnRandomTable() {
 }
 
 void SubSystem::OnTableChanged() {
-  Notice(FormatText(" <c=255>您已经被换到第%d桌\r\n", Host()->GetTableNo() + 1));
+  Notice(plat::FormatText(" <c=255>您已经被换到第%d桌\r\n", Host()->GetTableNo() + 1));
   if (AdvertBar* advert = FindAdvertBar()) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
@@ -242,29 +243,29 @@ void SubSystem::OnSilverNotice(const uint8_t* body, size_t length) {
   const std::string sys = kSystem;
   switch (kind) {
     case 1:
-      Notice(FormatText("%s<c=255>%s<>从保险箱中取出<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
+      Notice(plat::FormatText("%s<c=255>%s<>从保险箱中取出<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
     case 2:
-      Notice(FormatText("%s<c=255>%s<>存入<c=255>%d<>两银子到保险箱, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
+      Notice(plat::FormatText("%s<c=255>%s<>存入<c=255>%d<>两银子到保险箱, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
     case 3:
-      Notice(FormatText("%s<c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n", sys.c_str(), nick.c_str(), "游戏",
+      Notice(plat::FormatText("%s<c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n", sys.c_str(), nick.c_str(), "游戏",
                         amount));
       break;
     case 4:
       if (user == Host()->GetUserId())
-        Notice(FormatText("%s您领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(), amount,
+        Notice(plat::FormatText("%s您领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(), amount,
                           now));
       else
-        Notice(FormatText("%s<c=255>%s<>领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
+        Notice(plat::FormatText("%s<c=255>%s<>领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                           nick.c_str(), amount, now));
       break;
     default: break;
   }
   if (base > 0 && base != Host()->GetBaseSilver())
-    Notice(FormatText("%s当前基础银为<c=255>%d<>两 \r\n", sys.c_str(), base));
+    Notice(plat::FormatText("%s当前基础银为<c=255>%d<>两 \r\n", sys.c_str(), base));
 }
 
 void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
@@ -276,16 +277,16 @@ void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
   std::string value, gain;
   switch (currency) {
     case 0:
-      value = FormatText("银子<c=255>%d<>两", received);
-      gain = FormatText("%s得到了<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", prefix, received, held);
+      value = plat::FormatText("银子<c=255>%d<>两", received);
+      gain = plat::FormatText("%s得到了<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", prefix, received, held);
       break;
     case 1:
-      value = FormatText("积分<c=255>%d<>", received);
-      gain = FormatText("%s得到了<c=255>%d<>积分, 现有<c=255>%d<>积分 \r\n", prefix, received, held);
+      value = plat::FormatText("积分<c=255>%d<>", received);
+      gain = plat::FormatText("%s得到了<c=255>%d<>积分, 现有<c=255>%d<>积分 \r\n", prefix, received, held);
       break;
     case 2:
-      value = FormatText("通宝<c=255>%d<>", received);
-      gain = FormatText("%s得到了<c=255>%d<>通宝, 现有<c=255>%d<>通宝 \r\n", prefix, received, held);
+      value = plat::FormatText("通宝<c=255>%d<>", received);
+      gain = plat::FormatText("%s得到了<c=255>%d<>通宝, 现有<c=255>%d<>通宝 \r\n", prefix, received, held);
       break;
     default:
       Notice(" <z=qz系统通知> 充值成功 \r\n");
@@ -295,19 +296,19 @@ void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
     case 2:
       if (game == Host()->GetGameId()) {
         if (user == Host()->GetUserId())
-          Notice(FormatText(" <z=qz系统通知> 您%s", gain.c_str()));
+          Notice(plat::FormatText(" <z=qz系统通知> 您%s", gain.c_str()));
         else
-          Notice(FormatText(" <z=qz系统通知> 玩家【%s】%s", EscapeMarkup(Host()->GetUserName(user)).c_str(),
+          Notice(plat::FormatText(" <z=qz系统通知> 玩家【%s】%s", EscapeMarkup(Host()->GetUserName(user)).c_str(),
                             gain.c_str()));
       } else {
-        Notice(FormatText(" <z=qz系统通知> 您在其他游戏%s", gain.c_str()));
+        Notice(plat::FormatText(" <z=qz系统通知> 您在其他游戏%s", gain.c_str()));
       }
       break;
     case 0:
-      Notice(FormatText(" <z=qz系统通知> 您%s得到了%s, 请到保险箱领取 \r\n", prefix, value.c_str()));
+      Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到保险箱领取 \r\n", prefix, value.c_str()));
       break;
     case 1:
-      Notice(FormatText(" <z=qz系统通知> 您%s得到了%s, 请到后备箱领取 \r\n", prefix, value.c_str()));
+      Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到后备箱领取 \r\n", prefix, value.c_str()));
       break;
     default: break;
   }
@@ -326,7 +327,7 @@ void SubSystem::OnLotteryInfo(const uint8_t* body, size_t length) {
     Notice(text);
     return;
   }
-  Notice(FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 4),
+  Notice(plat::FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 4),
                     IntAt(body, length, 8), IntAt(body, length, 12), IntAt(body, length, 16), IntAt(body, length, 20)));
 }
 
@@ -338,7 +339,7 @@ void SubSystem::OnLotteryInfo2(const uint8_t* body, size_t length) {
     return;
   }
   // 214101: maximum 4, games per draw 8, remaining 12, played 16, used 20.
-  Notice(FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 12),
+  Notice(plat::FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 12),
                     IntAt(body, length, 16), IntAt(body, length, 8), IntAt(body, length, 4), IntAt(body, length, 20)));
 }
 
@@ -350,12 +351,12 @@ void SubSystem::OnLotteryResult(const uint8_t* body, size_t length) {
   const std::string prizeText = EscapeMarkup(CutChars(TextAt(body, length, 32), 16));
   const std::string code = EscapeMarkup(TextAt(body, length, 48));
   if (result < 0 || (result == 0 && prize == 0)) {
-    Notice(FormatText(" <z=qz系统通知> %s\r\n", prizeText.c_str()));
+    Notice(plat::FormatText(" <z=qz系统通知> %s\r\n", prizeText.c_str()));
   } else if (!code.empty()) {
-    Notice(FormatText("抽中%s, 代号%s\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
+    Notice(plat::FormatText("抽中%s, 代号%s\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
                       code.c_str(), remaining, played, per, maximum, used));
   } else {
-    Notice(FormatText("抽中%s%d\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(), prize,
+    Notice(plat::FormatText("抽中%s%d\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(), prize,
                       remaining, played, per, maximum, used));
   }
 }
@@ -363,7 +364,7 @@ void SubSystem::OnLotteryResult(const uint8_t* body, size_t length) {
 void SubSystem::OnLotteryBroadcast(const uint8_t* body, size_t length) {
   if (!Check(body, length, kBroadcastMin, "214103")) return;
   if (IntAt(body, length, 16) != 1) return;
-  Notice(FormatText(" <z=qz系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
+  Notice(plat::FormatText(" <z=qz系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
                     EscapeMarkup(CutChars(TextAt(body, length, 20), 32)).c_str(),
                     EscapeMarkup(TextAt(body, length, 52)).c_str()));
 }
@@ -376,6 +377,6 @@ void SubSystem::OnServerText(const uint8_t* body, size_t length) {
 void SubSystem::OnTaskAwardFailed(const uint8_t* body, size_t length) {
   if (!Check(body, length, kTaskAwardMin, "214110")) return;
   if (IntAt(body, length, 32) != 0) return;
-  Notice(FormatText(" <z=qz系统通知> 任务领奖失败：<c=255>%s<>\r\n",
+  Notice(plat::FormatText(" <z=qz系统通知> 任务领奖失败：<c=255>%s<>\r\n",
                     EscapeMarkup(CutChars(TextAt(body, length, 8), 24)).c_str()));
 }

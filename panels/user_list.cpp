@@ -16,6 +16,7 @@
 #include "panels/input_bar.h"
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ void UserList::ToggleLookOn() {
     lookOnAllowed_.insert(u);
   else
     lookOnAllowed_.erase(u);
-  host->AppendChatLine(FormatText(" <c=%d>%s%s%s看牌 \r\n", kPermissionColour,
+  host->AppendChatLine(plat::FormatText(" <c=%d>%s%s%s看牌 \r\n", kPermissionColour,
                                   EscapeMarkup(host->GetUserName(host->GetUserId())).c_str(),
                                   allow ? "允许" : "禁止", EscapeMarkup(host->GetUserName(u)).c_str()));
 }
