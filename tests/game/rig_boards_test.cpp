@@ -67,6 +67,7 @@ TEST(RigSettingsBoard, TheSettingsButtonOpensTheBoardAndOkWritesTheIni) {
   EXPECT_EQ(rig.App().HasGameSettings(), 1);
   EXPECT_EQ(ReadGameSettings(rig.App().GetGameIniPath()), s) << "written at once";
   EXPECT_NE(rig.Log().find("MainGame event 80000085"), std::string::npos) << rig.Log();
+  EXPECT_TRUE(rig.Skin().Complete());
 }
 
 TEST(RigSettingsBoard, QuickDrawReachesTheServerInTheEnterRequest) {
@@ -121,6 +122,7 @@ TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
   EXPECT_EQ(board->GetScoreRow(0)->GetRowData().status, apprig::Gbk("点炮"));
   rig.ClickOn(board->GetCloseButton());
   EXPECT_NE(rig.Log().find("MainGame event 80001145"), std::string::npos) << rig.Log();
+  EXPECT_TRUE(rig.Skin().Complete());
 }
 
 }  // namespace
