@@ -519,7 +519,7 @@ void MjGame::OnLotteryPhoneOk() {
   const std::string number = lottery_.phoneBox->GetText();
   if (!IsPhoneNumber(number)) return;
   // The number with its terminating zero.
-  SendRelay(MJ_RELAY_PHONE_NUMBER, static_cast<int32_t>(number.size() + 1),
+  actions_.SendRelay(MJ_RELAY_PHONE_NUMBER, static_cast<int32_t>(number.size() + 1),
             reinterpret_cast<const uint8_t*>(number.c_str()), 0);
   HideLotteryPanel();
 }

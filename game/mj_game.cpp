@@ -37,7 +37,7 @@ constexpr uint32_t kExchangeOverBoardFlags = 0x4 | 0x10 | 0x20;
 }  // namespace
 
 MjGame::MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
-    : MjGameBase(app, info, host), game_(app) {
+    : MjGameBase(app, info, host) {
   trace_ = app && ViewEventTraceOn(app->GetGameIniPath());
   if (app) aiWeights_ = ReadAiWeights(app->GetGameIniPath());
 }
@@ -47,7 +47,7 @@ MjGame::~MjGame() = default;
 int MjGame::OnCreate() {
   MjGameBase::OnCreate();
   BuildLotteryPanel();
-  auto* qr = new QrCodePanel(platform_);
+  auto* qr = new QrCodePanel(table_.app);
   if (!AddObject(qr)) delete qr;
   return 1;
 }
@@ -55,7 +55,7 @@ int MjGame::OnCreate() {
 void MjGame::OnLayout() {
   IntRect view;
   GetRect(view);
-  SetupMetrics(view.right - view.left, view.bottom - view.top);
+  layout_.SetupMetrics(view.right - view.left, view.bottom - view.top);
   for (int32_t i = 0; i < GetMaxTileSprites(); ++i)
     if (MjTile* t = GetPoolTile(i)) t->PlaceByState();
   MjGameBase::OnLayout();
@@ -71,8 +71,8 @@ QrCodePanel* MjGame::FindQrPanel() { return dynamic_cast<QrCodePanel*>(FindObjec
 
 void MjGame::OpenExchangeActivity() {
   // The activity's page needs an id, which nothing in this program gives.
-  if (exchangeActivityId_ < 0 && platform_)
-    platform_->ShowConfirmBoard("兑换活动已失效！", nullptr, nullptr, 10, kExchangeOverBoardFlags, "cvf抱歉");
+  if (exchangeActivityId_ < 0 && table_.app)
+    table_.app->ShowConfirmBoard("兑换活动已失效！", nullptr, nullptr, 10, kExchangeOverBoardFlags, "cvf抱歉");
 }
 
 int MjGame::OnEvent(const EventRecord& record) {
@@ -82,7 +82,7 @@ int MjGame::OnEvent(const EventRecord& record) {
       OnIdleStartTick();
       return 0;
     case kMjGameRecharge:
-      if (auto* app = dynamic_cast<CGameApp*>(game_)) app->ToggleRechargeDialog();
+      if (auto* app = dynamic_cast<CGameApp*>(table_.app)) app->ToggleRechargeDialog();
       return 0;
     case kMjGameExchangeActivity:
       OpenExchangeActivity();
@@ -107,12 +107,13 @@ void MjGame::OnSceneStart() {
       b->SetPlayer(ViewToChair(view));
     }
   };
-  if (!game_) return;
-  if (!game_->IsViewerMode()) {
-    if (!game_->IsStandalone()) return;
+  MjAppBase* app = table_.app;
+  if (!app) return;
+  if (!app->IsViewerMode()) {
+    if (!app->IsStandalone()) return;
     bindAll();
-    ShowPart(startButton_, true);
-    ShowPart(slogan_, true);
+    MjShowPart(table_.startButton, true);
+    MjShowPart(table_.slogan, true);
     return;
   }
   // The viewer: the replay named on the command line plays in this view,
@@ -121,9 +122,9 @@ void MjGame::OnSceneStart() {
   if (!OpenReplayInViewer(*this, replayFile_)) return;
   WriteDailyLog("MainGame: the replay %s is open", replayFile_.c_str());
   auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
-  if (auto* app = dynamic_cast<CGameApp*>(game_); app && player)
-    app->SetStartRecord(player->GetHeader(), replay::kGameHeaderSize, player->GetTableBlock(),
-                        replay::kGameTableBlockSize);
+  if (auto* game = dynamic_cast<CGameApp*>(app); game && player)
+    game->SetStartRecord(player->GetHeader(), replay::kGameHeaderSize, player->GetTableBlock(),
+                         replay::kGameTableBlockSize);
   bindAll();
 }
 
@@ -133,13 +134,13 @@ MjPlayerBoard* MjGame::MakePlayerBoard() { return new GamePlayerBoard(this); }
 
 void MjGame::RefreshPlayerBoards() {
   MjGameBase::RefreshPlayerBoards();
-  if (game_) game_->RefreshAdvertBar();
+  if (table_.app) table_.app->RefreshAdvertBar();
   SyncDialectToggle();
   if (!RoomOptionBit1()) StartIdleStartTimer();
 }
 
 int MjGame::OnPlayerStarted(int chair) {
-  if (app_ && chair == app_->GetChairNo()) StopIdleStartTimer();
+  if (table_.app && chair == table_.app->GetChairNo()) StopIdleStartTimer();
   return MjGameBase::OnPlayerStarted(chair);
 }
 
@@ -166,7 +167,7 @@ void MjGame::EmptyPlaces() {
 
 void MjGame::RestoreFlowers() {
   MjTableLists lists;
-  if (!ReadTableLists(lists, "RestoreFlowers")) return;
+  if (!flow_.ReadTableLists(lists, "RestoreFlowers")) return;
   for (int32_t chair = 0; chair < GetPlayerCount() && chair < kMjMaxChairs; ++chair) {
     const int32_t view = ChairToView(chair);
     MjPlayerBoard* b = GetBoard(view);
@@ -192,54 +193,55 @@ void MjGame::RestoreFlowers() {
 
 void MjGame::ResetAll() {
   MjGameBase::ResetAll();
-  if (!restoredFromRecord_ || !info_) return;
+  MjGameInfoBase* info = table_.info;
+  if (!table_.restoredFromRecord || !info) return;
   // A drawn tile waiting behind flowers: the first flower takes the drawn
   // tile's place, and only flowers may be played.
-  if (info_->IsWaitingThrow() && HasDrawSlotTile(3)) {
+  if (info->IsWaitingThrow() && rows_.HasDrawSlotTile(3)) {
     for (int32_t i = 1; i <= 13; ++i) {
       MjTile* t = HandPlace(3, i);
-      if (!t || !t->inUse || !t->concealed || !IsFlowerTile(t->tileId)) continue;
+      if (!t || !t->inUse || !t->concealed || !rows_.IsFlowerTile(t->tileId)) continue;
       MjTile* drawn = HandPlace(3, 0);
       HandPlace(3, 0) = t;
       HandPlace(3, i) = drawn;
       t->rowPlace = 0;
       drawn->rowPlace = i;
-      LockNonFlowerTiles();
-      PlaceHandRow(3);
+      rows_.LockNonFlowerTiles();
+      rows_.PlaceHandRow(3);
       break;
     }
   }
-  const int32_t own = app_ ? app_->GetChairNo() : -1;
+  const int32_t own = table_.app ? table_.app->GetChairNo() : -1;
   for (int32_t chair = 0; chair < GetPlayerCount(); ++chair) {
     if (chair == own && !IsSpectator()) continue;
     if (!(GetPlayerStateFlags(chair) & kAutoPlayStateBits)) continue;
     if (MjPlayerBoard* b = GetBoard(ChairToView(chair))) b->SetAutoPlay(1);
   }
   // The countdown goes on from what the record says is left of it.
-  if (platform_) {
-    const ReplyBuffer record = platform_->QueryGameInfo();
+  if (table_.app) {
+    const ReplyBuffer record = table_.app->QueryGameInfo();
     if (record.data && record.capacity >= kRecordClockSeconds + 4) {
       int32_t seconds;
       std::memcpy(&seconds, record.data + kRecordClockSeconds, sizeof seconds);
       if (seconds >= 0 && seconds <= kMaxClockSeconds) {
-        SetClockValue(seconds);
+        clock_.SetClockValue(seconds);
       } else {
         WriteRunLog("MjGame: the table record leaves %d seconds on the clock; the waiting time stays", seconds);
       }
     }
   }
-  if (!(info_->GetStatus() & kMjStatusClaimPending)) return;
+  if (!(info->GetStatus() & kMjStatusClaimPending)) return;
   // Claims are open on the discard of the chair after the current one.
   MjTableLists lists;
-  if (!ReadTableLists(lists, "ResetAll")) return;
-  const int32_t current = info_->GetCurrentChair();
+  if (!flow_.ReadTableLists(lists, "ResetAll")) return;
+  const int32_t current = info->GetCurrentChair();
   if (current < 0 || current >= GetPlayerCount()) return;
   const int32_t discarder = (current + 1) % GetPlayerCount();
   const MjChairLists& c = lists.chairs[static_cast<size_t>(discarder)];
   const TileId tile = c.discardCount >= 1 && c.discardCount <= 35 ? c.discards[static_cast<size_t>(c.discardCount - 1)]
                                                                    : kNoTile;
   int32_t flags[4] = {};
-  const uint8_t* rec = info_->GetTableRecord();
+  const uint8_t* rec = info->GetTableRecord();
   for (int k = 0; k < 4 && rec; ++k) std::memcpy(&flags[k], rec + mj_table_record::kClaimFlags + 4 * k, 4);
   RebuildClaimOptions(discarder, tile, flags);
   TryQuickCatch(discarder);
@@ -247,7 +249,8 @@ void MjGame::ResetAll() {
 
 void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]) {
   const int32_t v = ChairToView(discarderChair);
-  if (v < 0 || v > 3 || !info_) return;
+  MjGameInfoBase* info = table_.info;
+  if (v < 0 || v > 3 || !info) return;
   int32_t a = -1, b = -1;
   GetSideViews(v, a, b);
   auto flagsOfView = [&](int32_t view) {
@@ -270,7 +273,7 @@ void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int3
     const MjTile* t = HandPlace(3, i);
     if (t && t->inUse && t->concealed) hand[n++] = t->tileId;
   }
-  const TileId wildA = info_->GetWildTileA(), wildB = info_->GetWildTileB();
+  const TileId wildA = info->GetWildTileA(), wildB = info->GetWildTileB();
   auto fill = [&](int32_t kind, auto options) {
     MjClaimOption& o = ClaimOption(kind);
     options(hand, kMjMaxCandidates, tile, wildA, wildB, GetRuleFlags(), o.candidates);
@@ -284,14 +287,14 @@ void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int3
     fill(MJ_OPTION_CHI, MjChiOptions);
     ClaimOption(MJ_OPTION_CHI).otherMayHu = flagsOfView(2);
   }
-  const int32_t own = app_ ? app_->GetChairNo() : -1;
+  const int32_t own = table_.app ? table_.app->GetChairNo() : -1;
   const int32_t word = own >= 0 && own < 4 ? claimFlags[own] : 0;
   const bool peng = word & MJ_CLAIM_PENG, gang = word & MJ_CLAIM_GANG, chi = word & MJ_CLAIM_CHI;
-  EnableClaimButton(MJ_OPTION_PENG, peng);
-  EnableClaimButton(MJ_OPTION_GANG, gang);
-  EnableClaimButton(MJ_OPTION_CHI, chi);
-  EnableClaimButton(MJ_OPTION_HU, (word & MJ_CLAIM_HU) != 0);
-  EnableClaimButton(MJ_OPTION_GUO, peng || gang || chi);
+  input_.EnableClaimButton(MJ_OPTION_PENG, peng);
+  input_.EnableClaimButton(MJ_OPTION_GANG, gang);
+  input_.EnableClaimButton(MJ_OPTION_CHI, chi);
+  input_.EnableClaimButton(MJ_OPTION_HU, (word & MJ_CLAIM_HU) != 0);
+  input_.EnableClaimButton(MJ_OPTION_GUO, peng || gang || chi);
 }
 
 // ---- idle start ---------------------------------------------------------------
@@ -313,15 +316,15 @@ void MjGame::StartIdleStartTimer() {
   }
   if (idleDigits_) {
     idleDigits_->SetValue(idleSecondsLeft_);
-    ShowPart(idleDigits_, true);
+    MjShowPart(idleDigits_, true);
   }
   const EventRecord tick = MakeEvent(GetId(), kMjGameIdleStartTick);
   idleAction_ = StartRepeatEvent(kIdleStartInterval, 0, &tick);
-  if (platform_) {
+  if (table_.app) {
     char line[160];
     std::snprintf(line, sizeof line, " <z=qz系统通知> 如果您未在 <c=255,e=b>%d<> 秒内未点击开始，游戏将自动关闭。\r\n",
                   kIdleStartSeconds);
-    platform_->AppendChatLine(line);
+    table_.app->AppendChatLine(line);
   }
 }
 
@@ -329,7 +332,7 @@ void MjGame::StopIdleStartTimer() {
   if (!RoomOptionBit6()) return;
   if (idleAction_) StopAction(idleAction_);
   idleAction_ = 0;
-  ShowPart(idleDigits_, false);
+  MjShowPart(idleDigits_, false);
 }
 
 void MjGame::OnIdleStartTick() {
@@ -340,9 +343,9 @@ void MjGame::OnIdleStartTick() {
   if (shown > 0) return;
   StopAction(idleAction_);
   idleAction_ = 0;
-  ShowPart(idleDigits_, false);
-  ShowPart(startButton_, false);
-  if (app_) app_->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 5, 48, "cvf抱歉");
+  MjShowPart(idleDigits_, false);
+  MjShowPart(table_.startButton, false);
+  if (table_.app) table_.app->ShowMessageBoard("由于您长时间没有开始游戏，系统请您离开游戏", 5, 48, "cvf抱歉");
 }
 
 MainGameView* MakeGameTableView(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host,

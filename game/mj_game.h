@@ -173,7 +173,6 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   int32_t GetResultOwnChair() override;
   std::string GetResultCharacterImage(int32_t characterId) override;
 
-  MjAppBase* game_;
   GameSettingsBoard* settingsBoard_ = nullptr;
   GameResult* resultBoard_ = nullptr;
   AiWeights aiWeights_;

@@ -16,14 +16,14 @@ constexpr int32_t kOwnTurnPointer = 6;
 
 void MjGame::CreateExtraParts() {
   MjGameBase::CreateExtraParts();
-  if (game_) aiWeights_ = ReadAiWeights(game_->GetGameIniPath());
+  if (table_.app) aiWeights_ = ReadAiWeights(table_.app->GetGameIniPath());
 }
 
 DiscardChoice MjGame::ChooseAutoDiscard() {
   // A tile whose face this client does not know (id 200, such as another
   // player's concealed gang) has no code and counts for nothing.
   auto codeOf = [this](const MjTile* t) {
-    return t && t->tileId >= 0 && t->tileId < GetTileCount() ? GetTileCode(t->tileId) : 0;
+    return t && t->tileId >= 0 && t->tileId < GetTileCount() ? rows_.GetTileCode(t->tileId) : 0;
   };
   std::array<int32_t, kAiRowPlaces> row{};
   for (int i = 0; i < kAiRowPlaces; ++i) {
@@ -41,25 +41,25 @@ DiscardChoice MjGame::ChooseAutoDiscard() {
       if (t && t->inUse == 1 && t->concealed == 0) seen.push_back(codeOf(t));
     }
   }
-  const int concealed = GetLastHandIndex(kOwnView) + 1;
+  const int concealed = rows_.GetLastHandIndex(kOwnView) + 1;
   return ChooseDiscard(concealed, row, seen, aiWeights_);
 }
 
 MjGame::AutoPlayDecision MjGame::DecideAutoPlayStep() {
   AutoPlayDecision d;
   if (IsSpectator()) return d;
-  const bool offer = IsClaimButtonEnabled(MJ_OPTION_GUO) != 0;
-  if (!offer && GetTurnPointer() != kOwnTurnPointer) return d;
-  if (++autoPlaySteps_ < autoPlayInterval_) return d;
-  autoPlaySteps_ = 0;
-  if (IsClaimButtonEnabled(MJ_OPTION_HU)) {
+  const bool offer = input_.IsClaimButtonEnabled(MJ_OPTION_GUO) != 0;
+  if (!offer && clock_.GetTurnPointer() != kOwnTurnPointer) return d;
+  if (++table_.autoPlaySteps < table_.autoPlayInterval) return d;
+  table_.autoPlaySteps = 0;
+  if (input_.IsClaimButtonEnabled(MJ_OPTION_HU)) {
     d.action = AutoPlayDecision::kHu;
   } else if (offer) {
     d.action = AutoPlayDecision::kPass;
-  } else if (HasDrawSlotTile(kOwnView)) {
+  } else if (rows_.HasDrawSlotTile(kOwnView)) {
     d.position = ChooseAutoDiscard().position;
     const MjTile* t = d.position >= 0 ? HandPlace(kOwnView, d.position) : nullptr;
-    if (t) d.action = IsFlowerTile(t->tileId) ? AutoPlayDecision::kFlower : AutoPlayDecision::kDiscard;
+    if (t) d.action = rows_.IsFlowerTile(t->tileId) ? AutoPlayDecision::kFlower : AutoPlayDecision::kDiscard;
   }
   return d;
 }

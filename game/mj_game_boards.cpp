@@ -16,7 +16,7 @@ constexpr int kHeaderPictureClass = 2;
 }  // namespace
 
 void MjGame::CreateSlogan() {
-  auto* settings = new GameSettingsBoard(dynamic_cast<GameSettingsStore*>(game_));
+  auto* settings = new GameSettingsBoard(dynamic_cast<GameSettingsStore*>(table_.app));
   if (AddObject(settings))
     settingsBoard_ = settings;
   else
@@ -47,9 +47,9 @@ bool MjGame::ShowResultBoard(const uint8_t* body, size_t length) {
   return true;
 }
 
-std::string MjGame::GetResultSeatName(int chair) { return game_ ? game_->GetSeatName(chair) : std::string(); }
+std::string MjGame::GetResultSeatName(int chair) { return table_.app ? table_.app->GetSeatName(chair) : std::string(); }
 
-int32_t MjGame::GetResultOwnChair() { return game_ ? game_->GetChairNo() : 0; }
+int32_t MjGame::GetResultOwnChair() { return table_.app ? table_.app->GetChairNo() : 0; }
 
 std::string MjGame::GetResultCharacterImage(int32_t characterId) {
   std::string path;

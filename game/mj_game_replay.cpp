@@ -26,7 +26,7 @@ GameObject* MjGame::MakeReplayPlayer(bool) {
 }
 
 int MjGame::CreateReplay() {
-  if (!game_ || !game_->IsViewerMode()) return 0;
+  if (!table_.app || !table_.app->IsViewerMode()) return 0;
   if (!MainGameView::CreateReplay()) return 0;
   if (GameObject* player = GetReplayPlayer()) {
     player->MoveDepth(kReplayDepth - player->GetDepth());

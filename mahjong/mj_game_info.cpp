@@ -7,80 +7,22 @@
 #include "mahjong/mj_frame_app.h"
 #include "platform/byte_reader.h"
 
-namespace {
-
-// The remainder of a division, never negative.
-int Mod(int value, int n) {
-  int m = value % n;
-  return m < 0 ? m + n : m;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // SeatRing
 
 int SeatRing::OwnChair() const { return app_ ? app_->GetChairNo() : -1; }
+MjSeats SeatRing::Seats() const { return MjSeats{OwnChair(), playerCount}; }
 
-int SeatRing::NextChair(int chair) { return Mod(chair + 1, Count()); }
-int SeatRing::PrevChair(int chair) { return Mod(Count() + chair - 1, Count()); }
-int SeatRing::OppositeChair(int chair) { return Mod(chair + 2, 4); }
-int SeatRing::OppositeView(int view) { return Mod(view + 2, 4); }
-
-int SeatRing::ChairToView(int chair) {
-  int own = OwnChair();
-  // A chair from a body, or an own chair not yet known, has no view.
-  if (own < 0 || own >= Count() || chair < 0 || chair >= kMjMaxChairs) return -1;
-  if (chair == own) return kViewOwn;
-  if (chair == NextChair(own)) return kViewNext;
-  // With three players the previous chair is also the "opposite" one: view
-  // 1 stays empty.
-  if (chair == PrevChair(own)) return kViewPrevious;
-  if (chair == OppositeChair(own)) return kViewOpposite;
-  return -1;
-}
-
-int SeatRing::ViewToChair(int view) {
-  int own = OwnChair();
-  if (own < 0 || own >= Count()) return -1;
-  switch (view) {
-    case kViewOwn: return own;
-    case kViewNext: return NextChair(own);
-    case kViewOpposite: return OppositeChair(own);
-    case kViewPrevious: return PrevChair(own);
-    default: return -1;
-  }
-}
-
-int SeatRing::NextView(int view) {
-  if (ThreePlayers() && view == kViewNext) return kViewPrevious;
-  return Mod(view + 1, 4);
-}
-
-int SeatRing::PrevView(int view) {
-  if (ThreePlayers() && view == kViewPrevious) return kViewNext;
-  return Mod(view + 3, 4);
-}
-
-void SeatRing::GetNeighbourViews(int view, int& first, int& second) {
-  if (playerCount == 4) {
-    if (view == 0 || view == 2) first = 1, second = 3;
-    else if (view == 1 || view == 3) first = 0, second = 2;
-  } else if (playerCount == 3) {
-    if (view == 0) first = 2, second = 3;
-    else if (view == 1 || view == 3) first = 0, second = 2;
-    else if (view == 2) first = 0, second = 3;
-  } else {
-    first = -1, second = -1;
-  }
-}
-
-void SeatRing::GetSideViews(int view, int& first, int& second) {
-  if (view == 0) first = 2, second = 1;
-  else if (view == 1) first = 0, second = 2;
-  else if (view == 2) first = 0, second = 1;
-  if (ThreePlayers() && first == 1) std::swap(first, second);
-}
+int SeatRing::NextChair(int chair) { return Seats().NextChair(chair); }
+int SeatRing::PrevChair(int chair) { return Seats().PrevChair(chair); }
+int SeatRing::OppositeChair(int chair) { return Seats().OppositeChair(chair); }
+int SeatRing::OppositeView(int view) { return Seats().OppositeView(view); }
+int SeatRing::ChairToView(int chair) { return Seats().ChairToView(chair); }
+int SeatRing::ViewToChair(int view) { return Seats().ViewToChair(view); }
+int SeatRing::NextView(int view) { return Seats().NextView(view); }
+int SeatRing::PrevView(int view) { return Seats().PrevView(view); }
+void SeatRing::GetNeighbourViews(int view, int& first, int& second) { Seats().GetNeighbourViews(view, first, second); }
+void SeatRing::GetSideViews(int view, int& first, int& second) { Seats().GetSideViews(view, first, second); }
 
 int SeatRing::PlaySound(int soundId, uint32_t flag) { return app_ ? app_->PlaySound(soundId, flag) : 0; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mahjong/mj_seats.h"
 #include "mahjong/mj_tiles.h"
 
 class MjFrameApp;
@@ -146,12 +147,10 @@ class GameInfoInterface {
   uint32_t lastExitRequestTime = 0;
 };
 
-// Seats and view positions: 3 the own seat at the bottom, 0 the next chair,
-// 1 the opposite chair, 2 the previous chair. The own chair comes from the
-// application on every call.
+// Seats and view positions (mahjong/mj_seats.h) on the ring's player count;
+// the own chair comes from the application on every call.
 class SeatRing : public GameInfoInterface {
  public:
-  enum : int { kViewNext = 0, kViewOpposite = 1, kViewPrevious = 2, kViewOwn = 3 };
 
   explicit SeatRing(MjFrameApp* app) : app_(app) {}
   void SetApp(MjFrameApp* app) { app_ = app; }
@@ -176,9 +175,7 @@ class SeatRing : public GameInfoInterface {
 
  protected:
   int OwnChair() const;
-  bool ThreePlayers() const { return playerCount == 3; }
-  // A count that can be divided by (the arithmetic is undefined below 1).
-  int Count() const { return playerCount > 0 ? playerCount : 4; }
+  MjSeats Seats() const;
 
   MjFrameApp* app_;
 };

@@ -171,16 +171,16 @@ using Decision = MjGame::AutoPlayDecision;
 TEST_F(AutoPlayViewTest, TheStepActsEverySecondTickAndTakesHuOverOtherClaims) {
   Open();
   // An offer of peng, gang and hu: hu is taken, on the second tick.
-  for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GANG, MJ_OPTION_HU, MJ_OPTION_GUO}) view.EnableClaimButton(kind, 1);
+  for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GANG, MJ_OPTION_HU, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kHu);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
   // Any other offer is passed.
-  view.EnableClaimButton(MJ_OPTION_HU, 0);
+  view.TableInput().EnableClaimButton(MJ_OPTION_HU, 0);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kPass);
-  view.EnableClaimButton(MJ_OPTION_PENG, 0);
-  view.EnableClaimButton(MJ_OPTION_GANG, 0);
-  view.EnableClaimButton(MJ_OPTION_CHI, 1);
+  view.TableInput().EnableClaimButton(MJ_OPTION_PENG, 0);
+  view.TableInput().EnableClaimButton(MJ_OPTION_GANG, 0);
+  view.TableInput().EnableClaimButton(MJ_OPTION_CHI, 1);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kPass);
 }
@@ -188,13 +188,13 @@ TEST_F(AutoPlayViewTest, TheStepActsEverySecondTickAndTakesHuOverOtherClaims) {
 TEST_F(AutoPlayViewTest, OnTheOwnTurnTheChosenTileIsDiscardedOrPlayedAsAFlower) {
   Open();
   // Another player's turn, nothing offered: no step is counted.
-  view.SetTurnPointer(2);
+  view.TableClock().SetTurnPointer(2);
   Put(view.HandPlace(3, 0), 108, true);
   Put(view.HandPlace(3, 1), 0, true);
   Put(view.HandPlace(3, 2), 1, true);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
   // The own turn: the lone honour in the draw place goes.
-  view.SetTurnPointer(6);
+  view.TableClock().SetTurnPointer(6);
   EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
   Decision d = view.DecideAutoPlayStep();
   EXPECT_EQ(d.action, Decision::kDiscard);
@@ -213,12 +213,12 @@ TEST_F(AutoPlayViewTest, OnTheOwnTurnTheChosenTileIsDiscardedOrPlayedAsAFlower) 
 
 TEST_F(AutoPlayViewTest, ASpectatorNeverActs) {
   Open();
-  view.EnableClaimButton(MJ_OPTION_HU, 1);
-  view.EnableClaimButton(MJ_OPTION_GUO, 1);
-  view.SetTurnPointer(6);
+  view.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+  view.TableInput().EnableClaimButton(MJ_OPTION_GUO, 1);
+  view.TableClock().SetTurnPointer(6);
   Put(view.HandPlace(3, 0), 108, true);
   game.lookOn = true;
-  view.SetAutoPlayFlag(1);
+  view.TableClock().SetAutoPlayFlag(1);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
 }
 

@@ -141,11 +141,11 @@ TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
   ExpectTileShown(view.FlowerPlace(3, 1), "own second flower");
   ExpectTileShown(view.FlowerPlace(0, 0), "left flower");
   EXPECT_LT(view.FlowerPlace(3, 0)->GetX(), view.FlowerPlace(3, 1)->GetX());
-  EXPECT_EQ(view.GetClockValue(), 5);  // what the record says is left
+  EXPECT_EQ(view.TableClock().GetClockValue(), 5);  // what the record says is left
   // A record that leaves an impossible time keeps the waiting time.
   gameInfo.Put(mj_table_record::kClockSeconds, 1000);
   view.ResetAll();
-  EXPECT_EQ(view.GetClockValue(), 8);
+  EXPECT_EQ(view.TableClock().GetClockValue(), 8);
   // A second rebuild lays every flower once.
   int flowerTiles = 0;
   for (int i = 0; i < kMjPoolSize; ++i)
@@ -202,7 +202,7 @@ TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
       if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(v, i))) EXPECT_FALSE(t->GetWildCorner()->IsVisible());
   // Once the tiles are no longer wild, the next placement takes the marks off.
   gameInfo.Put(offsetof(MJ_START_DATA, nWildA), -1);
-  view.PlaceHandRow(3);
+  view.TableRows().PlaceHandRow(3);
   for (int i = 0; i <= 13; ++i)
     if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i))) EXPECT_FALSE(t->GetWildMark()->IsVisible());
 }
@@ -216,7 +216,7 @@ TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {
   gameInfo.Put(mj_table_record::kOwnHand, 141);  // a flower first in the hand, 100 drawn last
   gameInfo.Put(mj_table_record::kOwnHand + 40, 100);
   view.ResetAll();
-  ASSERT_TRUE(view.HasDrawSlotTile(3));
+  ASSERT_TRUE(view.TableRows().HasDrawSlotTile(3));
   EXPECT_EQ(view.HandPlace(3, 0)->tileId, 141);
   EXPECT_EQ(view.HandPlace(3, 0)->locked, 0);
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(view.HandPlace(3, i)->locked, 1) << i;
@@ -241,13 +241,13 @@ TEST_F(GameViewTest, ClaimsOpenOnTheLastDiscardAreOfferedAgain) {
     EXPECT_EQ(o.giverChair, 3);
     EXPECT_EQ(o.tile, 115);
     EXPECT_EQ(o.otherMayHu, 1);
-    EXPECT_EQ(view.IsClaimButtonEnabled(c.kind), c.enabled);
+    EXPECT_EQ(view.TableInput().IsClaimButtonEnabled(c.kind), c.enabled);
     EXPECT_TRUE(view.GetClaimButton(c.kind)->IsVisible());
   }
   // Without open claims every button stays disabled.
   gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
   view.ResetAll();
-  for (const Case& c : cases) EXPECT_EQ(view.IsClaimButtonEnabled(c.kind), 0) << c.kind;
+  for (const Case& c : cases) EXPECT_EQ(view.TableInput().IsClaimButtonEnabled(c.kind), 0) << c.kind;
 }
 
 // The idle start at the entry: only with room option bit 6, never in a room

@@ -175,10 +175,10 @@ TEST_F(RigRunningTable, IsRebuiltOnceFromTheNewRecordWithItsFlowersAndWildMarks)
   }
   EXPECT_TRUE(rig->Screenshot("rig_table_restored_1366x768.png"));
   // The clock goes on, one second a tick.
-  const int32_t before = Table().GetClockValue();
+  const int32_t before = Table().TableClock().GetClockValue();
   EXPECT_EQ(before, 9);
   rig->Step(2000);
-  EXPECT_EQ(Table().GetClockValue(), before - 2);
+  EXPECT_EQ(Table().TableClock().GetClockValue(), before - 2);
 }
 
 TEST_F(RigRunningTable, TheClaimRowFollowsTheTablesChiRule) {

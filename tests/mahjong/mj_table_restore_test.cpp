@@ -102,7 +102,7 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
     EXPECT_EQ(t->faceUp, 1);
     EXPECT_EQ(t->concealed, 1);
     EXPECT_EQ(t->rowPlace, i);
-    const int32_t code = table.GetTileCode(t->tileId);
+    const int32_t code = table.TableRows().GetTileCode(t->tileId);
     EXPECT_LE(code, last) << i;
     last = code;
     EXPECT_EQ(t->GetClickEvent(), MJ_EV_TILE_CLICK_NONE) << "not the own turn";
@@ -139,7 +139,7 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
   // The other hands: ten hidden tiles each beside their melds.
   for (int view = 0; view < 3; ++view) {
     SCOPED_TRACE(view);
-    EXPECT_EQ(table.GetLastHandIndex(view), 10);
+    EXPECT_EQ(table.TableRows().GetLastHandIndex(view), 10);
     EXPECT_EQ(table.HandPlace(view, 1)->tileId, kHiddenTile);
     EXPECT_TRUE(table.HandPlace(view, 1)->IsVisible());
   }
@@ -169,13 +169,13 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
   EXPECT_FALSE(table.GetBoard(3)->GetBankerDice()->IsVisible());
   EXPECT_TRUE(table.GetClockHand()->IsVisible());
   EXPECT_NE(table.GetClockAction(), 0);
-  EXPECT_EQ(table.GetClockValue(), 8);  // the claim countdown: no discard is awaited
-  EXPECT_EQ(table.GetTurnPointer(), 0);  // chair 2 at view 0
+  EXPECT_EQ(table.TableClock().GetClockValue(), 8);  // the claim countdown: no discard is awaited
+  EXPECT_EQ(table.TableClock().GetTurnPointer(), 0);  // chair 2 at view 0
   EXPECT_EQ(table.TurnState().drewThisTurn, 1);
   EXPECT_TRUE(table.GetSkillPanel()->IsVisible());
   for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind) {
     EXPECT_TRUE(table.GetClaimButton(kind)->IsVisible()) << kind;
-    EXPECT_EQ(table.IsClaimButtonEnabled(kind), 0) << kind;
+    EXPECT_EQ(table.TableInput().IsClaimButtonEnabled(kind), 0) << kind;
   }
 
   for (int c = 0; c < 4; ++c) table.GetBoard(table.ChairToView(c))->SetPlayer(c);
@@ -240,15 +240,15 @@ TEST_F(MjRestoreTest, ADiscardAwaitedGivesTheCurrentChairItsDrawnTileAndNoThrown
   table.ResetAll();
   for (int v = 0; v < 4; ++v) EXPECT_EQ(table.ThrownPlace(v), nullptr) << v;
   EXPECT_EQ(table.DiscardPlace(1, 3)->tileId, 115);  // stays a discard
-  ASSERT_TRUE(table.HasDrawSlotTile(3));
-  EXPECT_EQ(table.GetClockValue(), 15);  // the discard countdown
-  EXPECT_EQ(table.GetTurnPointer(), 6);
+  ASSERT_TRUE(table.TableRows().HasDrawSlotTile(3));
+  EXPECT_EQ(table.TableClock().GetClockValue(), 15);  // the discard countdown
+  EXPECT_EQ(table.TableClock().GetTurnPointer(), 6);
   // A flower in the hand: only flowers may be played.
   int locked = 0, flowers = 0;
   for (int i = 0; i <= 13; ++i) {
     MjTile* t = table.HandPlace(3, i);
     if (!t || !t->inUse || !t->concealed) continue;
-    if (table.IsFlowerTile(t->tileId)) {
+    if (table.TableRows().IsFlowerTile(t->tileId)) {
       ++flowers;
       EXPECT_EQ(t->locked, 0);
     } else {

@@ -19,7 +19,7 @@ class MjRowsTest : public TableFixture {
     if (!started) Start(1024, 768);
     started = true;
     table.ResetTable();
-    table.BuildHandRows();
+    table.RoundFlow().BuildHandRows();
     for (int v = 0; v < 4; ++v)
       for (int i = 1; i <= 13; ++i) {
         MjTile* t = table.HandPlace(v, i);
@@ -107,8 +107,8 @@ TEST_P(MjMeldPlaceTest, TheClaimedTileLiesTowardsTheGiver) {
   }
   // The hand keeps a tile to discard at the drawn-tile place.
   ASSERT_NE(table.HandPlace(c.view, 0), nullptr);
-  EXPECT_EQ(table.GetLastHandIndex(c.view), 10);
-  if (own) EXPECT_EQ(table.FindTileInRow(3, 19), table.FindTileInRow(3, 18) - 1) << "the hand closed up";
+  EXPECT_EQ(table.TableRows().GetLastHandIndex(c.view), 10);
+  if (own) EXPECT_EQ(table.TableRows().FindTileInRow(3, 19), table.TableRows().FindTileInRow(3, 18) - 1) << "the hand closed up";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, MjMeldPlaceTest,
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Seats, MjMeldPlaceTest,
 TEST_F(MjRowsTest, AFifthMeldFindsNoBlockAndGivesItsTilesBack) {
   Deal();
   for (int m = 0; m < 4; ++m) table.PlaceMeld(2, MJ_OPTION_PENG, Body(1, 8 + m, 1, 2), 1);
-  EXPECT_EQ(table.GetLastHandIndex(2), 1);
+  EXPECT_EQ(table.TableRows().GetLastHandIndex(2), 1);
   const std::vector<int> blocks = {17, 16, 15, 13, 12, 11, 9, 8, 7, 5, 4, 3};
   for (int place : blocks) EXPECT_EQ(table.HandPlace(2, place)->meldKind, MJ_OPTION_PENG) << place;
   // Two more hand tiles make three for a fifth peng, which has no block.
@@ -141,11 +141,11 @@ TEST_F(MjRowsTest, AnAddedGangWithoutItsPengChangesNothing) {
   Deal();
   table.PlaceMeld(1, MJ_OPTION_PENG, Body(0, 0, 9, 18), 1);
   const int free = FreeTiles();
-  table.PlaceBuGang(1, Body(0, 1, 1, 1), 1);  // 2-dots: no such peng
+  table.TableRows().PlaceBuGang(1, Body(0, 1, 1, 1), 1);  // 2-dots: no such peng
   EXPECT_EQ(FreeTiles(), free);
   EXPECT_EQ(table.HandPlace(1, 14), nullptr);
   EXPECT_EQ(table.HandPlace(1, 17)->meldKind, MJ_OPTION_PENG);
-  table.PlaceBuGang(1, Body(0, 27, 0, 9, 18), 1);  // 1-dots: the peng becomes a gang
+  table.TableRows().PlaceBuGang(1, Body(0, 27, 0, 9, 18), 1);  // 1-dots: the peng becomes a gang
   ASSERT_NE(table.HandPlace(1, 14), nullptr);
   EXPECT_EQ(table.HandPlace(1, 14)->tileId, 27);
   EXPECT_EQ(table.HandPlace(1, 14)->rowPlace, 3);
@@ -157,7 +157,7 @@ TEST_F(MjRowsTest, AnotherPlayersConcealedGangShowsItsFourthTileOnlyWhenTheTable
     SCOPED_TRACE(shown);
     Deal();
     info.Put(offsetof(MJ_START_DATA, nAnGangShown), shown);
-    table.PlaceAnGang(0, Body(-1, 80, kHiddenTile, kHiddenTile, kHiddenTile), 1);
+    table.TableRows().PlaceAnGang(0, Body(-1, 80, kHiddenTile, kHiddenTile, kHiddenTile), 1);
     for (int place = 15; place <= 17; ++place) EXPECT_EQ(table.HandPlace(0, place)->faceUp, 0);
     EXPECT_EQ(table.HandPlace(0, 14)->faceUp, shown);
     EXPECT_EQ(table.HandPlace(0, 14)->tileId, 80);

@@ -55,7 +55,7 @@ TEST_F(MjTableTest, ConstructionBuildsThePoolBoardsAndButtons) {
   EXPECT_NE(table.GetSkillPanel(), nullptr);
   for (int i = 0; i < 4; ++i) EXPECT_NE(table.GetDie(i), nullptr);
   EXPECT_EQ(scene->FindObjectByName("MainGame"), &table);
-  for (int i = 0; i < 18; ++i) EXPECT_EQ(table.GetWallStacksOfView(i % 4), 18);
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(table.RoundFlow().GetWallStacksOfView(i % 4), 18);
 }
 
 TEST_F(MjTableTest, SeatArithmeticWithThreePlayers) {
@@ -153,7 +153,7 @@ TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
   ASSERT_EQ(root->GetMainGameView(), &table);
   Arrange();
 
-  table.SetAutoPlayFlag(1);
+  table.TableClock().SetAutoPlayFlag(1);
   EXPECT_EQ(table.IsAutoPlayOn(), 1);
   SpriteObject* anim = root->GetAutoPlayAnimation();
   ASSERT_NE(anim, nullptr);
@@ -176,7 +176,7 @@ TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
   EXPECT_TRUE(Near(ScreenPixel(anim->GetX() - anim->GetWidth() / 2 + ix, anim->GetY() - anim->GetHeight() / 2 + iy),
                    ImagePixel(img, ix, iy)));
 
-  table.SetAutoPlayFlag(0);
+  table.TableClock().SetAutoPlayFlag(0);
   EXPECT_EQ(table.IsAutoPlayOn(), 0);
   EXPECT_FALSE(anim->IsVisible());
   EXPECT_EQ(FramesShown(anim).size(), 1u);  // stopped
@@ -186,7 +186,7 @@ TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
   EXPECT_EQ(table.IsAutoPlayOn(), 1);
   EXPECT_TRUE(anim->IsVisible());
-  table.StartClock();
+  table.TableClock().StartClock();
   EXPECT_EQ(table.IsAutoPlayOn(), 0);
   EXPECT_FALSE(anim->IsVisible());
   EXPECT_EQ(root->GetAutoPlayAnimation(), anim);
@@ -198,7 +198,7 @@ TEST_F(MjTableTest, StartDoesNothingForASpectator) {
   Start(1024, 768);
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
   EXPECT_FALSE(table.GetStartButton()->IsVisible());
-  table.ShowClaimButtons(1);
+  table.TableInput().ShowClaimButtons(1);
   EXPECT_FALSE(table.GetClaimButton(MJ_OPTION_HU)->IsVisible());
 }
 
@@ -206,19 +206,19 @@ TEST_F(MjTableTest, DrawRepliesOfDelayedEventsAreKeptByIndex) {
   Start(1024, 768);
   uint8_t reply[kMjDrawReplySize];
   for (size_t i = 0; i < sizeof reply; ++i) reply[i] = static_cast<uint8_t>(i + 1);
-  const int32_t first = table.KeepDrawReply(reply, sizeof reply);
+  const int32_t first = table.PlayerActions().KeepDrawReply(reply, sizeof reply);
   ASSERT_GE(first, 0);
   uint8_t out[kMjDrawReplySize] = {};
-  ASSERT_TRUE(table.TakeDrawReply(first, out));
+  ASSERT_TRUE(table.PlayerActions().TakeDrawReply(first, out));
   EXPECT_EQ(std::memcmp(out, reply, sizeof out), 0);
-  EXPECT_FALSE(table.TakeDrawReply(first, out));  // taken once
-  EXPECT_FALSE(table.TakeDrawReply(-1, out));
-  EXPECT_FALSE(table.TakeDrawReply(99, out));
+  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(first, out));  // taken once
+  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(-1, out));
+  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(99, out));
   // A full store refuses and reports; the event path frees its slot.
-  for (int i = 0; i < kMjKeptDrawReplies; ++i) EXPECT_GE(table.KeepDrawReply(reply, 4), 0);
-  EXPECT_EQ(table.KeepDrawReply(reply, 4), -1);
+  for (int i = 0; i < kMjKeptDrawReplies; ++i) EXPECT_GE(table.PlayerActions().KeepDrawReply(reply, 4), 0);
+  EXPECT_EQ(table.PlayerActions().KeepDrawReply(reply, 4), -1);
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_GANG_REPLACEMENT, 3));
-  EXPECT_EQ(table.KeepDrawReply(reply, 4), 3);
+  EXPECT_EQ(table.PlayerActions().KeepDrawReply(reply, 4), 3);
 }
 
 TEST_F(MjTableTest, BoardsShowNamesMarksDiceAndFlowers) {
@@ -461,7 +461,7 @@ TEST_P(MjTableScreenTest, TheArrangedTableIsDrawnWhereTheLayoutSays) {
 
   // The four boards stand at their sides of the main view.
   MjRect mv;
-  table.GetMainRect(mv);
+  table.TableLayout().GetMainRect(mv);
   for (int v = 0; v < 4; ++v) {
     MjPlayerBoard* b = table.GetBoard(v);
     ASSERT_NE(b, nullptr);

@@ -54,7 +54,7 @@ TEST_F(MjTableWiringTest, TheChiButtonAndTheClaimRowFollowTheTablesChiRule) {
     SCOPED_TRACE(cs.chi);
     Running(cs.chi);
     table.OnLayout();
-    table.ShowClaimButtons(1);
+    table.TableInput().ShowClaimButtons(1);
     const int32_t x0 = r.left + W / 2 + (W / 2 + c * (cs.k - 5) - 10) / 2 + c / 2 + 10;
     EXPECT_EQ(table.GetClaimButton(MJ_OPTION_GUO)->GetX(), x0 - 10);
     EXPECT_EQ(table.GetClaimButton(MJ_OPTION_PENG)->GetX(), x0 + 3 * c);
@@ -66,13 +66,13 @@ TEST_F(MjTableWiringTest, TheChiButtonAndTheClaimRowFollowTheTablesChiRule) {
 
 TEST_F(MjTableWiringTest, TheClockTickCountsDownAndWaitsAtZero) {
   Start(1024, 768);
-  table.StartClock();
-  table.SetClockValue(2);
+  table.TableClock().StartClock();
+  table.TableClock().SetClockValue(2);
   const auto tick = [&] { table.OnEvent(MakeEvent(table.GetId(), MJ_FE_CLOCK_TICK)); };
   tick();
-  EXPECT_EQ(table.GetClockValue(), 1);
+  EXPECT_EQ(table.TableClock().GetClockValue(), 1);
   tick();
-  EXPECT_EQ(table.GetClockValue(), 0);
+  EXPECT_EQ(table.TableClock().GetClockValue(), 0);
   // At 0 the waiting relay goes out on the 3rd, 13th and 23rd tick.
   std::vector<int> relayTicks;
   for (int n = 1; n <= 23; ++n) {
@@ -83,7 +83,7 @@ TEST_F(MjTableWiringTest, TheClockTickCountsDownAndWaitsAtZero) {
   EXPECT_EQ(relayTicks, (std::vector<int>{3, 13, 23}));
   EXPECT_EQ(Word(connection.lastBody, 8), MJ_RELAY_CLOCK_TICK);
   EXPECT_EQ(Word(connection.lastBody, 16), 0);  // no data
-  EXPECT_EQ(table.GetClockValue(), 0);
+  EXPECT_EQ(table.TableClock().GetClockValue(), 0);
 }
 
 TEST_F(MjTableWiringTest, TheLookOnAnswerGoesToTheServer) {
