@@ -1,19 +1,25 @@
 // The real program at the table, photographed at the two screen sizes of
 // the default skin, with a long chat and the player card the hall asked for
 // open over the table; the picture is probed at computed places: no tile
-// backs stray at the window's left edge, and the silver room offers the
-// safe-box button.
+// backs stray at the window's left edge, the scroll bars are the skin's
+// pictures, a Latin word sits evenly in its half cells, and the silver room
+// offers the safe-box button.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/widgets/rich_text_view.h"
+#include "engine/widgets/scroll_bar.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
+#include "panels/panel_scroll_bar.h"
 #include "panels/sub_system.h"
+#include "panels/user_list.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/headless_screen.h"
 
@@ -32,6 +38,8 @@ bool Felt(uint32_t c) {
   const int r = apprig::Red(c), g = apprig::Green(c), b = apprig::Blue(c);
   return r >= 0x10 && r <= 0x28 && g >= 0x48 && g <= 0x68 && b >= 0x20 && b <= 0x38;
 }
+// Text ink on the chat pane's light background.
+bool Ink(uint32_t c) { return apprig::Red(c) + apprig::Green(c) + apprig::Blue(c) < 3 * 150; }
 
 // The pixel of an image frame at (x, y), 0xRRGGBB.
 uint32_t ImageRgb(const ImageInfo& info, int x, int y) {
@@ -83,6 +91,61 @@ class RigScreens : public ::testing::TestWithParam<ScreenSize> {
         << "something other than felt lies at the window's left edge";
   }
 
+  void ExpectSkinScrollBars() {
+    EXPECT_TRUE(rig->Skin().Complete());
+    // The step buttons of the user list's and the chat pane's vertical bars
+    // show the skin's step-button pictures.
+    ImageInfo up, down;
+    rig->Side()->FindImage(up, "ScrollBar_VertUpBtn", 0);
+    rig->Side()->FindImage(down, "ScrollBar_VertDownBtn", 0);
+    ASSERT_NE(up.frame, nullptr);
+    ASSERT_NE(down.frame, nullptr);
+    auto* users = rig->FindAs<UserListBar>("UserListBar");
+    ASSERT_NE(users, nullptr);
+    ASSERT_NE(rig->ChatBox()->GetPane(), nullptr);
+    const std::pair<const char*, ScrollBarBase*> bars[] = {{"user list", users->GetVerticalBar()},
+                                                           {"chat", rig->ChatBox()->GetPane()->GetVScrollBar()}};
+    for (const auto& [what, bar] : bars) {
+      SCOPED_TRACE(what);
+      ASSERT_NE(bar, nullptr);
+      ASSERT_TRUE(bar->IsVisible());
+      for (auto [button, image] : {std::pair{bar->FirstButton(), &up}, std::pair{bar->SecondButton(), &down}}) {
+        ASSERT_NE(button, nullptr);
+        const apprig::Point c = AppRig::Centre(button);
+        EXPECT_TRUE(apprig::Near(rig->Pixel(c.x, c.y), ImageRgb(*image, image->width / 2, image->height / 2), 4))
+            << std::hex << rig->Pixel(c.x, c.y);
+      }
+    }
+  }
+
+  void ExpectEvenLatinWord() {
+    // The welcome line names the group: "您的位置：player 第4桌".
+    const RichTextView* pane = rig->ChatBox()->GetPane();
+    const IntRect word = apprig::TextRect(*pane, "player");
+    ASSERT_FALSE(word.IsEmpty()) << rig->ChatText();
+    const IntRect shown = pane->GetTextRect();
+    ASSERT_TRUE(shown.Contains(word.left, word.top) && shown.Contains(word.right - 1, word.bottom - 1))
+        << "the welcome line is scrolled away";
+    // The ink's columns from the first to the last: no blank run inside the
+    // word wider than the gaps a half-width face leaves between letters.
+    std::vector<bool> inked;
+    for (int x = word.left; x < word.right; ++x)
+      inked.push_back(rig->CountPixels(IntRect{x, word.top, x + 1, word.bottom}, Ink) > 0);
+    int first = -1, last = -1;
+    for (int i = 0; i < static_cast<int>(inked.size()); ++i)
+      if (inked[i]) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    ASSERT_GE(first, 0) << "the word shows no ink";
+    int widest = 0, run = 0;
+    for (int i = first; i <= last; ++i) {
+      run = inked[i] ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    EXPECT_LE(widest, 2) << "a gap of " << widest << " pixels inside \"player\"";
+  }
+
   void ExpectSafeBoxButton() {
     ASSERT_TRUE(rig->App().CanUseBank());
     GameObject* button = rig->Find(apprig::Gbk("系统栏划银按钮").c_str());
@@ -105,6 +168,14 @@ TEST_P(RigScreens, TheTableShowsTheMendedPicture) {
   {
     SCOPED_TRACE("no stray column");
     ExpectNoStrayColumn();
+  }
+  {
+    SCOPED_TRACE("the skin's scroll bars");
+    ExpectSkinScrollBars();
+  }
+  {
+    SCOPED_TRACE("readable Latin text");
+    ExpectEvenLatinWord();
   }
   {
     SCOPED_TRACE("the safe-box button");
