@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and starts a local session on loopback: the table
-# server on a free port, the test hall in front of it, and vonu launched by
+# server on a free port of its choosing, the test hall in front of it, and vonu launched by
 # the hall with its command line, in a real window (SDL's dummy driver when
 # there is no display). Options after the script go to the test hall (for
 # example --timeout 60, --user 1002, --players 1002:1, --match). The
@@ -43,17 +43,6 @@ chmod 700 "$session" "$session/hall"
 key="$session/packet.key"
 (umask 077 && head -c 512 /dev/urandom >"$key")
 
-# A free loopback port: one that nothing answers on.
-port=""
-for _ in $(seq 1 50); do
-  p=$((20000 + RANDOM % 40000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-    port=$p
-    break
-  fi
-done
-[ -n "$port" ] || { echo "run.sh: no free loopback port" >&2; exit 1; }
-
 server=""
 hall=""
 # Stops what the session started: the hall's process group (the hall, the
@@ -76,31 +65,32 @@ trap stop_session EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-server_options=(--key-file "$key" --port "$port" --defaults)
+server_options=(--key-file "$key" --port 0 --defaults)
 if [ "$match" = 1 ]; then server_options+=(--match); fi
 # The server and the hall get process groups of their own: Ctrl-C reaches
 # this script alone, which ends the session in order (the game, then the
 # server), and the game and any game it starts again share the hall's.
+log="$session/tableserver.log"
+: >"$log"
 set -m
-"$dir/tools/tableserver/tableserver" "${server_options[@]}" >"$session/tableserver.log" 2>&1 &
+"$dir/tools/tableserver/tableserver" "${server_options[@]}" >"$log" 2>&1 &
 server=$!
-# The session goes on only once the server listens; a server that ended
-# (its port taken, a bad key) stops it here with the server's own words.
-up=0
-for _ in $(seq 1 50); do
+# The server takes a free port and names it once it listens; the session
+# goes on only then. A server that ended (a bad key, no port) stops it here
+# with the server's own words.
+port=""
+for _ in $(seq 1 150); do
+  port=$(sed -n 's/^tableserver: listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")
+  [ -n "$port" ] && break
   kill -0 "$server" 2>/dev/null || break
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    up=1
-    break
-  fi
   sleep 0.1
 done
-if [ "$up" != 1 ] || ! kill -0 "$server" 2>/dev/null; then
-  echo "run.sh: the table server is not serving 127.0.0.1:$port:" >&2
-  cat "$session/tableserver.log" >&2
+if [ -z "$port" ] || ! kill -0 "$server" 2>/dev/null; then
+  echo "run.sh: the table server is not serving:" >&2
+  cat "$log" >&2
   exit 1
 fi
-echo "run.sh: table server on 127.0.0.1:$port (requests in $session/tableserver.log)"
+echo "run.sh: table server on 127.0.0.1:$port (requests in $log)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

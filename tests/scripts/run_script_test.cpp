@@ -179,7 +179,8 @@ TEST_F(RunScript, TheHallEndingLeavesNothingRunning) {
   // The stand-in never talks to the hall: the hall ends at its time-out.
   ASSERT_NO_FATAL_FAILURE(Run({"--timeout", "2"}));
   EXPECT_EQ(WaitExit(30000), 1) << testenv::ReadFile(fake + "/out.txt");
-  EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos);
+  EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos)
+      << testenv::ReadFile(fake + "/err.txt");
   ExpectNothingLeft(AnnouncedPort());
 }
 
@@ -209,6 +210,8 @@ TEST_F(RunScript, AMatchRoomReachesTheServerAndTheGamesIni) {
     if (match) options.push_back("--match");
     ASSERT_NO_FATAL_FAILURE(Run(options));
     EXPECT_EQ(WaitExit(30000), 1);
+    ASSERT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos)
+        << "the session ended before its hall did\n" << testenv::ReadFile(fake + "/err.txt");
     EXPECT_EQ(testenv::ReadFile(fake + "/server.args").find("--match") != std::string::npos, match);
     plat::IniFile ini;
     ASSERT_TRUE(ini.Load(home + "/vonu.ini"));

@@ -1,6 +1,6 @@
 // tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [SCRIPT]
-// Serves the game channel on 127.0.0.1:N with the game key row of the
-// packet key table, answering from the script file (see LoadScript), until
+// Serves the game channel on 127.0.0.1:N (0: a free port, which the first
+// line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
 // --mahjong the answers of the mahjong requests, --match those of a match
 // room (the first enter shows the sign-up, sign-up and withdrawal are
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     } else if (a == "--port") {
       char* end = nullptr;
       port = std::strtol(argv[++i], &end, 10);
-      if (!end || *end || port < 1 || port > 65535) return Usage("the port must be 1 to 65535");
+      if (!end || *end || port < 0 || port > 65535) return Usage("the port must be 0 to 65535");
     } else if (!a.empty() && a[0] != '-' && scriptFile.empty()) {
       scriptFile = a;
     } else {
