@@ -15,6 +15,7 @@
 #include "engine/media/paint_module.h"
 #include "engine/widgets/rich_text_view.h"
 #include "engine/widgets/widget_factories.h"
+#include "frame/replay_player.h"
 #include "game/game_app.h"
 #include "game/main_frame.h"
 #include "game/mj_game.h"
@@ -231,10 +232,20 @@ void AppRig::Start() {
   uiThread_ = true;
   SetRequestWaitPump(&WaitPump);
   skin_ = std::make_unique<testenv::SkinWatch>(false);
-  ASSERT_NO_FATAL_FAILURE(StartPeers());
+  const bool viewer = !options_.viewerReplay.empty();
+  std::string commandLine;
+  if (viewer) {
+    const std::string replays = home_ + "/replays";
+    ASSERT_TRUE(plat::MakeDirectories(replays));
+    commandLine = replays + "/viewer.qzrep";
+    ASSERT_TRUE(plat::WriteFileBytes(commandLine, options_.viewerReplay.data(), options_.viewerReplay.size()));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(StartPeers());
+    commandLine = testhall::BuildCommandLine(options_.hall);
+  }
 
   app_ = std::make_unique<CGameApp>();
-  ASSERT_TRUE(app_->InitInstance(testhall::BuildCommandLine(options_.hall))) << Log();
+  ASSERT_TRUE(app_->InitInstance(commandLine)) << Log();
   plat::SetMainWindow(app_->GetMainWindow());
   ASSERT_NE(Window(), nullptr);
   if (InputModule* in = Input()) {
@@ -244,6 +255,11 @@ void AppRig::Start() {
   ASSERT_NE(Frame(), nullptr) << "the root view GameFrame";
   ASSERT_NE(Table(), nullptr) << "the table MainGame";
   ASSERT_NE(Side(), nullptr) << "the side panel SubSystem";
+  if (viewer) {
+    ASSERT_TRUE(StepUntil([&] { return ReplayControl() != nullptr; })) << "no replay control\n" << Log();
+    Frames(kSettleFrames);
+    return;
+  }
   if (!options_.enter) return;
   const int32_t enter = options_.room == RoomKind::kMatch ? tsv::kReqMatchEnter : 200110;
   ASSERT_TRUE(WaitUntil([&] { return hall_->StartDataSent() > 0 && !Requests(enter).empty(); }))
@@ -492,6 +508,11 @@ GameFrameView* AppRig::Frame() const { return app_ ? app_->GetRootView() : nullp
 MjGame* AppRig::Table() const {
   GameFrameView* root = Frame();
   return root ? dynamic_cast<MjGame*>(root->FindObjectByName("MainGame")) : nullptr;
+}
+
+ReplayPlayer* AppRig::ReplayControl() const {
+  MjGame* table = Table();
+  return table ? dynamic_cast<ReplayPlayer*>(table->GetReplayPlayer()) : nullptr;
 }
 
 SubSystem* AppRig::Side() const {

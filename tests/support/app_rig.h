@@ -35,6 +35,9 @@
 // whether Start waits for the table (enter) and whether the pointer counts
 // as inside the window.
 //
+// A viewer run (RigOptions::viewerReplay) starts no peers: Start waits until
+// the table view has made its replay control, which ReplayControl() gives.
+//
 // Life: one rig (one application) at a time in a process. Start() sets the
 // program folder (a fresh VONU_HOME; the generated skin is read from the
 // program's resource folder, where the build puts it), the hall root
@@ -106,6 +109,7 @@ class GameFrameView;
 class GdiPaintModule;
 class InputModule;
 class MjGame;
+class ReplayPlayer;
 class ObjectModule;
 class RichTextView;
 class SubSystem;
@@ -144,6 +148,10 @@ struct RigOptions {
   bool traceViewEvents = true;  // the views write a daily-log line per event
   bool enter = true;            // Start waits until the table is entered
   bool pointerInside = true;    // the input module sees the pointer inside
+  // A replay viewer run: the program starts with the path of this file
+  // (written as replays/viewer.qzrep in the program folder) as its only
+  // argument, without a hall or a server.
+  std::vector<uint8_t> viewerReplay;
 };
 
 enum class Button { kLeft, kRight, kMiddle };
@@ -220,6 +228,8 @@ class AppRig {
   CMainFrame* Window() const;
   GameFrameView* Frame() const;
   MjGame* Table() const;
+  // The table view's replay control (null outside a viewer run).
+  ReplayPlayer* ReplayControl() const;
   SubSystem* Side() const;
   SystemInputBar* InputBar() const;
   ::ChatBox* ChatBox() const;
