@@ -201,7 +201,7 @@ void GameFrameApp::ShowMessageBoardEx(const std::string& text, const std::string
 
 void GameFrameApp::ShowSystemMessageBox(const std::string& text) {
   // An engine board: no nested loop runs under the frame lock.
-  ShowMessageBoard(text, 30, 1, "");
+  if (frameView_) frameView_->ShowPlainMessageBox(text);
 }
 
 int GameFrameApp::AppendChatLineResult(const std::string& markup) {

@@ -237,6 +237,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                   uint32_t flags, const std::string& picture, const std::string& okPicture,
                                   const std::string& cancelPicture);
+  // A plain message box of the main window: the text, no caption, an OK
+  // button that only closes it, no countdown.
+  virtual void ShowPlainMessageBox(const std::string& text);
   virtual void ShowMatchResult(const uint8_t* record, size_t length);
   virtual void OnMatchEnd(const uint8_t* body, size_t length);
   virtual void HideMatchResult();
@@ -310,6 +313,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   CanvasObject* GetSystemBoard() const { return systemBoard_; }
   SpriteObject* GetAutoPlayAnimation() const { return autoPlay_; }
   GameObject* GetExitDialog() const;
+  // The plain message box shown last, while it is open (null after it closed).
+  GameObject* GetPlainMessageBox() const;
   int GetShownUserId() const { return shownUserId_; }
   int GetShownCharacterId() const { return shownCharacterId_; }
   int IsBoardPinned() const { return boardPinned_; }
@@ -385,6 +390,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
                                      int seconds, uint32_t flags, const std::string& picture,
                                      const std::string& okPicture, const std::string& cancelPicture,
                                      const std::string* link, int signFlag);
+  // The plain message box (no caption, OK only, no events).
+  virtual GameObject* MakePlainMessageBox(const std::string& text);
   // The forced-exit reason dialog: OK sends ok with a heap copy of the typed
   // reason in param1 (NewEventBlock), Cancel sends cancel.
   virtual GameObject* MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel,
@@ -394,6 +401,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual GameObject* MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
                                           const std::string& avatar, const EventRecord& agree,
                                           const EventRecord& refuse, int seconds);
+  // Shows a board made for the view: centred on the screen, draggable, above
+  // the boards before it (z from NextBoardZ), with the board sound.
+  void PresentBoard(GameObject* box, int z);
   // Message-board creation shared by the three board operations.
   void ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
                  uint32_t flags, const std::string& picture, const std::string& okPicture,
@@ -442,6 +452,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   int shownCharacterId_ = -1;
   int boardPinned_ = 0;
   int32_t exitDialogId_ = 0;
+  int32_t plainBoxId_ = 0;
   int fitted_ = 1;
   IntRect sideRect_;
   IntRect tableRect_;

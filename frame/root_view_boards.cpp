@@ -182,7 +182,22 @@ void GameFrameView::ShowBoard(const std::string& text, const EventRecord* ok, co
                               int seconds, uint32_t flags, const std::string& picture, const std::string& okPicture,
                               const std::string& cancelPicture, const std::string* link, int signFlag) {
   const int z = NextBoardZ();
-  GameObject* box = MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+  PresentBoard(MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag), z);
+}
+
+void GameFrameView::ShowPlainMessageBox(const std::string& text) {
+  const int z = NextBoardZ();
+  GameObject* box = MakePlainMessageBox(text);
+  plainBoxId_ = box ? box->GetId() : 0;
+  PresentBoard(box, z);
+}
+
+GameObject* GameFrameView::GetPlainMessageBox() const {
+  GameObject* box = plainBoxId_ ? FindObject(plainBoxId_) : nullptr;
+  return box && box->IsVisible() ? box : nullptr;
+}
+
+void GameFrameView::PresentBoard(GameObject* box, int z) {
   if (!box) return;
   box->Show();
   box->SetDraggable(1);

@@ -20,6 +20,14 @@ GameObject* GameFrameView::MakeMessageBox(const std::string& text, const EventRe
   return box;
 }
 
+GameObject* GameFrameView::MakePlainMessageBox(const std::string& text) {
+  auto* box = OpenBoard<SystemMessageBox>(*this);
+  if (!box) return nullptr;
+  box->Setup(text, nullptr, nullptr, 0, 0);
+  box->SetTitle("");
+  return box;
+}
+
 GameObject* GameFrameView::MakeListChoiceBox(const std::string& text, const EventRecord& ok,
                                              const EventRecord& cancel, int value, int maxBytes,
                                              const std::string& title) {

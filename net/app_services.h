@@ -213,6 +213,8 @@ class AppBoards {
   virtual void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                   uint32_t flags, const std::string& picture, const std::string& okPicture,
                                   const std::string& cancelPicture) = 0;
+  // A plain message box of the main window (210530): the text, no caption,
+  // an OK button that only closes it.
   virtual void ShowSystemMessageBox(const std::string& text) = 0;
   // text null (or on 0) hides the wait text.
   virtual void ShowWaitText(const std::string* text, int on) = 0;
