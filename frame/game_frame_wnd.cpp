@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 
+#include "engine/core/canvas_object.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/platform_helpers.h"
@@ -278,8 +279,19 @@ void CGameFrameWnd::OnPlayerQuit(const PlayerQuit& record) {
 void CGameFrameWnd::OnShowPlayerCard(const PLAYER_RECORD& record) {
   GameFrameView* root = app_->GetRootView();
   if (!root) return;
+  // Whether the card shows this player already, as it was before the
+  // record fills it: then it is only drawn again where it stands.
+  const CanvasObject* board = root->GetPlayerBoard();
+  const bool shown = board && board->IsVisible() && root->GetShownUserId() == record.userId;
   root->ShowPlayerCard(&record);
-  if (root->GetShownUserId() != record.userId) root->ShowPlayerCardAtCursor(record.userId, 0);
+  if (shown) return;
+  IntPoint at;
+  if (!app_->GetCursorClientPos(at)) {
+    IntRect table;
+    GetMainViewRect(table);
+    at = {table.left + table.Width() / 2, table.top + table.Height() / 2};
+  }
+  root->ShowPlayerBoardAt(record.userId, at.x, at.y);
 }
 
 void CGameFrameWnd::OnFramePass(long frames) {
