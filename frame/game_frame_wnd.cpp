@@ -258,7 +258,7 @@ void CGameFrameWnd::OnMatchStartData(bool loaded) {
 }
 
 void CGameFrameWnd::OnSpectatorJoined(const PLAYER_RECORD& record) {
-  if (!app_->Records().AddSpectator(record)) return;
+  // The hall client has stored the record; the views hear of it.
   if (GameFrameView* root = app_->GetRootView()) root->OnLookerEntered(record);
 }
 

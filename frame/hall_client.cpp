@@ -215,17 +215,8 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
       PLAYER_RECORD record;
       std::memcpy(&record, plain.data(), sizeof(record));
       if (kind == HALL_KIND_SPECTATOR) {
-        if (records.AddSpectator(record)) {
-          TABLE_INFO& t = records.MutableTable();
-          // The count comes from the hall's start data: one beyond its range
-          // is left as it is.
-          if (t.SpectatorCount() < INT32_MAX)
-            t.SetInt(12, t.SpectatorCount() + 1);
-          else
-            WriteDailyLog("HallClient: the spectator count %d cannot grow", t.SpectatorCount());
-        } else {
+        if (!records.AddSpectator(record))
           WriteDailyLog("HallClient: no free spectator place for user %d", record.userId);
-        }
         result = HallCopyResult::kSpectatorJoined;
         if (handlers_.spectatorJoined) handlers_.spectatorJoined(record);
       } else {

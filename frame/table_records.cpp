@@ -283,11 +283,30 @@ bool TableRecords::SetMatchTable(const uint8_t* data, size_t length) {
 }
 
 bool TableRecords::AddSpectator(const PLAYER_RECORD& record) {
+  if (record.userId != 0)
+    for (auto& s : spectators_)
+      if (s.userId == record.userId) {
+        s = record;
+        return true;
+      }
   for (auto& s : spectators_) {
-    if (s.userId == 0) {
-      s = record;
-      return true;
-    }
+    if (s.userId != 0) continue;
+    s = record;
+    // The count comes from the hall's start data: one beyond its range is
+    // left as it is.
+    if (table_.SpectatorCount() < INT32_MAX) table_.SetInt(12, table_.SpectatorCount() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool TableRecords::RemoveSpectator(int32_t userId) {
+  if (userId == 0 || IsSeatedUser(userId)) return false;
+  for (auto& s : spectators_) {
+    if (s.userId != userId) continue;
+    s = PLAYER_RECORD{};
+    if (table_.SpectatorCount() > 0) table_.SetInt(12, table_.SpectatorCount() - 1);
+    return true;
   }
   return false;
 }

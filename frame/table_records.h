@@ -102,8 +102,13 @@ class TableRecords {
   bool SetMatchTable(const uint8_t* data, size_t length);
   const MATCH_TABLE_RECORD& MatchTable() const { return matchTable_; }
 
-  // A spectator joined (hall kind 4): stored in the first free slot.
+  // A spectator joined (hall kind 4): stored over the user's own record when
+  // the user watches already, else in the first free slot, which the
+  // table's spectator count then counts. false when no slot is free.
   bool AddSpectator(const PLAYER_RECORD& record);
+  // A spectator left: the record is cleared and no longer counted. false
+  // when the user is no spectator (a seated player stays).
+  bool RemoveSpectator(int32_t userId);
 
   // Server table records. Each returns false, changing nothing, when the
   // record is shorter than its count requires.

@@ -82,8 +82,8 @@ const PLAYER_RECORD* AppSidePanelHost::SpectatorRecord(int index) const {
 }
 
 void AppSidePanelHost::RemoveSpectator(int32_t id) {
-  if (id == 0 || !app_.Records().IsSpectatorUser(id)) return;
-  if (PLAYER_RECORD* r = app_.FindUserRecordMutable(id)) std::memset(r, 0, sizeof *r);
+  // The record goes, and the table's spectator count with it.
+  (void)app_.Records().RemoveSpectator(id);
 }
 
 std::string AppSidePanelHost::GetWealthTitle(int32_t silver) const { return ::GetWealthTitle(silver); }
