@@ -185,6 +185,9 @@ bool GameFrameApp::ParseCommandLine(const std::string& commandLine) {
   }
   hall_.SetCommandLine(line);
   records_.SetOwnIdentity(line.userId, line.chair, line.tableNumber, line.lookOn);
+  // The room's words hold from here until the hall's start data replace them.
+  records_.MutableRoom().SetWords(static_cast<uint32_t>(line.roomFlags), static_cast<uint32_t>(line.roomOptions),
+                                  static_cast<uint32_t>(line.roomOptions3));
   records_.SetGameId(line.gameId);
   return true;
 }
@@ -384,7 +387,11 @@ AppExit GameFrameApp::Finish(int loopCode) {
   return out;
 }
 
-int GameFrameApp::Relaunch() { return hall_.Relaunch(); }
+int GameFrameApp::Relaunch() {
+  // Fields 12-14 are the room's words as the start data left them.
+  const ROOM_INFO& room = records_.Room();
+  return hall_.Relaunch(room.Flags(), room.Options(), room.Options3());
+}
 int GameFrameApp::RelaunchWithArgs(const std::string& arguments) { return hall_.RelaunchWithArgs(arguments); }
 int GameFrameApp::StartHall() { return hall_.StartHall(); }
 

@@ -232,9 +232,12 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
   return result;
 }
 
-int HallClient::Relaunch() {
+int HallClient::Relaunch(uint32_t roomFlags, uint32_t roomOptions, uint32_t roomOptions3) {
   line_.lookOn = 0;
   line_.reenter = 1;
+  line_.roomFlags = static_cast<int32_t>(roomFlags);
+  line_.roomOptions = static_cast<int32_t>(roomOptions);
+  line_.roomOptions3 = static_cast<int32_t>(roomOptions3);
   return plat::StartProcess(plat::ExecutablePath(), {BuildRelaunchLine(line_)});
 }
 

@@ -137,8 +137,8 @@ class HallClient {
   HallCopyResult HandleCopyData(uint32_t kind, const uint8_t* data, size_t length, TableRecords& records);
 
   // A new instance of this program with the same identity (look-on 0,
-  // re-enter 1); the process id or 0.
-  int Relaunch();
+  // re-enter 1) and the room's words in force; the process id or 0.
+  int Relaunch(uint32_t roomFlags, uint32_t roomOptions, uint32_t roomOptions3);
   // A new instance with the given argument text (the path, a blank and the
   // arguments, at most 1023 characters in all).
   int RelaunchWithArgs(const std::string& arguments);

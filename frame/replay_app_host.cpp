@@ -13,8 +13,6 @@
 namespace {
 // Fields of the room record that a replay's table block carries.
 constexpr size_t kRoomIdOffset = 0;
-constexpr size_t kRoomFlagsOffset = 16;
-constexpr size_t kRoomOptionsOffset = 292;
 constexpr size_t kTableNumberOffset = 0;
 }  // namespace
 
@@ -47,8 +45,8 @@ void AppReplayHost::SetRoomFromReplay(const replay::GameTableBlock& b) {
   TableRecords& records = app_.Records();
   ROOM_INFO& room = records.MutableRoom();
   room.SetInt(kRoomIdOffset, b.roomId);
-  room.SetInt(kRoomFlagsOffset, b.roomFlags);
-  room.SetInt(kRoomOptionsOffset, b.roomOptions);
+  room.SetInt(ROOM_INFO::kFlagsAt, b.roomFlags);
+  room.SetInt(ROOM_INFO::kOptionsAt, b.roomOptions);
   records.MutableTable().SetInt(kTableNumberOffset, b.tableNo);
   records.MutableTable().SetPlayerCount(b.playerCount);
   records.SetOwnIdentity(records.OwnUserId(), records.OwnChair(), b.tableNo, 0);

@@ -91,9 +91,11 @@ struct RawRecord {
 };
 
 struct ROOM_INFO : RawRecord<444> {
+  // Where the flags, the options and the third options word lie.
+  static constexpr size_t kFlagsAt = 16, kOptionsAt = 292, kOptions3At = 308;
   int32_t RoomId() const { return Int(0); }
   int32_t RoomTag() const { return Int(12); }
-  uint32_t Flags() const { return static_cast<uint32_t>(Int(16)); }
+  uint32_t Flags() const { return static_cast<uint32_t>(Int(kFlagsAt)); }
   bool IsSilverRoom() const { return Flags() & 0x4; }
   bool IsKeepPlayingRoom() const { return Flags() & 0x4000; }
   std::string SiteName() const { return Text(20, 64); }
@@ -101,10 +103,15 @@ struct ROOM_INFO : RawRecord<444> {
   std::string NoticeHost() const { return Text(148, 64); }
   std::string GroupName() const { return Text(212, 76); }
   int32_t NoticeInterval() const { return Int(288); }
-  uint32_t Options() const { return static_cast<uint32_t>(Int(292)); }
+  uint32_t Options() const { return static_cast<uint32_t>(Int(kOptionsAt)); }
   int32_t ValueA() const { return Int(296); }
   int32_t ValueB() const { return Int(304); }
-  uint32_t Options3() const { return static_cast<uint32_t>(Int(308)); }
+  uint32_t Options3() const { return static_cast<uint32_t>(Int(kOptions3At)); }
+  void SetWords(uint32_t flags, uint32_t options, uint32_t options3) {
+    SetInt(kFlagsAt, static_cast<int32_t>(flags));
+    SetInt(kOptionsAt, static_cast<int32_t>(options));
+    SetInt(kOptions3At, static_cast<int32_t>(options3));
+  }
   bool HasLevelTitles() const { return Int(320) != 0; }
   int32_t RoomListCount() const { return Int(328); }
 };

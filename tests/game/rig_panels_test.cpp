@@ -400,6 +400,9 @@ TEST(RigPanels, TheServersTextsKeepTheirLinks) {
 // leave, the shorter list keeps its end in view instead of a blank page.
 TEST(RigPanels, TheUserListScrollsAndStaysInRangeWhenItShrinks) {
   RigOptions o = TwoPlayers();
+  // A points room's columns: the list is less than two views wide, so that a
+  // press on the track moves it by less than a view.
+  o.room = apprig::RoomKind::kPoints;
   for (int i = 0; i < 10; ++i) {
     PLAYER_RECORD r = apprig::Player(2000 + i, 0, "看客" + std::to_string(i), 100);
     r.lookOn = 1;
