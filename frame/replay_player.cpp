@@ -23,9 +23,13 @@ using namespace replay_events;
 // The board's text, and the tooltips: "宋体", white, weight 400.
 constexpr int kBoardFontSize = 10;
 constexpr int kTooltipFontSize = 12;
+constexpr int kTooltipHeight = 18;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kTooltipText = 0x000000;
 constexpr double kTooltipDepthAbove = 0.1;
+// The replay file chooser: the program folder's replays, above the table.
+constexpr const char* kReplayFolder = "replays";
+constexpr double kChooserDepth = 95000.0;
 // The gap between the control's parts, and its default margin from the
 // view's edges, in pixels.
 constexpr int kGap = 4;
@@ -470,8 +474,11 @@ void ReplayPlayer::ShowTooltip(int32_t buttonId) {
     tooltip_->SetFont(kTooltipFontSize, 400, kWidgetFace);
     tooltip_->SetTextColour(kTooltipText, 1.0);
   }
+  // Each byte of the text is half a character wide, with 3 pixels either side.
   const int chars = static_cast<int>(std::string_view(text).size());
-  tooltip_->ResizeImage(chars * kTooltipFontSize / 2 + 6, 18);
+  const int width = chars * kTooltipFontSize / 2 + 6;
+  tooltip_->SetSize(width, kTooltipHeight);
+  tooltip_->ResizeImage(width, kTooltipHeight);
   tooltip_->Clear();
   tooltip_->SetFont(kTooltipFontSize, 400, kWidgetFace);
   tooltip_->SetTextColour(kTooltipText, 1.0);

@@ -134,6 +134,8 @@ TEST_F(ReplayPlayerTest, TooltipsNameEachButtonAndHideOnMovement) {
     EXPECT_TRUE(p->GetTooltip()->IsVisible());
     EXPECT_EQ(p->GetTooltip()->PixelWidth(), static_cast<int>(text.size()) * 12 / 2 + 6);
     EXPECT_EQ(p->GetTooltip()->PixelHeight(), 18);
+    EXPECT_EQ(p->GetTooltip()->GetWidth(), p->GetTooltip()->PixelWidth()) << "the object takes the picture's size";
+    EXPECT_EQ(p->GetTooltip()->GetHeight(), 18);
   }
   p->OnEvent(MakeEvent(p->GetId(), ev::kHideTooltip));
   EXPECT_FALSE(p->GetTooltip()->IsVisible());
