@@ -50,8 +50,6 @@ class AppReplayHost : public ReplayHost {
   int32_t GetMatchId() const override;
 
   std::string GetHallRoot() const override;
-  // There is no desktop file dialog: nothing is chosen.
-  bool ChooseReplayFile(const std::string& startFolder, std::string& path) override { return false; }
   std::string GetUserDisplayName() const override;
 
  private:

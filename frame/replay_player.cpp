@@ -11,8 +11,10 @@
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/slider.h"
+#include "frame/replay_file_chooser.h"
 #include "net/server_notify_sink.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "engine/core/image_types.h"
 
@@ -184,6 +186,9 @@ int ReplayPlayer::OnEvent(const EventRecord& record) {
     case kOpenFile:
       OpenFileDialog();
       break;
+    case kFileChosen:
+      if (record.param1) LoadFile(reinterpret_cast<const char*>(record.param1));
+      break;
     case kShowTooltip:
       ShowTooltip(static_cast<int32_t>(record.param1));
       return 1;
@@ -300,10 +305,19 @@ bool ReplayPlayer::LoadFile(const std::string& path) {
   return true;
 }
 
+ReplayFileChooser* ReplayPlayer::GetFileChooser() const {
+  GameObject* open = chooserId_ && IsAttached() ? FindObject(chooserId_) : nullptr;
+  auto* chooser = dynamic_cast<ReplayFileChooser*>(open);
+  return chooser && !chooser->HasAnswered() ? chooser : nullptr;
+}
+
 void ReplayPlayer::OpenFileDialog() {
-  if (!host_) return;
-  std::string path;
-  if (host_->ChooseReplayFile(MakeExePath("replays\\"), path)) LoadFile(path);
+  if (!IsAttached() || GetFileChooser()) return;
+  auto* chooser = OpenBoard<ReplayFileChooser>(*this);
+  if (!chooser) return;
+  chooserId_ = chooser->GetId();
+  chooser->Open(plat::ProgramPath(kReplayFolder), GetId(), kFileChosen);
+  PlaceBoard(*chooser, kChooserDepth);
 }
 
 int ReplayPlayer::ParseFile(const uint8_t* data, size_t length) {

@@ -19,6 +19,7 @@
 #include "frame/replay_file.h"
 
 class Button;
+class ReplayFileChooser;
 class CanvasObject;
 class ServerNotifySink;
 class Slider;
@@ -80,9 +81,6 @@ class ReplayHost {
   virtual std::string GetHallRoot() const = 0;
   // The recording user's display name (GBK).
   virtual std::string GetUserDisplayName() const = 0;
-  // The desktop's open-file dialog for replays, starting in startFolder;
-  // false when cancelled or when there is no dialog.
-  virtual bool ChooseReplayFile(const std::string& startFolder, std::string& path) = 0;
   // Seconds since 1970 for the recorded dates (local time is applied).
   virtual int64_t GetWallClockSeconds() const;
 };
@@ -97,6 +95,8 @@ constexpr int32_t kNextStep = 80000005;
 constexpr int32_t kOpenFile = 80000006;
 constexpr int32_t kShowTooltip = 80000007;  // param1: the button's object id
 constexpr int32_t kHideTooltip = 80000008;
+// (80000009 is the game's replay player's own.)
+constexpr int32_t kFileChosen = 80000010;   // param1: the chosen file's program path (borrowed)
 }  // namespace replay_events
 
 // The control's parts, by the names of their pictures in the skin.
@@ -130,7 +130,11 @@ class ReplayPlayer : public Control {
   virtual void NextStep();
   // Reads, checks and loads a file; true when it was loaded.
   virtual bool LoadFile(const std::string& path);
+  // Opens the replay file chooser on the program folder's "replays" (one
+  // at a time); the chosen file is loaded.
   virtual void OpenFileDialog();
+  // The file chooser while it is open, else null.
+  ReplayFileChooser* GetFileChooser() const;
   virtual void Restart();
   virtual void PlayNext();
   virtual void SetInterval(int32_t ms) { interval_ = ms < 0 ? 0 : ms; }
@@ -223,6 +227,7 @@ class ReplayPlayer : public Control {
   Button* preStep_ = nullptr;
   Button* nextStep_ = nullptr;
   Button* openFile_ = nullptr;
+  int32_t chooserId_ = 0;  // the file chooser, while it is open
   Slider* slider_ = nullptr;
   CanvasObject* board_ = nullptr;
   CanvasObject* tooltip_ = nullptr;

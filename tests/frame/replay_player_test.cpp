@@ -17,6 +17,8 @@
 #include "engine/widgets/slider.h"
 #include "frame/game_replay.h"
 #include "frame/match_replay.h"
+#include "frame/replay_file_chooser.h"
+#include "platform/files.h"
 #include "tests/engine_core/scene_api_fakes.h"
 #include "tests/frame/replay_test_support.h"
 
@@ -333,12 +335,24 @@ TEST_F(ReplayPlayerTest, AnotherVersionWarnsAndLoads) {
   EXPECT_EQ(host.boards[0].substr(host.boards[0].size() - 3), "|10");
 }
 
-TEST_F(ReplayPlayerTest, TheOpenButtonStartsInTheReplaysFolder) {
+TEST_F(ReplayPlayerTest, TheOpenButtonChoosesAReplayOfTheProgramFoldersReplays) {
+  setenv("VONU_HOME", dir.string().c_str(), 1);
+  plat::ResetProgramDirForTest();
+  std::filesystem::create_directories(dir / "replays");
+  WriteFile(GameFile(Round()), "replays/b.qzrep");
   GameReplay* p = MakePlayer();
-  host.chosen = WriteFile(GameFile(Round()));
   Click(p, ev::kOpenFile);
-  EXPECT_EQ(host.dialogStart, MakeExePath("replays\\"));
-  EXPECT_TRUE(p->IsLoaded());
+  ReplayFileChooser* chooser = p->GetFileChooser();
+  ASSERT_NE(chooser, nullptr) << "the button opens the chooser";
+  EXPECT_EQ(chooser->GetFolder(), (dir / "replays").string());
+  ASSERT_EQ(chooser->GetEntries().size(), 1u);
+  Click(p, ev::kOpenFile);
+  EXPECT_EQ(p->GetFileChooser(), chooser) << "one chooser at a time";
+  chooser->OpenEntry(0);
+  EXPECT_TRUE(p->IsLoaded()) << "the chosen file is loaded";
+  EXPECT_EQ(p->GetFileChooser(), nullptr) << "the chooser closed";
+  unsetenv("VONU_HOME");
+  plat::ResetProgramDirForTest();
 }
 
 TEST_F(ReplayPlayerTest, ARecordingIsSavedUnderTheHallAndPlaysBack) {

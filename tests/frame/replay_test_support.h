@@ -109,12 +109,6 @@ class SeatHost : public testsupport::RecordingReplayHost {
   int32_t GetMatchId() const override { return 4242; }
   std::string GetHallRoot() const override { return hallRoot; }
   std::string GetUserDisplayName() const override { return "Alice"; }
-  bool ChooseReplayFile(const std::string& start, std::string& path) override {
-    dialogStart = start;
-    if (chosen.empty()) return false;
-    path = chosen;
-    return true;
-  }
   int64_t GetWallClockSeconds() const override { return wallClock; }
 
   // The seat records, whole, for comparing two table states.
@@ -146,8 +140,6 @@ class SeatHost : public testsupport::RecordingReplayHost {
   std::string gameName = "Pelvanu";
   std::string matchTitle = "Cup";
   std::string hallRoot;
-  std::string chosen;
-  std::string dialogStart;
   int major = 1, minor = 1;
   int viewer = 0;
   int64_t wallClock = 1798360507;

@@ -392,7 +392,6 @@ class RecordingReplayHost : public ReplayHost {
   int32_t GetMatchId() const override { return 0; }
   std::string GetHallRoot() const override { return hallRoot; }
   std::string GetUserDisplayName() const override { return {}; }
-  bool ChooseReplayFile(const std::string&, std::string&) override { return false; }
 
   void Note(const std::string& s) { calls.push_back(s); }
 
