@@ -518,6 +518,10 @@ class TimerTest : public WindowTest {
     ASSERT_TRUE(plat::InitUiThread());
   }
   void TearDown() override {
+    // What a test left in the queue (a quit among it) goes with it.
+    plat::Message m;
+    while (plat::PeekMessage(m, true)) {
+    }
     plat::ShutdownUiThread();
     WindowTest::TearDown();
   }
