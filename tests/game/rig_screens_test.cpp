@@ -2,8 +2,9 @@
 // the default skin, with a long chat and the player card the hall asked for
 // open over the table; the picture is probed at computed places: no tile
 // backs stray at the window's left edge, the scroll bars are the skin's
-// pictures, a Latin word sits evenly in its half cells, and the silver room
-// offers the safe-box button.
+// pictures, a Latin word sits evenly in its half cells, the silver room
+// offers the safe-box button, and the player card shows the player's
+// character picture from the hall's folder.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/canvas_object.h"
 #include "engine/widgets/rich_text_view.h"
 #include "engine/widgets/scroll_bar.h"
+#include "frame/game_frame_view.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "panels/chat_box.h"
@@ -20,6 +23,8 @@
 #include "panels/panel_scroll_bar.h"
 #include "panels/sub_system.h"
 #include "panels/user_list.h"
+#include "platform/files.h"
+#include "platform/image_codec.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/headless_screen.h"
 
@@ -161,6 +166,37 @@ class RigScreens : public ::testing::TestWithParam<ScreenSize> {
     EXPECT_TRUE(RectOf(*rig->InputBar()).Contains(c.x, c.y));
   }
 
+  void ExpectCharacterOnTheCard() {
+    CanvasObject* card = rig->Frame()->GetPlayerBoard();
+    ASSERT_NE(card, nullptr) << "no player card";
+    ASSERT_TRUE(card->IsVisible()) << "the card is not shown";
+    // Character 1's picture of the hall's folder, 135 x 270, lies on it.
+    auto png = plat::ReadFileBytes(testenv::GeneratedHallRoot() + "/Share/Image/Character/1/135x270.png");
+    ASSERT_TRUE(png.has_value());
+    plat::DecodedImage picture;
+    std::string error;
+    ASSERT_TRUE(plat::DecodeImageBytes(png->data(), png->size(), plat::ImageFormat::kPng, picture, error)) << error;
+    ASSERT_EQ(picture.width, 135u);
+    ASSERT_EQ(picture.height, 270u);
+    auto rgb = [&](int x, int y) {
+      const uint8_t* p = picture.bgra.data() + 4 * (static_cast<size_t>(y) * picture.width + x);
+      return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    };
+    const std::pair<int, int> samples[] = {{67, 135}, {67, 40}, {67, 230}, {30, 135}, {105, 135}};
+    const IntRect r = RectOf(*card);
+    bool found = false;
+    for (int y = r.top; y + 270 <= r.bottom && !found; ++y)
+      for (int x = r.left; x + 135 <= r.right && !found; ++x) {
+        found = true;
+        for (auto [sx, sy] : samples)
+          if (!apprig::Near(rig->Pixel(x + sx, y + sy), rgb(sx, sy), 4)) {
+            found = false;
+            break;
+          }
+      }
+    EXPECT_TRUE(found) << "the card shows no character picture";
+  }
+
   std::unique_ptr<AppRig> rig;
 };
 
@@ -180,6 +216,10 @@ TEST_P(RigScreens, TheTableShowsTheMendedPicture) {
   {
     SCOPED_TRACE("the safe-box button");
     ExpectSafeBoxButton();
+  }
+  {
+    SCOPED_TRACE("a character picture on the player card");
+    ExpectCharacterOnTheCard();
   }
 }
 
