@@ -10,6 +10,7 @@
 #include "frame/web_view.h"
 #include "panels/panel_scroll_bar.h"
 #include "panels/side_panel_host.h"
+#include "panels/sub_system.h"
 #include "platform/ini.h"
 
 namespace {
@@ -69,7 +70,7 @@ Button* AdvertBar::MakeTab(const char* picture, int32_t eventId) {
 
 int AdvertBar::OnCreate() {
   Control::OnCreate();
-  SetName("AdvertBar");
+  SetName(kAdvertBarName);
   const SidePanelHost* host = GetSidePanelHost();
   randomSeatRoom_ = host->RoomOptionBit3() && !host->IsLookOn();
   web_ = std::make_unique<CWebLinkCtrl>();

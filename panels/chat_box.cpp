@@ -174,7 +174,7 @@ void ChatTextView::OnFocusLost() {
 // ---------------------------------------------------------------- ChatBox
 
 int ChatBox::OnCreate() {
-  SetName("ChatBox");
+  SetName(kChatBoxName);
   auto* pane = new ChatTextView();
   if (!AddObject(pane) && !pane->IsAttached()) {
     delete pane;
