@@ -266,14 +266,14 @@ void EmoticonPicker::OnHover(int x, int y) {
   }
 }
 
-void EmoticonPicker::Pick(int x, int y, int32_t eventId) {
+template <class PickEvent>
+void EmoticonPicker::Pick(int x, int y) {
   const int entry = EntryAt(x, y);
   if (entry < 0) return;
   const std::string code = entries_[static_cast<size_t>(entry)].code;
   if (GameObject* sub = FindObjectByName(kSubSystemName)) {
-    int point[2] = {x, y};
-    sub->OnEvent(MakeEvent(sub->GetId(), eventId, reinterpret_cast<intptr_t>(code.c_str()),
-                           reinterpret_cast<intptr_t>(point)));
+    const IntPoint point{x, y};
+    sub->OnEvent(PickEvent::Make(sub->GetId(), code.c_str(), &point));
   }
   if (highlight_) {
     highlight_->Hide();
@@ -285,8 +285,8 @@ void EmoticonPicker::Pick(int x, int y, int32_t eventId) {
   }
 }
 
-void EmoticonPicker::OnLeftPick(int x, int y) { Pick(x, y, kLeftPickEvent); }
-void EmoticonPicker::OnRightPick(int x, int y) { Pick(x, y, kRightPickEvent); }
+void EmoticonPicker::OnLeftPick(int x, int y) { Pick<EmoticonLeftPick>(x, y); }
+void EmoticonPicker::OnRightPick(int x, int y) { Pick<EmoticonRightPick>(x, y); }
 
 void EmoticonPicker::Hide() {
   if (previewSprite_) StopActionsOf(previewSprite_->GetId());

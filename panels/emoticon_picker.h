@@ -44,9 +44,6 @@ class EmoticonPicker : public Control {
  public:
   static constexpr int32_t kPreviousPage = 19840384;
   static constexpr int32_t kNextPage = 19840385;
-  // The picks to "SubSystem" (their parameters: sub_system.h).
-  static constexpr int32_t kLeftPickEvent = SP_EMOTICON_LEFT;
-  static constexpr int32_t kRightPickEvent = SP_EMOTICON_RIGHT;
   static constexpr int kPreviewSide = 64;
   static constexpr int kPreviewImageSide = 48;
 
@@ -85,7 +82,10 @@ class EmoticonPicker : public Control {
   // The entry index under (x, y) on this page, or -1 (a button cell, an
   // empty cell, outside).
   int EntryAt(int x, int y, int* column = nullptr, int* row = nullptr) const;
-  void Pick(int x, int y, int32_t eventId);
+  // Sends the pick at (x, y) to "SubSystem" as EmoticonLeftPick or
+  // EmoticonRightPick (sub_system.h).
+  template <class PickEvent>
+  void Pick(int x, int y);
   Button* MakePageButton(const char* picture, int32_t eventId);
 
   CanvasObject* grid_ = nullptr;

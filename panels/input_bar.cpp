@@ -269,9 +269,7 @@ void SystemInputBar::AddQuickChatPhrase(const std::string& text) {
   }
   phrases_.push_back(text);
   GameObject* sub = FindObjectByName(kSubSystemName);
-  const EventRecord click = MakeEvent(sub ? sub->GetId() : 0, SP_QUICK_PHRASE,
-                                      reinterpret_cast<intptr_t>(phrases_.back().c_str()),
-                                      reinterpret_cast<intptr_t>(quickMenu_));
+  const EventRecord click = QuickPhrasePick::Make(sub ? sub->GetId() : 0, phrases_.back().c_str(), quickMenu_);
   quickMenu_->AddItem(phrases_.back().c_str(), &click, kQuickMenuFill, 0);
   quickMenu_->Hide();
 }

@@ -367,6 +367,7 @@ namespace {
 const uint8_t* Body(const EventRecord& r) { return reinterpret_cast<const uint8_t*>(r.param1); }
 size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(r.param2) : 0; }
 const char* Text(intptr_t p) { return p ? reinterpret_cast<const char*>(p) : ""; }
+const char* Text(const char* p) { return p ? p : ""; }
 
 }  // namespace
 
@@ -437,8 +438,12 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_SERVER_TEXT: OnServerText(Body(record), Length(record)); break;
     case SP_TASK_AWARD: OnTaskAwardFailed(Body(record), Length(record)); break;
     case SP_NOTICE_TEXT: AppendChatLine(Text(p1)); break;
-    case SP_EMOTICON_LEFT: InsertEmoticon(Text(p1), record.param2, 0); break;
-    case SP_EMOTICON_RIGHT: InsertEmoticon(Text(p1), record.param2, 1); break;
+    case EmoticonLeftPick::kId:
+      InsertEmoticon(Text(EmoticonLeftPick::Param1(record)), EmoticonLeftPick::Param2(record), 0);
+      break;
+    case EmoticonRightPick::kId:
+      InsertEmoticon(Text(EmoticonRightPick::Param1(record)), EmoticonRightPick::Param2(record), 1);
+      break;
     case SP_SEND_BUTTON:
       if (SystemInputBar* bar = FindInputBar()) bar->Submit();
       break;
@@ -452,11 +457,11 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_QUICK_CHAT_BUTTON:
       if (SystemInputBar* bar = FindInputBar()) bar->ToggleQuickChatMenu();
       break;
-    case SP_QUICK_PHRASE: {
-      SendChat(Text(p1));
+    case QuickPhrasePick::kId: {
+      SendChat(Text(QuickPhrasePick::Param1(record)));
       // The menu must still be one of this engine's objects.
       if (auto* bar = FindInputBar())
-        if (GameObject* menu = bar->GetQuickChatMenu(); menu && reinterpret_cast<intptr_t>(menu) == record.param2) {
+        if (GameObject* menu = bar->GetQuickChatMenu(); menu && menu == QuickPhrasePick::Param2(record)) {
           menu->Hide();
           menu->Invalidate();
         }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/event_params.h"
 #include "engine/core/rect_scene.h"
 #include "net/player_records.h"
 #include "panels/panel_services.h"
@@ -66,17 +67,22 @@ enum SidePanelEvent : int32_t {
   SP_SERVER_TEXT = 80000070,
   SP_TASK_AWARD = 80000071,
   SP_NOTICE_TEXT = 80000072,     // param1: markup (borrowed; the sender frees it)
-  // The emoticon picker's picks, sent at once: param1 the code text (valid
-  // during the call), param2 a pointer to the two ints x, y of the pick.
-  SP_EMOTICON_LEFT = 80000073,
-  SP_EMOTICON_RIGHT = 80000074,
   SP_SEND_BUTTON = 80000075,
   SP_SUBMIT = 80000076,          // param1: event block text, freed here
   SP_QUICK_CHAT_BUTTON = 80000077,
-  SP_QUICK_PHRASE = 80000078,    // param1: the phrase (borrowed), param2: the menu
   SP_MATCH_CLEAR_CHAT = 80000083,
   SP_PRIZE_NOTICE = 80000104,    // param1: body, param2: length
 };
+
+// The emoticon picker's picks (left and right button), sent at once:
+// param1 the code text, param2 the pick's point in the picker (both valid
+// during the call).
+using EmoticonLeftPick = EventDef<80000073, const char*, const IntPoint*>;
+using EmoticonRightPick = EventDef<80000074, const char*, const IntPoint*>;
+
+// A quick phrase chosen in the input bar's menu: param1 the phrase (the
+// bar's, borrowed), param2 the menu, hidden once the phrase is sent.
+using QuickPhrasePick = EventDef<80000078, const char*, const GameObject*>;
 
 // Object names of the bars.
 inline constexpr const char* kSubSystemName = "SubSystem";
@@ -121,7 +127,7 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void SaveScreenshot();
   virtual void OpenComplaintPage();
   virtual void ToggleEmoticonPicker();
-  virtual void InsertEmoticon(const std::string& code, intptr_t unused, int rightButton);
+  virtual void InsertEmoticon(const std::string& code, const IntPoint* unused, int rightButton);
   virtual void SendChat(const std::string& text);
   virtual void OnPlayerChat(const uint8_t* body, size_t length);
   virtual void OnChatMessage(const uint8_t* body, size_t length);

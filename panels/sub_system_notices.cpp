@@ -107,7 +107,7 @@ void SubSystem::SendChat(const std::string& text) {
   }
 }
 
-void SubSystem::InsertEmoticon(const std::string& code, intptr_t, int rightButton) {
+void SubSystem::InsertEmoticon(const std::string& code, const IntPoint*, int rightButton) {
   SystemInputBar* bar = FindInputBar();
   if (!bar || code.empty()) return;
   if (rightButton || bar->GetInputLength() != 0) {

@@ -534,3 +534,19 @@ TEST(RigPanels, CallingAPlayerFromTheUserList) {
   EXPECT_EQ(apprig::WordAt(body, 20), 1);
   EXPECT_NE(rig.ChatText().find("东风呼叫 南风"), std::string::npos) << rig.ChatText();
 }
+
+// The quick-chat button opens the phrases; a chosen phrase goes to the
+// server as a chat line and the menu closes.
+TEST(RigPanels, AQuickPhraseIsSentAsAChatLine) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  ASSERT_NE(rig.InputBar()->GetQuickChatButton(), nullptr);
+  rig.ClickOn(rig.InputBar()->GetQuickChatButton());
+  PopupMenu* menu = rig.InputBar()->GetQuickChatMenu();
+  ASSERT_TRUE(menu && menu->IsVisible());
+  ASSERT_NE(menu->GetItem(3), nullptr);
+  rig.ClickOn(menu->GetItem(3));
+  ASSERT_TRUE(rig.WaitForRequest(201211)) << rig.Log();
+  EXPECT_EQ(apprig::Utf8(apprig::TextAt(rig.LastRequest(201211)->body, 48)), "晕，打错牌啦!");
+  EXPECT_TRUE(rig.StepUntil([&] { return !menu->IsVisible(); }));
+}

@@ -127,7 +127,7 @@ TEST_F(EmoticonPickerTest, LeftAndRightPicksSendTheSameCode) {
   Fire(p->Grid(), EV_LBUTTON_DOWN, in);
   p->Show();
   Fire(p->Grid(), EV_RBUTTON_DOWN, in);
-  ASSERT_EQ(sub->Messages(), (std::vector<int32_t>{EmoticonPicker::kLeftPickEvent, EmoticonPicker::kRightPickEvent}));
+  ASSERT_EQ(sub->Messages(), (std::vector<int32_t>{EmoticonLeftPick::kId, EmoticonRightPick::kId}));
   EXPECT_EQ(sub->heard[0].text, "#_013");
   EXPECT_EQ(sub->heard[1].text, "#_013");
   EXPECT_FALSE(p->Grid()->IsVisible()) << "a pick hides the grid";

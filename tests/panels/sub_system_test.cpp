@@ -201,7 +201,7 @@ class RoutingPanel : public SubSystem {
   void OnTaskAwardFailed(const uint8_t*, size_t n) override { Body("OnTaskAwardFailed", n); }
   void AppendChatLine(const std::string& m) override { heard.push_back("AppendChatLine:" + m); }
   void SendChat(const std::string& t) override { heard.push_back("SendChat:" + t); }
-  void InsertEmoticon(const std::string& code, intptr_t, int right) override {
+  void InsertEmoticon(const std::string& code, const IntPoint*, int right) override {
     heard.push_back("InsertEmoticon:" + code + "," + std::to_string(right));
   }
 };
@@ -244,10 +244,10 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {SP_SERVER_TEXT, b, 45, "OnServerText:45"},
       {SP_TASK_AWARD, b, 46, "OnTaskAwardFailed:46"},
       {SP_NOTICE_TEXT, text, 0, "AppendChatLine:hello"},
-      {SP_EMOTICON_LEFT, text, 0, "InsertEmoticon:hello,0"},
-      {SP_EMOTICON_RIGHT, text, 0, "InsertEmoticon:hello,1"},
+      {EmoticonLeftPick::kId, text, 0, "InsertEmoticon:hello,0"},
+      {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
       {SP_SUBMIT, NewEventBlock(kText, sizeof kText), 0, "SendChat:hello"},
-      {SP_QUICK_PHRASE, text, 0, "SendChat:hello"},
+      {QuickPhrasePick::kId, text, 0, "SendChat:hello"},
       {SP_PRIZE_NOTICE, b, 47, "OnPrizeNotice:47"},
   };
   for (const Row& r : rows) {
@@ -310,8 +310,7 @@ TEST_F(SideFixture, CommandsReachTheirTargets) {
   panel->OnEvent(MakeEvent(panel->GetId(), SP_QUICK_CHAT_BUTTON));
   ASSERT_NE(bar->GetQuickChatMenu(), nullptr);
   EXPECT_TRUE(bar->GetQuickChatMenu()->IsVisible());
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_QUICK_PHRASE, reinterpret_cast<intptr_t>(bar->GetPhrases()[3].c_str()),
-                           reinterpret_cast<intptr_t>(bar->GetQuickChatMenu())));
+  panel->OnEvent(QuickPhrasePick::Make(panel->GetId(), bar->GetPhrases()[3].c_str(), bar->GetQuickChatMenu()));
   EXPECT_FALSE(bar->GetQuickChatMenu()->IsVisible());
   ASSERT_EQ(host.sentChat.size(), 1u);
   EXPECT_EQ(host.sentChat[0], G("晕，打错牌啦!"));
@@ -412,11 +411,11 @@ TEST_F(SideFixture, StandaloneShowsTheOwnLineAtOnce) {
 TEST_F(SideFixture, AnEmoticonIsSentOrInserted) {
   Make();
   SystemInputBar* bar = panel->FindInputBar();
-  panel->InsertEmoticon("#12", 0, 0);
+  panel->InsertEmoticon("#12", nullptr, 0);
   ASSERT_EQ(host.sentChat.size(), 1u);
   EXPECT_EQ(host.sentChat[0], "#12");
   bar->InsertText("text");
-  panel->InsertEmoticon("#13", 0, 0);
+  panel->InsertEmoticon("#13", nullptr, 0);
   EXPECT_EQ(host.sentChat.size(), 1u);
   EXPECT_EQ(bar->GetEditor()->GetText(), "text#13");
 }

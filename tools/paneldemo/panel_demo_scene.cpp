@@ -41,17 +41,16 @@ class DemoSidePanel : public SceneObject, public SidePanelGeometry {
   }
   int GetInputBarHeight() const override { return L::kInputBarHeight; }
 
+  static void ShowPick(ChatBox* chat, const char* what, const char* code) {
+    if (chat && code) chat->AppendText(plat::FormatText(" %s %s %s\r\n", kSystemNoticeMark, what, code));
+  }
+
   int OnEvent(const EventRecord& r) override {
-    auto* chat = dynamic_cast<ChatBox*>(FindObjectByName("ChatBox"));
+    auto* chat = dynamic_cast<ChatBox*>(FindObjectByName(kChatBoxName));
     switch (r.messageId) {
-      case EmoticonPicker::kLeftPickEvent:
-      case EmoticonPicker::kRightPickEvent:
-        // The code is one of the index's own: it shows as the emoticon.
-        if (chat && r.param1)
-          chat->AppendText(plat::FormatText(" %s %s %s\r\n", kSystemNoticeMark,
-                                            r.messageId == EmoticonPicker::kLeftPickEvent ? "发送" : "插入",
-                                            reinterpret_cast<const char*>(r.param1)));
-        return 1;
+      // The code is one of the index's own: it shows as the emoticon.
+      case EmoticonLeftPick::kId: ShowPick(chat, "发送", EmoticonLeftPick::Param1(r)); return 1;
+      case EmoticonRightPick::kId: ShowPick(chat, "插入", EmoticonRightPick::Param1(r)); return 1;
       case kEmoticonButton:
         if (chat) chat->ToggleEmoticonPicker();
         return 1;
