@@ -188,9 +188,21 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // player operations).
   virtual void AutoPlayStep() {}
   virtual void PlayBackgroundMusic() {}
-  // Player operations (mj_player_actions.cpp): the gang and hu offers after
-  // the own draw; nothing yet.
-  virtual void CheckSelfDrawOptions() {}
+  // Player operations (mj_player_actions.cpp), each 1 when the action took
+  // place, else 0. The discard of one own tile: 222080, the reply code
+  // (10100 when not sent).
+  virtual int32_t SendThrow(TileId tile);
+  // The own tile at a row index discarded: nothing here (the game's view
+  // discards).
+  virtual int OPE_ThrowOneCard(int32_t index) { return 1; }
+  // The own draw, the claims of the last discard and a flower played.
+  virtual int OPE_CatchCard();
+  virtual int OPE_Peng();
+  virtual int OPE_Chi();
+  virtual int OPE_Flower(int32_t index);
+  // The concealed and added gangs offered after the own draw, a replacement
+  // tile or an own chi; 1 when a gang is offered.
+  virtual int32_t CheckSelfDrawOptions();
   // Rows and melds (mj_table_rows.cpp, mj_table_melds.cpp).
   virtual void ResetTable();
   virtual void SortHand(int32_t view, int32_t first, int32_t last);

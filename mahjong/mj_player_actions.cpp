@@ -15,6 +15,41 @@ int32_t MjPlayerActions::SendRelay(int32_t subId, int32_t length, const uint8_t*
   return c->SendRelay(subId, length, data, wait);
 }
 
+// ---- the senders and operations: filled in as the table learns to play ----
+
+int32_t MjGameBase::SendThrow(TileId) { return MJ_RESULT_FAILURE; }
+int MjGameBase::OPE_CatchCard() { return 0; }
+int MjGameBase::OPE_Peng() { return 0; }
+int MjGameBase::OPE_Chi() { return 0; }
+int MjGameBase::OPE_Flower(int32_t) { return 0; }
+int32_t MjGameBase::CheckSelfDrawOptions() { return 0; }
+
+int32_t MjPlayerActions::SendCatch(uint8_t (&)[kMjDrawReplySize]) { return 0; }
+int32_t MjPlayerActions::SendGuo() { return 0; }
+int32_t MjPlayerActions::SendPengAnnounce() { return 0; }
+int32_t MjPlayerActions::SendGangAnnounce(uint8_t (&)[kMjGangReplySize]) { return 0; }
+int32_t MjPlayerActions::SendBuGangAnnounce(const TileId (&)[3], uint8_t (&)[kMjGangReplySize]) { return 0; }
+int32_t MjPlayerActions::SendChiAnnounce() { return 0; }
+int32_t MjPlayerActions::SendPeng(MjMeldBody&) { return MJ_RESULT_FAILURE; }
+int32_t MjPlayerActions::SendMingGang(MjMeldBody&, uint8_t (&)[kMjDrawReplySize]) { return MJ_RESULT_FAILURE; }
+int32_t MjPlayerActions::SendAnGang(TileId, MjMeldBody&, uint8_t (&)[kMjDrawReplySize]) { return 0; }
+int32_t MjPlayerActions::SendBuGang(const TileId (&)[3], MjMeldBody&, uint8_t (&)[kMjDrawReplySize]) {
+  return MJ_RESULT_FAILURE;
+}
+int32_t MjPlayerActions::SendChi(const TileId (&)[2], MjMeldBody&) { return MJ_RESULT_FAILURE; }
+int32_t MjPlayerActions::SendFlower(TileId, uint8_t (&)[kMjDrawReplySize]) { return 0; }
+int32_t MjPlayerActions::SendZiMoHu() { return MJ_RESULT_FAILURE; }
+int32_t MjPlayerActions::SendDiscardHu() { return MJ_RESULT_FAILURE; }
+int MjPlayerActions::OPE_MingGang() { return 0; }
+int MjPlayerActions::OPE_AnGang(TileId) { return 0; }
+int MjPlayerActions::OPE_BuGang(TileId) { return 0; }
+int MjPlayerActions::OPE_Hu() { return 0; }
+int32_t MjPlayerActions::CheckSelfDrawHu(int32_t) { return 0; }
+void MjPlayerActions::ShowCaishenBanner() {}
+void MjPlayerActions::OnReplacementTile(intptr_t) {}
+void MjPlayerActions::OnDrawnTileArrived() {}
+const char* MjPlayerActions::GetActionVoiceName(int32_t) { return ""; }
+
 // ---- kept draw replies -----------------------------------------------------
 
 int32_t MjPlayerActions::KeepDrawReply(const uint8_t* reply, size_t length) {

@@ -7,8 +7,16 @@
 // kept here.
 //
 // The front keeps the operations of this room that the game's view
-// replaces (CheckSelfDrawOptions); their bodies belong in
-// mj_player_actions.cpp.
+// replaces (SendThrow, OPE_ThrowOneCard, OPE_CatchCard, OPE_Peng, OPE_Chi,
+// OPE_Flower, CheckSelfDrawOptions); their bodies are in
+// mj_player_actions.cpp. Call them through the front (view.OPE_Peng()) and
+// this room's own through the room (view.PlayerActions().OPE_Hu()).
+//
+// The senders answer what the table shows: either 1 (sent, or answered 10)
+// and 0, or the reply code (10 done, 210050 the server holds the claim, any
+// other code refused, 10100 not sent or not answered). A claim the server
+// holds is kept in the claim-pending flag and the pending claim kind, and
+// the clock's default action runs its operation again.
 #include <cstddef>
 #include <cstdint>
 
@@ -20,13 +28,70 @@ class MjPlayerActions {
  public:
   MjPlayerActions(MjGameBase& view, MjTableState& table) : view_(view), table_(table) {}
 
-  // The table relay 229510; 10100 when there is no connection.
+  // ---- request senders: the head is the own place at the moment of sending ----
+  // 229000: 1 when answered 10 (the draw reply copied), else 0.
+  int32_t SendCatch(uint8_t (&reply)[kMjDrawReplySize]);
+  // 229005 with the pass option's chair and tile; no reply awaited.
+  int32_t SendGuo();
+  // 229010 with the peng option and its first two candidates; no reply awaited.
+  int32_t SendPengAnnounce();
+  // 229015, kind 1, with the gang option and its first three candidates:
+  // 1 when answered 10 (the 48-byte reply copied), else 0.
+  int32_t SendGangAnnounce(uint8_t (&reply)[kMjGangReplySize]);
+  // 229015, kind 2, with the three tiles of the own peng.
+  int32_t SendBuGangAnnounce(const TileId (&ids)[3], uint8_t (&reply)[kMjGangReplySize]);
+  // 229020 with the chi option and its first two candidates; no reply awaited.
+  int32_t SendChiAnnounce();
+  // 229025: the reply code; the request's meld fields in `body`.
+  int32_t SendPeng(MjMeldBody& body);
+  // 229045 with the gang option's first three candidates: the reply code.
+  int32_t SendMingGang(MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229047 with the first three same tiles of the own row: 1 when answered 10.
+  int32_t SendAnGang(TileId tile, MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229049 with the gang option's tile and the three tiles of the peng: the
+  // reply code.
+  int32_t SendBuGang(const TileId (&ids)[3], MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229030 with the two chosen tiles: the reply code.
+  int32_t SendChi(const TileId (&pair)[2], MjMeldBody& body);
+  // 229060: 1 when answered 10 (the replacement's draw reply copied).
+  int32_t SendFlower(TileId tile, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229080, self-drawn (kind 2) with the own chair: the reply code.
+  int32_t SendZiMoHu();
+  // 229080 on a discard (kind 1) or robbing a gang (kind 4 and the gang's
+  // kind): the reply code.
+  int32_t SendDiscardHu();
+  // The table relay 229510. Without a wanted reply its result code (10100
+  // when there is no connection); with one the reply is handed to the
+  // notification sink as a 229500 and the code returned.
   int32_t SendRelay(int32_t subId, int32_t length, const uint8_t* data, int wait);
 
-  // The own turn begins with a tile to discard (nothing yet).
+  // ---- the operations of this room (the front keeps the others) ----
+  // The gang on the last discard.
+  int OPE_MingGang();
+  // A concealed gang of the tile's code; the clock gets 3 seconds more.
+  int OPE_AnGang(TileId tile);
+  // The fourth tile added to the own exposed peng; announced first unless
+  // the server holds it and this is the repeat.
+  int OPE_BuGang(TileId tile);
+  // Hu, self-drawn or on a discard (robbing a gang when the offer says so):
+  // 1 only when answered 10.
+  int OPE_Hu();
+  // The hu offer after the own draw from the draw's flag word (bit 0x8).
+  int32_t CheckSelfDrawHu(int32_t flags);
+  // The wild-tile banner over the drawn tile, sized by the screen.
+  void ShowCaishenBanner();
+  // The own turn begins with a tile to discard: nothing here.
   void OnMustDiscard() {}
-  // The hu offer on the own draw from the start data's flags (nothing yet).
-  void CheckSelfDrawHu(int32_t flags) {}
+
+  // ---- the delayed steps of the operations ----
+  // 80001113 and 80001114: the replacement tile of a kept draw reply.
+  void OnReplacementTile(intptr_t keptReply);
+  // 80001160: the drawn tile finished its slide.
+  void OnDrawnTileArrived();
+
+  // The action part of a voice file name ("peng0", "gang1", ...; empty for
+  // an index outside the table).
+  static const char* GetActionVoiceName(int32_t index);
 
   // A draw reply that travels with a delayed event: the view keeps the copy
   // and the event carries its index, so a dropped event loses nothing and

@@ -99,6 +99,16 @@ void MjTableClock::SetTurnPointer(int32_t p) {
   if (table_.clockHand) table_.clockHand->SetFrame(p);
 }
 
+void MjTableClock::MoveTurnPointer(int32_t from, int32_t to) {
+  SetTurnPointer(((to % 8) + 8) % 8);
+  if (from == kMjOwnTurnPosition || to == kMjOwnTurnPosition) view_.TableRows().RefreshHandClickEvents();
+}
+
+void MjTableClock::SetPendingClaim(int32_t kind) {
+  table_.turn.pendingClaim = kind;
+  view_.TableRows().RefreshHandClickEvents();
+}
+
 void MjTableClock::BeginTurnState() {
   table_.turn.drewThisTurn = 1;
   MjGameInfoBase* info = table_.info;

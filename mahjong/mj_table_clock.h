@@ -35,6 +35,14 @@ class MjTableClock {
 
   int32_t GetTurnPointer() const { return table_.turn.pointerTarget; }
   void SetTurnPointer(int32_t p);
+  // The turn passes from one pointer position to another (position 2v is
+  // view v; 6 the own seat). For now the pointer goes there at once; the
+  // own tiles' click events follow when either end is the own seat.
+  void MoveTurnPointer(int32_t from, int32_t to);
+  // The pending claim kind (MjClaimKind); a change refreshes the own tiles'
+  // click events.
+  int32_t GetPendingClaim() const { return table_.turn.pendingClaim; }
+  void SetPendingClaim(int32_t kind);
   void ResetTurnState() { table_.turn = MjTurnState{}; }
   // The turn of the table record's current chair: the clock's waiting time
   // and the pointer on its seat.
