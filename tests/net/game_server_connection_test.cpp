@@ -118,8 +118,20 @@ std::vector<uint8_t> Words(std::initializer_list<int32_t> w) {
   return out;
 }
 
+// The program's clock, stopped near the wrap for the test's lifetime: the
+// connection times its requests and stamps its failure reports on it, so
+// that the bodies do not depend on how busy the machine is.
+class StoppedClock {
+ public:
+  static constexpr uint64_t kStart = (1ull << 32) - 500;
+  StoppedClock() { plat::SetClock(&clock); }
+  ~StoppedClock() { plat::SetClock(nullptr); }
+  plat::FakeClock clock{kStart};
+};
+
 class ConnectionTest : public ::testing::Test {
  protected:
+  StoppedClock stopped;
   FakeApp app;
   ScriptedConnection conn{&app};
   const ScriptedConnection::Sent& Last() { return conn.sent.back(); }
@@ -164,7 +176,9 @@ TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
       {"SendResponseStats", [&] { conn.SendResponseStats(); }, 201020, 0, 16, {{0, 1001}, {4, 0}, {8, 0}}, 10},
       {"Request201221", [&] { conn.Request201221(); }, 201221, 0, 32, {{0, 1001}, {4, 55}, {8, 22}, {12, 88}}, 10},
       {"ReportNotifyFailure", [&] { conn.ReportNotifyFailure(222170, nullptr, 40); }, 201162, 0, 128,
-       {{0, 1001}, {4, 22}, {8, 33}, {12, 33}, {16, 0}, {20, 222170}, {28, 40}}, 10},
+       {{0, 1001}, {4, 22}, {8, 33}, {12, 33}, {16, 0}, {20, 222170}, {28, 40},
+        {32, static_cast<int32_t>(StoppedClock::kStart)}},
+       10},
       {"Request201230", [&] { conn.Request201230(4); }, 201230, 0, 32, {{0, 22}, {4, 1001}, {8, 4}}, 10},
       {"MatchSignUp", [&] { conn.MatchSignUp(); }, 201231, 0, 56, {{0, 1001}, {4, 44}, {8, 22}}, 10},
       {"MatchWithdraw", [&] { conn.MatchWithdraw(); }, 201232, 0, 56, {{0, 1001}, {4, 44}, {8, 22}}, 10},
@@ -419,8 +433,6 @@ TEST_F(ConnectionTest, RefusalsThatSendNothing) {
 }
 
 TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
-  plat::FakeClock clock(5000);
-  plat::SetClock(&clock);
   // A request answered after 70 seconds.
   struct SlowChannel : ScriptedConnection {
     using ScriptedConnection::ScriptedConnection;
@@ -431,14 +443,13 @@ TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
       return ScriptedConnection::SendAndWait(o, rq, rp, t, ms);
     }
   } slow(&app);
-  slow.clock = &clock;
+  slow.clock = &stopped.clock;
   slow.FetchTableData();
   EXPECT_EQ(slow.StatCount(), 1u);
   slow.SendResponseStats();
   EXPECT_EQ(Word(slow.sent.back().body, 4), 60000);
   EXPECT_EQ(Word(slow.sent.back().body, 8), 60000);
   EXPECT_EQ(slow.StatCount(), 0u);
-  plat::SetClock(nullptr);
 }
 
 }  // namespace
@@ -451,6 +462,8 @@ TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
 namespace {
 
 TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
+  // The failure report's tick is the same in both sends.
+  StoppedClock stopped;
   wiretest::LoopbackWire wire;
   ASSERT_NO_FATAL_FAILURE(wire.MakeServer("wirekeys"));
 
