@@ -77,9 +77,9 @@ set -m
 server=$!
 # The server takes a free port and names it once it listens; the session
 # goes on only then. A server that ended (a bad key, no port) stops it here
-# with the server's own words.
+# with the server's own words. The wait is long, for a busy machine.
 port=""
-for _ in $(seq 1 150); do
+for _ in $(seq 1 600); do
   port=$(sed -n 's/^tableserver: listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$log")
   [ -n "$port" ] && break
   kill -0 "$server" 2>/dev/null || break

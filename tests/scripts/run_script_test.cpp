@@ -135,6 +135,10 @@ class RunScript : public ::testing::Test {
     script = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
+  // What the run command printed, for a failure's message.
+  std::string Output() const {
+    return "out:\n" + testenv::ReadFile(fake + "/out.txt") + "err:\n" + testenv::ReadFile(fake + "/err.txt");
+  }
   // The table server's port, as the run command announced it.
   uint16_t AnnouncedPort() {
     const std::string out = testenv::ReadFile(fake + "/out.txt");
@@ -146,12 +150,14 @@ class RunScript : public ::testing::Test {
     return plat::ConnectTcp("127.0.0.1", port, 1000, &error).Valid();
   }
   // Nothing of the session is left: the game, its relaunch, the server.
+  // A process the run command killed last ends a moment after the signal,
+  // when the kernel gets to it; one left running stays for minutes.
   void ExpectNothingLeft(uint16_t port) {
     const pid_t game = PidIn(fake + "/game.pid"), relaunched = PidIn(fake + "/relaunched.pid");
-    ASSERT_GT(game, 0) << "the hall started no game";
-    ASSERT_GT(relaunched, 0);
-    EXPECT_FALSE(Alive(game));
-    EXPECT_FALSE(Alive(relaunched)) << "a relaunched game was left running";
+    ASSERT_GT(game, 0) << "the hall started no game\n" << Output();
+    ASSERT_GT(relaunched, 0) << Output();
+    EXPECT_TRUE(testenv::WaitUntil([&] { return !Alive(game); }, 20000));
+    EXPECT_TRUE(testenv::WaitUntil([&] { return !Alive(relaunched); }, 20000)) << "a relaunched game was left running";
     ASSERT_NE(port, 0);
     EXPECT_FALSE(Serving(port)) << "the table server was left running";
   }
@@ -176,11 +182,12 @@ TEST_F(RunScript, TheHallEndingLeavesNothingRunning) {
   ASSERT_NO_FATAL_FAILURE(Link("tools/tableserver/tableserver", TABLESERVER_PROGRAM));
   ASSERT_NO_FATAL_FAILURE(Link("tools/hall/testhall", TESTHALL_PROGRAM));
   ASSERT_NO_FATAL_FAILURE(Put("game/vonu", kFakeGame));
-  // The stand-in never talks to the hall: the hall ends at its time-out.
-  ASSERT_NO_FATAL_FAILURE(Run({"--timeout", "2"}));
-  EXPECT_EQ(WaitExit(30000), 1) << testenv::ReadFile(fake + "/out.txt");
-  EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos)
-      << testenv::ReadFile(fake + "/err.txt");
+  // The stand-in never talks to the hall: the hall ends at its time-out,
+  // long enough for the stand-in to have started its copy on a busy
+  // machine (the end of the session would take the stand-in with it).
+  ASSERT_NO_FATAL_FAILURE(Run({"--timeout", "10"}));
+  EXPECT_EQ(WaitExit(60000), 1) << Output();
+  EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos) << Output();
   ExpectNothingLeft(AnnouncedPort());
 }
 
@@ -209,12 +216,12 @@ TEST_F(RunScript, AMatchRoomReachesTheServerAndTheGamesIni) {
     std::vector<std::string> options = {"--timeout", "1"};
     if (match) options.push_back("--match");
     ASSERT_NO_FATAL_FAILURE(Run(options));
-    EXPECT_EQ(WaitExit(30000), 1);
+    EXPECT_EQ(WaitExit(30000), 1) << Output();
     ASSERT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos)
-        << "the session ended before its hall did\n" << testenv::ReadFile(fake + "/err.txt");
+        << "the session ended before its hall did\n" << Output();
     EXPECT_EQ(testenv::ReadFile(fake + "/server.args").find("--match") != std::string::npos, match);
     plat::IniFile ini;
-    ASSERT_TRUE(ini.Load(home + "/vonu.ini"));
+    ASSERT_TRUE(ini.Load(home + "/vonu.ini")) << Output();
     EXPECT_EQ(ini.GetString("Test", "IsMatch", ""), match ? "1" : "0");
   }
 }
