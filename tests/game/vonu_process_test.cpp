@@ -113,6 +113,9 @@ TEST_F(VonuProcess, EachStartUpFailureGivesItsTextNoticeAndStatus) {
     // The text stays up for its pause (2 s, or 3 s for the version).
     EXPECT_GE(took, std::chrono::milliseconds(c.versionMajor == 1 ? 1900 : 2900));
     EXPECT_NE(Log().find(c.text), std::string::npos) << Log();
+    // The hall's reader acknowledged the notice before the program ended;
+    // the hall's worker records it on its own time.
+    ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 20000));
     ASSERT_EQ(hall->ExitNotices().size(), 1u);
     EXPECT_EQ(hall->ExitNotices()[0].kind, static_cast<uint32_t>(HALL_KIND_EXIT));
     if (c.versionMajor == 2) {

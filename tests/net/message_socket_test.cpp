@@ -19,12 +19,16 @@
 #include "net_test_util.h"
 #include "platform/window_registry.h"
 #include "tools/tableserver/ts_server.h"
-#include "tools/testproxy/test_proxy.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using tsv::Fault;
+
+// The bound of a wait for something that comes: only a hang reaches it.
+constexpr int kEventMs = 30000;
+// How long a request waits for a reply it cannot take.
+constexpr uint32_t kUnusableReplyWaitMs = 5000;
 
 std::string KeyBytes() {
   std::vector<uint8_t> row = nettest::TestKeyRow();
@@ -106,7 +110,7 @@ class MessageSocketTest : public ::testing::Test {
   }
   // One request; its reply code and body.
   bool Ask(int32_t id, const std::string& body, int32_t* code, std::string* reply, bool* timedOut,
-           uint32_t waitMs = 3000, int wait = 1) {
+           uint32_t waitMs = kEventMs, int wait = 1) {
     RequestOptions o;
     o.wait = wait;
     MessageRecord request, answer;
@@ -127,7 +131,7 @@ class MessageSocketTest : public ::testing::Test {
 };
 
 TEST_F(MessageSocketTest, GreetingRequestAndReply) {
-  ASSERT_TRUE(server_->WaitConnections(1, 3000));
+  ASSERT_TRUE(server_->WaitConnections(1, kEventMs));
   EXPECT_EQ(server_->Greetings(), 1);
   EXPECT_GT(socket_->GetInstanceId(), 0);
   EXPECT_TRUE(socket_->IsConnected());
@@ -165,10 +169,10 @@ TEST_F(MessageSocketTest, SendWithoutReplyReturnsAtOnceAndLeavesTheReplyAlone) {
   request.body = {1, 2, 3, 4};
   reply.header.id = 77;
   bool timedOut = true;
-  ASSERT_TRUE(socket_->SendAndWait(o, request, reply, timedOut, 5000));
+  ASSERT_TRUE(socket_->SendAndWait(o, request, reply, timedOut, kEventMs));
   EXPECT_FALSE(timedOut);
   EXPECT_EQ(reply.Id(), 77);
-  ASSERT_TRUE(server_->WaitRequests(1, 3000));
+  ASSERT_TRUE(server_->WaitRequests(1, kEventMs));
   EXPECT_EQ(server_->Requests()[0].body, std::string("\x01\x02\x03\x04", 4));
   EXPECT_FALSE(server_->Requests()[0].replyWanted);
 }
@@ -186,7 +190,7 @@ TEST_F(MessageSocketTest, TimesOutAndCloseWakesAWaitingSender) {
   bool ok = true;
   timedOut = false;
   std::thread sender([&] { ok = Ask(500, "", nullptr, nullptr, &timedOut, 20000); });
-  ASSERT_TRUE(server_->WaitRequests(2, 3000));
+  ASSERT_TRUE(server_->WaitRequests(2, kEventMs));
   while (socket_->BusySenders() == 0) std::this_thread::yield();
   start = Clock::now();
   socket_->Close();
@@ -209,7 +213,7 @@ TEST_F(MessageSocketTest, CloseWakesASenderWaitingForRoomToSend) {
   server_->Answer(801, stall);
   bool timedOut = false;
   EXPECT_FALSE(Ask(801, "", nullptr, nullptr, &timedOut, 1));
-  ASSERT_TRUE(server_->WaitRequests(1, 3000));
+  ASSERT_TRUE(server_->WaitRequests(1, kEventMs));
   int small = 8192;
   setsockopt(socket_->GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
   bool ok = true;
@@ -284,7 +288,7 @@ TEST_F(MessageSocketTest, MessagesOfSeveralPartsBothWays) {
   EXPECT_EQ(reply, big);
 
   ASSERT_TRUE(server_->Push({222080, Pattern(12345, 9)}));
-  auto d = Collect(1, 3000);
+  auto d = Collect(1, kEventMs);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].record.Id(), 222080);
   EXPECT_EQ(Str(d[0].record.body), Pattern(12345, 9));
@@ -293,18 +297,18 @@ TEST_F(MessageSocketTest, MessagesOfSeveralPartsBothWays) {
 }
 
 TEST_F(MessageSocketTest, PeerCloseAndResetAreEachReportedOnce) {
-  ASSERT_TRUE(server_->WaitConnections(1, 3000));
+  ASSERT_TRUE(server_->WaitConnections(1, kEventMs));
   ASSERT_TRUE(server_->CloseClient(false));
-  auto d = Collect(1, 3000, 200);
+  auto d = Collect(1, kEventMs, 200);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].record.Id(), kConnectionClosed);
   EXPECT_EQ(d[0].prefix.instanceId, socket_->GetInstanceId());
   EXPECT_TRUE(d[0].record.body.empty());
 
   ASSERT_TRUE(Open());
-  ASSERT_TRUE(server_->WaitConnections(2, 3000));
+  ASSERT_TRUE(server_->WaitConnections(2, kEventMs));
   ASSERT_TRUE(server_->CloseClient(true));
-  d = Collect(1, 3000, 200);
+  d = Collect(1, kEventMs, 200);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0].record.Id(), kConnectionError);
 }
@@ -347,7 +351,7 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     // left behind is counted here.
     if (!first) {
       ASSERT_TRUE(Open());
-      ASSERT_TRUE(server_->WaitConnections(++connection, 3000));
+      ASSERT_TRUE(server_->WaitConnections(++connection, kEventMs));
     }
     first = false;
     // One ordinary request first, so that the connection has a past (a stale
@@ -355,7 +359,7 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     {
       int32_t warmCode = 0;
       std::string warmReply;
-      ASSERT_TRUE(Ask(701, "before", &warmCode, &warmReply, nullptr, 3000));
+      ASSERT_TRUE(Ask(701, "before", &warmCode, &warmReply, nullptr));
     }
     Collect(0, 0, 0);
     const int32_t instance = socket_->GetInstanceId();
@@ -368,7 +372,10 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     int32_t code = 0;
     std::string reply;
     bool timedOut = false;
-    bool ok = Ask(700, "", &code, &reply, &timedOut, c.answered || c.drops ? 3000 : 400);
+    // A reply that cannot be taken leaves the request to its time-out, which
+    // must outlast the reply's way here on a busy machine: a reply after it
+    // is one while none is awaited, an error of its own.
+    bool ok = Ask(700, "", &code, &reply, &timedOut, c.answered || c.drops ? kEventMs : kUnusableReplyWaitMs);
     EXPECT_EQ(ok, c.answered);
     if (ok) {
       EXPECT_EQ(reply, a.body);
@@ -377,7 +384,7 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
       EXPECT_EQ(timedOut, !c.drops);
     }
     std::vector<Delivery> d;
-    for (Delivery& x : Collect((c.pushes ? 2 : 0) + c.errors + c.closed, 8000, 50))
+    for (Delivery& x : Collect((c.pushes ? 2 : 0) + c.errors + c.closed, kEventMs, 50))
       if (x.prefix.instanceId == instance) d.push_back(std::move(x));
     EXPECT_EQ(CountEvents(d, kConnectionError), c.errors);
     EXPECT_EQ(CountEvents(d, kConnectionClosed), c.closed);
@@ -392,11 +399,11 @@ TEST_F(MessageSocketTest, EveryFaultOfTheServerEndsAsItShould) {
     if (c.fault == Fault::kCloseAfter || c.fault == Fault::kResetAfter) continue;
     if (c.drops) {
       EXPECT_FALSE(socket_->IsConnected());
-      EXPECT_FALSE(Ask(701, "after", &code, &reply, nullptr, 3000));
+      EXPECT_FALSE(Ask(701, "after", &code, &reply, nullptr));
       continue;
     }
     // The connection goes on serving.
-    ASSERT_TRUE(Ask(701, "after", &code, &reply, nullptr, 3000));
+    ASSERT_TRUE(Ask(701, "after", &code, &reply, nullptr));
     EXPECT_EQ(code, 10);
   }
 }
@@ -416,7 +423,7 @@ TEST_F(MessageSocketTest, AnUnframeableStreamEndsTheWaitingRequestAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
   EXPECT_FALSE(timedOut);
   EXPECT_FALSE(socket_->IsConnected());
-  std::vector<Delivery> d = Collect(1, 3000, 100);
+  std::vector<Delivery> d = Collect(1, kEventMs, 100);
   EXPECT_EQ(CountEvents(d, kConnectionError), 1);
   plat::FlushLogs();
   EXPECT_NE(testenv::ReadFile(logPath).find("cannot be framed"), std::string::npos);
@@ -483,19 +490,19 @@ TEST_F(MessageSocketTest, DeliveriesReachTheUiQueueInOrderThroughTheCommThread) 
   ASSERT_TRUE(comm.Start("", &reg));
   ASSERT_TRUE(plat::PostThreadMessage(comm.ThreadId(), WM_COMM_SET_TARGET, main, 0));
   ASSERT_TRUE(socket_->Open("127.0.0.1", server_->Port(), 5, 0, comm.ThreadId(), kGreetingText, kGreetingLength));
-  ASSERT_TRUE(server_->WaitConnections(2, 3000));
+  ASSERT_TRUE(server_->WaitConnections(2, kEventMs));
   int32_t oldInstance = socket_->GetInstanceId();
   ASSERT_TRUE(server_->Push({1, Text("x")}));  // message code 1 is not an event: it has a message id
   ASSERT_TRUE(server_->Push({222000, Text("old")}));
   // Wait until the old ones are queued, then connect again.
   while (plat::PendingMessageCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(socket_->Open("127.0.0.1", server_->Port(), 5, 0, comm.ThreadId(), kGreetingText, kGreetingLength));
-  ASSERT_TRUE(server_->WaitConnections(3, 3000));
+  ASSERT_TRUE(server_->WaitConnections(3, kEventMs));
   EXPECT_NE(socket_->GetInstanceId(), oldInstance);
   std::vector<tsv::Notice> burst;
   for (int i = 0; i < 300; ++i) burst.push_back({222100 + i, Pattern(180, i)});
   ASSERT_TRUE(server_->PushBurst(burst, true));
-  auto d = Collect(302, 5000);
+  auto d = Collect(302, kEventMs);
   std::vector<int32_t> fresh;
   int stale = 0;
   for (const Delivery& x : d) {
@@ -518,8 +525,9 @@ TEST(MessageSocketOpen, AnUnknownHostOrRefusedPortLeavesTheSocketClosed) {
   EXPECT_FALSE(s.Open("no-such-host.invalid", 80, 2, 0, 0, kGreetingText, kGreetingLength));
   EXPECT_EQ(s.GetInstanceId(), 0);
   EXPECT_FALSE(s.IsConnected());
-  uint16_t port = testproxy::FreeLoopbackPort();
-  EXPECT_FALSE(s.Open("127.0.0.1", port, 2, 0, 0, kGreetingText, kGreetingLength));
+  testenv::ClosedLoopbackPort refused;
+  ASSERT_NE(refused.Port(), 0);
+  EXPECT_FALSE(s.Open("127.0.0.1", refused.Port(), 2, 0, 0, kGreetingText, kGreetingLength));
   EXPECT_EQ(s.GetSocket(), -1);
 }
 
@@ -527,7 +535,7 @@ TEST_F(MessageSocketTest, DeliveriesToAWindowThatIsGoneAreFreed) {
   uint32_t gone = plat::CreateWindow("Gone", [](uint32_t, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
   plat::DestroyWindow(gone);
   ASSERT_TRUE(socket_->Open("127.0.0.1", server_->Port(), 5, gone, 0, kGreetingText, kGreetingLength));
-  ASSERT_TRUE(server_->WaitConnections(2, 3000));
+  ASSERT_TRUE(server_->WaitConnections(2, kEventMs));
   ASSERT_TRUE(server_->Push({222080, Pattern(5000, 2)}));
   ASSERT_TRUE(server_->CloseClient(false));
   // Nothing arrives anywhere; the sanitizers see that nothing leaks.

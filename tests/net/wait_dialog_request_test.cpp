@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "net/comm_thread.h"
 #include "net/game_channel_socket.h"
@@ -55,8 +53,10 @@ TEST(WaitDialogDuringRequest, ShowsWhileTheReplyIsSlowAndHidesAfter) {
   o.key16 = std::string(row.begin(), row.begin() + 16);
   tsv::TableServer server(o);
   ASSERT_TRUE(server.Start(0, &why)) << why;
+  // Slow beside the wait's slices, so that the waiting thread pumps many
+  // times even on a busy machine.
   tsv::Answer slow;
-  slow.delayMs = 400;
+  slow.delayMs = 2000;
   server.Answer(42, slow);
 
   WebSignRegistry registry;
@@ -75,13 +75,15 @@ TEST(WaitDialogDuringRequest, ShowsWhileTheReplyIsSlowAndHidesAfter) {
   std::memcpy(heap, text.c_str(), text.size() + 1);
   ASSERT_TRUE(plat::PostThreadMessage(comm.ThreadId(), WM_COMM_STATUS, reinterpret_cast<intptr_t>(heap), 0,
                                       &DisposeStatusText));
+  // The communication thread shows it on its own time.
+  ASSERT_TRUE(testenv::WaitUntil([&] { return comm.Dialog().Visible(); }, 30000));
   SetRequestWaitPump(&Pump);
   RequestOptions ro;
   ro.wait = 1;
   MessageRecord request, reply;
   request.header.id = 42;
   bool timedOut = false;
-  bool answered = socket.SendAndWait(ro, request, reply, timedOut, 5000);
+  bool answered = socket.SendAndWait(ro, request, reply, timedOut, 30000);
   SetRequestWaitPump(nullptr);
   EXPECT_TRUE(answered);
   EXPECT_GE(g_pumps.load(), 5);       // the waiting thread stayed alive
@@ -91,8 +93,7 @@ TEST(WaitDialogDuringRequest, ShowsWhileTheReplyIsSlowAndHidesAfter) {
 
   // The reply is in: the status without text hides the dialog.
   ASSERT_TRUE(plat::PostThreadMessage(comm.ThreadId(), WM_COMM_STATUS, 0, 0));
-  for (int i = 0; i < 500 && comm.Dialog().Visible(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_FALSE(comm.Dialog().Visible());
+  EXPECT_TRUE(testenv::WaitUntil([&] { return !comm.Dialog().Visible(); }, 30000));
   socket.Close();
   comm.Stop();
   server.Stop();
