@@ -95,7 +95,7 @@ void AppRecordsListener::OnWealthShown(const uint8_t* record, size_t length) {
 }
 void AppRecordsListener::OnWealthUpdated(const uint8_t* record, size_t length) { app_.OnWealthUpdated(record, length); }
 void AppRecordsListener::OnSeatNames(const uint8_t* entries, size_t) {
-  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent62(reinterpret_cast<intptr_t>(entries));
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent62(entries);
 }
 bool AppRecordsListener::IsPlayerCardShown(int32_t userId) {
   const GameFrameView* view = app_.GetRootView();

@@ -45,17 +45,6 @@ enum : uint32_t {
 constexpr uint32_t kHallAnnounceWindow = 0x9105;       // (main window, table number)
 constexpr uint32_t kHallAnnounceMatchWindow = 0x9118;  // (main window, user id)
 
-// Engine events of the services.
-enum : int32_t {
-  EV_SIDE_CHAT_LINE = 80000057,   // param1: markup text (borrowed)
-  EV_SIDE_NOTICE_TEXT = 80000072, // param1: the downloaded notice (borrowed)
-  EV_RANKING_SORTED = 80000022,
-  EV_ADVERT_REFRESH = 80000054,
-  EV_USERLIST_REFRESH = 80000055,
-  EV_USERLIST_RESET = 80000056,
-  EV_INPUT_BAR_SAFE_BOX = 80000082,  // param1: the silver amount to move
-};
-
 // The seven colours of the skin ini's [CommColors].
 struct SkinColours {
   uint32_t advHeader = 0x355808;
@@ -359,6 +348,10 @@ class GameFrameApp : public AppServices, public RootViewHost {
   MainGameView* GetMainGameView() const;
   RectScene* GetSubSystemView() const;
   bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) override;
+  // The same for an event made from its definition (its target is the view's).
+  bool SendViewEvent(AppView view, const EventRecord& record) {
+    return SendViewEvent(view, record.messageId, record.param1, record.param2);
+  }
   // Sends an event at once to a named child of the side view.
   bool SendSideChildEvent(const char* child, int32_t eventId, intptr_t param1, intptr_t param2);
 

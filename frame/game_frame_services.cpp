@@ -103,7 +103,7 @@ void OfferSilverTransfer(GameFrameApp& app, const uint8_t* body, size_t length, 
   RectScene* side = app.GetSubSystemView();
   GameObject* bar = side ? side->FindObjectByName("InputBar") : nullptr;
   if (!bar) return;
-  EventRecord ok = MakeEvent(bar->GetId(), EV_INPUT_BAR_SAFE_BOX, r.limit);
+  EventRecord ok = InputBarSafeBox::Make(bar->GetId(), r.limit);
   const int64_t gap = below ? static_cast<int64_t>(r.limit) - r.carried : static_cast<int64_t>(r.carried) - r.limit;
   app.ShowConfirmBoard(plat::FormatText(below ? "本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？"
                                               : "本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？",
@@ -207,7 +207,7 @@ void GameFrameApp::ShowSystemMessageBox(const std::string& text) {
 int GameFrameApp::AppendChatLineResult(const std::string& markup) {
   RectScene* side = GetSubSystemView();
   if (!side) return 0;
-  return side->OnEvent(MakeEvent(side->GetId(), EV_SIDE_CHAT_LINE, reinterpret_cast<intptr_t>(markup.c_str())));
+  return side->OnEvent(SideChatLine::Make(side->GetId(), markup.c_str()));
 }
 
 void GameFrameApp::AppendChatLine(const std::string& markup) { (void)AppendChatLineResult(markup); }
@@ -288,18 +288,18 @@ int GameFrameApp::SortRanking() {
         std::swap(keys[i], keys[j]);
         std::swap(ranking_[i], ranking_[j]);
       }
-  if (RectScene* side = GetSubSystemView()) (void)side->OnEvent(MakeEvent(side->GetId(), EV_RANKING_SORTED));
+  if (RectScene* side = GetSubSystemView()) (void)side->OnEvent(MakeEvent(side->GetId(), FE_RANKING_SORTED));
   MainGameView* table = GetMainGameView();
   if (!table) return 0;
-  return table->OnEvent(MakeEvent(table->GetId(), EV_RANKING_SORTED));
+  return table->OnEvent(MakeEvent(table->GetId(), FE_RANKING_SORTED));
 }
 
 // ---------------------------------------------------------------------------
 // Refreshes.
 
-void GameFrameApp::RefreshAdvertBar() { (void)SendSideChildEvent("AdvertBar", EV_ADVERT_REFRESH, 0, 0); }
-void GameFrameApp::RefreshUserList() { (void)SendSideChildEvent("UserListBar", EV_USERLIST_REFRESH, 0, 0); }
-void GameFrameApp::ResetUserList() { (void)SendSideChildEvent("UserListBar", EV_USERLIST_RESET, 0, 0); }
+void GameFrameApp::RefreshAdvertBar() { (void)SendSideChildEvent("AdvertBar", FE_ADVERT_REFRESH, 0, 0); }
+void GameFrameApp::RefreshUserList() { (void)SendSideChildEvent("UserListBar", FE_USERLIST_REFRESH, 0, 0); }
+void GameFrameApp::ResetUserList() { (void)SendSideChildEvent("UserListBar", FE_USERLIST_RESET, 0, 0); }
 
 // ---------------------------------------------------------------------------
 // Hooks.

@@ -126,7 +126,7 @@ void GameFrameView::CreateFrameButtons() {
       const int32_t me = GetId();
       titleBar_->AddHandler(EV_DBLCLICK, me, FE_FIT_TOGGLE);
       titleBar_->AddHandler(EV_DRAG, me, FE_DRAG_STEP);
-      titleBar_->AddHandler(EV_LBUTTON_DOWN, me, FE_BEGIN_DRAG);
+      titleBar_->AddHandler(EV_LBUTTON_DOWN, me, TitleDragStart::kId);
       titleBar_->AddHandler(EV_LBUTTON_UP, me, FE_END_DRAG);
       titleBar_->AddHandler(EV_FOCUS_LOST, me, FE_END_DRAG);
       titleBar_->SetInputEnabled(1);

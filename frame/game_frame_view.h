@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/rect_scene.h"
+#include "frame/frame_events.h"
 #include "frame/root_view_host.h"
 #include "net/app_services.h"
 #include "net/player_records.h"
@@ -28,55 +29,6 @@ class RichTextView;
 class MainGameView;
 class SpriteObject;
 class SplitterBar;
-
-// The view's own commands, delivered to GameFrameView::OnEvent.
-enum FrameEvent : int32_t {
-  FE_MATCH_BEGIN_DONE = 80000006,    // request 201221
-  FE_EXIT_DIALOG_OK = 80000008,      // param1: heap reason text (NewEventBlock), the view frees it
-  FE_EXIT_DIALOG_CANCEL = 80000009,
-  FE_LEAVE_ANSWER = 80000010,        // param1: requester id, param2: 1 agree, 0 refuse
-  FE_RELAY_11 = 80000011,            // the table hooks after the enter replies
-  FE_RELAY_12 = 80000012,
-  FE_RELAY_13 = 80000013,
-  FE_PLAYER_SEATED = 80000014,       // param1: PLAYER_RECORD*
-  FE_LOOKER_ENTERED = 80000015,
-  FE_PLAYER_LEFT = 80000016,
-  FE_PLAYER_UPDATED = 80000017,
-  FE_TABLE_DATA = 80000018,
-  FE_REBUILD_USER_LIST = 80000019,
-  FE_TABLE_CHANGE = 80000020,
-  FE_SILVER_CHANGED = 80000021,
-  FE_ELIMINATION_DELAY_DONE = 80000024,
-  FE_MATCH_END_QUEUED = 80000027,    // param1: heap copy from the event sender
-  FE_MATCH_RESULT_QUEUED = 80000029, // param1: heap copy from the event sender
-  FE_SIGN_UP = 80000039,
-  FE_WITHDRAW = 80000040,
-  FE_BUY_CHARACTER = 80000041,
-  FE_PLAYER_BOARD_HOOK = 80000042,
-  FE_MATCH_COUNTDOWN_TICK = 80000045,
-  FE_PLAYER_HOVER = 80000047,        // param1: user id, param2: IntPoint*
-  FE_PLAYER_HOVER_END = 80000048,    // param1: user id, param2: record whose int at 20 is the object under the mouse
-  FE_BOARD_MOUSE_ENTER = 80000049,
-  FE_BOARD_MOUSE_LEAVE = 80000050,   // param2: InputData* (the point)
-  FE_BOARD_CLOSE = 80000051,
-  FE_SEAT_NAMES = 80000062,
-  FE_SETTINGS_TO_TABLE = 80000084,
-  FE_SETTINGS = 80000086,
-  FE_HELP = 80000087,
-  FE_SHOP = 80000088,
-  FE_CLOSE = 80000089,
-  FE_LEAVE_TABLE = 80000090,
-  FE_CLOSE_WINDOW = 80000091,
-  FE_FIT_TOGGLE = 80000094,
-  FE_MINIMIZE = 80000095,
-  FE_DRAG_STEP = 80000096,
-  FE_BEGIN_DRAG = 80000097,          // param2: InputData* / IntPoint* in the view
-  FE_END_DRAG = 80000098,
-  FE_AWARD_PAGE = 80000099,
-  FE_EXCHANGE_PAGE = 80000100,
-  FE_WEALTH_CHANGED = 80000104,
-  FE_REPLAY_RESTORED = 80000003,
-};
 
 // Frame metric properties kept in the engine core's integer variables.
 enum FrameProperty : int {
@@ -272,7 +224,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // length (param1 body, param2 length).
   virtual void RelayEvent21(const uint8_t* body, size_t length);
   virtual void SendSubSystemEvent104(const uint8_t* body, size_t length);
-  virtual void RelayEvent62(intptr_t p);
+  virtual void RelayEvent62(const uint8_t* entries);
   virtual void SendMainGameEvent3();
   void PlaySound(const std::string& name) override;
 
@@ -373,9 +325,12 @@ class GameFrameView : public RectScene, public FrameViewOps {
   int ScreenW() const { return GetScreenWidth(); }
   int ScreenH() const { return GetScreenHeight(); }
   int WorkAreaWidth() const;
-  // Delivers {0, id, p1, p2} at once to a child's event handler.
-  void DeliverTo(GameObject* child, int32_t id, intptr_t p1 = 0, intptr_t p2 = 0);
-  void DeliverBoth(int32_t id, intptr_t p1 = 0, intptr_t p2 = 0);
+  // Delivers an event (target 0) at once to a child's event handler; an id
+  // alone is an event without parameters.
+  void DeliverTo(GameObject* child, const EventRecord& record);
+  void DeliverTo(GameObject* child, int32_t id);
+  void DeliverBoth(const EventRecord& record);
+  void DeliverBoth(int32_t id);
   // The player board, created once.
   CanvasObject* EnsurePlayerBoard(bool matchFilling);
   void PlaceOwnUserMarker(int userId);

@@ -189,7 +189,7 @@ intptr_t CGameFrameWnd::WindowProc(uint32_t message, intptr_t wparam, intptr_t l
       else delete reinterpret_cast<UrlJob*>(wparam);
       return 0;
     case WM_CHAT_LINE:
-      if (app_ && wparam) (void)app_->SendViewEvent(AppView::kSide, EV_SIDE_CHAT_LINE, wparam, 0);
+      if (app_ && wparam) (void)app_->SendViewEvent(AppView::kSide, SideChatLine::Make(0, reinterpret_cast<const char*>(wparam)));
       return 0;
     case plat::WM_HALL_COPYDATA: {
       std::unique_ptr<plat::HallMessage> m(reinterpret_cast<plat::HallMessage*>(lparam));
@@ -365,7 +365,7 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeJob* job) {
   std::remove(held->file.c_str());
   if (!bytes) return;
   std::string text(bytes->begin(), bytes->end());
-  (void)app_->SendViewEvent(AppView::kSide, EV_SIDE_NOTICE_TEXT, reinterpret_cast<intptr_t>(text.c_str()), 0);
+  (void)app_->SendViewEvent(AppView::kSide, SideNoticeText::Make(0, text.c_str()));
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "frame/game_frame_view.h"
 #include "frame/game_replay.h"
 #include "frame/match_replay.h"
+#include "net/server_notify_sink.h"
 
 namespace {
 
@@ -19,29 +20,29 @@ int MainGameView::OnEvent(const EventRecord& r) {
   const uint8_t* body = Body(r);
   const size_t n = Length(r);
   switch (r.messageId) {
-    case MG_NOTIFY_211920:
+    case EV_TABLE_211920:
       // The hook runs only for a body whose text at offset 32 is not empty.
       if (body && n > kNotify211920TextOffset && body[kNotify211920TextOffset] != 0) OnNotify211920(body, n);
       break;
-    case MG_CHARACTER_CHANGED:
+    case EV_RELAY_CHARACTER:
       OnCharacterChanged(body, n);
       break;
-    case MG_NOTIFY_214100:
+    case EV_RELAY_214100:
       OnNotify214100(body, n);
       break;
-    case MG_NOTIFY_214101:
+    case EV_RELAY_214101:
       OnNotify214101(body, n);
       break;
-    case MG_NOTIFY_214102:
+    case EV_RELAY_214102:
       OnNotify214102(body, n);
       break;
-    case MG_NOTIFY_214103:
+    case EV_RELAY_214103:
       OnNotify214103(body, n);
       break;
-    case MG_SERVER_ERROR_TEXT:
+    case EV_RELAY_ERROR_TEXT:
       OnServerErrorText(body, n);
       break;
-    case MG_NOTIFY_214110:
+    case EV_RELAY_214110:
       OnNotify214110(body, n);
       break;
     case MG_IDLE_START_TIMEOUT:

@@ -10,18 +10,10 @@
 #include "engine/core/rect_scene.h"
 #include "frame/root_view_host.h"
 
-// Events the view handles (param1: the relayed notification body, param2:
-// its length).
+// The view's own event; the notifications that the sink relays to it are
+// the sink's (net/server_notify_sink.h: param1 the body, param2 its length).
 enum MainGameEvent : int32_t {
-  MG_NOTIFY_211920 = 80000063,
-  MG_CHARACTER_CHANGED = 80000064,
-  MG_NOTIFY_214100 = 80000066,
-  MG_NOTIFY_214101 = 80000067,
-  MG_NOTIFY_214102 = 80000068,
-  MG_NOTIFY_214103 = 80000069,
-  MG_SERVER_ERROR_TEXT = 80000070,
-  MG_NOTIFY_214110 = 80000071,
-  MG_IDLE_START_TIMEOUT = 80000103,  // the idle-start delay ended
+  MG_IDLE_START_TIMEOUT = 80000103,  // the idle-start delay ended: the player is removed from the table
 };
 
 // Room options bits 6 and 7 together: the room removes a player who does not

@@ -18,21 +18,10 @@
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
 #include "frame/match_records.h"
+#include "net/server_notify_sink.h"
 #include "platform/text.h"
 
 namespace {
-
-// Events the match screens send to the table view and the side panel; what
-// they mean there belongs to those views.
-enum : int32_t {
-  kTableEliminationRound = 80000002,  // to the table view: a round was decided
-  kSideMatchBegins = 80000025,        // to the side panel: the match starts
-  kMatchStateValue = 80000028,        // to both: param1 the state block's value at 44
-  kMatchStartData = 80000030,         // to both: the match start data arrived
-  kTableResultShownInfo = 80000052,   // to the table view: after the result board
-  kTableMatchResult = 80000053,       // to the table view: a result arrived
-  kSideMatchEntered = 80000083,       // to the side panel: after the start data
-};
 
 constexpr uint32_t kImageFontFlags = 18;
 constexpr int kGlyphCell = 40;
@@ -157,11 +146,12 @@ void GameFrameView::CreateMatchParts() {
 
 void GameFrameView::OnMatchStartData() {
   StartMatchCountdown();
-  const intptr_t value = host_ ? host_->GetMatchStateValue() : 0;
-  DeliverTo(mainGame_, kMatchStartData);
-  DeliverTo(mainGame_, kMatchStateValue, value);
-  DeliverTo(subSystem_, kMatchStartData);
-  DeliverTo(subSystem_, kMatchStateValue, value);
+  // The state value goes on as the sink hands on 211242's.
+  const EventRecord value = MakeEvent(0, EV_MATCH_STATE_VALUE, host_ ? host_->GetMatchStateValue() : 0);
+  DeliverTo(mainGame_, FE_MATCH_START_DATA);
+  DeliverTo(mainGame_, value);
+  DeliverTo(subSystem_, FE_MATCH_START_DATA);
+  DeliverTo(subSystem_, value);
   if (host_ && !host_->IsMatchStarted()) {
     if (Button* w = GetWithdrawButton()) {
       const IntRect t = TableViewRect();
@@ -171,7 +161,7 @@ void GameFrameView::OnMatchStartData() {
       w->Invalidate();
     }
   }
-  DeliverTo(subSystem_, kSideMatchEntered);
+  DeliverTo(subSystem_, FE_SIDE_MATCH_ENTERED);
   ShowMatchWelcome();
 }
 
@@ -344,7 +334,7 @@ void GameFrameView::OnMatchBegin(const uint8_t*, size_t) {
   SpriteObject* wait = GetWaitAnimation();
   if (!wait) return;
   if (host_) host_->BringMainWindowToFront();
-  DeliverTo(subSystem_, kSideMatchBegins);
+  DeliverTo(subSystem_, FE_SIDE_MATCH_BEGINS);
   HideSignUpParts();
   SetWaitAnimation(1);
   Conceal(wait);
@@ -440,7 +430,7 @@ void GameFrameView::ShowEliminationRound() {
     const EventRecord hide = MakeEvent(label->GetId(), EV_HIDE);
     StartDelay(kRoundLabelMs, &hide);
   }
-  DeliverTo(mainGame_, kTableEliminationRound);
+  DeliverTo(mainGame_, FE_ELIMINATION_ROUND);
   const EventRecord info = MakeEvent(GetId(), FE_ELIMINATION_DELAY_DONE);
   StartDelay(kMatchInfoDelayMs, &info);
 }
@@ -493,7 +483,7 @@ void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) {
   if (!eventSender_) return;
   uint8_t end[kMatchEndBodySize] = {};
   if (body) std::memcpy(end, body, std::min(length, sizeof end));
-  eventSender_->Post(GetId(), FE_MATCH_END_QUEUED, end, static_cast<int>(sizeof end));
+  eventSender_->Post(GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
 }
 
 void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) {
@@ -502,7 +492,7 @@ void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) {
     WriteDailyLog("GameFrameView: a match result of %zu bytes (needs %zu) dropped", length, kMatchResultSize);
     return;
   }
-  eventSender_->Post(GetId(), FE_MATCH_RESULT_QUEUED, body, static_cast<int>(kMatchResultSize));
+  eventSender_->Post(GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
 }
 
 void GameFrameView::OnMatchEnd(const uint8_t*, size_t) {
@@ -520,7 +510,7 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   }
   std::memcpy(lastResult_, record, sizeof lastResult_);
   HideMatchWaitAnimations();
-  DeliverTo(mainGame_, kTableMatchResult);
+  DeliverTo(mainGame_, FE_TABLE_MATCH_RESULT);
   if (resultBoard_ && resultBoard_->IsVisible()) return;
 
   if (host_) {
@@ -635,7 +625,7 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
 
   if (host_) host_->SortMatchRanking();
   RequestShownPlayerInfo();
-  DeliverTo(mainGame_, kTableResultShownInfo);
+  DeliverTo(mainGame_, FE_TABLE_RESULT_SHOWN);
 }
 
 void GameFrameView::RequestShownPlayerInfo() {

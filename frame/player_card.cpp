@@ -94,7 +94,7 @@ CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
   MakePlayerBoardButtons(board, matchFilling);
   if (matchFilling) {
     board->AddHandler(EV_MOUSE_ENTER, me, FE_BOARD_MOUSE_ENTER);
-    board->AddHandler(EV_MOUSE_LEAVE, me, FE_BOARD_MOUSE_LEAVE);
+    board->AddHandler(EV_MOUSE_LEAVE, me, BoardMouseLeave::kId);
   }
   board->Hide();
   return board;

@@ -85,7 +85,7 @@ void GameFrameView::ShowForcedExitDialog() {
   std::snprintf(text, sizeof text,
                 "游戏还没结束，强退操作将扣除大量%s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
                 host_ && host_->IsSilverRoom() ? "银两" : "积分");
-  const EventRecord ok = MakeEvent(GetId(), FE_EXIT_DIALOG_OK);
+  const EventRecord ok = ExitReasonGiven::Make(GetId());
   const EventRecord cancel = MakeEvent(GetId(), FE_EXIT_DIALOG_CANCEL);
   GameObject* box = MakeListChoiceBox(text, ok, cancel, 3, kExitReasonBytes, "请求强退");
   if (!box) return;
@@ -115,8 +115,8 @@ GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t len
   const std::string reason =
       FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
   const std::string avatar = GetCharacterImage(r->characterId, 1);
-  const EventRecord agree = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 1);
-  const EventRecord refuse = MakeEvent(GetId(), FE_LEAVE_ANSWER, requester, 0);
+  const EventRecord agree = LeaveRequestAnswer::Make(GetId(), requester, 1);
+  const EventRecord refuse = LeaveRequestAnswer::Make(GetId(), requester, 0);
   GameObject* box = MakeLeaveRequestBox(r->Nickname(), reason, avatar, agree, refuse, kLeaveAnswerSeconds);
   if (!box) return nullptr;
   box->SetDraggable(1);

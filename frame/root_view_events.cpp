@@ -1,6 +1,7 @@
 // The root view's frame events and the relays of table and seat changes to
 // its two children.
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
@@ -9,26 +10,18 @@
 #include "frame/main_game_view.h"
 #include "platform/clock.h"
 
-namespace {
-
-// The id of the object under the mouse in the record that 80000048 carries
-// (the input record's hover word).
-int32_t HoverIdOf(intptr_t record) {
-  if (!record) return 0;
-  return reinterpret_cast<const InputData*>(record)->hover;
+void GameFrameView::DeliverTo(GameObject* child, const EventRecord& record) {
+  if (child) child->OnEvent(record);
 }
 
-}  // namespace
+void GameFrameView::DeliverTo(GameObject* child, int32_t id) { DeliverTo(child, MakeEvent(0, id)); }
 
-void GameFrameView::DeliverTo(GameObject* child, int32_t id, intptr_t p1, intptr_t p2) {
-  if (!child) return;
-  child->OnEvent(MakeEvent(0, id, p1, p2));
+void GameFrameView::DeliverBoth(const EventRecord& record) {
+  DeliverTo(mainGame_, record);
+  DeliverTo(subSystem_, record);
 }
 
-void GameFrameView::DeliverBoth(int32_t id, intptr_t p1, intptr_t p2) {
-  DeliverTo(mainGame_, id, p1, p2);
-  DeliverTo(subSystem_, id, p1, p2);
-}
+void GameFrameView::DeliverBoth(int32_t id) { DeliverBoth(MakeEvent(0, id)); }
 
 int GameFrameView::OnEvent(const EventRecord& record) {
   bool handled = true;
@@ -43,10 +36,10 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case FE_MATCH_BEGIN_DONE:
       if (host_) host_->Request201221();
       return 1;
-    case FE_EXIT_DIALOG_OK: {
+    case ExitReasonGiven::kId: {
       // The reason is a heap block the view owns: freed on every path.
       std::string reason;
-      if (r.param1) reason = reinterpret_cast<const char*>(r.param1);
+      if (const char* text = ExitReasonGiven::Param1(r)) reason = text;
       FreeEventBlock(r.param1);
       if (host_) {
         host_->SendExitRequest(reason);
@@ -58,18 +51,22 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case FE_EXIT_DIALOG_CANCEL:
       exitDialogId_ = 0;
       return 1;
-    case FE_LEAVE_ANSWER:
-      if (host_) host_->AnswerExitRequest(static_cast<int32_t>(r.param1), static_cast<int32_t>(r.param2));
+    case LeaveRequestAnswer::kId:
+      if (host_) host_->AnswerExitRequest(LeaveRequestAnswer::Param1(r), LeaveRequestAnswer::Param2(r));
       return 1;
     case FE_ELIMINATION_DELAY_DONE:
       RequestMatchInfo();
       return 1;
-    case FE_MATCH_END_QUEUED:
-    case FE_MATCH_RESULT_QUEUED: {
+    case MatchEndQueued::kId:
+    case MatchResultQueued::kId: {
+      // Both carry the sender's heap copy and its length in the same places.
+      static_assert(std::is_same_v<MatchEndQueued::Param1Type, MatchResultQueued::Param1Type> &&
+                    std::is_same_v<MatchEndQueued::Param2Type, MatchResultQueued::Param2Type>);
       if (eventSender_) eventSender_->Next();
-      const auto* block = reinterpret_cast<const uint8_t*>(r.param1);
-      const size_t length = static_cast<size_t>(r.param2 > 0 ? r.param2 : 0);
-      if (r.messageId == FE_MATCH_END_QUEUED) {
+      const uint8_t* block = MatchEndQueued::Param1(r);
+      const int32_t held = MatchEndQueued::Param2(r);
+      const size_t length = static_cast<size_t>(held > 0 ? held : 0);
+      if (r.messageId == MatchEndQueued::kId) {
         OnMatchEnd(block, length);
       } else {
         ShowMatchResult(block, length);
@@ -92,30 +89,30 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case FE_MATCH_COUNTDOWN_TICK:
       TickMatchCountdown();
       return 1;
-    case FE_PLAYER_HOVER: {
+    case PlayerHover::kId: {
       int x = 0, y = 0;
-      if (r.param2) {
-        const auto* p = reinterpret_cast<const IntPoint*>(r.param2);
+      if (const IntPoint* p = PlayerHover::Param2(r)) {
         x = p->x;
         y = p->y;
       }
-      ShowMatchPlayerDetail(static_cast<int>(r.param1), x, y);
+      ShowMatchPlayerDetail(PlayerHover::Param1(r), x, y);
       return 1;
     }
-    case FE_PLAYER_HOVER_END:
-      if (!playerBoard_ || HoverIdOf(r.param2) != playerBoard_->GetId())
-        FadeOutPlayerDetail(static_cast<int>(r.param1));
+    case PlayerHoverEnd::kId: {
+      // The object now under the pointer is the input record's hover word.
+      const InputData* in = PlayerHoverEnd::Param2(r);
+      if (!playerBoard_ || !in || in->hover != playerBoard_->GetId()) FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
       return 1;
+    }
     case FE_BOARD_MOUSE_ENTER:
       if (!boardPinned_ && playerBoard_) {
         StopActionsOf(playerBoard_->GetId());
         StartFadeTo(playerBoard_, 0.2, 1.0);
       }
       return 1;
-    case FE_BOARD_MOUSE_LEAVE: {
+    case BoardMouseLeave::kId: {
       if (boardPinned_ || !playerBoard_) return 1;
-      if (r.param2) {
-        const auto* in = reinterpret_cast<const InputData*>(r.param2);
+      if (const InputData* in = BoardMouseLeave::Param2(r)) {
         if (in->x >= playerBoard_->GetLeft() && in->x < playerBoard_->GetRight() && in->y >= playerBoard_->GetTop() &&
             in->y < playerBoard_->GetBottom())
           return 1;
@@ -155,11 +152,8 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case FE_DRAG_STEP:
       DragMove();
       return 1;
-    case FE_BEGIN_DRAG:
-      if (r.param2) {
-        const auto* p = reinterpret_cast<const IntPoint*>(r.param2);
-        BeginDrag(p->x, p->y);
-      }
+    case TitleDragStart::kId:
+      if (const IntPoint* p = TitleDragStart::Param2(r)) BeginDrag(p->x, p->y);
       return 1;
     case FE_END_DRAG:
       EndDrag();
@@ -192,22 +186,22 @@ void GameFrameView::OnTableData() {
 }
 
 void GameFrameView::OnPlayerSeated(const PLAYER_RECORD& record) {
-  DeliverBoth(FE_PLAYER_SEATED, reinterpret_cast<intptr_t>(&record));
+  DeliverBoth(PlayerSeatedRelay::Make(0, &record));
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnPlayerLeft(const PLAYER_RECORD& record) {
-  DeliverBoth(FE_PLAYER_LEFT, reinterpret_cast<intptr_t>(&record));
+  DeliverBoth(PlayerLeftRelay::Make(0, &record));
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnLookerEntered(const PLAYER_RECORD& record) {
-  DeliverBoth(FE_LOOKER_ENTERED, reinterpret_cast<intptr_t>(&record));
+  DeliverBoth(LookerEnteredRelay::Make(0, &record));
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnPlayerUpdated(const PLAYER_RECORD& record) {
-  DeliverBoth(FE_PLAYER_UPDATED, reinterpret_cast<intptr_t>(&record));
+  DeliverBoth(PlayerUpdatedRelay::Make(0, &record));
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
@@ -217,16 +211,16 @@ void GameFrameView::RelayEvent20() {
 }
 
 void GameFrameView::RelayEvent21(const uint8_t* body, size_t length) {
-  DeliverBoth(FE_SILVER_CHANGED, reinterpret_cast<intptr_t>(body), body ? static_cast<intptr_t>(length) : 0);
+  DeliverBoth(SilverChangeRelay::Make(0, body, body ? length : 0));
 }
 
 void GameFrameView::SendSubSystemEvent104(const uint8_t* body, size_t length) {
-  DeliverTo(subSystem_, FE_WEALTH_CHANGED, reinterpret_cast<intptr_t>(body), body ? static_cast<intptr_t>(length) : 0);
+  DeliverTo(subSystem_, WealthChangeRelay::Make(0, body, body ? length : 0));
 }
 
-void GameFrameView::RelayEvent62(intptr_t p) {
+void GameFrameView::RelayEvent62(const uint8_t* entries) {
   // The application's views are this view's children.
-  DeliverBoth(FE_SEAT_NAMES, p);
+  DeliverBoth(SeatNamesRelay::Make(0, entries));
 }
 
 void GameFrameView::SendMainGameEvent3() { DeliverTo(mainGame_, FE_REPLAY_RESTORED); }

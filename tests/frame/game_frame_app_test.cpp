@@ -738,7 +738,7 @@ TEST_F(TimerTest, TheApplicationGivesTheRootViewItsWindowFilesAndMatchData) {
   std::memcpy(names.data() + 52 * 2, "Bob", 3);
   ASSERT_TRUE(app.SetSeatNames(names.data(), names.size()));
   ASSERT_FALSE(side->events.empty());
-  EXPECT_EQ(side->events.back().first, FE_SEAT_NAMES);
+  EXPECT_EQ(side->events.back().first, SeatNamesRelay::kId);
   root->ShowPlayerCardAtCursor(1001, 0);
   ASSERT_NE(root->GetPlayerBoard(), nullptr);
   ASSERT_TRUE(root->GetPlayerBoard()->IsVisible());

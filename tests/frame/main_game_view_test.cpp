@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/server_notify_sink.h"
 #include "tests/frame/root_view_test_support.h"
 
 using rootview::Rig;
@@ -106,13 +107,13 @@ TEST(MainGameHooks, RelayedNotificationsReachTheirHooks) {
     return table.OnEvent(MakeEvent(0, id, reinterpret_cast<intptr_t>(body), static_cast<intptr_t>(n)));
   };
   // An empty text at offset 32, or a body too short to hold one, calls nothing.
-  EXPECT_EQ(send(MG_NOTIFY_211920, sizeof body), 1);
+  EXPECT_EQ(send(EV_TABLE_211920, sizeof body), 1);
   body[32] = 'x';
-  EXPECT_EQ(send(MG_NOTIFY_211920, 32), 1);
+  EXPECT_EQ(send(EV_TABLE_211920, 32), 1);
   EXPECT_TRUE(table.hooks.empty());
-  send(MG_NOTIFY_211920, sizeof body);
-  for (int32_t id : {MG_CHARACTER_CHANGED, MG_NOTIFY_214100, MG_NOTIFY_214101, MG_NOTIFY_214102, MG_NOTIFY_214103,
-                     MG_SERVER_ERROR_TEXT, MG_NOTIFY_214110})
+  send(EV_TABLE_211920, sizeof body);
+  for (int32_t id : {EV_RELAY_CHARACTER, EV_RELAY_214100, EV_RELAY_214101, EV_RELAY_214102, EV_RELAY_214103,
+                     EV_RELAY_ERROR_TEXT, EV_RELAY_214110})
     send(id, sizeof body);
   const std::vector<std::string> expected = {"211920:64", "character", "214100", "214101",
                                              "214102",    "214103",    "error",  "214110"};

@@ -38,9 +38,9 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
   const PLAYER_RECORD p = MakePlayer(7, "甲");
   rig.view->OnPlayerSeated(p);
   ASSERT_EQ(order.size(), 3u);
-  EXPECT_EQ(order[0].id, FE_PLAYER_SEATED);
+  EXPECT_EQ(order[0].id, PlayerSeatedRelay::kId);
   EXPECT_EQ(order[0].p1, 1);  // the table view
-  EXPECT_EQ(order[1].id, FE_PLAYER_SEATED);
+  EXPECT_EQ(order[1].id, PlayerSeatedRelay::kId);
   EXPECT_EQ(order[1].p1, 2);  // the side panel
   EXPECT_EQ(order[2].id, FE_REBUILD_USER_LIST);
   EXPECT_EQ(rig.view->table->heard.back().userId, 7);
@@ -55,15 +55,15 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
       {"11", [&] { rig.view->RelayEvent11(); }, {FE_RELAY_11}, {FE_RELAY_11}},
       {"13", [&] { rig.view->RelayEvent13(); }, {FE_RELAY_13}, {FE_RELAY_13}},
       {"table data", [&] { rig.view->OnTableData(); }, {FE_TABLE_DATA}, {FE_TABLE_DATA, FE_REBUILD_USER_LIST}},
-      {"left", [&] { rig.view->OnPlayerLeft(p); }, {FE_PLAYER_LEFT}, {FE_PLAYER_LEFT, FE_REBUILD_USER_LIST}},
-      {"looker", [&] { rig.view->OnLookerEntered(p); }, {FE_LOOKER_ENTERED},
-       {FE_LOOKER_ENTERED, FE_REBUILD_USER_LIST}},
-      {"updated", [&] { rig.view->OnPlayerUpdated(p); }, {FE_PLAYER_UPDATED},
-       {FE_PLAYER_UPDATED, FE_REBUILD_USER_LIST}},
+      {"left", [&] { rig.view->OnPlayerLeft(p); }, {PlayerLeftRelay::kId}, {PlayerLeftRelay::kId, FE_REBUILD_USER_LIST}},
+      {"looker", [&] { rig.view->OnLookerEntered(p); }, {LookerEnteredRelay::kId},
+       {LookerEnteredRelay::kId, FE_REBUILD_USER_LIST}},
+      {"updated", [&] { rig.view->OnPlayerUpdated(p); }, {PlayerUpdatedRelay::kId},
+       {PlayerUpdatedRelay::kId, FE_REBUILD_USER_LIST}},
       {"20", [&] { rig.view->RelayEvent20(); }, {FE_TABLE_CHANGE}, {FE_TABLE_CHANGE, FE_REBUILD_USER_LIST}},
-      {"21", [&] { rig.view->RelayEvent21(body, sizeof body); }, {FE_SILVER_CHANGED}, {FE_SILVER_CHANGED}},
-      {"104", [&] { rig.view->SendSubSystemEvent104(body, sizeof body); }, {}, {FE_WEALTH_CHANGED}},
-      {"62", [&] { rig.view->RelayEvent62(5); }, {FE_SEAT_NAMES}, {FE_SEAT_NAMES}},
+      {"21", [&] { rig.view->RelayEvent21(body, sizeof body); }, {SilverChangeRelay::kId}, {SilverChangeRelay::kId}},
+      {"104", [&] { rig.view->SendSubSystemEvent104(body, sizeof body); }, {}, {WealthChangeRelay::kId}},
+      {"62", [&] { rig.view->RelayEvent62(body); }, {SeatNamesRelay::kId}, {SeatNamesRelay::kId}},
       {"3", [&] { rig.view->SendMainGameEvent3(); }, {FE_REPLAY_RESTORED}, {}},
   };
   for (const Case& c : cases) {
@@ -172,17 +172,17 @@ TEST(PlayerCard, HoverFadesUnlessTheBoardItselfIsUnderTheMouse) {
   const int32_t me = rig.view->GetId();
   InputData onBoard;
   onBoard.hover = board->GetId();
-  rig.view->OnEvent(MakeEvent(me, FE_PLAYER_HOVER_END, 9, reinterpret_cast<intptr_t>(&onBoard)));
+  rig.view->OnEvent(MakeEvent(me, PlayerHoverEnd::kId, 9, reinterpret_cast<intptr_t>(&onBoard)));
   rig.Wait(1000);
   EXPECT_TRUE(board->IsVisible());
   EXPECT_DOUBLE_EQ(board->GetAlpha(), 1.0);
   InputData elsewhere;
   elsewhere.hover = 12345;
   // Another user's leave changes nothing.
-  rig.view->OnEvent(MakeEvent(me, FE_PLAYER_HOVER_END, 8, reinterpret_cast<intptr_t>(&elsewhere)));
+  rig.view->OnEvent(MakeEvent(me, PlayerHoverEnd::kId, 8, reinterpret_cast<intptr_t>(&elsewhere)));
   rig.Wait(1000);
   EXPECT_TRUE(board->IsVisible());
-  rig.view->OnEvent(MakeEvent(me, FE_PLAYER_HOVER_END, 9, reinterpret_cast<intptr_t>(&elsewhere)));
+  rig.view->OnEvent(MakeEvent(me, PlayerHoverEnd::kId, 9, reinterpret_cast<intptr_t>(&elsewhere)));
   rig.Wait(1000);
   EXPECT_FALSE(board->IsVisible());
 }
@@ -200,7 +200,7 @@ TEST(PlayerCard, PinnedBoardIgnoresEnterAndLeaveAndClosingUnpinsIt) {
   const int32_t me = rig.view->GetId();
   InputData away;
   away.x = away.y = 1;
-  rig.view->OnEvent(MakeEvent(me, FE_BOARD_MOUSE_LEAVE, 0, reinterpret_cast<intptr_t>(&away)));
+  rig.view->OnEvent(MakeEvent(me, BoardMouseLeave::kId, 0, reinterpret_cast<intptr_t>(&away)));
   rig.view->OnEvent(MakeEvent(me, FE_BOARD_MOUSE_ENTER));
   rig.Wait(1000);
   EXPECT_TRUE(board->IsVisible());
@@ -210,7 +210,7 @@ TEST(PlayerCard, PinnedBoardIgnoresEnterAndLeaveAndClosingUnpinsIt) {
   EXPECT_FALSE(board->IsVisible());
   // Unpinned, a leave away from the board fades it out.
   rig.view->ShowUserDetail(9, 0);
-  rig.view->OnEvent(MakeEvent(me, FE_BOARD_MOUSE_LEAVE, 0, reinterpret_cast<intptr_t>(&away)));
+  rig.view->OnEvent(MakeEvent(me, BoardMouseLeave::kId, 0, reinterpret_cast<intptr_t>(&away)));
   rig.Wait(1000);
   EXPECT_FALSE(board->IsVisible());
 }
@@ -253,7 +253,7 @@ class ExitFlow : public ::testing::Test {
   // OK on the forced-exit dialog with a typed reason.
   void Confirm(const char* utf8Reason) {
     const std::string gbk = plat::Utf8ToGbk(utf8Reason);
-    rig.view->OnEvent(MakeEvent(Me(), FE_EXIT_DIALOG_OK, NewEventBlock(gbk.c_str(), gbk.size() + 1)));
+    rig.view->OnEvent(MakeEvent(Me(), ExitReasonGiven::kId, NewEventBlock(gbk.c_str(), gbk.size() + 1)));
   }
 };
 
@@ -289,7 +289,7 @@ TEST_F(ExitFlow, ForcedExitTimingOnTheFakeClock) {
             "游戏还没结束，强退操作将扣除大量积分。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）");
   EXPECT_EQ(Last().flags, 60u);  // the input limit in bytes
   EXPECT_EQ(Last().picture, "请求强退");
-  EXPECT_EQ(Last().ok.messageId, FE_EXIT_DIALOG_OK);
+  EXPECT_EQ(Last().ok.messageId, ExitReasonGiven::kId);
   EXPECT_EQ(Last().cancel.messageId, FE_EXIT_DIALOG_CANCEL);
   EXPECT_NE(rig.view->GetExitDialog(), nullptr);
   EXPECT_EQ(rig.host.sounds.back(), "SndHi");
@@ -363,7 +363,7 @@ TEST_F(ExitFlow, LeaveRequestAnswersAndItsSlideIn) {
   EXPECT_EQ(c.text, "<c=255>丁|家里有事");
   EXPECT_EQ(c.seconds, 30);
   EXPECT_EQ(c.picture, "Character1Type1");
-  EXPECT_EQ(c.ok.messageId, FE_LEAVE_ANSWER);
+  EXPECT_EQ(c.ok.messageId, LeaveRequestAnswer::kId);
   EXPECT_EQ(c.ok.param1, 42);
   EXPECT_EQ(c.ok.param2, 1);
   EXPECT_EQ(c.cancel.param2, 0);
@@ -389,7 +389,7 @@ TEST_F(ExitFlow, LeaveRequestAnswersAndItsSlideIn) {
   EXPECT_EQ(rig.host.answers[0], std::make_pair(42, 0));
 
   // Answers sent by the buttons' records.
-  rig.view->OnEvent(MakeEvent(Me(), FE_LEAVE_ANSWER, 42, 1));
+  rig.view->OnEvent(MakeEvent(Me(), LeaveRequestAnswer::kId, 42, 1));
   EXPECT_EQ(rig.host.answers.back(), std::make_pair(42, 1));
   // A request from a player without a record, or a short body, is ignored.
   int32_t stranger = 43;

@@ -127,7 +127,7 @@ TEST(RootViewLayout, DraggingAFittedWindowRestoresItThenMovesByTheCursor) {
   InputData at;
   at.x = 640;
   at.y = 10;
-  rig.view->OnEvent(MakeEvent(rig.view->GetId(), FE_BEGIN_DRAG, 0, reinterpret_cast<intptr_t>(&at)));
+  rig.view->OnEvent(MakeEvent(rig.view->GetId(), TitleDragStart::kId, 0, reinterpret_cast<intptr_t>(&at)));
   EXPECT_EQ(rig.view->GetDragOrigin().x, 640);
   rig.host.cursor = {640, 10};
   rig.view->OnEvent(MakeEvent(rig.view->GetId(), FE_DRAG_STEP));

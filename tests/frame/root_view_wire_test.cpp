@@ -99,7 +99,7 @@ TEST_F(RootViewWire, ForcedExitRequestCarriesTheTypedReason) {
   ASSERT_EQ(rig->view->boards.size(), 1u);
   ASSERT_EQ(rig->view->boards[0].kind, "list");
   const std::string reason = plat::Utf8ToGbk("急事");
-  rig->view->OnEvent(MakeEvent(rig->view->GetId(), FE_EXIT_DIALOG_OK, NewEventBlock(reason.c_str(), reason.size() + 1)));
+  rig->view->OnEvent(MakeEvent(rig->view->GetId(), ExitReasonGiven::kId, NewEventBlock(reason.c_str(), reason.size() + 1)));
   const tsv::Request r = LastOf(201212);
   ASSERT_EQ(r.id, 201212);
   CapturingConnection capture(&app);
