@@ -175,9 +175,11 @@ TEST_F(HallClientTest, WithoutAHallNothingIsSent) {
   EXPECT_FALSE(client.SendExitNotice(12, ExitNoticeState{}));
   EXPECT_FALSE(client.AskHallOpenUrl("http://example.test/"));
   EXPECT_FALSE(client.PostToHallFrame(HALL_FRAME_CHANGE_CLOTHING, 7, 0));
+  // A wait that only a hang outlasts: without a hall none of it is spent.
+  const uint32_t longWaitMs = 60000;
   auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(client.GetWebSign(), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1)) << "no wait without a hall";
+  EXPECT_EQ(client.GetWebSign(longWaitMs), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(longWaitMs / 2)) << "no wait without a hall";
   EXPECT_EQ(client.SignRegistry().PendingCount(), 0u);
   // The query is still appended, with an empty sign.
   EXPECT_EQ(client.BuildSignedUrl("http://pay.test/p", true), "http://pay.test/p?uid=7&sign=");

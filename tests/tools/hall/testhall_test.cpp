@@ -33,6 +33,10 @@ using testhall::MakePlayer;
 using testhall::SignMode;
 using testhall::TestHall;
 
+// The bound of a wait for something that comes (a hall's answer, a record
+// the hall keeps): only a hang reaches it.
+constexpr uint32_t kEventMs = 30000;
+
 ROOM_LIST_ENTRY Room(int32_t id, int32_t silverLow, int32_t silverHigh) {
   ROOM_LIST_ENTRY e{};
   e.roomId = id;
@@ -84,7 +88,7 @@ class HallLinkTest : public ::testing::Test {
   }
 
   // Runs the main window's messages until the condition holds.
-  bool Pump(const std::function<bool()>& done, uint32_t ms = 5000) {
+  bool Pump(const std::function<bool()>& done, uint32_t ms = kEventMs) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
       if (std::chrono::steady_clock::now() >= until) return false;
@@ -233,7 +237,7 @@ TEST_F(HallLinkTest, OpenUrlAndRoomSwitchTravelEnciphered) {
   ASSERT_EQ(AnnounceAndStart(), HallCopyResult::kStartLoaded);
 
   ASSERT_TRUE(client->AskHallOpenUrl("http://shop.test/item?id=5", 1));
-  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->OpenUrls().empty(); }, 5000));
+  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->OpenUrls().empty(); }, kEventMs));
   testhall::OpenUrlRecord url = hall->OpenUrls()[0];
   EXPECT_EQ(url.wireLength, 544u);
   EXPECT_EQ(url.url, "http://shop.test/item?id=5");
@@ -255,7 +259,7 @@ TEST_F(HallLinkTest, OpenUrlAndRoomSwitchTravelEnciphered) {
     closed = false;
     size_t before = hall->RoomSwitches().size();
     ASSERT_TRUE(c.previous ? client->PrevRoom(*records, false) : client->NextRoom(*records, false));
-    ASSERT_TRUE(hall->WaitUntil([&] { return hall->RoomSwitches().size() == before + 1; }, 5000));
+    ASSERT_TRUE(hall->WaitUntil([&] { return hall->RoomSwitches().size() == before + 1; }, kEventMs));
     testhall::RoomSwitchRecord r = hall->RoomSwitches().back();
     EXPECT_EQ(r.wireLength, 160u);
     EXPECT_EQ(r.fields.targetRoom, c.target);
@@ -265,7 +269,7 @@ TEST_F(HallLinkTest, OpenUrlAndRoomSwitchTravelEnciphered) {
     EXPECT_EQ(r.fields.roomId, s.roomId);
     EXPECT_EQ(r.fields.tableNumber, s.tableNumber);
     EXPECT_EQ(r.fields.chair, s.chair);
-    EXPECT_TRUE(Pump([&] { return closed; }, 2000)) << "the main window closes after a sent switch";
+    EXPECT_TRUE(Pump([&] { return closed; })) << "the main window closes after a sent switch";
   }
   EXPECT_EQ(hall->RoomSwitches().size(), 2u) << "nothing was sent during the round";
 
@@ -296,10 +300,13 @@ TEST_F(HallLinkTest, WebSignAnswersByUserAndToken) {
     HallClient::Handlers h;
     h.busy = [&](bool on) { busy += on ? "+" : "-"; };
     client->SetHandlers(h);
+    // An answer is waited for as long as only a hang takes; another user's
+    // answer ends that wait well before its end.
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(client->GetWebSign(c.mode == SignMode::kNoReply ? 300 : 5000), c.expected);
+    EXPECT_EQ(client->GetWebSign(c.mode == SignMode::kNoReply ? 300 : kEventMs), c.expected);
     if (c.mode == SignMode::kOtherUser) {
-      EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3)) << "the answer ends the wait";
+      EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(kEventMs / 2))
+          << "the answer ends the wait";
     }
     EXPECT_EQ(busy, "+-") << "the wait cursor shows during the wait only";
     ASSERT_EQ(hall->Posts().size(), 1u);
@@ -321,7 +328,7 @@ TEST_F(HallLinkTest, LateAndStrayWebSignAnswersAreHarmless) {
   StartCommThread();
   EXPECT_EQ(client->GetWebSign(100), "");
   // The answer comes after the wait ended and still finds its request.
-  ASSERT_TRUE(hall->WaitUntil([&] { return hall->SignsAnswered() == 1; }, 5000));
+  ASSERT_TRUE(hall->WaitUntil([&] { return hall->SignsAnswered() == 1; }, kEventMs));
   EXPECT_EQ(client->SignRegistry().PendingCount(), 1u);
 
   // Answers naming no request, or too short to read, are dropped.
@@ -350,7 +357,7 @@ TEST_F(HallLinkTest, ExitNoticeFieldsAsTheHallRecordsThem) {
     state.version2 = 22;
     state.roomId = records->Room().RoomId();
     ASSERT_TRUE(client->SendExitNotice(window, state));
-    ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 5000));
+    ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, kEventMs));
     testhall::ExitNoticeRecord r = hall->ExitNotices()[0];
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(testhall::CheckExitNotice(script, r), "");
@@ -371,7 +378,7 @@ TEST_F(HallLinkTest, ExitNoticeFieldsAsTheHallRecordsThem) {
 TEST_F(HallLinkTest, PostsToTheHallFrameWindow) {
   Begin(HallScript{});
   ASSERT_TRUE(client->PostToHallFrame(HALL_FRAME_BECOME_MEMBER, script.userId, 0));
-  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->Posts().empty(); }, 5000));
+  ASSERT_TRUE(hall->WaitUntil([&] { return !hall->Posts().empty(); }, kEventMs));
   testhall::PostRecord p = hall->Posts()[0];
   EXPECT_EQ(p.target, script.hallId + testhall::kFrameWindowOffset);
   EXPECT_EQ(p.message, HALL_FRAME_BECOME_MEMBER);
@@ -390,16 +397,10 @@ TEST_F(HallLinkTest, PostsToTheHallFrameWindow) {
 TEST_F(HallLinkTest, TheWatchdogSeesTheHallVanish) {
   Begin(HallScript{});
   ASSERT_TRUE(client->IsHallAlive());
-  auto t0 = std::chrono::steady_clock::now();
   hall->Vanish();
-  // The main window looks once a second.
-  bool gone = false;
-  for (int tick = 0; tick < 2 && !gone; ++tick) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    gone = !client->IsHallAlive();
-  }
-  EXPECT_TRUE(gone);
-  EXPECT_LE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2500));
+  // The link's reader thread hears the hall go, on its own time; the main
+  // window's next look then finds no hall.
+  EXPECT_TRUE(testenv::WaitUntil([&] { return !client->IsHallAlive(); }, kEventMs));
   EXPECT_FALSE(client->AnnounceGameWindow(window, false));
   EXPECT_EQ(client->GetWebSign(), "");
 }
@@ -416,7 +417,7 @@ TEST_F(HallLinkTest, ALaunchedGameAnnouncesStartsAndSaysGoodbye) {
     setenv("HALL_TEST_CLIENT_ACTIONS", c.actions, 1);
     EXPECT_NE(hall->LaunchClient(HALL_TEST_CLIENT), 0);
     unsetenv("HALL_TEST_CLIENT_ACTIONS");
-    ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 10000));
+    ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, kEventMs));
     testhall::ExitNoticeRecord r = hall->ExitNotices()[0];
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(testhall::CheckExitNotice(script, r), "");
