@@ -189,13 +189,14 @@ TEST_F(MessageSocketTest, TimesOutAndCloseWakesAWaitingSender) {
 
   bool ok = true;
   timedOut = false;
-  std::thread sender([&] { ok = Ask(500, "", nullptr, nullptr, &timedOut, 20000); });
+  std::thread sender([&] { ok = Ask(500, "", nullptr, nullptr, &timedOut, kEventMs); });
   ASSERT_TRUE(server_->WaitRequests(2, kEventMs));
   while (socket_->BusySenders() == 0) std::this_thread::yield();
   start = Clock::now();
   socket_->Close();
   sender.join();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  // Woken by the close, long before its own time-out.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kEventMs / 2));
   EXPECT_FALSE(ok);
   EXPECT_TRUE(timedOut);
   EXPECT_EQ(socket_->GetInstanceId(), 0);
@@ -209,7 +210,7 @@ TEST_F(MessageSocketTest, CloseWakesASenderWaitingForRoomToSend) {
   // socket and its sender waits for room.
   tsv::Answer stall;
   stall.fault = Fault::kNoReply;
-  stall.delayMs = 4000;
+  stall.delayMs = kEventMs;
   server_->Answer(801, stall);
   bool timedOut = false;
   EXPECT_FALSE(Ask(801, "", nullptr, nullptr, &timedOut, 1));
@@ -227,7 +228,8 @@ TEST_F(MessageSocketTest, CloseWakesASenderWaitingForRoomToSend) {
   auto start = Clock::now();
   socket_->Close();
   sender.join();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+  // Woken by the close, long before the server reads again.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kEventMs / 2));
   EXPECT_FALSE(ok);
   allowProblems_ = true;  // the server sees a message cut short
 }

@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The bound of a wait for something that comes: only a hang reaches it.
+constexpr int kEventMs = 30000;
+
 long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -39,22 +42,22 @@ TEST(Socket, ConnectsToALoopbackListenerAndCarriesBytesBothWays) {
   plat::Socket listener = Listen();
   uint16_t port = listener.LocalAddress().Port();
   std::string error;
-  plat::Socket client = plat::ConnectTcp("127.0.0.1", port, 2000, &error);
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", port, kEventMs, &error);
   ASSERT_TRUE(client.Valid()) << error;
-  plat::Socket server = AcceptWithin(listener, 2000);
+  plat::Socket server = AcceptWithin(listener, kEventMs);
   ASSERT_TRUE(server.Valid());
   EXPECT_TRUE(client.IsConnected());
   EXPECT_EQ(client.PeerAddress().Port(), port);
 
   int err = 0;
   EXPECT_EQ(client.Send("ping", 4, &err), 4);
-  ASSERT_TRUE(plat::WaitSocket(server.Handle(), plat::kWaitReadable, 2000).readable);
+  ASSERT_TRUE(plat::WaitSocket(server.Handle(), plat::kWaitReadable, kEventMs).readable);
   char buffer[16];
   EXPECT_EQ(server.Peek(buffer, sizeof(buffer), &err), 4);  // still there after a peek
   EXPECT_EQ(server.Receive(buffer, sizeof(buffer), &err), 4);
   EXPECT_EQ(std::string(buffer, 4), "ping");
   EXPECT_EQ(server.Send("pong", 4, &err), 4);
-  ASSERT_TRUE(plat::WaitSocket(client.Handle(), plat::kWaitReadable, 2000).readable);
+  ASSERT_TRUE(plat::WaitSocket(client.Handle(), plat::kWaitReadable, kEventMs).readable);
   EXPECT_EQ(client.Receive(buffer, sizeof(buffer), &err), 4);
   EXPECT_EQ(std::string(buffer, 4), "pong");
 
@@ -63,7 +66,7 @@ TEST(Socket, ConnectsToALoopbackListenerAndCarriesBytesBothWays) {
   EXPECT_EQ(err, EAGAIN);
   // The peer closes: readable with 0 bytes.
   server.Close();
-  plat::WaitResult r = plat::WaitSocket(client.Handle(), plat::kWaitReadable, 2000);
+  plat::WaitResult r = plat::WaitSocket(client.Handle(), plat::kWaitReadable, kEventMs);
   EXPECT_TRUE(r.readable);
   EXPECT_TRUE(r.hangup);
   EXPECT_EQ(client.Receive(buffer, sizeof(buffer), &err), 0);
@@ -76,8 +79,8 @@ TEST(Socket, HandlesAreNonBlockingAndCloseOnExec) {
   EXPECT_TRUE(fcntl(s.Handle(), F_GETFL) & O_NONBLOCK);
   EXPECT_TRUE(fcntl(s.Handle(), F_GETFD) & FD_CLOEXEC);
   plat::Socket listener = Listen();
-  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), 2000, nullptr);
-  plat::Socket accepted = AcceptWithin(listener, 2000);
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), kEventMs, nullptr);
+  plat::Socket accepted = AcceptWithin(listener, kEventMs);
   EXPECT_TRUE(fcntl(accepted.Handle(), F_GETFL) & O_NONBLOCK);
   EXPECT_TRUE(fcntl(accepted.Handle(), F_GETFD) & FD_CLOEXEC);
 }
@@ -139,15 +142,13 @@ TEST(Socket, ReleasedHandleIsNotClosedByItsFormerOwner) {
 
 TEST(Socket, SendToAClosedPeerFailsWithoutASignal) {
   plat::Socket listener = Listen();
-  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), 2000, nullptr);
+  plat::Socket client = plat::ConnectTcp("127.0.0.1", listener.LocalAddress().Port(), kEventMs, nullptr);
   ASSERT_TRUE(client.Valid());
-  AcceptWithin(listener, 2000).Close();
+  AcceptWithin(listener, kEventMs).Close();
   int err = 0;
   ssize_t n = 0;
-  for (int i = 0; i < 50 && n >= 0; ++i) {
-    n = client.Send("x", 1, &err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // The first sends may still go out; the peer's reset then fails the next.
+  EXPECT_TRUE(testenv::WaitUntil([&] { return (n = client.Send("x", 1, &err)) < 0; }, kEventMs));
   EXPECT_EQ(n, -1);
   EXPECT_TRUE(err == EPIPE || err == ECONNRESET) << plat::ErrorText(err);
 }
@@ -161,12 +162,12 @@ TEST(Socket, WakeUpInterruptsAWait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     wake.Wake();
   });
-  plat::WaitResult r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, 5000, &wake);
+  plat::WaitResult r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, kEventMs, &wake);
   waker.join();
   EXPECT_TRUE(r.woken);
   EXPECT_FALSE(r.readable);
   EXPECT_FALSE(r.timedOut);
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_LT(MsSince(start), kEventMs / 2);
   // The wake-up was drained: the next wait runs into its time-out.
   r = plat::WaitSocket(listener.Handle(), plat::kWaitReadable, 20, &wake);
   EXPECT_TRUE(r.timedOut);

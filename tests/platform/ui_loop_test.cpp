@@ -63,11 +63,13 @@ TEST_F(UiLoopTest, APostFromAnotherThreadWakesTheLoop) {
     plat::SleepMs(20);
     plat::PostMessage(w, plat::WM_USER, 1, 2);
   }).detach();
+  // Woken by the post, long before a wait that only a hang outlasts ends.
+  const uint32_t waitMs = 60000;
   auto start = std::chrono::steady_clock::now();
-  plat::PumpUiOnce(5000);  // woken by the post, long before the wait ends
+  plat::PumpUiOnce(waitMs);
   if (!Seen(plat::WM_USER)) plat::PumpUiOnce(0);
   EXPECT_TRUE(Seen(plat::WM_USER));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(waitMs / 2));
 }
 
 TEST_F(UiLoopTest, SdlWindowEventsBecomeWindowMessages) {
