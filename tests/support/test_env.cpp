@@ -1,7 +1,11 @@
 #include "tests/support/test_env.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,7 +14,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <thread>
+
+extern char** environ;
 
 namespace testenv {
 namespace {
@@ -61,5 +68,44 @@ ClosedLoopbackPort::ClosedLoopbackPort() {
 
 ClosedLoopbackPort::~ClosedLoopbackPort() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+TableServerProcess::TableServerProcess(const std::string& program, const std::vector<std::string>& args,
+                                       const std::string& outPath, int timeoutMs)
+    : outPath_(outPath) {
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return;
+  pid_ = pid;
+  const std::regex listening("tableserver: listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+  WaitUntil(
+      [&] {
+        std::smatch m;
+        const std::string out = ReadFile(outPath_);
+        if (std::regex_search(out, m, listening)) {
+          port_ = static_cast<uint16_t>(std::stoi(m[1].str()));
+          return true;
+        }
+        if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
+        pid_ = 0;  // it ended without naming a port
+        return true;
+      },
+      timeoutMs);
+}
+
+TableServerProcess::~TableServerProcess() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 }  // namespace testenv

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testenv {
 // The per-process program folder the tests run in (a fresh temporary folder).
@@ -27,6 +28,27 @@ class ClosedLoopbackPort {
 
  private:
   int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// A table server program started for a test, its output in a file. Port()
+// is the port its first line names once it listens, 0 when it ended first or
+// named none within the bound. The server is ended and waited for with the
+// object.
+class TableServerProcess {
+ public:
+  TableServerProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+                     int timeoutMs = 30000);
+  ~TableServerProcess();
+  TableServerProcess(const TableServerProcess&) = delete;
+  TableServerProcess& operator=(const TableServerProcess&) = delete;
+  uint16_t Port() const { return port_; }
+  // What the server printed so far, for a failure's message.
+  std::string Output() const { return ReadFile(outPath_); }
+
+ private:
+  std::string outPath_;
+  int pid_ = 0;
   uint16_t port_ = 0;
 };
 }  // namespace testenv

@@ -3,14 +3,9 @@
 // by the client's own game connection, so that both sides must agree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <signal.h>
-
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "net/comm_thread.h"
 #include "net/game_server_connection.h"
@@ -18,7 +13,6 @@
 #include "net/message_record.h"
 #include "platform/files.h"
 #include "platform/message_queue.h"
-#include "platform/process.h"
 #include "platform/socket.h"
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_bodies.h"
@@ -387,26 +381,16 @@ TEST_F(DefaultsTest, TheCommandAnswersTheStartUpWithItsDefaultsFlagAndAMatchRoom
     SCOPED_TRACE(match ? "--defaults --match" : "--defaults");
     TearDown();
     SetUp();
-    uint16_t port = 0;
-    {
-      plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
-      ASSERT_TRUE(probe.Valid());
-      port = probe.LocalAddress().Port();
-    }
-    std::vector<std::string> args = {"--key-file", path, "--port", std::to_string(port), "--defaults"};
+    // The server takes a free port of the system's choosing and names it.
+    std::vector<std::string> args = {"--key-file", path, "--port", "0", "--defaults"};
     if (match) args.push_back("--match");
-    int pid = plat::StartProcess(TABLESERVER_PATH, args);
-    ASSERT_GT(pid, 0);
+    testenv::TableServerProcess server(TABLESERVER_PATH, args, testenv::MakeTempDir("defaults-command") + "/out.txt");
+    ASSERT_NE(server.Port(), 0) << server.Output();
     conn = std::make_unique<GameServerConnection>(&app, &keys);
     ASSERT_TRUE(conn->InitPacketCodec());
     conn->SetOwnerThread(plat::CurrentThreadId());
-    bool connected = false;
-    for (int i = 0; i < 100 && !connected; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      int kind = 0;
-      connected = conn->Connect("", "127.0.0.1", port, &kind);
-    }
-    ASSERT_TRUE(connected);
+    int kind = 0;
+    ASSERT_TRUE(conn->Connect("", "127.0.0.1", server.Port(), &kind));
     std::string text;
     int major = 0, minor = 0;
     EXPECT_EQ(conn->CheckVersion(text, &major, &minor), 1) << text;
@@ -415,8 +399,6 @@ TEST_F(DefaultsTest, TheCommandAnswersTheStartUpWithItsDefaultsFlagAndAMatchRoom
     EXPECT_EQ(conn->EnterMatchRoom(text), match ? 1 : 0) << text;
     EXPECT_EQ(conn->LeaveTable(text, 1001, 2), 0);
     conn->Disconnect();
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
   }
 }
 #endif

@@ -3,14 +3,12 @@
 // sequence numbers and message ids, the exact bytes it records, scripted
 // answers with their delay, the script file and the standalone command.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
-#include <thread>
+#include <memory>
 
-#include "platform/process.h"
 #include "platform/socket.h"
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_key_file.h"
@@ -22,13 +20,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const Bytes kKey = FromHex("000102030405060708090a0b0c0d0e0f");
+// The bound of a wait for something that comes: only a hang reaches it.
+constexpr int kEventMs = 30000;
 
 // A client made of the server's own framing and codec.
 class RawClient {
  public:
   explicit RawClient(uint16_t port) {
     std::string why;
-    socket_ = plat::ConnectTcp("127.0.0.1", port, 3000, &why);
+    socket_ = plat::ConnectTcp("127.0.0.1", port, kEventMs, &why);
   }
   bool Ok() const { return socket_.Valid(); }
   bool Send(const Bytes& b) { return WriteAll(socket_, b); }
@@ -110,7 +110,7 @@ TEST_F(TableServerTest, AnswersFromTheScriptAfterItsDelayAndRecordsTheExactBytes
   ASSERT_TRUE(c.Send(GreetingBlock()));
   auto start = Clock::now();
   ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
-  Bytes reply = c.ReadFrame(3000);
+  Bytes reply = c.ReadFrame(kEventMs);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(110));
   ASSERT_FALSE(reply.empty());
   EXPECT_EQ(WordAt(reply, 4), static_cast<uint32_t>(kKindReply));
@@ -120,7 +120,7 @@ TEST_F(TableServerTest, AnswersFromTheScriptAfterItsDelayAndRecordsTheExactBytes
   ASSERT_TRUE(c.DecodeFrame(reply, &r));
   EXPECT_EQ(r.Id(), 10);
   EXPECT_EQ(r.body, a.body);
-  Bytes push = c.ReadFrame(3000);
+  Bytes push = c.ReadFrame(kEventMs);
   ASSERT_TRUE(c.DecodeFrame(push, &r));
   EXPECT_EQ(WordAt(push, 4), static_cast<uint32_t>(kKindMessage));
   EXPECT_EQ(r.Id(), 222080);
@@ -160,7 +160,7 @@ TEST_F(TableServerTest, AFaultOnAReplyThatCannotBeEncodedSendsNothing) {
   for (int32_t id = 1; id <= 5; ++id) ASSERT_TRUE(c.SendRequest(id, 201001, "", true));
   ASSERT_TRUE(server_->WaitRequests(5, 3000));
   ASSERT_TRUE(c.SendRequest(6, 201001, "", true));
-  Bytes reply = c.ReadFrame(3000);
+  Bytes reply = c.ReadFrame(kEventMs);
   ASSERT_FALSE(reply.empty());
   EXPECT_EQ(WordAt(reply, 28), 6u);  // only the last request had frames to answer with
   Record r;
@@ -203,7 +203,7 @@ TEST_F(TableServerTest, ABrokenStreamEndsTheConnection) {
       frame[20] ^= 1;
       ASSERT_TRUE(c.Send(frame));
     }
-    EXPECT_TRUE(c.Ended(3000));
+    EXPECT_TRUE(c.Ended(kEventMs));
     EXPECT_NE(ProblemText().find(k.problem), std::string::npos) << ProblemText();
   }
 }
@@ -224,19 +224,19 @@ TEST(TableServerScript, ReadsRepliesAndPushesAndNamesTheBadLine) {
   RawClient c(server.Port());
   ASSERT_TRUE(c.Send(GreetingBlock()));
   Record r;
-  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
   EXPECT_EQ(r.Id(), 222001);
   EXPECT_EQ(r.body, Bytes("\x07\0\0\0", 4));
   ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
-  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
   EXPECT_EQ(r.body, Bytes("\x01\0\0\0\x01\0\0\0", 8));
   ASSERT_TRUE(c.SendRequest(2, 500, "", true));
   EXPECT_TRUE(c.ReadFrame(200).empty());  // the one-shot silence
   ASSERT_TRUE(c.SendRequest(3, 500, "", true));
-  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
   EXPECT_EQ(r.Id(), 12);
   EXPECT_EQ(r.body, "hi");
-  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(3000), &r));
+  ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
   EXPECT_EQ(r.body, "ok");
 
   const char* bad[][2] = {
@@ -262,26 +262,29 @@ TEST(TableServerCommand, ServesTheScriptOnTheGivenPort) {
   chmod(keys.c_str(), 0600);
   std::string script = dir + "/script.txt";
   std::ofstream(script) << "reply 201001 10 words=1,1\n";
+  // A port free a moment ago; another program may take it before the
+  // server listens, and then the server ends and the next port is tried.
+  std::unique_ptr<testenv::TableServerProcess> server;
   uint16_t port = 0;
-  {
-    plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
-    ASSERT_TRUE(probe.Valid());
-    port = probe.LocalAddress().Port();
+  for (int attempt = 0; attempt < 20 && !(server && server->Port() == port); ++attempt) {
+    {
+      plat::Socket probe = plat::ListenTcp(plat::SocketAddress::Loopback4(0), 1, nullptr);
+      ASSERT_TRUE(probe.Valid());
+      port = probe.LocalAddress().Port();
+    }
+    server.reset();
+    server = std::make_unique<testenv::TableServerProcess>(
+        TABLESERVER_PATH, std::vector<std::string>{"--key-file", keys, "--port", std::to_string(port), script},
+        dir + "/tableserver.out");
   }
-  int pid = plat::StartProcess(TABLESERVER_PATH, {"--key-file", keys, "--port", std::to_string(port), script});
-  ASSERT_GT(pid, 0);
-  std::unique_ptr<RawClient> c;
-  for (int i = 0; i < 100 && !(c && c->Ok()); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    c = std::make_unique<RawClient>(port);
-  }
-  ASSERT_TRUE(c && c->Ok());
-  ASSERT_TRUE(c->Send(GreetingBlock()));
-  ASSERT_TRUE(c->SendRequest(1, 201001, "", true));
+  ASSERT_EQ(server->Port(), port) << server->Output();
+  RawClient c(port);
+  ASSERT_TRUE(c.Ok());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
   Record r;
-  EXPECT_TRUE(c->DecodeFrame(c->ReadFrame(3000), &r));
+  EXPECT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
   EXPECT_EQ(r.body, Bytes("\x01\0\0\0\x01\0\0\0", 8));
-  kill(pid, SIGTERM);
 }
 
 }  // namespace
