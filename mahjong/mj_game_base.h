@@ -175,6 +175,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void RestoreDiscards();
   virtual void RestoreFlowers();
   virtual void PlaceInitialHands();
+  // 80001110: the sort effect, the first turn, the flowers, the clock and
+  // turn, the skill and game-information panels, the banker's dice.
+  virtual void StartPlay();
   // Empties every place of the table (wall, rows, thrown tiles, discards)
   // without touching the tiles.
   virtual void EmptyPlaces();

@@ -46,7 +46,11 @@ int MjPlayerActions::OPE_BuGang(TileId) { return 0; }
 int MjPlayerActions::OPE_Hu() { return 0; }
 int32_t MjPlayerActions::CheckSelfDrawHu(int32_t) { return 0; }
 void MjPlayerActions::ShowCaishenBanner() {}
-void MjPlayerActions::OnReplacementTile(intptr_t) {}
+void MjPlayerActions::OnReplacementTile(intptr_t keptReply) {
+  uint8_t reply[kMjDrawReplySize];
+  if (!TakeDrawReply(keptReply, reply))
+    WriteRunLog("MjGameBase: a replacement tile names no kept draw reply (%ld); ignored", static_cast<long>(keptReply));
+}
 void MjPlayerActions::OnDrawnTileArrived() {}
 const char* MjPlayerActions::GetActionVoiceName(int32_t) { return ""; }
 

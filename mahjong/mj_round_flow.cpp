@@ -8,6 +8,8 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_log.h"
+#include "engine/core/event_record.h"
+#include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "mahjong/mj_app_base.h"
@@ -18,6 +20,12 @@
 namespace {
 
 constexpr uint32_t kKey = 0xFF00FF;
+// One pair of dice tumbles this long before the next pair or the deal.
+constexpr uint32_t kDicePairMs = 1000;
+// The frames of a die's tumble follow each other this fast.
+constexpr uint32_t kDiceFrameMs = 60;
+// One seat's hand is shown this long after the one before it.
+constexpr uint32_t kDealStepMs = 500;
 
 }  // namespace
 
@@ -46,12 +54,159 @@ void MjGameBase::OnStartClicked() {
 }
 
 void MjGameBase::ShowStartAfterRound() {
+  MjAppBase* app = table_.app;
+  if (app && app->IsEntered()) return;
   flow_.SetPhaseWaiting();
+  if (app && app->IsMatchMode()) return;
   ClearTable();
-  if (!IsSpectator()) MjShowPart(table_.startButton, true);
+  if (IsSpectator()) return;
+  MjShowPart(table_.startButton, true);
+  MjShowPart(table_.slogan, true);
+}
+
+// ---- dice ---------------------------------------------------------------------
+
+void MjRoundFlow::RollDice() {
+  MjAppBase* app = table_.app;
+  int32_t dice[4] = {0, 0, 0, 0};
+  if (table_.info) table_.info->GetDice(dice);
+  // A table on its own rolls its dice itself; the replay viewer keeps the
+  // recorded ones.
+  if (app && app->IsStandalone() && !app->IsViewerMode()) {
+    for (int32_t& d : dice) d = RandomInRange(1, 6);
+    char line[48];
+    std::snprintf(line, sizeof line, "%d,%d,%d,%d\r\n", dice[0], dice[1], dice[2], dice[3]);
+    app->AppendChatLine(line);
+  }
+  for (int i = 0; i < 4; ++i) {
+    SpriteObject* die = table_.dice[static_cast<size_t>(i)];
+    if (!die || dice[i] <= 0) continue;
+    char name[24];
+    std::snprintf(name, sizeof name, i % 2 == 0 ? "dice%d_00" : "dice%d_01", dice[i]);
+    ImageInfo img;
+    die->SetImage(view_.FindImage(img, name, 0), 1);
+    die->SetFrame(0);
+  }
+  view_.PlaySound("SndDice", 1, nullptr);
+  // One pair after the other: each shows and tumbles, and its end event
+  // comes a second after it started.
+  auto pair = [this](int first, const EventRecord& end) {
+    for (int i = first; i < first + 2; ++i) {
+      SpriteObject* die = table_.dice[static_cast<size_t>(i)];
+      if (!die) continue;
+      view_.StartShowHide(die, 1);
+      ImageInfo img;
+      die->GetImageRef(img);
+      const int frames = img.frame ? img.frame->frameCount : 1;
+      view_.StartFrameAnimation(die, 1, frames, 0, kDiceFrameMs);
+    }
+    view_.StartDelay(kDicePairMs, &end);
+  };
+  const bool four = dice[2] > 0 && dice[3] > 0;
+  view_.BeginGroup();
+  if (four) {
+    pair(0, MakeEvent(view_.GetId(), MJ_EV_DICE_FIRST_DONE));
+    view_.NextGroup();
+    pair(2, MakeEvent(view_.GetId(), MJ_EV_DICE_DONE, 2));
+  } else {
+    pair(0, MakeEvent(view_.GetId(), MJ_EV_DICE_DONE, 1));
+  }
+  view_.EndGroup();
+}
+
+void MjRoundFlow::OnDiceDone(int32_t pairs) {
+  const size_t first = pairs == 2 ? 2 : 0;
+  MjShowPart(table_.dice[first], false);
+  MjShowPart(table_.dice[first + 1], false);
+  StartDeal();
+}
+
+// ---- the deal -----------------------------------------------------------------
+
+void MjRoundFlow::StartDeal() {
+  SyncWall();
+  BuildHandRows();
+  view_.PlaceInitialHands();
+  MjGameInfoBase* info = table_.info;
+  const int32_t banker = info ? info->GetBankerChair() : -1;
+  const int32_t bankerView = banker >= 0 && banker < table_.playerCount ? view_.ChairToView(banker) : -1;
+  if (!MjTableState::ValidView(bankerView)) {
+    WriteRunLog("MjGameBase: the banker chair %d is no seat; the hands are not dealt", banker);
+    return;
+  }
+  int32_t v = bankerView;
+  for (int32_t i = 0; i < table_.playerCount && MjTableState::ValidView(v); ++i) {
+    for (int32_t place = 1; place <= kMjLastHandPlace; ++place)
+      if (MjTile* t = table_.HandPlace(v, place)) t->inUse = 1;
+    // The banker's fourteenth tile.
+    if (MjTile* drawn = v == bankerView ? table_.HandPlace(v, 0) : nullptr) {
+      drawn->inUse = 1;
+      drawn->view = v;
+    }
+    const EventRecord seat = MakeEvent(view_.GetId(), MJ_EV_DEAL_SEAT, v);
+    view_.StartDelay(static_cast<uint32_t>(i) * kDealStepMs, &seat);
+    v = view_.PrevView(v);
+  }
+  const EventRecord done = MakeEvent(view_.GetId(), MJ_EV_DEAL_DONE);
+  view_.StartDelay(static_cast<uint32_t>(table_.playerCount) * kDealStepMs, &done);
+}
+
+void MjRoundFlow::DealToView(int32_t view) {
+  if (!MjTableState::ValidView(view)) return;
+  view_.PlaySound("SndThrow", 1, nullptr);
+  view_.TableRows().PlaceHandRow(view);
+}
+
+// ---- thrown tiles and discards ------------------------------------------------------
+
+bool MjRoundFlow::HasThrownTile(int32_t view) const {
+  if (!MjTableState::ValidView(view)) return false;
+  const MjTile* t = table_.thrown[static_cast<size_t>(view)];
+  return t && t->inUse;
+}
+
+void MjRoundFlow::MoveThrownToDiscards(int32_t view) {
+  if (!MjTableState::ValidView(view)) return;
+  MjTile*& thrown = table_.ThrownPlace(view);
+  if (!thrown) return;
+  for (int32_t i = 0; i < kMjDiscardPlaces; ++i) {
+    if (table_.DiscardPlace(view, i)) continue;
+    MjTile* t = thrown;
+    thrown = nullptr;
+    t->inUse = 1;
+    t->faceUp = 1;
+    t->state = TILE_DISCARD;
+    t->view = view;
+    t->rowPlace = i;
+    table_.DiscardPlace(view, i) = t;
+    t->PlaceByState();
+    return;
+  }
+  WriteRunLog("MjGameBase: view %d has no free discard place; its thrown tile stays", view);
+}
+
+int32_t MjRoundFlow::GetHandTileIds(int32_t view, TileId* out) const {
+  for (int i = 0; i < kMjMaxCandidates; ++i) out[i] = kNoTile;
+  if (!MjTableState::ValidView(view)) return 0;
+  int32_t n = 0;
+  for (int32_t place = 0; place <= kMjLastHandPlace; ++place) {
+    const MjTile* t = table_.HandPlace(view, place);
+    if (t && t->inUse && t->concealed) out[n++] = t->tileId;
+  }
+  return n;
 }
 
 // ---- start of play ------------------------------------------------------------
+
+void MjGameBase::StartPlay() {
+  flow_.PrepareFirstTurn();
+  RestoreFlowers();
+  clock_.StartClock();
+  clock_.BeginTurnState();
+  input_.ShowSkillPanel();
+  flow_.ShowGameInfoPanel(1);
+  flow_.ShowBankerDice();
+}
 
 void MjRoundFlow::PrepareFirstTurn() {
   MjTableInput& input = view_.TableInput();

@@ -39,6 +39,27 @@ class MjRoundFlow {
   // up, the tiles drawn at the tail and at the head taken away.
   void SyncWall();
 
+  // ---- dice and deal ----
+  // The dice of the table record (standalone outside the replay viewer: a
+  // fresh roll, written to the chat), two or four of them tumbling one pair
+  // a second; 80001108 follows with the number of pairs.
+  void RollDice();
+  // 80001108: the last pair hidden, the deal begins.
+  void OnDiceDone(int32_t pairs);
+  // The wall brought in line, the hands laid, and one seat shown every
+  // 500 ms from the banker in play order (80001109), then 80001110.
+  void StartDeal();
+  // 80001109: a seat's hand shown.
+  void DealToView(int32_t view);
+
+  // ---- thrown tiles and discards ----
+  bool HasThrownTile(int32_t view) const;
+  // The thrown tile becomes the next discard of its view, placed.
+  void MoveThrownToDiscards(int32_t view);
+  // The concealed ids in use of places 0 to 13 (the list set to -1 first);
+  // their number.
+  int32_t GetHandTileIds(int32_t view, TileId* out) const;
+
   // ---- start of play ----
   // Claim buttons laid out, disabled and shown; on the own turn the flower
   // check and the self-draw offers.

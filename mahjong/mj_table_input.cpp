@@ -96,12 +96,27 @@ void MjTableInput::OnMouseDown(const EventRecord& record) {
 // ---- the routed ranges ------------------------------------------------------
 
 void MjTableInput::OnDealEvent(const EventRecord& record) {
-  if (record.messageId == MJ_EV_GANG_REPLACEMENT || record.messageId == MJ_EV_FLOWER_REPLACEMENT) {
-    uint8_t reply[kMjDrawReplySize];
-    if (!view_.PlayerActions().TakeDrawReply(record.param1, reply)) {
-      WriteRunLog("MjGameBase: event %d names no kept draw reply (%ld); ignored", record.messageId,
-                  static_cast<long>(record.param1));
-    }
+  switch (record.messageId) {
+    case MJ_EV_DICE_FIRST_DONE:
+      MjShowPart(table_.dice[0], false);
+      MjShowPart(table_.dice[1], false);
+      view_.PlaySound("SndDice", 1, nullptr);
+      break;
+    case MJ_EV_DICE_DONE:
+      view_.RoundFlow().OnDiceDone(static_cast<int32_t>(record.param1));
+      break;
+    case MJ_EV_DEAL_SEAT:
+      view_.RoundFlow().DealToView(static_cast<int32_t>(record.param1));
+      break;
+    case MJ_EV_DEAL_DONE:
+      view_.StartPlay();
+      break;
+    case MJ_EV_GANG_REPLACEMENT:
+    case MJ_EV_FLOWER_REPLACEMENT:
+      view_.PlayerActions().OnReplacementTile(record.param1);
+      break;
+    default:
+      break;
   }
 }
 
