@@ -1,11 +1,12 @@
-// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
 // --mahjong the answers of the mahjong requests, --match those of a match
 // room (the first enter shows the sign-up, sign-up and withdrawal are
-// accepted); the script may replace them. Every request and every problem
-// is printed.
+// accepted); the script may replace them. --round plays a scripted round of
+// mahjong (README.md) from the client's ready request on. Every request and
+// every problem is printed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_match_script.h"
 #include "tools/tableserver/ts_mj_bodies.h"
+#include "tools/tableserver/ts_round_script.h"
 #include "tools/tableserver/ts_server.h"
 
 namespace {
@@ -28,25 +30,27 @@ void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [SCRIPT]\n",
+               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [SCRIPT]\n",
                why);
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keyFile, scriptFile;
+  std::string keyFile, scriptFile, roundFile;
   long port = -1;
   bool defaults = false, mahjong = false, match = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--key-file" || a == "--port") && i + 1 >= argc) return Usage("missing value");
+    if ((a == "--key-file" || a == "--port" || a == "--round") && i + 1 >= argc) return Usage("missing value");
     if (a == "--defaults") {
       defaults = true;
     } else if (a == "--mahjong") {
       mahjong = true;
     } else if (a == "--match") {
       match = true;
+    } else if (a == "--round") {
+      roundFile = argv[++i];
     } else if (a == "--key-file") {
       keyFile = argv[++i];
     } else if (a == "--port") {
@@ -73,18 +77,36 @@ int main(int argc, char** argv) {
   if (defaults) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
   if (mahjong) tsv::InstallMahjongDefaults(server);
   if (match) tsv::InstallMatchScript(server, tsv::MatchScript());
+  auto read = [](const std::string& path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    *text = s.str();
+    return true;
+  };
+  std::string text;
   if (!scriptFile.empty()) {
-    std::ifstream in(scriptFile, std::ios::binary);
-    if (!in) {
+    if (!read(scriptFile, &text)) {
       std::fprintf(stderr, "tableserver: cannot read %s\n", scriptFile.c_str());
       return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!tsv::LoadScript(text.str(), server, &why)) {
+    if (!tsv::LoadScript(text, server, &why)) {
       std::fprintf(stderr, "tableserver: %s: %s\n", scriptFile.c_str(), why.c_str());
       return 1;
     }
+  }
+  tsv::RoundScript round;
+  if (!roundFile.empty()) {
+    if (!read(roundFile, &text)) {
+      std::fprintf(stderr, "tableserver: cannot read %s\n", roundFile.c_str());
+      return 1;
+    }
+    if (!round.Load(text, &why)) {
+      std::fprintf(stderr, "tableserver: %s: %s\n", roundFile.c_str(), why.c_str());
+      return 1;
+    }
+    round.Install(server);
   }
   if (!server.Start(static_cast<uint16_t>(port), &why)) {
     std::fprintf(stderr, "tableserver: %s\n", why.c_str());
@@ -94,7 +116,7 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::printf("tableserver: listening on 127.0.0.1:%u\n", server.Port());
   std::fflush(stdout);
-  size_t shownRequests = 0, shownProblems = 0;
+  size_t shownRequests = 0, shownProblems = 0, shownRoundProblems = 0;
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto requests = server.Requests();
@@ -106,6 +128,9 @@ int main(int argc, char** argv) {
     }
     auto problems = server.Problems();
     for (; shownProblems < problems.size(); ++shownProblems) std::printf("problem: %s\n", problems[shownProblems].c_str());
+    auto off = round.Problems();
+    for (; shownRoundProblems < off.size(); ++shownRoundProblems)
+      std::printf("round: %s\n", off[shownRoundProblems].c_str());
     std::fflush(stdout);
   }
   server.Stop();

@@ -16,14 +16,26 @@ Bytes RoundStartBody(const GameRoundStart& s) {
   SetWordAt(b, 36, static_cast<uint32_t>(s.baseSilver));
   SetWordAt(b, 40, static_cast<uint32_t>(s.baseScore));
   SetWordAt(b, 44, static_cast<uint32_t>(s.banker));
-  SetWordAt(b, 56, 1u);  // playing
-  SetWordAt(b, 136, 0xFFFFFFFFu);
+  SetWordAt(b, 52, static_cast<uint32_t>(s.current < 0 ? s.banker : s.current));
+  SetWordAt(b, 56, s.waitingThrow ? 0x101u : 1u);  // playing, and waiting for a discard
+  SetWordAt(b, 72, static_cast<uint32_t>(s.throwWait));
+  for (int i = 0; i < 4; ++i) SetWordAt(b, 92 + 4 * i, static_cast<uint32_t>(s.dice[i]));
+  SetWordAt(b, 128, static_cast<uint32_t>(s.wallTail));
+  SetWordAt(b, 132, static_cast<uint32_t>(s.jokerIndex));
+  SetWordAt(b, 136, static_cast<uint32_t>(s.wildA));
   SetWordAt(b, 140, 0xFFFFFFFFu);
-  SetWordAt(b, 144, 0xFFFFFFFFu);
+  SetWordAt(b, 144, static_cast<uint32_t>(s.flipped));
+  SetWordAt(b, 148, static_cast<uint32_t>(s.tailDraws));
+  SetWordAt(b, 152, static_cast<uint32_t>(s.wallHead));
+  SetWordAt(b, 156, static_cast<uint32_t>(s.claimWait));
   SetWordAt(b, 200, static_cast<uint32_t>(s.handChair));
-  for (int c = 0; c < 4; ++c) SetWordAt(b, 204 + 4 * c, static_cast<uint32_t>(c == s.handChair ? s.ownTiles : 13));
-  for (int i = 0; i < 32; ++i)
-    SetWordAt(b, 220 + 4 * i, i < s.ownTiles ? static_cast<uint32_t>(s.firstTile + i) : 0xFFFFFFFFu);
+  const int32_t own = s.hand.empty() ? s.ownTiles : static_cast<int32_t>(s.hand.size());
+  for (int c = 0; c < 4; ++c) SetWordAt(b, 204 + 4 * c, static_cast<uint32_t>(c == s.handChair ? own : 13));
+  for (int i = 0; i < 32; ++i) {
+    const int32_t tile = !s.hand.empty() ? (i < own ? s.hand[static_cast<size_t>(i)] : -1)
+                                         : (i < own ? s.firstTile + i : -1);
+    SetWordAt(b, 220 + 4 * i, static_cast<uint32_t>(tile));
+  }
   return b;
 }
 

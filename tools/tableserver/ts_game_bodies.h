@@ -7,6 +7,7 @@
 // any other; 240000 gets a record stream when scripted.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/tableserver/ts_bytes.h"
 
@@ -25,6 +26,14 @@ struct GameRoundStart {
   int32_t handChair = 0;
   int32_t ownTiles = 13;
   int32_t firstTile = 11;  // the own hand: firstTile, firstTile + 1, ...
+  std::vector<int32_t> hand;  // not empty: the own hand as it is
+  int32_t current = -1;       // the chair to act; -1: the banker
+  bool waitingThrow = false;  // the current chair is to discard
+  int32_t dice[4] = {0, 0, 0, 0};
+  int32_t wallTail = 0, wallHead = 0, tailDraws = 0;
+  int32_t jokerIndex = 0;
+  int32_t flipped = -1, wildA = -1;
+  int32_t throwWait = 0, claimWait = 0;
 };
 Bytes RoundStartBody(const GameRoundStart& s);
 

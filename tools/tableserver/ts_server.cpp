@@ -350,8 +350,19 @@ std::vector<Bytes> TableServer::NoticeFrames(Conn& c, const Notice& n, Fault fau
   return MessageFrames(encoded, kKindMessage, ++c.noticeId, false, options_.crc, c.sequence, options_.maxPart);
 }
 
+void TableServer::SetResponder(Responder responder) {
+  std::lock_guard<std::mutex> g(lock_);
+  responder_ = std::move(responder);
+}
+
 void TableServer::Reply(Conn& c, const ClientMessage& m, const Request& r) {
-  const tsv::Answer a = Lookup(r.id);
+  Responder responder;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    responder = responder_;
+  }
+  tsv::Answer a;
+  if (!responder || !responder(r, &a)) a = Lookup(r.id);
   WriteReply(c, m, a);
   if (a.echoCode != 0) PushToAll(Notice{a.echoCode, r.body});
 }

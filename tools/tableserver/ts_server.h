@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,6 +115,11 @@ class TableServer {
   // reply gets code 10 and no body.
   void Answer(int32_t requestId, const tsv::Answer& answer);
   void AnswerOnce(int32_t requestId, const tsv::Answer& answer);
+  // Asked first for every request (on the connection's thread): true when
+  // it has filled the answer, false to leave the request to the answers
+  // above. A scripted round answers through it.
+  using Responder = std::function<bool(const Request&, tsv::Answer*)>;
+  void SetResponder(Responder responder);
   // A notification for every connection that greets from now on.
   void PushOnConnect(const Notice& n);
 
@@ -171,6 +177,7 @@ class TableServer {
   std::vector<std::string> problems_;
   std::map<int32_t, std::deque<tsv::Answer>> once_;
   std::map<int32_t, tsv::Answer> standing_;
+  Responder responder_;
   std::atomic<int> connections_{0};
   std::atomic<int> refused_{0};
   std::atomic<int> greetings_{0};

@@ -1,0 +1,77 @@
+#pragma once
+// A scripted round of mahjong for the table server: the start of the round
+// (dice, wall, hands, the turned-up tile) pushed when the client says it is
+// ready, then the steps in their order. A "push" step sends a mahjong
+// notification; an "expect" step waits for the client's next play request,
+// checks it against the script (its name and the body words the script
+// names) and answers with the scripted code and reply. The pushes that
+// follow an expect go out with its answer, so the client meets them in
+// order. A request that does not match is answered 10100 and noted.
+//
+// The format, one step a line ('#' starts a comment), documented with
+// examples in tools/tableserver/README.md:
+//   start banker=<chair> [current=<chair>] [dice=a,b,c,d] [break=<n>]
+//         [head=<n>] [tail-draws=<n>] [joker=<n>] [flipped=<tile>]
+//         [wild=<tile>] [throw-wait=<s>] [claim-wait=<s>] [chair=<own chair>]
+//         [hand=t,t,...]
+//   push <notice> [<field>=<value>]...        (the names of MjNotice)
+//   expect <request> [+<offset>=<value>]... [reply=<code>]
+//          [draw=<tile>,<wall>[,<flags>]]
+//   result [winner=<chair>] [silver=a,b,c,d]
+// Values are decimal or 0x hex; a request name is one of MjRequestName.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/tableserver/ts_bytes.h"
+#include "tools/tableserver/ts_game_bodies.h"
+#include "tools/tableserver/ts_server.h"
+
+namespace tsv {
+
+// The platform's ready request: the client's start button.
+constexpr int32_t kReqRoundReady = 201160;
+
+struct RoundStep {
+  bool expect = false;
+  int line = 0;
+  // push: the notification.
+  Notice notice;
+  // expect: the request, the body words it must hold, the answer.
+  int32_t request = 0;
+  std::vector<std::pair<size_t, int32_t>> words;
+  int32_t code = 10;
+  Bytes reply;
+};
+
+class RoundScript {
+ public:
+  // False with the line's number and the reason.
+  bool Load(const std::string& text, std::string* why);
+  // The server answers the ready request and the play requests from the
+  // script; every other request keeps its own answer.
+  void Install(TableServer& server);
+
+  // The requests that did not match, each with the step it met.
+  std::vector<std::string> Problems() const;
+  // The steps not yet reached.
+  size_t StepsLeft() const;
+  const GameRoundStart& Start() const { return start_; }
+
+ private:
+  // The answer of a request, when the script has one.
+  bool Respond(const Request& r, Answer* out);
+  // The pushes from the step at `next_` up to the next expect.
+  std::vector<Notice> TakePushes();
+
+  GameRoundStart start_;
+  std::vector<RoundStep> steps_;
+  mutable std::mutex lock_;
+  size_t next_ = 0;
+  bool started_ = false;
+  std::vector<std::string> problems_;
+};
+
+}  // namespace tsv
