@@ -175,7 +175,7 @@ struct StackCase {
   int32_t counts[4];
 };
 
-class MjWallStacksTest : public MjRoundFlowTest, public ::testing::WithParamInterface<StackCase> {};
+class MjWallStacksTest : public ::testing::TestWithParam<StackCase> {};
 
 class CountedTable : public mjtest::TestTable {
  public:
