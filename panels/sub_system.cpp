@@ -9,6 +9,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/tooltip.h"
+#include "net/server_notify_sink.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
@@ -375,7 +376,7 @@ int SubSystem::OnEvent(const EventRecord& record) {
   const intptr_t p1 = record.param1;
   if (!Host()) {
     // The texts handed over stay the panel's to free.
-    if (record.messageId == SP_ADVERT_ADDRESS) delete[] reinterpret_cast<char*>(p1);
+    if (record.messageId == EV_SIDE_ADVERT_TEXT) delete[] reinterpret_cast<char*>(p1);
     if (record.messageId == SP_SUBMIT && p1) FreeEventBlock(p1);
     return 1;
   }
@@ -410,33 +411,33 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_MATCH_BEGIN:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->StartClock();
       break;
-    case SP_MATCH_OVER:
+    case EV_SIDE_MATCH_REFRESH:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->StopClock();
       break;
-    case SP_SIGNUP_COUNT:
+    case EV_MATCH_STATE_VALUE:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->ShowSignupCount(static_cast<int>(p1));
       break;
     case SP_MATCH_START_DATA: OnMatchStartHook(); break;
     case SP_CHAT_LINE:
       if (ChatBox* box = FindChatBox()) box->AppendText(Text(p1));
       break;
-    case SP_PLAYER_CHAT: OnPlayerChat(Body(record), Length(record)); break;
-    case SP_CHAT_MESSAGE: OnChatMessage(Body(record), Length(record)); break;
-    case SP_ADVERT_ADDRESS: {
+    case EV_SIDE_CHAT_201210: OnPlayerChat(Body(record), Length(record)); break;
+    case EV_SIDE_CHAT_211200: OnChatMessage(Body(record), Length(record)); break;
+    case EV_SIDE_ADVERT_TEXT: {
       char* text = reinterpret_cast<char*>(p1);
       if (text)
         if (AdvertBar* advert = FindAdvertBar()) advert->NavigateTo(text);
       delete[] text;
       break;
     }
-    case SP_AMULET_SKILL: OnAmuletSkill(Body(record), Length(record)); break;
+    case EV_RELAY_211900: OnAmuletSkill(Body(record), Length(record)); break;
     case SP_SEAT_NAMES: OnSeatNamesHook(); break;
-    case SP_LOTTERY_INFO: OnLotteryInfo(Body(record), Length(record)); break;
-    case SP_LOTTERY_INFO2: OnLotteryInfo2(Body(record), Length(record)); break;
-    case SP_LOTTERY_RESULT: OnLotteryResult(Body(record), Length(record)); break;
-    case SP_LOTTERY_BROADCAST: OnLotteryBroadcast(Body(record), Length(record)); break;
-    case SP_SERVER_TEXT: OnServerText(Body(record), Length(record)); break;
-    case SP_TASK_AWARD: OnTaskAwardFailed(Body(record), Length(record)); break;
+    case EV_RELAY_214100: OnLotteryInfo(Body(record), Length(record)); break;
+    case EV_RELAY_214101: OnLotteryInfo2(Body(record), Length(record)); break;
+    case EV_RELAY_214102: OnLotteryResult(Body(record), Length(record)); break;
+    case EV_RELAY_214103: OnLotteryBroadcast(Body(record), Length(record)); break;
+    case EV_RELAY_ERROR_TEXT: OnServerText(Body(record), Length(record)); break;
+    case EV_RELAY_214110: OnTaskAwardFailed(Body(record), Length(record)); break;
     case SP_NOTICE_TEXT: AppendChatLine(Text(p1)); break;
     case EmoticonLeftPick::kId:
       InsertEmoticon(Text(EmoticonLeftPick::Param1(record)), EmoticonLeftPick::Param2(record), 0);

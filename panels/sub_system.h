@@ -11,7 +11,9 @@
 // operation is virtual. Bars are found by object name, never kept.
 //
 // Ownership of what events carry: a record or a notification body in param1
-// is borrowed for the call (param2 holds a body's length); the text of
+// is borrowed for the call (param2 holds a body's length); a body is read
+// once through its layout (side_notices.h) and its handler takes the
+// record, and one its layout refuses is logged and dropped. The text of
 // 80000060 is a new char[] copy and that of 80000076 an event block
 // (NewEventBlock), both freed by the panel after use, also when their bar is
 // missing; the texts of 80000057, 80000072 and 80000078 are borrowed (the
@@ -33,7 +35,10 @@ class SystemInputBar;
 class UserListBar;
 class SystemMatchListBar;
 
-// The panel's own events and the frame's events it handles.
+// The panel's own events and the frame's events it handles. The
+// notifications the sink relays to the panel (80000026, 80000028,
+// 80000058-80000061, 80000066-80000071) are the sink's events
+// (net/server_notify_sink.h).
 enum SidePanelEvent : int32_t {
   SP_CLEAR_CHAT = 19840395,
   SP_EMOTICONS = 19840396,
@@ -51,21 +56,9 @@ enum SidePanelEvent : int32_t {
   SP_SILVER_NOTICE = 80000021,   // param1: body, param2: length
   SP_RANKING_SORTED = 80000022,
   SP_MATCH_BEGIN = 80000025,
-  SP_MATCH_OVER = 80000026,
-  SP_SIGNUP_COUNT = 80000028,    // param1: the count
   SP_MATCH_START_DATA = 80000030,
   SP_CHAT_LINE = 80000057,       // param1: markup (borrowed)
-  SP_PLAYER_CHAT = 80000058,     // body of 201210, length
-  SP_CHAT_MESSAGE = 80000059,    // body of 211200, length
-  SP_ADVERT_ADDRESS = 80000060,  // param1: new char[] text, freed here
-  SP_AMULET_SKILL = 80000061,    // body of 211900, length
   SP_SEAT_NAMES = 80000062,
-  SP_LOTTERY_INFO = 80000066,
-  SP_LOTTERY_INFO2 = 80000067,
-  SP_LOTTERY_RESULT = 80000068,
-  SP_LOTTERY_BROADCAST = 80000069,
-  SP_SERVER_TEXT = 80000070,
-  SP_TASK_AWARD = 80000071,
   SP_NOTICE_TEXT = 80000072,     // param1: markup (borrowed; the sender frees it)
   SP_SEND_BUTTON = 80000075,
   SP_SUBMIT = 80000076,          // param1: event block text, freed here

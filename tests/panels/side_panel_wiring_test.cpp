@@ -14,6 +14,7 @@
 #include "frame/web_view.h"
 #include "engine/widgets/inline_object.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "net/server_notify_sink.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/emoticon_picker.h"
@@ -155,11 +156,11 @@ TEST_F(SideFixture, ServerTextsKeepTheirLinksAndClicksStayGuarded) {
     std::memcpy(b.data() + at, t.data(), t.size());
     return b;
   };
-  send(SP_PLAYER_CHAT, text(96, 48, "<url=http://player.example/>\n", {{0, 2}}));
-  send(SP_CHAT_MESSAGE, text(96, 36, "<url=http://news.example/>\r\n", {{8, 2}}));
-  send(SP_LOTTERY_INFO, text(96, 40, "<url=http://draw.example/>\r\n", {}));
-  send(SP_LOTTERY_INFO2, text(96, 24, "<url=http://draw2.example/>\r\n", {}));
-  send(SP_SERVER_TEXT, text(96, 16, "<url=C:\\Windows\\x.exe>", {}));
+  send(EV_SIDE_CHAT_201210, text(96, 48, "<url=http://player.example/>\n", {{0, 2}}));
+  send(EV_SIDE_CHAT_211200, text(96, 36, "<url=http://news.example/>\r\n", {{8, 2}}));
+  send(EV_RELAY_214100, text(96, 40, "<url=http://draw.example/>\r\n", {}));
+  send(EV_RELAY_214101, text(96, 24, "<url=http://draw2.example/>\r\n", {}));
+  send(EV_RELAY_ERROR_TEXT, text(96, 16, "<url=C:\\Windows\\x.exe>", {}));
   std::vector<std::string> urls;
   for (const auto& [first, id] : box->GetPane()->GetLinkMap())
     if (auto* link = dynamic_cast<Hyperlink*>(box->GetPane()->FindObject(id))) urls.push_back(link->GetUrl());
@@ -182,9 +183,9 @@ TEST_F(SideFixture, WithoutAHostThePanelBuildsNothing) {
   EXPECT_EQ(panel->FindChatBox(), nullptr);
   EXPECT_EQ(panel->FindAdvertBar(), nullptr);
   char* address = new char[8]{"http://"};
-  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_ADVERT_ADDRESS, reinterpret_cast<intptr_t>(address))), 1);
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(address))), 1);
   EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock("hello", 6))), 1);
-  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_PLAYER_CHAT)), 1);
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_CHAT_201210)), 1);
   panel->OnEnterTable();
   EXPECT_TRUE(host.calls.empty());
 }

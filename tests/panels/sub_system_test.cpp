@@ -13,6 +13,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "net/server_notify_sink.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
@@ -233,16 +234,16 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {SP_TABLE_CHANGED, 0, 0, "OnTableChanged"},
       {SP_SILVER_NOTICE, b, 24, "OnSilverNotice:24"},
       {SP_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
-      {SP_PLAYER_CHAT, b, 60, "OnPlayerChat:60"},
-      {SP_CHAT_MESSAGE, b, 40, "OnChatMessage:40"},
-      {SP_AMULET_SKILL, b, 68, "OnAmuletSkill:68"},
+      {EV_SIDE_CHAT_201210, b, 60, "OnPlayerChat:60"},
+      {EV_SIDE_CHAT_211200, b, 40, "OnChatMessage:40"},
+      {EV_RELAY_211900, b, 68, "OnAmuletSkill:68"},
       {SP_SEAT_NAMES, 0, 0, "OnSeatNamesHook"},
-      {SP_LOTTERY_INFO, b, 41, "OnLotteryInfo:41"},
-      {SP_LOTTERY_INFO2, b, 42, "OnLotteryInfo2:42"},
-      {SP_LOTTERY_RESULT, b, 43, "OnLotteryResult:43"},
-      {SP_LOTTERY_BROADCAST, b, 44, "OnLotteryBroadcast:44"},
-      {SP_SERVER_TEXT, b, 45, "OnServerText:45"},
-      {SP_TASK_AWARD, b, 46, "OnTaskAwardFailed:46"},
+      {EV_RELAY_214100, b, 41, "OnLotteryInfo:41"},
+      {EV_RELAY_214101, b, 42, "OnLotteryInfo2:42"},
+      {EV_RELAY_214102, b, 43, "OnLotteryResult:43"},
+      {EV_RELAY_214103, b, 44, "OnLotteryBroadcast:44"},
+      {EV_RELAY_ERROR_TEXT, b, 45, "OnServerText:45"},
+      {EV_RELAY_214110, b, 46, "OnTaskAwardFailed:46"},
       {SP_NOTICE_TEXT, text, 0, "AppendChatLine:hello"},
       {EmoticonLeftPick::kId, text, 0, "InsertEmoticon:hello,0"},
       {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
@@ -270,7 +271,7 @@ TEST_F(SideFixture, OwnedTextsAreFreedAlsoWithoutTheirBar) {
   // 80000060: a new char[] copy; there is no advert bar here.
   char* address = new char[16];
   std::strcpy(address, "http://x");
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_ADVERT_ADDRESS, reinterpret_cast<intptr_t>(address)));
+  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(address)));
   // 80000076: an event block; under the sanitizers a leak or double free fails.
   const std::string typed = "typed";
   panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock(typed.c_str(), typed.size() + 1)));
@@ -541,26 +542,26 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"prize backup box", SP_PRIZE_NOTICE, Body(44, {{4, 1}, {8, 1}, {32, 5}}),
                    {" <z=qz系统通知> 您得到了积分<c=255>5<>, 请到后备箱领取 \r\n"}},
         NoticeCase{"prize other currency", SP_PRIZE_NOTICE, Body(44, {{8, 7}}), {" <z=qz系统通知> 充值成功 \r\n"}},
-        NoticeCase{"lottery text", SP_LOTTERY_INFO, Body(64, {}, {{40, "server text"}}), {"server text"}},
-        NoticeCase{"lottery numbers", SP_LOTTERY_INFO, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
+        NoticeCase{"lottery text", EV_RELAY_214100, Body(64, {}, {{40, "server text"}}), {"server text"}},
+        NoticeCase{"lottery numbers", EV_RELAY_214100, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
                    {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery2 numbers", SP_LOTTERY_INFO2, Body(24, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}),
+        NoticeCase{"lottery2 numbers", EV_RELAY_214101, Body(24, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}),
                    {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery miss", SP_LOTTERY_RESULT, Body(64, {{4, 0}, {8, 0}}, {{32, "none"}}),
+        NoticeCase{"lottery miss", EV_RELAY_214102, Body(64, {{4, 0}, {8, 0}}, {{32, "none"}}),
                    {" <z=qz系统通知> none\r\n"}},
-        NoticeCase{"lottery code", SP_LOTTERY_RESULT,
+        NoticeCase{"lottery code", EV_RELAY_214102,
                    Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "cup"}, {48, "C7"}}),
                    {"抽中cup, 代号C7\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery value", SP_LOTTERY_RESULT,
+        NoticeCase{"lottery value", EV_RELAY_214102,
                    Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "silver"}}),
                    {"抽中silver5\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"broadcast", SP_LOTTERY_BROADCAST, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
+        NoticeCase{"broadcast", EV_RELAY_214103, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
                    {" <z=qz系统通知> 收到广播[抽奖]\r\n来自:hall, 信息:#<win#>\r\n"}},
-        NoticeCase{"broadcast other kind", SP_LOTTERY_BROADCAST, Body(80, {{16, 2}}), {}},
-        NoticeCase{"server text", SP_SERVER_TEXT, Body(32, {}, {{16, "busy"}}), {" <z=qz系统通知> busy\r\n"}},
-        NoticeCase{"task failed", SP_TASK_AWARD, Body(36, {{32, 0}}, {{8, "late"}}),
+        NoticeCase{"broadcast other kind", EV_RELAY_214103, Body(80, {{16, 2}}), {}},
+        NoticeCase{"server text", EV_RELAY_ERROR_TEXT, Body(32, {}, {{16, "busy"}}), {" <z=qz系统通知> busy\r\n"}},
+        NoticeCase{"task failed", EV_RELAY_214110, Body(36, {{32, 0}}, {{8, "late"}}),
                    {" <z=qz系统通知> 任务领奖失败：<c=255>late<>\r\n"}},
-        NoticeCase{"task ok", SP_TASK_AWARD, Body(36, {{32, 1}}, {{8, "late"}}), {}}),
+        NoticeCase{"task ok", EV_RELAY_214110, Body(36, {{32, 1}}, {{8, "late"}}), {}}),
     [](const ::testing::TestParamInfo<NoticeCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
@@ -575,18 +576,18 @@ TEST_F(SideFixture, ChatLinesOfOtherPlayersAndTheServer) {
     panel->OnEvent(MakeEvent(panel->GetId(), event, reinterpret_cast<intptr_t>(body.data()),
                              static_cast<intptr_t>(body.size())));
   };
-  send(SP_PLAYER_CHAT, Body(64, {{0, 2}}, {{48, "hello"}}));
-  send(SP_CHAT_MESSAGE, Body(64, {{0, 1}, {8, 8}}, {{36, "mine\n"}}));
-  send(SP_CHAT_MESSAGE, Body(64, {{0, 99}, {8, 8}}, {{36, "ghost\n"}}));  // no nickname: dropped
-  send(SP_CHAT_MESSAGE, Body(64, {{8, 2}}, {{36, "system text\n"}}));
-  send(SP_PLAYER_CHAT, Body(47, {{0, 2}}));  // short: dropped
+  send(EV_SIDE_CHAT_201210, Body(64, {{0, 2}}, {{48, "hello"}}));
+  send(EV_SIDE_CHAT_211200, Body(64, {{0, 1}, {8, 8}}, {{36, "mine\n"}}));
+  send(EV_SIDE_CHAT_211200, Body(64, {{0, 99}, {8, 8}}, {{36, "ghost\n"}}));  // no nickname: dropped
+  send(EV_SIDE_CHAT_211200, Body(64, {{8, 2}}, {{36, "system text\n"}}));
+  send(EV_SIDE_CHAT_201210, Body(47, {{0, 2}}));  // short: dropped
   const std::string pane = PaneText();
   EXPECT_NE(pane.find("对家说: hello"), std::string::npos) << pane;
   EXPECT_NE(pane.find("我说: mine"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("ghost"), std::string::npos) << pane;
   EXPECT_NE(pane.find("system text"), std::string::npos) << pane;
   // The amulet line of a member who got points back.
-  send(SP_AMULET_SKILL, Body(68, {{0, 1}, {4, 1}, {8, 2}, {36, 0}, {40, 12}}));
+  send(EV_RELAY_211900, Body(68, {{0, 1}, {4, 1}, {8, 2}, {36, 0}, {40, 12}}));
   EXPECT_NE(PaneText().find("对家发动会员积分护身符技能，补回12分"), std::string::npos) << PaneText();
 }
 

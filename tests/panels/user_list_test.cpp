@@ -14,6 +14,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "net/server_notify_sink.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
 #include "panels/panel_popup_menu.h"
@@ -249,7 +250,7 @@ TEST_F(MatchListTest, TheClockRunsOnTheInjectedClockAndStops) {
   for (int i = 0; i < 40; ++i) e.Step(100);
   EXPECT_GE(Bar()->GetElapsed(), 3);
   EXPECT_LE(Bar()->GetElapsed(), 5);
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_MATCH_OVER));
+  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_MATCH_REFRESH));
   const int stopped = Bar()->GetElapsed();
   for (int i = 0; i < 30; ++i) e.Step(100);
   EXPECT_EQ(Bar()->GetElapsed(), stopped);
@@ -262,11 +263,11 @@ TEST_F(MatchListTest, TheClockRunsOnTheInjectedClockAndStops) {
 
 TEST_F(MatchListTest, SignUpCountOnlyBeforeTheStart) {
   Make();
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_SIGNUP_COUNT, 17));
+  panel->OnEvent(MakeEvent(panel->GetId(), EV_MATCH_STATE_VALUE, 17));
   EXPECT_EQ(Bar()->GetClockText(),
             G("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> 17 <rgb=115,226,149>人报名。"));
   host.matchStarted = true;
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_SIGNUP_COUNT, 18));
+  panel->OnEvent(MakeEvent(panel->GetId(), EV_MATCH_STATE_VALUE, 18));
   EXPECT_EQ(Bar()->GetClockText().find(" 18 "), std::string::npos);
 }
 
