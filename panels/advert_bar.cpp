@@ -6,6 +6,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/module_interfaces.h"
 #include "engine/widgets/button.h"
+#include "frame/frame_events.h"
 #include "frame/platform_helpers.h"
 #include "frame/web_view.h"
 #include "panels/panel_scroll_bar.h"
@@ -315,7 +316,7 @@ int AdvertBar::OnEvent(const EventRecord& record) {
     case kShowScoreTab: ShowScoreTab(); break;
     case kAutoReturn: OnAutoReturn(); break;
     case kTablePressed: autoReturn_.OnTablePressed(); break;
-    case kRefresh: RefreshScoreHistory(); break;
+    case FE_ADVERT_REFRESH: RefreshScoreHistory(); break;
     default: break;
   }
   return Control::OnEvent(record);

@@ -34,8 +34,8 @@ class AdvertBar : public Control, public AdvertWindowOps {
     kShowScoreTab = 19840403,
     kAutoReturn = 19840404,
     kTablePressed = 19840405,
-    kRefresh = 80000054,
   };
+  // The application's refresh is the frame's FE_ADVERT_REFRESH.
   AdvertBar();
   ~AdvertBar() override;
 

@@ -10,6 +10,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "frame/frame_events.h"
 #include "panels/keypad_board.h"
 #include "panels/panel_popup_menu.h"
 #include "panels/safe_box_dlg.h"
@@ -412,8 +413,8 @@ int SystemInputBar::OnEvent(const EventRecord& record) {
       QuickSetSilver(amounts_[static_cast<size_t>(selected_)]);
       ToggleQuickSetMenu(0);
       return 1;
-    case kQuickSetTarget:
-      QuickSetSilver(static_cast<int32_t>(record.param1));
+    case InputBarSafeBox::kId:
+      QuickSetSilver(InputBarSafeBox::Param1(record));
       return 1;
     case kQuickSetFocusLost: {
       auto* button = dynamic_cast<Button*>(FindObjectByName(kSafeBoxButtonName));

@@ -32,8 +32,8 @@ class SystemInputBar : public Control {
   static constexpr int32_t kOpenSafeBox = 80000079;
   static constexpr int32_t kOpenQuickSet = 80000080;
   static constexpr int32_t kQuickAmount = 80000081;
-  // The silver board's OK: the carried silver set to param1.
-  static constexpr int32_t kQuickSetTarget = 80000082;
+  // The safe box's offer to set the carried silver is the frame's
+  // InputBarSafeBox.
   static constexpr int32_t kQuickSetFocusLost = 80010000;
   static constexpr uint32_t kEditorFlags = 0x42000;    // one line with input history
   static constexpr uint32_t kEditorTextColour = 0x414A28;

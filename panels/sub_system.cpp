@@ -9,6 +9,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/tooltip.h"
+#include "frame/frame_events.h"
 #include "net/server_notify_sink.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
@@ -387,28 +388,30 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SP_COMPLAINT: OpenComplaintPage(); break;
     case SP_SAFE_BOX: ToggleQuickSetMenu(); break;
     case SP_PLAYER_DETAILS: Host()->RequestPlayerDetails(static_cast<int32_t>(p1)); break;
-    case SP_PLAYER_SEATED:
-      if (p1) OnPlayerEnter(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+    case PlayerSeatedRelay::kId:
+      if (const PLAYER_RECORD* seat = PlayerSeatedRelay::Param1(record)) OnPlayerEnter(*seat);
       break;
-    case SP_LOOKER_ENTERED:
-      if (p1) OnLookerEnter(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+    case LookerEnteredRelay::kId:
+      if (const PLAYER_RECORD* looker = LookerEnteredRelay::Param1(record)) OnLookerEnter(*looker);
       break;
-    case SP_PLAYER_LEFT:
-      if (p1) OnPlayerLeave(*reinterpret_cast<PLAYER_RECORD*>(p1));
+    case PlayerLeftRelay::kId:
+      // The record is the application's seat, which the panel, the last
+      // receiver, empties.
+      if (const PLAYER_RECORD* seat = PlayerLeftRelay::Param1(record)) OnPlayerLeave(*const_cast<PLAYER_RECORD*>(seat));
       break;
-    case SP_LOOKER_LEFT:
-      if (p1) OnLookerLeave(*reinterpret_cast<const PLAYER_RECORD*>(p1));
+    case PlayerUpdatedRelay::kId:
+      if (const PLAYER_RECORD* player = PlayerUpdatedRelay::Param1(record)) OnLookerLeave(*player);
       break;
-    case SP_RANDOM_TABLE: OnRandomTable(); break;
-    case SP_REBUILD_USER_LIST:
+    case FE_TABLE_DATA: OnRandomTable(); break;
+    case FE_REBUILD_USER_LIST:
       if (UserListBar* bar = FindUserListBar()) bar->RebuildRows();
       break;
-    case SP_TABLE_CHANGED: OnTableChanged(); break;
-    case SP_SILVER_NOTICE: OnSilverNotice(Body(record), Length(record)); break;
-    case SP_RANKING_SORTED:
+    case FE_TABLE_CHANGE: OnTableChanged(); break;
+    case SilverChangeRelay::kId: OnSilverNotice(SilverChangeRelay::Param1(record), SilverChangeRelay::Param2(record)); break;
+    case FE_RANKING_SORTED:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->RebuildList();
       break;
-    case SP_MATCH_BEGIN:
+    case FE_SIDE_MATCH_BEGINS:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->StartClock();
       break;
     case EV_SIDE_MATCH_REFRESH:
@@ -417,9 +420,9 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case EV_MATCH_STATE_VALUE:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->ShowSignupCount(static_cast<int>(p1));
       break;
-    case SP_MATCH_START_DATA: OnMatchStartHook(); break;
-    case SP_CHAT_LINE:
-      if (ChatBox* box = FindChatBox()) box->AppendText(Text(p1));
+    case FE_MATCH_START_DATA: OnMatchStartHook(); break;
+    case SideChatLine::kId:
+      if (ChatBox* box = FindChatBox()) box->AppendText(Text(SideChatLine::Param1(record)));
       break;
     case EV_SIDE_CHAT_201210: OnPlayerChat(Body(record), Length(record)); break;
     case EV_SIDE_CHAT_211200: OnChatMessage(Body(record), Length(record)); break;
@@ -431,14 +434,14 @@ int SubSystem::OnEvent(const EventRecord& record) {
       break;
     }
     case EV_RELAY_211900: OnAmuletSkill(Body(record), Length(record)); break;
-    case SP_SEAT_NAMES: OnSeatNamesHook(); break;
+    case SeatNamesRelay::kId: OnSeatNamesHook(); break;
     case EV_RELAY_214100: OnLotteryInfo(Body(record), Length(record)); break;
     case EV_RELAY_214101: OnLotteryInfo2(Body(record), Length(record)); break;
     case EV_RELAY_214102: OnLotteryResult(Body(record), Length(record)); break;
     case EV_RELAY_214103: OnLotteryBroadcast(Body(record), Length(record)); break;
     case EV_RELAY_ERROR_TEXT: OnServerText(Body(record), Length(record)); break;
     case EV_RELAY_214110: OnTaskAwardFailed(Body(record), Length(record)); break;
-    case SP_NOTICE_TEXT: AppendChatLine(Text(p1)); break;
+    case SideNoticeText::kId: AppendChatLine(Text(SideNoticeText::Param1(record))); break;
     case EmoticonLeftPick::kId:
       InsertEmoticon(Text(EmoticonLeftPick::Param1(record)), EmoticonLeftPick::Param2(record), 0);
       break;
@@ -468,10 +471,10 @@ int SubSystem::OnEvent(const EventRecord& record) {
         }
       break;
     }
-    case SP_MATCH_CLEAR_CHAT:
+    case FE_SIDE_MATCH_ENTERED:
       if (ChatBox* box = FindChatBox()) box->Clear();
       break;
-    case SP_PRIZE_NOTICE: OnPrizeNotice(Body(record), Length(record)); break;
+    case WealthChangeRelay::kId: OnPrizeNotice(WealthChangeRelay::Param1(record), WealthChangeRelay::Param2(record)); break;
     default: break;
   }
   return 1;

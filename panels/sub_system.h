@@ -35,36 +35,21 @@ class SystemInputBar;
 class UserListBar;
 class SystemMatchListBar;
 
-// The panel's own events and the frame's events it handles. The
-// notifications the sink relays to the panel (80000026, 80000028,
-// 80000058-80000061, 80000066-80000071) are the sink's events
-// (net/server_notify_sink.h).
+// The panel's own events: its operate buttons, the match list's avatar and
+// the input bar's chat. The root view's relays and the application's events
+// to the panel are the frame's (frame/frame_events.h); the notifications the
+// sink relays to it (80000026, 80000028, 80000058-80000061,
+// 80000066-80000071) are the sink's (net/server_notify_sink.h).
 enum SidePanelEvent : int32_t {
-  SP_CLEAR_CHAT = 19840395,
-  SP_EMOTICONS = 19840396,
-  SP_SCREENSHOT = 19840397,
-  SP_COMPLAINT = 19840398,
-  SP_SAFE_BOX = 19840399,
-  SP_PLAYER_DETAILS = 19840401,  // param1: the user id (the match list's avatar)
-  SP_PLAYER_SEATED = 80000014,   // param1: PLAYER_RECORD*
-  SP_LOOKER_ENTERED = 80000015,  // param1: PLAYER_RECORD*
-  SP_PLAYER_LEFT = 80000016,     // param1: PLAYER_RECORD* (zero-filled afterwards)
-  SP_LOOKER_LEFT = 80000017,     // param1: PLAYER_RECORD*
-  SP_RANDOM_TABLE = 80000018,
-  SP_REBUILD_USER_LIST = 80000019,
-  SP_TABLE_CHANGED = 80000020,
-  SP_SILVER_NOTICE = 80000021,   // param1: body, param2: length
-  SP_RANKING_SORTED = 80000022,
-  SP_MATCH_BEGIN = 80000025,
-  SP_MATCH_START_DATA = 80000030,
-  SP_CHAT_LINE = 80000057,       // param1: markup (borrowed)
-  SP_SEAT_NAMES = 80000062,
-  SP_NOTICE_TEXT = 80000072,     // param1: markup (borrowed; the sender frees it)
-  SP_SEND_BUTTON = 80000075,
-  SP_SUBMIT = 80000076,          // param1: event block text, freed here
-  SP_QUICK_CHAT_BUTTON = 80000077,
-  SP_MATCH_CLEAR_CHAT = 80000083,
-  SP_PRIZE_NOTICE = 80000104,    // param1: body, param2: length
+  SP_CLEAR_CHAT = 19840395,         // the clear-chat button: the chat pane is emptied
+  SP_EMOTICONS = 19840396,          // the emoticon button: the picker opens or closes
+  SP_SCREENSHOT = 19840397,         // the screenshot button: the window is saved as a picture
+  SP_COMPLAINT = 19840398,          // the complaint button: the complaint page opens
+  SP_SAFE_BOX = 19840399,           // the safe-box button: the quick-set menu opens or closes
+  SP_PLAYER_DETAILS = 19840401,     // the match list's avatar: param1 the user id, whose details are asked for
+  SP_SEND_BUTTON = 80000075,        // the input bar's send button: the editor submits its line
+  SP_SUBMIT = 80000076,             // the editor's line: param1 an event block of the text, freed here; sent
+  SP_QUICK_CHAT_BUTTON = 80000077,  // the quick-chat button: the menu of phrases opens or closes
 };
 
 // The emoticon picker's picks (left and right button), sent at once:

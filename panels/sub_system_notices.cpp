@@ -192,7 +192,8 @@ void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
     Host()->ClearScoreRows();
     advert->RefreshScoreHistory();
   }
-  // The panel is the last receiver: the seat is empty for everyone now.
+  // The panel is the last receiver: the seat is empty for everyone now,
+  // before the user list is rebuilt from the seats.
   std::memset(&record, 0, sizeof record);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/game_core.h"
 #include "engine/core/rect_scene.h"
 #include "engine/widgets/markup_escape.h"
+#include "frame/frame_events.h"
 #include "panels/panel_popup_menu.h"
 #include "panels/panel_scroll_bar.h"
 #include "panels/input_bar.h"
@@ -640,8 +641,8 @@ int UserListBar::OnEvent(const EventRecord& record) {
     case kStepLeft: StepLeft(); return 1;
     case kStepUp: StepUp(); return 1;
     case kStepDown: StepDown(); return 1;
-    case kRefresh: RebuildRows(); return 1;
-    case kReset:
+    case FE_USERLIST_REFRESH: RebuildRows(); return 1;
+    case FE_USERLIST_RESET:
       if (list_) list_->ClearLookOnAllowed();
       return Control::OnEvent(record);
     default: return Control::OnEvent(record);

@@ -107,9 +107,9 @@ class UserListBar : public Control {
     kStepLeft = 19840364,
     kStepUp = 19840365,
     kStepDown = 19840366,
-    kRefresh = 80000055,
-    kReset = 80000056,
   };
+  // The application's refresh and reset are the frame's FE_USERLIST_REFRESH
+  // and FE_USERLIST_RESET.
 
   UserListBar() = default;
   ~UserListBar() override = default;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_events.h"
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
 #include "platform/text.h"
@@ -132,7 +133,7 @@ class FakeSidePanelHost : public SidePanelHost {
 
   void AppendChatLine(const std::string& markup) override {
     lines.push_back(markup);
-    if (panel) panel->OnEvent(MakeEvent(panel->GetId(), SP_CHAT_LINE, reinterpret_cast<intptr_t>(markup.c_str())));
+    if (panel) panel->OnEvent(MakeEvent(panel->GetId(), SideChatLine::kId, reinterpret_cast<intptr_t>(markup.c_str())));
   }
   int HandleChatCommand(const std::string& text) override {
     Note("HandleChatCommand:" + text);

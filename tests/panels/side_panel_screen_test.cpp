@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/frame_events.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
@@ -97,8 +98,8 @@ TEST_F(SidePanelScreenTest, MatchRoom) {
   host.standings.qualifyingCount = 3;
   host.standings.remaining = 6;
   Build();
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_RANKING_SORTED));
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_MATCH_BEGIN));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_RANKING_SORTED));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_SIDE_MATCH_BEGINS));
   for (int i = 0; i < 25; ++i) e.Step(100);
   Save("side_panel_match.png");
   EXPECT_TRUE(watch->Complete());
@@ -127,7 +128,7 @@ TEST_F(SidePanelScreenTest, TheScoreTableShowsEachRoundAndSurvivesARelayout) {
   EXPECT_EQ(advert->Table().columns, 2);
   host.AddScoreRound({30, -10, -20, 0});
   host.AddScoreRound({-5, 15, -10, 0});
-  advert->OnEvent(MakeEvent(advert->GetId(), AdvertBar::kRefresh));
+  advert->OnEvent(MakeEvent(advert->GetId(), FE_ADVERT_REFRESH));
   ASSERT_EQ(advert->Table().columns, 3);
   ASSERT_EQ(advert->Table().header.size(), 4u);
   EXPECT_EQ(advert->Table().header[2].text, G("第2局"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_events.h"
 #include "frame/game_frame_view.h"
 #include "frame/root_view_host.h"
 #include "frame/web_view.h"
@@ -54,7 +55,7 @@ TEST_F(SideFixture, InputBarEventsReachTheirFunctions) {
       {"quick-set dialog entry", SystemInputBar::kOpenQuickSet, 0, {"OpenQuickSetDialog"}},
       {"amount entry", SystemInputBar::kQuickAmount, 5, {"QuickSetSilver:5000"}},
       {"amount out of range", SystemInputBar::kQuickAmount, 6, {}},
-      {"target", SystemInputBar::kQuickSetTarget, 777, {"QuickSetSilver:777"}},
+      {"target", InputBarSafeBox::kId, 777, {"QuickSetSilver:777"}},
       // The keypad confirmed in quick-set mode: its response read once and
       // handed to the pending take-out, never a new quick-set.
       {"keypad done", SystemInputBar::kTakeToTarget, 0, {"TakeKeypadResponse", "QuickSetKeypadDone:4711"}},

@@ -13,6 +13,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/popup_menu.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "frame/frame_events.h"
 #include "net/server_notify_sink.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
@@ -226,30 +227,30 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {SP_SCREENSHOT, 0, 0, "SaveScreenshot"},
       {SP_COMPLAINT, 0, 0, "OpenComplaintPage"},
       {SP_SAFE_BOX, 0, 0, "ToggleQuickSetMenu"},
-      {SP_PLAYER_SEATED, rec, 0, "OnPlayerEnter:9"},
-      {SP_LOOKER_ENTERED, rec, 0, "OnLookerEnter:9"},
-      {SP_PLAYER_LEFT, rec, 0, "OnPlayerLeave:9"},
-      {SP_LOOKER_LEFT, rec, 0, "OnLookerLeave:9"},
-      {SP_RANDOM_TABLE, 0, 0, "OnRandomTable"},
-      {SP_TABLE_CHANGED, 0, 0, "OnTableChanged"},
-      {SP_SILVER_NOTICE, b, 24, "OnSilverNotice:24"},
-      {SP_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
+      {PlayerSeatedRelay::kId, rec, 0, "OnPlayerEnter:9"},
+      {LookerEnteredRelay::kId, rec, 0, "OnLookerEnter:9"},
+      {PlayerLeftRelay::kId, rec, 0, "OnPlayerLeave:9"},
+      {PlayerUpdatedRelay::kId, rec, 0, "OnLookerLeave:9"},
+      {FE_TABLE_DATA, 0, 0, "OnRandomTable"},
+      {FE_TABLE_CHANGE, 0, 0, "OnTableChanged"},
+      {SilverChangeRelay::kId, b, 24, "OnSilverNotice:24"},
+      {FE_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
       {EV_SIDE_CHAT_201210, b, 60, "OnPlayerChat:60"},
       {EV_SIDE_CHAT_211200, b, 40, "OnChatMessage:40"},
       {EV_RELAY_211900, b, 68, "OnAmuletSkill:68"},
-      {SP_SEAT_NAMES, 0, 0, "OnSeatNamesHook"},
+      {SeatNamesRelay::kId, 0, 0, "OnSeatNamesHook"},
       {EV_RELAY_214100, b, 41, "OnLotteryInfo:41"},
       {EV_RELAY_214101, b, 42, "OnLotteryInfo2:42"},
       {EV_RELAY_214102, b, 43, "OnLotteryResult:43"},
       {EV_RELAY_214103, b, 44, "OnLotteryBroadcast:44"},
       {EV_RELAY_ERROR_TEXT, b, 45, "OnServerText:45"},
       {EV_RELAY_214110, b, 46, "OnTaskAwardFailed:46"},
-      {SP_NOTICE_TEXT, text, 0, "AppendChatLine:hello"},
+      {SideNoticeText::kId, text, 0, "AppendChatLine:hello"},
       {EmoticonLeftPick::kId, text, 0, "InsertEmoticon:hello,0"},
       {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
       {SP_SUBMIT, NewEventBlock(kText, sizeof kText), 0, "SendChat:hello"},
       {QuickPhrasePick::kId, text, 0, "SendChat:hello"},
-      {SP_PRIZE_NOTICE, b, 47, "OnPrizeNotice:47"},
+      {WealthChangeRelay::kId, b, 47, "OnPrizeNotice:47"},
   };
   for (const Row& r : rows) {
     p->heard.clear();
@@ -280,7 +281,7 @@ TEST_F(SideFixture, OwnedTextsAreFreedAlsoWithoutTheirBar) {
   // 80000072 and 80000057 are borrowed: the sender frees them after the call.
   char* notice = new char[32];
   std::strcpy(notice, "notice <b>line</b>");
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_NOTICE_TEXT, reinterpret_cast<intptr_t>(notice)));
+  panel->OnEvent(MakeEvent(panel->GetId(), SideNoticeText::kId, reinterpret_cast<intptr_t>(notice)));
   delete[] notice;
   EXPECT_NE(PaneText().find("notice"), std::string::npos);
 }
@@ -516,32 +517,32 @@ const std::string kNick = "对家";
 INSTANTIATE_TEST_SUITE_P(
     Bodies, SideNotices,
     ::testing::Values(
-        NoticeCase{"take", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 1}, {12, 500}, {16, 900}}),
+        NoticeCase{"take", SilverChangeRelay::kId, Body(24, {{0, 2}, {8, 1}, {12, 500}, {16, 900}}),
                    {" <z=qz系统通知> <c=255>对家<>从保险箱中取出<c=255>500<>两银子, 现有<c=255>900<>两银子 \r\n"}},
-        NoticeCase{"store", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 2}, {12, 5}, {16, 9}}),
+        NoticeCase{"store", SilverChangeRelay::kId, Body(24, {{0, 2}, {8, 2}, {12, 5}, {16, 9}}),
                    {" <z=qz系统通知> <c=255>对家<>存入<c=255>5<>两银子到保险箱, 现有<c=255>9<>两银子 \r\n"}},
-        NoticeCase{"allowance", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 3}, {12, 7}}),
+        NoticeCase{"allowance", SilverChangeRelay::kId, Body(24, {{0, 2}, {8, 3}, {12, 7}}),
                    {" <z=qz系统通知> <c=255>对家<>领取了低保到游戏, 共<c=255>7<>两银子 \r\n"}},
-        NoticeCase{"own reward and base", SP_SILVER_NOTICE, Body(24, {{0, 1}, {8, 4}, {12, 3}, {16, 4}, {20, 50}}),
+        NoticeCase{"own reward and base", SilverChangeRelay::kId, Body(24, {{0, 1}, {8, 4}, {12, 3}, {16, 4}, {20, 50}}),
                    {" <z=qz系统通知> 您领取了<c=255>3<>两银子奖励到游戏, 现有<c=255>4<>两银子 \r\n",
                     " <z=qz系统通知> 当前基础银为<c=255>50<>两 \r\n"}},
-        NoticeCase{"other reward", SP_SILVER_NOTICE, Body(24, {{0, 2}, {8, 4}, {12, 3}, {16, 4}}),
+        NoticeCase{"other reward", SilverChangeRelay::kId, Body(24, {{0, 2}, {8, 4}, {12, 3}, {16, 4}}),
                    {" <z=qz系统通知> <c=255>对家<>领取了<c=255>3<>两银子奖励到游戏, 现有<c=255>4<>两银子 \r\n"}},
-        NoticeCase{"unknown kind", SP_SILVER_NOTICE, Body(24, {{8, 9}}), {}},
-        NoticeCase{"short silver body", SP_SILVER_NOTICE, Body(23, {{8, 1}}), {}},
-        NoticeCase{"prize silver in game", SP_PRIZE_NOTICE,
+        NoticeCase{"unknown kind", SilverChangeRelay::kId, Body(24, {{8, 9}}), {}},
+        NoticeCase{"short silver body", SilverChangeRelay::kId, Body(23, {{8, 1}}), {}},
+        NoticeCase{"prize silver in game", WealthChangeRelay::kId,
                    Body(44, {{0, 1}, {4, 2}, {8, 0}, {12, 30}, {24, 900}, {32, 100}, {40, 1}}),
                    {" <z=qz系统通知> 您充值成功 得到了<c=255>100<>两银子, 现有<c=255>900<>两银子 \r\n"}},
-        NoticeCase{"prize other player", SP_PRIZE_NOTICE,
+        NoticeCase{"prize other player", WealthChangeRelay::kId,
                    Body(44, {{0, 2}, {4, 2}, {8, 1}, {12, 30}, {24, 9}, {32, 1}, {40, 2}}),
                    {" <z=qz系统通知> 玩家【对家】充值活动奖励成功 得到了<c=255>1<>积分, 现有<c=255>9<>积分 \r\n"}},
-        NoticeCase{"prize other game", SP_PRIZE_NOTICE, Body(44, {{4, 2}, {8, 2}, {12, 31}, {24, 9}, {32, 1}}),
+        NoticeCase{"prize other game", WealthChangeRelay::kId, Body(44, {{4, 2}, {8, 2}, {12, 31}, {24, 9}, {32, 1}}),
                    {" <z=qz系统通知> 您在其他游戏得到了<c=255>1<>通宝, 现有<c=255>9<>通宝 \r\n"}},
-        NoticeCase{"prize safe box", SP_PRIZE_NOTICE, Body(44, {{4, 0}, {8, 0}, {32, 5}}),
+        NoticeCase{"prize safe box", WealthChangeRelay::kId, Body(44, {{4, 0}, {8, 0}, {32, 5}}),
                    {" <z=qz系统通知> 您得到了银子<c=255>5<>两, 请到保险箱领取 \r\n"}},
-        NoticeCase{"prize backup box", SP_PRIZE_NOTICE, Body(44, {{4, 1}, {8, 1}, {32, 5}}),
+        NoticeCase{"prize backup box", WealthChangeRelay::kId, Body(44, {{4, 1}, {8, 1}, {32, 5}}),
                    {" <z=qz系统通知> 您得到了积分<c=255>5<>, 请到后备箱领取 \r\n"}},
-        NoticeCase{"prize other currency", SP_PRIZE_NOTICE, Body(44, {{8, 7}}), {" <z=qz系统通知> 充值成功 \r\n"}},
+        NoticeCase{"prize other currency", WealthChangeRelay::kId, Body(44, {{8, 7}}), {" <z=qz系统通知> 充值成功 \r\n"}},
         NoticeCase{"lottery text", EV_RELAY_214100, Body(64, {}, {{40, "server text"}}), {"server text"}},
         NoticeCase{"lottery numbers", EV_RELAY_214100, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
                    {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},

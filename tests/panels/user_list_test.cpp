@@ -14,6 +14,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "frame/frame_events.h"
 #include "net/server_notify_sink.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
@@ -59,7 +60,7 @@ TEST_F(UserListTest, RowsArePlayersThenSpectatorsThenEmptyRows) {
   for (int c = 2; c < 6; ++c) host.seats[static_cast<size_t>(c)] = Player(10 + c, "p", c, 4);
   host.spectators[1] = Player(6, "s1", 0, 4, true);
   host.spectators[2] = Player(7, "s2", 0, 4, true);
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_REBUILD_USER_LIST));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_REBUILD_USER_LIST));
   EXPECT_EQ(List()->Rows().size(), 9u);
   EXPECT_EQ(Filled(), 9);
   EXPECT_EQ(panel->FindUserListBar()->GetRowCount(), 9);
@@ -164,7 +165,7 @@ TEST_F(UserListTest, MenuStatesAndThePermissionToggle) {
   host.lookOnResult = 1;
   List()->OnEvent(MakeEvent(List()->GetId(), UserList::kToggleLookOn));
   ASSERT_TRUE(List()->IsLookOnAllowed(5));
-  panel->FindUserListBar()->OnEvent(MakeEvent(0, UserListBar::kReset));
+  panel->FindUserListBar()->OnEvent(MakeEvent(0, FE_USERLIST_RESET));
   EXPECT_FALSE(List()->IsLookOnAllowed(5));
 }
 
@@ -245,7 +246,7 @@ class MatchListTest : public paneltest::SideFixture {
 
 TEST_F(MatchListTest, TheClockRunsOnTheInjectedClockAndStops) {
   Make();
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_MATCH_BEGIN));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_SIDE_MATCH_BEGINS));
   EXPECT_NE(Bar()->GetClockAction(), 0);
   for (int i = 0; i < 40; ++i) e.Step(100);
   EXPECT_GE(Bar()->GetElapsed(), 3);
@@ -273,7 +274,7 @@ TEST_F(MatchListTest, SignUpCountOnlyBeforeTheStart) {
 
 TEST_F(MatchListTest, StandingsBlocksAndTheirMenu) {
   Make();
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_RANKING_SORTED));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_RANKING_SORTED));
   MatchListView* view = Bar()->GetView();
   ASSERT_NE(view, nullptr);
   std::vector<MatchListBlock*> blocks;
@@ -302,7 +303,7 @@ TEST_F(MatchListTest, StandingsBlocksAndTheirMenu) {
   // An eliminated own entry (state -4) shows only the rank and its score.
   host.standings.entries[0].state = -4;
   host.standings.entries[0].outFlag = 1;
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_RANKING_SORTED));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_RANKING_SORTED));
   EXPECT_FALSE(Bar()->GetDivider()->IsVisible());
   EXPECT_TRUE(Bar()->GetRankDigits()->IsVisible());
   // A stale block id after the rebuild does nothing.
@@ -349,7 +350,7 @@ TEST_F(UserListTest, ScrollingMovesTheColumnsAndAShrunkListStaysInRange) {
   EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
   // The spectators leave: seven rows remain, and the last page of those shows.
   for (auto& s : host.spectators) std::memset(&s, 0, sizeof s);
-  panel->OnEvent(MakeEvent(panel->GetId(), SP_REBUILD_USER_LIST));
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_REBUILD_USER_LIST));
   EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
   const double headerBottom = bar->GetTop() + bar->GetHeader()->GetHeight();
   EXPECT_DOUBLE_EQ(List()->GetTop(), headerBottom - v->GetMaxPosition());
