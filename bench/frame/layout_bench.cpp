@@ -1,15 +1,16 @@
-// The root view's layout pass at 1920x1080 with the table decoration (the
-// pattern tiled over the background, the halo scaled into the table, the
-// four corners) beside blitting one pre-tiled surface of the same pixels.
-// Both runs check that their background hashes the same.
+// The root view's layout pass at 1920x1080 on the generated skin, with the
+// table decoration (the pattern tiled over the background, the halo scaled
+// into the table, the four corners) and the window chrome, beside copying
+// one pre-tiled surface of the same background pixels. Both runs check that
+// their background hashes the same.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/bench_skin.h"
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "engine/core/canvas_object.h"
 #include "engine/core/game_core.h"
 #include "engine/core/object_module.h"
 #include "engine/media/blitter.h"
@@ -55,43 +56,31 @@ uint64_t Hash(const std::vector<uint32_t>& pixels) {
 struct Rig {
   plat::FakeClock clock{0xFFFFF000ull};
   GameCore core{&clock};
+  ResourceModule* resources = new ResourceModule();
   ObjectModule* om = new ObjectModule();
   GdiPaintModule* paint = new GdiPaintModule(nullptr, std::make_unique<plat::MemoryPresentTarget>());
   BenchHost host;
+  std::unique_ptr<benchskin::Skin> skin;
   BenchView* view = nullptr;
 
   Rig() {
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    core.LoadModule(new ResourceModule(), 1, 0);
+    core.LoadModule(resources, 1, 0);
     core.LoadModule(om, 1, 0);
     core.LoadModule(paint, 1, 0);
     paint->Resize(kW, kH);
     om->SetViewCentre(kW / 2, kH / 2);
     om->SetViewSize(kW, kH);
-    // The decoration's pictures, with some structure so the blits do work.
-    Picture("TablePatten", 64, 64, 0x1E5A30, 7);
-    Picture("TableHalo", 256, 256, 0x3C8C50, 16);
-    for (const char* corner : {"TableCornerLT", "TableCornerRT", "TableCornerLB", "TableCornerRB"})
-      Picture(corner, 40, 40, 0xB48C3C, 5);
+    skin = std::make_unique<benchskin::Skin>(resources);
     view = new BenchView(&host);
     om->AddObject(view, nullptr);
     view->Layout();
-  }
-  void Picture(const char* name, int w, int h, uint32_t colour, int stripe) {
-    CanvasObject* c = new CanvasObject();
-    c->Create(w, h, colour);
-    for (int y = 0; y < h; y += stripe) {
-      for (int x = 0; x < w; ++x) c->SetPixel(x, y, colour ^ 0x202020);
-    }
-    ImageInfo info;
-    c->GetImageRef(info);
-    paint->RegisterImage(&info, name);
-    delete c;
   }
 };
 
 void LayoutOurs(benchmark::State& state) {
   Rig rig;
+  if (!rig.skin->Check(state)) return;
   uint64_t hash = 0;
   for (auto _ : state) {
     rig.view->Layout();
@@ -100,10 +89,12 @@ void LayoutOurs(benchmark::State& state) {
   hash = Hash(rig.paint->Background());
   state.counters["hash_low"] = static_cast<double>(hash & 0xFFFFFF);
   state.SetItemsProcessed(state.iterations());
+  rig.skin->Check(state);
 }
 
 void LayoutPretiled(benchmark::State& state) {
   Rig rig;
+  if (!rig.skin->Check(state)) return;
   // One surface holding what the decoration draws, copied row by row onto
   // the background: what a cached decoration would cost at the least.
   const std::vector<uint32_t> tiled = rig.paint->Background();

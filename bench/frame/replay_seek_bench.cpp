@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/bench_skin.h"
 #include "bench/widgets/headless_engine.h"
 #include "engine/widgets/slider.h"
 #include "frame/game_replay.h"
@@ -74,12 +75,10 @@ std::vector<uint8_t> MakeReplay() {
 
 struct Fixture {
   headless::Engine engine{800, 600};
+  benchskin::Skin skin{engine.resources};
   Host host;
   GameReplay* player = nullptr;
   Fixture() {
-    engine.AddPicture("Rep_Rrogressbar", 160, 0x808080);
-    engine.AddPicture("Rep_RrogressbarFill", 160, 0xC08040);
-    engine.AddPicture("Rep_bitBoard", 120, 0x202020);
     player = new GameReplay(&host);
     engine.scene->AddObject(player);
     const std::vector<uint8_t> file = MakeReplay();
@@ -91,6 +90,7 @@ struct Fixture {
 
 void BM_SeekOurs(benchmark::State& state) {
   Fixture f;
+  if (!f.skin.Check(state)) return;
   const int32_t target = f.Target();
   for (auto _ : state) {
     f.player->Restart();
@@ -98,11 +98,13 @@ void BM_SeekOurs(benchmark::State& state) {
     benchmark::DoNotOptimize(f.host.sink.total);
   }
   state.counters["records"] = f.player->GetPlayedCount();
+  f.skin.Check(state);
 }
 BENCHMARK(BM_SeekOurs)->Name("seek/ours")->Unit(benchmark::kMillisecond);
 
 void BM_SeekForward(benchmark::State& state) {
   Fixture f;
+  if (!f.skin.Check(state)) return;
   f.player->Restart();
   f.player->SeekToTime(f.Target());
   const int32_t count = f.player->GetPlayedCount();
@@ -115,12 +117,14 @@ void BM_SeekForward(benchmark::State& state) {
     benchmark::DoNotOptimize(f.host.sink.total);
   }
   state.counters["records"] = count;
+  f.skin.Check(state);
 }
 BENCHMARK(BM_SeekForward)->Name("seek/forward")->Unit(benchmark::kMillisecond);
 
 // From the end back to 90 %: the table is restored and played up again.
 void BM_SeekBack(benchmark::State& state) {
   Fixture f;
+  if (!f.skin.Check(state)) return;
   const int32_t target = f.Target();
   for (auto _ : state) {
     state.PauseTiming();
@@ -129,6 +133,7 @@ void BM_SeekBack(benchmark::State& state) {
     f.player->SeekToTime(target);
     benchmark::DoNotOptimize(f.host.sink.total);
   }
+  f.skin.Check(state);
 }
 BENCHMARK(BM_SeekBack)->Name("seek/ours_back")->Unit(benchmark::kMillisecond);
 

@@ -1,16 +1,11 @@
 // The table at 1366x768: laying out and placing the full table (144 tiles,
 // the boards, the buttons), composing a whole frame of it, and composing a
-// frame after one tile moved. The generated skin is read from VONU_SKIN_DIR
-// (default: the build folder's game/skins) when it is there.
+// frame after one tile moved, on the generated skin (bench/support/bench_skin.h).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "bench/support/bench_skin.h"
 #include "engine/core/game_core.h"
 #include "engine/core/object_module.h"
 #include "engine/core/scene_object.h"
@@ -19,7 +14,6 @@
 #include "mahjong/mj_game_base.h"
 #include "platform/clock.h"
 #include "platform/present.h"
-#include "platform/text.h"
 #include "tests/mahjong/mj_test_support.h"
 
 namespace {
@@ -39,6 +33,7 @@ struct Table {
   ObjectModule* om = new ObjectModule();
   GdiPaintModule* paint = nullptr;
   SceneObject* scene = nullptr;
+  std::unique_ptr<benchskin::Skin> skin;
   mjtest::FakeMjApp app;
   BenchTable* table = nullptr;
 
@@ -51,13 +46,7 @@ struct Table {
     paint->Resize(kWidth, kHeight);
     om->SetViewCentre(kWidth / 2, kHeight / 2);
     om->SetViewSize(kWidth, kHeight);
-    const char* dir = std::getenv("VONU_SKIN_DIR");
-    std::vector<std::string> packs;
-    std::error_code ec;
-    for (const auto& item : std::filesystem::directory_iterator(dir ? dir : "game/skins", ec))
-      if (item.path().extension() == ".cvr") packs.push_back(item.path().string());
-    std::sort(packs.begin(), packs.end());
-    for (const std::string& p : packs) resources->OpenPack(plat::Utf8ToGbk(p));
+    skin = std::make_unique<benchskin::Skin>(resources);
     scene = new SceneObject();
     om->AddObject(scene, nullptr);
     table = new BenchTable(&app, nullptr);
@@ -86,6 +75,7 @@ struct Table {
     core.RunFrame();
   }
   ~Table() { plat::SetClock(nullptr); }
+  bool Check(benchmark::State& state) const { return skin->Check(state); }
   void Place() {
     table->OnLayout();
     for (int i = 0; i < kMjPoolSize; ++i)
@@ -99,21 +89,26 @@ struct Table {
 
 void BM_TableLayout(benchmark::State& state) {
   Table t;
+  if (!t.Check(state)) return;
   for (auto _ : state) t.Place();
+  t.Check(state);
 }
 BENCHMARK(BM_TableLayout);
 
 void BM_TableComposeFull(benchmark::State& state) {
   Table t;
+  if (!t.Check(state)) return;
   for (auto _ : state) {
     t.table->RepaintAll();
     t.Frame();
   }
+  t.Check(state);
 }
 BENCHMARK(BM_TableComposeFull);
 
 void BM_TableComposeOneTileMoved(benchmark::State& state) {
   Table t;
+  if (!t.Check(state)) return;
   MjTile* tile = t.table->HandPlace(3, 5);
   int lift = 0;
   for (auto _ : state) {
@@ -121,6 +116,7 @@ void BM_TableComposeOneTileMoved(benchmark::State& state) {
     tile->PlaceByState();
     t.Frame();
   }
+  t.Check(state);
 }
 BENCHMARK(BM_TableComposeOneTileMoved);
 

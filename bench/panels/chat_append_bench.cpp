@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/support/bench_skin.h"
 #include "bench/widgets/headless_engine.h"
 #include "panels/chat_box.h"
 #include "panels/chat_markup.h"
@@ -13,8 +14,7 @@ namespace {
 
 void BM_AppendLineWithTwoEmoticonsToAFullPane(benchmark::State& state) {
   headless::Engine e(800, 600);
-  e.AddPicture("cvf_001", 24, 0x00C000);
-  e.AddPicture("cvf_002", 24, 0x0000C0);
+  benchskin::Skin skin(e.resources);
   auto* box = new ChatBox();
   e.scene->AddObject(box);
   box->SetPosition(150, 300);
@@ -28,6 +28,8 @@ void BM_AppendLineWithTwoEmoticonsToAFullPane(benchmark::State& state) {
   const std::string line = ChatPlayerLine(speaker, "good game #_001 well played #_002 again");
   ChatTextView* pane = box->GetPane();
   while (pane->GetLineCount() < pane->GetMaxLines()) box->AppendText(line);
+  e.Step();
+  if (!skin.Check(state)) return;
   int appended = 0;
   for (auto _ : state) {
     box->AppendText(line);
@@ -36,6 +38,7 @@ void BM_AppendLineWithTwoEmoticonsToAFullPane(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["lines"] = pane->GetLineCount();
+  skin.Check(state);
 }
 BENCHMARK(BM_AppendLineWithTwoEmoticonsToAFullPane)->Unit(benchmark::kMicrosecond);
 

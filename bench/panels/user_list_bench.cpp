@@ -1,10 +1,11 @@
 // Rebuilding the user list of a full table: eight seated players and 64
 // spectators, 72 rows copied, laid out and drawn, as every arrival and
-// departure at a crowded table does.
+// departure at a crowded table does; on the generated skin.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/support/bench_skin.h"
 #include "bench/widgets/headless_engine.h"
 #include "panels/user_list.h"
 #include "tests/panels/side_panel_fake_host.h"
@@ -13,8 +14,7 @@ namespace {
 
 void BM_RebuildUserListOf72Rows(benchmark::State& state) {
   headless::Engine e(800, 600);
-  e.AddPicture("SystemUserListBar", 22, 0x604020);
-  e.AddPicture("UserListBlock", 30, 0xF0F0D0);
+  benchskin::Skin skin(e.resources);
   paneltest::FakeSidePanelHost host;
   host.chairs = 8;
   for (int c = 0; c < 8; ++c) host.seats[static_cast<size_t>(c)] = paneltest::Player(c + 1, "player" + std::to_string(c), c);
@@ -29,6 +29,11 @@ void BM_RebuildUserListOf72Rows(benchmark::State& state) {
   bar->SetPosition(141, 300);
   bar->SetSize(280, 200);
   bar->Layout();
+  bar->RebuildRows();
+  if (!skin.Check(state)) {
+    SetSidePanelHost(nullptr);
+    return;
+  }
   for (auto _ : state) {
     bar->RebuildRows();
     benchmark::DoNotOptimize(bar->GetList()->Rows().data());
@@ -36,6 +41,7 @@ void BM_RebuildUserListOf72Rows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(bar->GetList()->Rows().size()));
   state.counters["rows"] = static_cast<double>(bar->GetList()->Rows().size());
   SetSidePanelHost(nullptr);
+  skin.Check(state);
 }
 BENCHMARK(BM_RebuildUserListOf72Rows)->Unit(benchmark::kMicrosecond);
 

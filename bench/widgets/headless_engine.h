@@ -2,8 +2,9 @@
 // An engine without a window for driving widgets outside the program: the
 // object, resource and paint modules (frames go to a memory surface, text
 // through the real renderer), a registered scene and a fake clock; one
-// step is one frame pass 11 ms later. Shared by the widget benchmarks and
-// the widget fuzz targets.
+// step is one frame pass 11 ms later. Shared by the widget benchmarks (which
+// open the generated skin in its resource module, bench/support/bench_skin.h)
+// and the widget fuzz targets (which register pictures of their own).
 #include <cstdlib>
 #include <memory>
 
@@ -21,6 +22,7 @@ namespace headless {
 struct Engine {
   plat::FakeClock clock{1000};
   GameCore core{&clock};
+  ResourceModule* resources = new ResourceModule();
   ObjectModule* om = new ObjectModule();
   GdiPaintModule* paint = new GdiPaintModule(nullptr, std::make_unique<plat::MemoryPresentTarget>());
   SceneObject* scene = new SceneObject();
@@ -28,7 +30,7 @@ struct Engine {
   Engine(int width, int height) {
     // Logs go to a program folder of their own, never beside the binary.
     if (!std::getenv("VONU_HOME")) setenv("VONU_HOME", "/tmp", 0);
-    core.LoadModule(new ResourceModule(), 1, 0);
+    core.LoadModule(resources, 1, 0);
     core.LoadModule(om, 1, 0);
     core.LoadModule(paint, 1, 0);
     paint->Resize(width, height);

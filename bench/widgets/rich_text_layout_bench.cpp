@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/support/bench_skin.h"
 #include "bench/widgets/headless_engine.h"
 #include "engine/widgets/rich_text_view.h"
 #include "platform/text.h"
@@ -16,7 +17,7 @@ std::string LongMarkup(int lines) {
   std::string text;
   for (int i = 0; i < lines; ++i)
     text += plat::FormatText(
-        " <z=notice> <c=16711680,e=b>player%d<>: <size=%d>round %d<> is over, #rwell played#b and "
+        " <z=qz系统通知> <c=16711680,e=b>player%d<>: <size=%d>round %d<> is over, #rwell played#b and "
         "<url_text=http://a.test/r%d,see the round> \xC4\xE3\xBA\xC3 <c=255>line %d\r\n",
         i % 4, 12 + i % 3 * 2, i, i, i);
   return text;
@@ -24,11 +25,11 @@ std::string LongMarkup(int lines) {
 
 struct Pane {
   headless::Engine engine{800, 600};
+  benchskin::Skin skin{engine.resources};
   RichTextView* view = new RichTextView();
   const std::string text = LongMarkup(200);
 
   Pane() {
-    engine.AddPicture("notice", 16, 0x00a0ff);
     engine.scene->AddObject(view);
     view->Create(300, 240, RTF_SCROLL_BARS | RTF_KEEP_END_VISIBLE | RTF_SELECTABLE | RTF_LINKS | RTF_REPAINT_AT_ONCE,
                  0);
@@ -45,6 +46,7 @@ struct Pane {
 // with drawing held).
 void BM_LongMarkup(benchmark::State& state) {
   Pane pane;
+  if (!pane.skin.Check(state)) return;
   const bool draw = state.range(0) != 0;
   for (auto _ : state) {
     if (draw) {
@@ -62,6 +64,7 @@ void BM_LongMarkup(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(pane.view->GetNodeCount());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pane.text.size()));
+  pane.skin.Check(state);
 }
 BENCHMARK(BM_LongMarkup)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
