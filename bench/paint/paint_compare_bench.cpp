@@ -1,8 +1,11 @@
-// The blitter against two other software compositors on the same work: a
-// 256 x 256 image drawn onto a 1024 x 768 surface at one place, blended by
-// its alpha, blended at half opacity, scaled by 1.5 (nearest and smooth),
-// rotated by 30 degrees (nearest and smooth), and copied opaque (against
-// memcpy of the same rows). Items are destination pixels of the drawn size.
+// The blitter against two other software compositors on the same work: an
+// image of 64, 256 or 1024 pixels square drawn at one place onto a surface
+// that holds the whole draw, blended by its alpha, blended at half opacity,
+// scaled by 1.5 (nearest and smooth), rotated by 30 degrees (nearest and
+// smooth), rotated and scaled (nearest and smooth), and copied opaque
+// (against memcpy of the same rows). Each case is named <case>_<size>/<who>;
+// items are destination pixels of the drawn size (the bounding square of a
+// rotated draw).
 //
 // The peers see the same pixels; pixman takes premultiplied colours, so its
 // copy of the blended image is premultiplied once up front. SDL has no
@@ -12,29 +15,54 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/media/blitter.h"
 
 namespace {
 
-constexpr int kSize = 256;               // the image
-constexpr int kTargetW = 1024, kTargetH = 768;
-constexpr int kAt = 100;                 // top-left corner of every draw
+constexpr int kSizes[] = {64, 256, 1024};
+constexpr int kAt = 100;  // margin around the drawn square
 constexpr double kAngle = 30.0;
 constexpr double kScale = 1.5;
 
+struct Case {
+  const char* name;
+  bool alpha;  // the image has varied alpha; else it is opaque
+  double opacity;
+  double scale;
+  double angle;
+  uint32_t flags;  // ours
+  pixman_filter_t filter;
+  bool sdl;  // SDL can do it
+};
+
+constexpr Case kCases[] = {
+    {"alpha_blend", true, 1.0, 1.0, 0.0, 0, PIXMAN_FILTER_NEAREST, true},
+    {"opacity_blend", false, 0.5, 1.0, 0.0, 0, PIXMAN_FILTER_NEAREST, true},
+    {"scaled_nearest", true, 1.0, kScale, 0.0, 0, PIXMAN_FILTER_NEAREST, true},
+    {"scaled_smooth", true, 1.0, kScale, 0.0, BLIT_SMOOTH_SCALE, PIXMAN_FILTER_BILINEAR, false},
+    {"rotated_nearest", true, 1.0, 1.0, kAngle, 0, PIXMAN_FILTER_NEAREST, false},
+    {"rotated_smooth", true, 1.0, 1.0, kAngle, BLIT_SMOOTH_ROTATE, PIXMAN_FILTER_BILINEAR, false},
+    {"rotated_scaled_nearest", true, 1.0, kScale, kAngle, 0, PIXMAN_FILTER_NEAREST, false},
+    {"rotated_scaled_smooth", true, 1.0, kScale, kAngle, BLIT_SMOOTH_ROTATE | BLIT_SMOOTH_SCALE,
+     PIXMAN_FILTER_BILINEAR, false},
+};
+
 struct Images {
-  std::vector<uint32_t> alpha;     // straight alpha, varied
-  std::vector<uint32_t> opaque;    // alpha 255
+  int size;
+  std::vector<uint32_t> alpha;          // straight alpha, varied
+  std::vector<uint32_t> opaque;         // alpha 255
   std::vector<uint32_t> premultiplied;  // alpha, for pixman
-  Images() : alpha(kSize * kSize), opaque(kSize * kSize), premultiplied(kSize * kSize) {
-    for (int y = 0; y < kSize; ++y)
-      for (int x = 0; x < kSize; ++x) {
-        const uint32_t r = x, g = y, b = (x ^ y) & 0xFF, a = (x + y) / 2 & 0xFF;
-        const size_t i = size_t(y) * kSize + x;
+  explicit Images(int n) : size(n), alpha(size_t(n) * n), opaque(size_t(n) * n), premultiplied(size_t(n) * n) {
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        const uint32_t r = x & 0xFF, g = y & 0xFF, b = (x ^ y) & 0xFF, a = (x + y) / 2 & 0xFF;
+        const size_t i = size_t(y) * n + x;
         alpha[i] = a << 24 | r << 16 | g << 8 | b;
         opaque[i] = 0xFF000000u | r << 16 | g << 8 | b;
         premultiplied[i] = a << 24 | (r * a / 255) << 16 | (g * a / 255) << 8 | (b * a / 255);
@@ -42,35 +70,46 @@ struct Images {
   }
 };
 
-const Images& TheImages() {
-  static const Images images;
-  return images;
+const Images& TheImages(int size) {
+  static const Images small(64), middle(256), large(1024);
+  return size == 64 ? small : size == 256 ? middle : large;
+}
+
+int Drawn(const Case& c, int size) { return static_cast<int>(size * c.scale); }
+
+// The square surface that holds the draw (its bounding square when turned)
+// with the margin on every side.
+int TargetSide(const Case& c, int size) {
+  const int drawn = Drawn(c, size);
+  const int covered = c.angle != 0.0 ? 2 * DrawRadius(drawn, drawn) : drawn;
+  return covered + 2 * kAt;
 }
 
 struct Target {
-  std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kTargetW) * kTargetH, 0xFF204060u);
+  int side;
+  std::vector<uint32_t> pixels;
+  explicit Target(int n) : side(n), pixels(size_t(n) * n, 0xFF204060u) {}
 };
 
 // ---- ours
 
-void Ours(benchmark::State& state, bool alpha, double opacity, double scale, double angle, uint32_t flags) {
-  const Images& images = TheImages();
-  Target target;
-  std::vector<uint32_t> source = alpha ? images.alpha : images.opaque;
+void Ours(benchmark::State& state, const Case& c, int size) {
+  const Images& images = TheImages(size);
+  Target target(TargetSide(c, size));
+  std::vector<uint32_t> source = c.alpha ? images.alpha : images.opaque;
   ImageFrame frame;
-  frame.width = frame.height = kSize;
+  frame.width = frame.height = size;
   frame.pixels = reinterpret_cast<uint8_t*>(source.data());
   frame.pixelBytes = static_cast<uint32_t>(source.size() * 4);
-  frame.flags = alpha ? uint32_t{IMAGE_ALPHA} : 0u;
-  BlitSurface surface{target.pixels.data(), kTargetW, kTargetH, kNoColour};
-  const int drawn = static_cast<int>(kSize * scale);
+  frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
+  BlitSurface surface{target.pixels.data(), target.side, target.side, kNoColour};
   DrawDescriptor d;
-  d.angle = angle;
-  d.width = d.height = drawn;
-  d.centreX = d.centreY = kAt + (drawn + 1) / 2;
-  d.flags = flags;
+  d.angle = c.angle;
+  d.width = d.height = Drawn(c, size);
+  d.centreX = d.centreY = target.side / 2;
+  d.flags = c.flags;
   for (auto _ : state) {
-    BlitImage(surface, d, frame, 0, 0, kSize, kSize, opacity, kNoColour);
+    BlitImage(surface, d, frame, 0, 0, size, size, c.opacity, kNoColour);
     benchmark::ClobberMemory();
   }
   const BlitRect bounds = DrawBounds(d);
@@ -79,43 +118,44 @@ void Ours(benchmark::State& state, bool alpha, double opacity, double scale, dou
 
 // ---- pixman
 
-void Pixman(benchmark::State& state, bool alpha, double opacity, double scale, double angle,
-            pixman_filter_t filter) {
-  const Images& images = TheImages();
-  Target target;
-  std::vector<uint32_t> source = alpha ? images.premultiplied : images.opaque;
-  pixman_image_t* src = pixman_image_create_bits(alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, kSize, kSize,
-                                                 source.data(), kSize * 4);
+void Pixman(benchmark::State& state, const Case& c, int size) {
+  const Images& images = TheImages(size);
+  Target target(TargetSide(c, size));
+  std::vector<uint32_t> source = c.alpha ? images.premultiplied : images.opaque;
+  pixman_image_t* src = pixman_image_create_bits(c.alpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, size, size,
+                                                 source.data(), size * 4);
   pixman_image_t* dst =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kTargetW, kTargetH, target.pixels.data(), kTargetW * 4);
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, target.side, target.side, target.pixels.data(), target.side * 4);
   pixman_image_t* mask = nullptr;
-  if (opacity < 1.0) {
-    const pixman_color_t c{0, 0, 0, static_cast<uint16_t>(opacity * 0xFFFF)};
-    mask = pixman_image_create_solid_fill(&c);
+  if (c.opacity < 1.0) {
+    const pixman_color_t colour{0, 0, 0, static_cast<uint16_t>(c.opacity * 0xFFFF)};
+    mask = pixman_image_create_solid_fill(&colour);
   }
-  int outW = static_cast<int>(kSize * scale), outH = outW, outX = kAt, outY = kAt;
-  if (scale != 1.0 || angle != 0.0) {
+  const int drawn = Drawn(c, size);
+  int outW = drawn, outH = drawn;
+  int outX = target.side / 2 - (drawn + 1) / 2, outY = outX;
+  if (c.scale != 1.0 || c.angle != 0.0) {
     pixman_transform_t t;
     pixman_transform_init_identity(&t);
-    if (angle != 0.0) {
+    if (c.angle != 0.0) {
       // Destination pixels of the square around the centre map back to the
-      // source: move the square's centre to the origin, turn back, move to
-      // the image's centre.
-      const int radius = DrawRadius(outW, outH);
-      const int centre = kAt + (outW + 1) / 2;
-      outX = outY = centre - radius;
+      // source: move the square's centre to the origin, turn back, scale
+      // back, move to the image's centre.
+      const int radius = DrawRadius(drawn, drawn);
+      outX = outY = target.side / 2 - radius;
       outW = outH = 2 * radius;
-      const double rad = angle * M_PI / 180.0;
+      const double rad = c.angle * M_PI / 180.0;
       pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(-radius), pixman_int_to_fixed(-radius));
       pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(rad)),
                               pixman_double_to_fixed(-std::sin(rad)));
-      pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(1.0 / scale), pixman_double_to_fixed(1.0 / scale));
-      pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kSize / 2), pixman_int_to_fixed(kSize / 2));
+      pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(1.0 / c.scale),
+                             pixman_double_to_fixed(1.0 / c.scale));
+      pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(size / 2), pixman_int_to_fixed(size / 2));
     } else {
-      pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / scale), pixman_double_to_fixed(1.0 / scale));
+      pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / c.scale), pixman_double_to_fixed(1.0 / c.scale));
     }
     pixman_image_set_transform(src, &t);
-    pixman_image_set_filter(src, filter, nullptr, 0);
+    pixman_image_set_filter(src, c.filter, nullptr, 0);
   }
   for (auto _ : state) {
     pixman_image_composite32(PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, outX, outY, outW, outH);
@@ -129,20 +169,20 @@ void Pixman(benchmark::State& state, bool alpha, double opacity, double scale, d
 
 // ---- SDL
 
-void Sdl(benchmark::State& state, bool alpha, double opacity, double scale, SDL_BlendMode mode) {
-  const Images& images = TheImages();
-  Target target;
-  std::vector<uint32_t> source = alpha ? images.alpha : images.opaque;
+void Sdl(benchmark::State& state, const Case& c, int size, SDL_BlendMode mode) {
+  const Images& images = TheImages(size);
+  Target target(TargetSide(c, size));
+  std::vector<uint32_t> source = c.alpha ? images.alpha : images.opaque;
   SDL_Surface* src =
-      SDL_CreateRGBSurfaceWithFormatFrom(source.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(target.pixels.data(), kTargetW, kTargetH, 32, kTargetW * 4,
-                                                        SDL_PIXELFORMAT_ARGB8888);
+      SDL_CreateRGBSurfaceWithFormatFrom(source.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(target.pixels.data(), target.side, target.side, 32,
+                                                        target.side * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_SetSurfaceBlendMode(src, mode);
-  if (opacity < 1.0) SDL_SetSurfaceAlphaMod(src, static_cast<uint8_t>(opacity * 255));
-  const int drawn = static_cast<int>(kSize * scale);
+  if (c.opacity < 1.0) SDL_SetSurfaceAlphaMod(src, static_cast<uint8_t>(c.opacity * 255));
+  const int drawn = Drawn(c, size);
   for (auto _ : state) {
     SDL_Rect to{kAt, kAt, drawn, drawn};
-    if (scale != 1.0)
+    if (c.scale != 1.0)
       SDL_BlitScaled(src, nullptr, dst, &to);
     else
       SDL_BlitSurface(src, nullptr, dst, &to);
@@ -155,49 +195,37 @@ void Sdl(benchmark::State& state, bool alpha, double opacity, double scale, SDL_
 
 // ---- memcpy of the same rows
 
-void Memcpy(benchmark::State& state) {
-  const Images& images = TheImages();
-  Target target;
+void Memcpy(benchmark::State& state, int size) {
+  const Images& images = TheImages(size);
+  Target target(size + 2 * kAt);
   for (auto _ : state) {
-    for (int y = 0; y < kSize; ++y)
-      std::memcpy(&target.pixels[size_t(kAt + y) * kTargetW + kAt], &images.opaque[size_t(y) * kSize], kSize * 4);
+    for (int y = 0; y < size; ++y)
+      std::memcpy(&target.pixels[size_t(kAt + y) * target.side + kAt], &images.opaque[size_t(y) * size], size * 4u);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(kSize) * kSize);
+  state.SetItemsProcessed(state.iterations() * int64_t(size) * size);
 }
 
-// All pairs, registered by name.
+constexpr Case kOpaqueCopy = {"opaque_copy", false, 1.0, 1.0, 0.0, 0, PIXMAN_FILTER_NEAREST, true};
+
+// Every case at every size, ours beside its peers.
 const bool kRegistered = [] {
   using benchmark::RegisterBenchmark;
   using benchmark::State;
-  RegisterBenchmark("alpha_blend/ours", [](State& s) { Ours(s, true, 1.0, 1.0, 0.0, 0); });
-  RegisterBenchmark("alpha_blend/pixman", [](State& s) { Pixman(s, true, 1.0, 1.0, 0.0, PIXMAN_FILTER_NEAREST); });
-  RegisterBenchmark("alpha_blend/sdl", [](State& s) { Sdl(s, true, 1.0, 1.0, SDL_BLENDMODE_BLEND); });
-
-  RegisterBenchmark("opacity_blend/ours", [](State& s) { Ours(s, false, 0.5, 1.0, 0.0, 0); });
-  RegisterBenchmark("opacity_blend/pixman", [](State& s) { Pixman(s, false, 0.5, 1.0, 0.0, PIXMAN_FILTER_NEAREST); });
-  RegisterBenchmark("opacity_blend/sdl", [](State& s) { Sdl(s, false, 0.5, 1.0, SDL_BLENDMODE_BLEND); });
-
-  RegisterBenchmark("scaled_nearest/ours", [](State& s) { Ours(s, true, 1.0, kScale, 0.0, 0); });
-  RegisterBenchmark("scaled_nearest/pixman",
-                    [](State& s) { Pixman(s, true, 1.0, kScale, 0.0, PIXMAN_FILTER_NEAREST); });
-  RegisterBenchmark("scaled_nearest/sdl", [](State& s) { Sdl(s, true, 1.0, kScale, SDL_BLENDMODE_BLEND); });
-
-  RegisterBenchmark("scaled_smooth/ours", [](State& s) { Ours(s, true, 1.0, kScale, 0.0, BLIT_SMOOTH_SCALE); });
-  RegisterBenchmark("scaled_smooth/pixman",
-                    [](State& s) { Pixman(s, true, 1.0, kScale, 0.0, PIXMAN_FILTER_BILINEAR); });
-
-  RegisterBenchmark("rotated_nearest/ours", [](State& s) { Ours(s, true, 1.0, 1.0, kAngle, 0); });
-  RegisterBenchmark("rotated_nearest/pixman",
-                    [](State& s) { Pixman(s, true, 1.0, 1.0, kAngle, PIXMAN_FILTER_NEAREST); });
-
-  RegisterBenchmark("rotated_smooth/ours", [](State& s) { Ours(s, true, 1.0, 1.0, kAngle, BLIT_SMOOTH_ROTATE); });
-  RegisterBenchmark("rotated_smooth/pixman",
-                    [](State& s) { Pixman(s, true, 1.0, 1.0, kAngle, PIXMAN_FILTER_BILINEAR); });
-
-  RegisterBenchmark("opaque_copy/ours", [](State& s) { Ours(s, false, 1.0, 1.0, 0.0, 0); });
-  RegisterBenchmark("opaque_copy/sdl", [](State& s) { Sdl(s, false, 1.0, 1.0, SDL_BLENDMODE_NONE); });
-  RegisterBenchmark("opaque_copy/memcpy", Memcpy);
+  for (const Case& c : kCases)
+    for (int size : kSizes) {
+      const std::string name = std::string(c.name) + "_" + std::to_string(size);
+      RegisterBenchmark((name + "/ours").c_str(), [&c, size](State& s) { Ours(s, c, size); });
+      RegisterBenchmark((name + "/pixman").c_str(), [&c, size](State& s) { Pixman(s, c, size); });
+      if (c.sdl)
+        RegisterBenchmark((name + "/sdl").c_str(), [&c, size](State& s) { Sdl(s, c, size, SDL_BLENDMODE_BLEND); });
+    }
+  for (int size : kSizes) {
+    const std::string name = "opaque_copy_" + std::to_string(size);
+    RegisterBenchmark((name + "/ours").c_str(), [size](State& s) { Ours(s, kOpaqueCopy, size); });
+    RegisterBenchmark((name + "/sdl").c_str(), [size](State& s) { Sdl(s, kOpaqueCopy, size, SDL_BLENDMODE_NONE); });
+    RegisterBenchmark((name + "/memcpy").c_str(), [size](State& s) { Memcpy(s, size); });
+  }
   return true;
 }();
 
