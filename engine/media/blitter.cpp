@@ -24,8 +24,8 @@ constexpr double kDegreesToRadians = 0.01745327777777778;
 // Largest number of pixels the resampled window of one draw may have. A
 // window is never larger than the visible part of a draw (or, rotated, its
 // bounding box in the image), so only absurd draws meet the limit; they draw
-// nothing. Rotated draws hold the whole window in memory, axis-aligned ones
-// one line of it.
+// nothing. Draws hold one line of the window, or rotated ones index tables
+// of its rows and columns, or a tile's part of it.
 constexpr int64_t kMaxResampledPixels = int64_t{1} << 24;
 
 inline uint32_t Load32(const uint8_t* p) {
@@ -88,13 +88,13 @@ struct TrueSource {
   static constexpr size_t kBytes = 4;
   const uint8_t* base;
   size_t stride;
-  const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(y) * stride; }
-  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
-    px = Load32(row + static_cast<size_t>(x) * 4);
+  bool FetchAt(const uint8_t* p, uint32_t& px) const {
+    px = Load32(p);
     return true;
   }
-  uint32_t Sample(const uint8_t* row, int64_t x) const {
-    return Load32(row + static_cast<size_t>(x) * 4);
+  uint32_t SampleAt(const uint8_t* p) const { return Load32(p); }
+  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
+    return FetchAt(row + static_cast<size_t>(x) * kBytes, px);
   }
 };
 
@@ -108,19 +108,17 @@ struct PaletteSource {
   size_t stride;
   const uint32_t* lut;
   uint32_t transparent;
-  const uint8_t* Row(int64_t y) const { return base + static_cast<size_t>(y) * stride; }
-  uint32_t Colour(const uint8_t* p) const {
+  uint32_t SampleAt(const uint8_t* p) const {
     if constexpr (WithAlpha) return (lut[p[0]] & 0xffffffu) | static_cast<uint32_t>(p[1]) << 24;
     return lut[p[0]];
   }
-  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
-    const uint8_t* p = row + static_cast<size_t>(x) * kBytes;
+  bool FetchAt(const uint8_t* p, uint32_t& px) const {
     if (p[0] == transparent) return false;
-    px = Colour(p);
+    px = SampleAt(p);
     return true;
   }
-  uint32_t Sample(const uint8_t* row, int64_t x) const {
-    return Colour(row + static_cast<size_t>(x) * kBytes);
+  bool Fetch(const uint8_t* row, int64_t x, uint32_t& px) const {
+    return FetchAt(row + static_cast<size_t>(x) * kBytes, px);
   }
 };
 
@@ -186,6 +184,13 @@ struct InvertOp {
   }
 };
 
+// The smooth-rotation kernels: BlendPixel with opacity byte p.k, nothing
+// skipped.
+struct SmoothOp {
+  OpParams p;
+  void operator()(uint32_t& d, uint32_t s) const { d = BlendPixel(d, s, static_cast<uint8_t>(p.k)); }
+};
+
 // ---- Vector row kernels. ----
 
 #if defined(__SSE2__)
@@ -204,6 +209,8 @@ struct Sse2 {
   static T Mul16(T a, T b) { return _mm_mullo_epi16(a, b); }
   static T Shl16(T a, int n) { return _mm_slli_epi16(a, n); }
   static T Shr16(T a, int n) { return _mm_srli_epi16(a, n); }
+  static T Shl32(T a, int n) { return _mm_slli_epi32(a, n); }
+  static T Shr32(T a, int n) { return _mm_srli_epi32(a, n); }
   static T Max16(T a, T b) { return _mm_max_epi16(a, b); }
   static T Eq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static T Select(T mask, T a, T b) {
@@ -224,13 +231,19 @@ struct Sse2 {
     first = _mm_unpacklo_epi64(a, b);
     second = _mm_unpackhi_epi64(a, b);
   }
+  static void SplitPairs(const uint64_t* pairs, T& low, T& high) {
+    const __m128 a = _mm_castsi128_ps(Load(pairs)), b = _mm_castsi128_ps(Load(pairs + 2));
+    low = _mm_castps_si128(_mm_shuffle_ps(a, b, 0x88));
+    high = _mm_castps_si128(_mm_shuffle_ps(a, b, 0xDD));
+  }
 };
 #endif
 
-// The vector part of a blend run: AVX2 where the processor has it, then
-// SSE2; returns how many pixels are done.
+// The vector part of a blend run: AVX-512 and AVX2 where the processor has
+// them, then SSE2; returns how many pixels are done.
 int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
-  int64_t i = HaveAvx2() ? BlendRowAvx2(kind, src, dst, n, k) : 0;
+  int64_t i = HaveAvx512() ? BlendRowAvx512(kind, src, dst, n, k) : 0;
+  if (HaveAvx2()) i += BlendRowAvx2(kind, src + i * 4, dst + i, n - i, k);
 #if defined(__SSE2__)
   src += i * 4;
   dst += i;
@@ -245,6 +258,12 @@ int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, ui
     case RowBlend::kKeyedPartial:
       i += rowkernels::BlendRow<Sse2, RowBlend::kKeyedPartial>(src, dst, n, k);
       break;
+    case RowBlend::kKeyed:
+      i += rowkernels::BlendRow<Sse2, RowBlend::kKeyed>(src, dst, n, k);
+      break;
+    case RowBlend::kSmooth:
+      i += rowkernels::BlendRow<Sse2, RowBlend::kSmooth>(src, dst, n, k);
+      break;
   }
 #endif
   return i;
@@ -253,9 +272,21 @@ int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, ui
 // The same for bilinear rows.
 int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n, uint32_t fy,
                     uint32_t* out) {
-  int64_t i = HaveAvx2() ? BilinearRowAvx2(r0, r1, cols, n, fy, out) : 0;
+  int64_t i = HaveAvx512() ? BilinearRowAvx512(r0, r1, cols, n, fy, out) : 0;
+  if (HaveAvx2()) i += BilinearRowAvx2(r0, r1, {cols.offset + i, cols.fraction + i}, n - i, fy, out + i);
 #if defined(__SSE2__)
   i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i}, n - i, fy, out + i);
+#endif
+  return i;
+}
+
+// The same for bilinear samples from fetched neighbours.
+int64_t BilinearPairs(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
+                      uint32_t* out) {
+  int64_t i = HaveAvx512() ? BilinearPairsAvx512(top, bottom, fraction, n, out) : 0;
+  if (HaveAvx2()) i += BilinearPairsAvx2(top + i, bottom + i, fraction + i, n - i, out + i);
+#if defined(__SSE2__)
+  i += rowkernels::BilinearPairs<Sse2>(top + i, bottom + i, fraction + i, n - i, out + i);
 #endif
   return i;
 }
@@ -266,7 +297,21 @@ constexpr std::optional<RowBlend> VectorBlend() {
   if constexpr (std::is_same_v<Op, AlphaOp<false, false, false, false>>) return RowBlend::kAlpha;
   if constexpr (std::is_same_v<Op, AlphaOp<false, false, true, false>>) return RowBlend::kAlphaPartial;
   if constexpr (std::is_same_v<Op, KeyedOp<false, false, true>>) return RowBlend::kKeyedPartial;
+  if constexpr (std::is_same_v<Op, KeyedOp<false, false, false>>) return RowBlend::kKeyed;
+  if constexpr (std::is_same_v<Op, SmoothOp>) return RowBlend::kSmooth;
   return std::nullopt;
+}
+
+// One run of n source pixels (bytes as the source stores them) drawn onto
+// dst: the vector blend where there is one, then pixel by pixel.
+template <class Src, class Op>
+void ApplyRun(const Src& src, const Op& op, const uint8_t* run, uint32_t* dst, int64_t n) {
+  int64_t i = 0;
+  if constexpr (!Src::kPaletted && VectorBlend<Op>().has_value()) i = BlendRow(*VectorBlend<Op>(), run, dst, n, op.p.k);
+  for (; i < n; ++i) {
+    uint32_t s;
+    if (src.Fetch(run, i, s)) op(dst[i], s);
+  }
 }
 
 // ---- Geometry. ----
@@ -292,16 +337,7 @@ void DrawAxis(const BlitSurface& surface, const Placement& v, int64_t x0, int64_
               const Src src, const Op op) {
   const int64_t n = v.right - v.left;
   for (int64_t y = v.top; y < v.bottom; ++y) {
-    const uint8_t* run = feed.Row(y - y0);
-    uint32_t* dst = surface.pixels + static_cast<size_t>(y) * surface.width + v.left;
-    int64_t i = 0;
-    if constexpr (!Src::kPaletted && VectorBlend<Op>().has_value()) {
-      i = BlendRow(*VectorBlend<Op>(), run, dst, n, op.p.k);
-    }
-    for (; i < n; ++i) {
-      uint32_t s;
-      if (src.Fetch(run, i, s)) op(dst[i], s);
-    }
+    ApplyRun(src, op, feed.Row(y - y0), surface.pixels + static_cast<size_t>(y) * surface.width + v.left, n);
   }
 }
 
@@ -416,65 +452,6 @@ void Span(int64_t f0, int64_t step, int64_t lo, int64_t hi, int64_t from, int64_
   i1 = std::min(i1, from + std::min(t1, to - from));
 }
 
-// Nearest rotation, 10-bit: column u = (w + 1) / 2 + ((C dx - S dy) >> 10),
-// row offset L = (-S dx - C dy) >> 10, row v = (h + 1) / 2 - L.
-template <class Src, class Op>
-void DrawRotated(const BlitSurface& surface, const Rotation rot, const Src src, int64_t sx,
-                 int64_t sy, int64_t w, int64_t h, const Op op) {
-  const int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
-  for (int64_t j = rot.j0; j < rot.j1; ++j) {
-    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
-    const int64_t a0 = rot.c * dx - rot.s * dy;
-    const int64_t b0 = -rot.s * dx - rot.c * dy;
-    int64_t first = rot.i0, last = rot.i1;
-    Span(a0, rot.c, -cw * 1024, (w - cw) * 1024 - 1, rot.i0, rot.i1, first, last);
-    Span(b0, -rot.s, (ch - h + 1) * 1024, ch * 1024 + 1023, rot.i0, rot.i1, first, last);
-    int64_t a = a0 + rot.c * (first - rot.i0), b = b0 - rot.s * (first - rot.i0);
-    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0;
-    for (int64_t i = first; i < last; ++i, a += rot.c, b -= rot.s) {
-      const int64_t u = cw + (a >> 10);
-      const int64_t v = ch - (b >> 10);
-      if (u < 0 || u >= w || v < 0 || v >= h) continue;
-      uint32_t s;
-      if (src.Fetch(src.Row(sy + v), sx + u, s)) op(dst[i], s);
-    }
-  }
-}
-
-// Smooth rotation, 16.16: X = ((w + 1) << 15) + C dx - S dy, Y = ((h + 1) <<
-// 15) + S dx + C dy; bilinear inside, nearest along the edges; BlendPixel.
-template <class Src>
-void DrawRotatedSmooth(const BlitSurface& surface, const Rotation rot, const Src src, int64_t sx,
-                       int64_t sy, int64_t w, int64_t h, uint8_t k) {
-  const int64_t bx = (w + 1) << 15, by = (h + 1) << 15;
-  for (int64_t j = rot.j0; j < rot.j1; ++j) {
-    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
-    const int64_t x0 = bx + rot.c * dx - rot.s * dy;
-    const int64_t y0 = by + rot.s * dx + rot.c * dy;
-    int64_t first = rot.i0, last = rot.i1;
-    Span(x0, rot.c, 0, (w << 16) - 1, rot.i0, rot.i1, first, last);
-    Span(y0, rot.s, 0, (h << 16) - 1, rot.i0, rot.i1, first, last);
-    int64_t x = x0 + rot.c * (first - rot.i0), y = y0 + rot.s * (first - rot.i0);
-    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0;
-    for (int64_t i = first; i < last; ++i, x += rot.c, y += rot.s) {
-      if (x < 0 || y < 0) continue;
-      const int64_t xi = x >> 16, yi = y >> 16;
-      if (xi >= w || yi >= h) continue;
-      uint32_t s;
-      const uint8_t* r0 = src.Row(sy + yi);
-      if (xi == 0 || yi == 0 || xi == w - 1 || yi == h - 1) {
-        s = src.Sample(r0, sx + xi);
-      } else {
-        const uint8_t* r1 = src.Row(sy + yi + 1);
-        s = Bilinear(src.Sample(r0, sx + xi), src.Sample(r0, sx + xi + 1), src.Sample(r1, sx + xi),
-                     src.Sample(r1, sx + xi + 1), static_cast<uint32_t>(x >> 8) & 0xff,
-                     static_cast<uint32_t>(y >> 8) & 0xff);
-      }
-      dst[i] = BlendPixel(dst[i], s, k);
-    }
-  }
-}
-
 // ---- Resampling. ----
 //
 // A feed hands out the rows of the image at its drawn size w x h, each row
@@ -532,11 +509,15 @@ class NearestRows {  // 4 bytes a pixel: true colour; 1 or 2: paletted
     if (r != last_) {
       last_ = r;
       const uint8_t* row = grid_.Row(r);
-      uint8_t* o = line_.data();
-      for (const uint32_t offset : offsets_) {
-        std::memcpy(o, row + offset, Bytes);
-        o += Bytes;
+      const int64_t n = static_cast<int64_t>(offsets_.size());
+      int64_t i = 0;
+      if constexpr (Bytes == 4) {
+        // The vector kernels read only inside the source rectangle's row.
+        const uint32_t limit = static_cast<uint32_t>((grid_.sx + grid_.sw) * 4);
+        if (HaveAvx512()) i = ExpandRowAvx512(row, offsets_.data(), n, limit, line_.data());
+        if (HaveAvx2()) i += ExpandRowAvx2(row, offsets_.data() + i, n - i, limit, line_.data() + i * 4);
       }
+      for (; i < n; ++i) std::memcpy(line_.data() + i * Bytes, row + offsets_[static_cast<size_t>(i)], Bytes);
     }
     return line_.data();
   }
@@ -588,36 +569,40 @@ class SmoothRows {
   const uint8_t* Row(int64_t v) {
     const int64_t index = rows_.Index(v);
     const uint32_t fy = rows_.Fraction(v);
-    if (index == lastIndex_ && fy == lastFraction_) return Bytes();
-    lastIndex_ = index;
-    lastFraction_ = fy;
+    if (index != lastIndex_ || fy != lastFraction_) {
+      lastIndex_ = index;
+      lastFraction_ = fy;
+      Fill(v, 0, line_.size(), line_.data());
+    }
+    return reinterpret_cast<const uint8_t*>(line_.data());
+  }
+
+  // Columns [from, to) of row v into out.
+  void Fill(int64_t v, size_t from, size_t to, uint32_t* out) const {
+    const int64_t index = rows_.Index(v);
+    const uint32_t fy = rows_.Fraction(v);
     const uint8_t* r0 = grid_.Row(index);
-    const size_t n = line_.size();
-    uint32_t* out = line_.data();
-    auto nearest = [&](size_t from, size_t to) {
-      for (size_t i = from; i < to; ++i) out[i] = Load32(r0 + offsets_[i]);
+    auto nearest = [&](size_t a, size_t b) {
+      for (size_t i = a; i < b; ++i) out[i - from] = Load32(r0 + offsets_[i]);
     };
     if (rows_.Edge(index)) {
-      nearest(0, n);
-      return Bytes();
+      nearest(from, to);
+      return;
     }
     const uint8_t* r1 = r0 + grid_.stride;
-    nearest(0, interiorBegin_);
-    const size_t b = interiorBegin_;
+    const size_t b = std::clamp(interiorBegin_, from, to), e = std::clamp(interiorEnd_, from, to);
+    nearest(from, b);
     size_t i = b + static_cast<size_t>(BilinearRow(r0, r1, {offsets_.data() + b, fractions_.data() + b},
-                                                   static_cast<int64_t>(interiorEnd_ - b), fy, out + b));
-    for (; i < interiorEnd_; ++i) {
+                                                   static_cast<int64_t>(e - b), fy, out + (b - from)));
+    for (; i < e; ++i) {
       const uint8_t* p0 = r0 + offsets_[i];
       const uint8_t* p1 = r1 + offsets_[i];
-      out[i] = Bilinear(Load32(p0), Load32(p0 + 4), Load32(p1), Load32(p1 + 4), fractions_[i] & 0xff, fy);
+      out[i - from] = Bilinear(Load32(p0), Load32(p0 + 4), Load32(p1), Load32(p1 + 4), fractions_[i] & 0xff, fy);
     }
-    nearest(interiorEnd_, n);
-    return Bytes();
+    nearest(e, to);
   }
 
  private:
-  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(line_.data()); }
-
   Grid grid_;
   SmoothAxis rows_;
   std::vector<uint32_t> line_;
@@ -647,18 +632,300 @@ void WithFeed(const Grid& grid, Resampling mode, int64_t w, int64_t h, int64_t u
   }
 }
 
-// The window [u0, u1) x [v0, v1) of the resampled image as a block of its
-// own, for the rotated kernels.
-template <class Src>
-std::vector<uint8_t> Resample(const Grid& grid, Resampling mode, int64_t w, int64_t h, const Window& win) {
-  const size_t line = static_cast<size_t>(win.u1 - win.u0) * Src::kBytes;
-  std::vector<uint8_t> out(line * static_cast<size_t>(win.v1 - win.v0));
-  WithFeed<Src>(grid, mode, w, h, win.u0, win.u1, [&](auto& feed) {
-    uint8_t* o = out.data();
-    for (int64_t v = win.v0; v < win.v1; ++v, o += line) std::memcpy(o, feed.Row(v), line);
-  });
-  return out;
+// ---- Turned draws. ----
+//
+// The rotated kernels find, for each row of the destination square, the
+// run of pixels that land inside the image (the positions are linear along
+// a row). For true-colour sources each run's samples are fetched into a
+// line buffer, which is blended onto the row like an axis-aligned run.
+// Large sources are turned tile by tile, each tile from a small copy of the
+// part it reaches (ForEachTile).
+
+// Where the rotated kernels find pixel (u, v) of the drawn image, for (u,
+// v) inside the window: rows[v - v0] + cols[u - u0] bytes from the
+// source's base. The tables hold the source rectangle's corner and, for a
+// draw resampled by nearest sampling, each axis's sampling, so that no
+// resampled copy of the image is made.
+struct PixelTables {
+  int64_t u0 = 0, v0 = 0;
+  std::vector<uint32_t> rows, cols;
+  bool plainCols = true;  // cols[k] = cols[0] + 4 * k (true colour, not resampled)
+
+  const uint8_t* At(const uint8_t* base, int64_t u, int64_t v) const {
+    return base + rows[static_cast<size_t>(v - v0)] + cols[static_cast<size_t>(u - u0)];
+  }
+  bool Holds(int64_t u, int64_t v) const {
+    return u >= u0 && v >= v0 && u - u0 < static_cast<int64_t>(cols.size()) &&
+           v - v0 < static_cast<int64_t>(rows.size());
+  }
+};
+
+// Tables for the window of the image at its drawn size w x h over the
+// grid's source rectangle, nearest-resampled when the sizes differ.
+PixelTables SourceTables(const Grid& grid, size_t bytes, bool paletted, int64_t w, int64_t h,
+                         const Window& win) {
+  PixelTables t;
+  t.u0 = win.u0;
+  t.v0 = win.v0;
+  const bool resample = w != grid.sw || h != grid.sh;
+  const NearestAxis colAxis(paletted, grid.sw, w), rowAxis(paletted, grid.sh, h);
+  t.rows.resize(static_cast<size_t>(win.v1 - win.v0));
+  for (size_t k = 0; k < t.rows.size(); ++k) {
+    const int64_t v = win.v0 + static_cast<int64_t>(k);
+    t.rows[k] = static_cast<uint32_t>(static_cast<size_t>(grid.sy + (resample ? rowAxis(v) : v)) * grid.stride);
+  }
+  t.cols.resize(static_cast<size_t>(win.u1 - win.u0));
+  for (size_t k = 0; k < t.cols.size(); ++k) {
+    const int64_t u = win.u0 + static_cast<int64_t>(k);
+    t.cols[k] = static_cast<uint32_t>(static_cast<size_t>(grid.sx + (resample ? colAxis(u) : u)) * bytes);
+  }
+  t.plainCols = !resample && bytes == 4;
+  return t;
 }
+
+// Row j of the square: its pixels [first, last) land inside the image, and
+// for smooth kernels those in [inner, innerEnd) have neighbours to the
+// right and below.
+struct RowRun {
+  int64_t first = 0, last = 0, inner = 0, innerEnd = 0;
+};
+
+// Calls draw(j, run) for the rows of the square in order, with run(j) the
+// row's run. The destination of the next row's run is fetched into the
+// caches while a row is drawn: rows lie a surface width apart, where the
+// processor does not look ahead by itself.
+template <class RunOf, class Draw>
+void WalkRows(const BlitSurface& surface, const Rotation& rot, RunOf&& runOf, Draw&& draw) {
+  if (rot.j0 >= rot.j1) return;
+  RowRun run = runOf(rot.j0);
+  for (int64_t j = rot.j0; j < rot.j1; ++j) {
+    RowRun next;
+    if (j + 1 < rot.j1) {
+      next = runOf(j + 1);
+      const uint32_t* row = surface.pixels + static_cast<size_t>(rot.y0 + j + 1) * surface.width + rot.x0;
+      for (int64_t i = next.first; i < next.last; i += 16) __builtin_prefetch(row + i, 1);
+    }
+    if (run.first < run.last) draw(j, run);
+    run = next;
+  }
+}
+
+// Nearest rotation, 10-bit: column u = (w + 1) / 2 + ((C dx - S dy) >> 10),
+// row offset L = (-S dx - C dy) >> 10, row v = (h + 1) / 2 - L.
+template <class Src, class Op>
+void DrawRotated(const BlitSurface& surface, const Rotation& rot, const Src src, const PixelTables& px, int64_t w,
+                 int64_t h, const Op op) {
+  const int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  auto runOf = [&](int64_t j) {
+    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
+    RowRun r;
+    r.first = rot.i0;
+    r.last = rot.i1;
+    Span(rot.c * dx - rot.s * dy, rot.c, -cw * 1024, (w - cw) * 1024 - 1, rot.i0, rot.i1, r.first, r.last);
+    Span(-rot.s * dx - rot.c * dy, -rot.s, (ch - h + 1) * 1024, ch * 1024 + 1023, rot.i0, rot.i1, r.first, r.last);
+    return r;
+  };
+  // u and v count from the window's corner.
+  const int64_t cu = cw - px.u0, cv = ch - px.v0;
+  const uint32_t* rows = px.rows.data();
+  const uint32_t* cols = px.cols.data();
+  std::vector<uint32_t> line(static_cast<size_t>(rot.i1 - rot.i0));
+  WalkRows(surface, rot, runOf, [&](int64_t j, const RowRun& run) {
+    const int64_t dy = j - rot.r, dx = run.first - rot.r;
+    int64_t a = rot.c * dx - rot.s * dy, b = -rot.s * dx - rot.c * dy;
+    const int64_t n = run.last - run.first;
+    // u and v are linear along the run: its ends inside the window keep
+    // every read inside it.
+    const int64_t aEnd = a + rot.c * (n - 1), bEnd = b - rot.s * (n - 1);
+    if (!px.Holds(cw + (a >> 10), ch - (b >> 10)) || !px.Holds(cw + (aEnd >> 10), ch - (bEnd >> 10))) return;
+    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + run.first;
+    if constexpr (!Src::kPaletted) {
+      if (px.plainCols) {
+        const int64_t left = int64_t{cols[0]} + 4 * cu;
+        for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s)
+          line[static_cast<size_t>(i)] = Load32(src.base + (left + rows[cv - (b >> 10)] + 4 * (a >> 10)));
+      } else {
+        for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s)
+          line[static_cast<size_t>(i)] = Load32(src.base + rows[cv - (b >> 10)] + cols[cu + (a >> 10)]);
+      }
+      ApplyRun(TrueSource{}, op, reinterpret_cast<const uint8_t*>(line.data()), dst, n);
+    } else {
+      for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s) {
+        uint32_t s;
+        if (src.FetchAt(src.base + rows[cv - (b >> 10)] + cols[cu + (a >> 10)], s)) op(dst[i], s);
+      }
+    }
+  });
+}
+
+// The bilinear sample at (X, Y) in 16.16 of a pixel that has neighbours to
+// its right and below.
+template <class Src>
+uint32_t SampleBilinear(const Src& src, const PixelTables& px, int64_t x, int64_t y) {
+  const int64_t xi = x >> 16, yi = y >> 16;
+  const uint8_t* r0 = src.base + px.rows[static_cast<size_t>(yi - px.v0)];
+  const uint8_t* r1 = src.base + px.rows[static_cast<size_t>(yi + 1 - px.v0)];
+  const uint32_t c0 = px.cols[static_cast<size_t>(xi - px.u0)], c1 = px.cols[static_cast<size_t>(xi + 1 - px.u0)];
+  return Bilinear(src.SampleAt(r0 + c0), src.SampleAt(r0 + c1), src.SampleAt(r1 + c0), src.SampleAt(r1 + c1),
+                  static_cast<uint32_t>(x >> 8) & 0xff, static_cast<uint32_t>(y >> 8) & 0xff);
+}
+
+// Smooth rotation, 16.16: X = ((w + 1) << 15) + C dx - S dy, Y = ((h + 1) <<
+// 15) + S dx + C dy; bilinear inside, nearest along the edges; BlendPixel.
+template <class Src>
+void DrawRotatedSmooth(const BlitSurface& surface, const Rotation& rot, const Src src, const PixelTables& px,
+                       int64_t w, int64_t h, const SmoothOp op) {
+  const int64_t bx = (w + 1) << 15, by = (h + 1) << 15;
+  auto runOf = [&](int64_t j) {
+    const int64_t dy = j - rot.r, dx = rot.i0 - rot.r;
+    const int64_t x0 = bx + rot.c * dx - rot.s * dy, y0 = by + rot.s * dx + rot.c * dy;
+    RowRun r;
+    r.first = rot.i0;
+    r.last = rot.i1;
+    Span(x0, rot.c, 0, (w << 16) - 1, rot.i0, rot.i1, r.first, r.last);
+    Span(y0, rot.s, 0, (h << 16) - 1, rot.i0, rot.i1, r.first, r.last);
+    // Bilinear where 0x10000 <= X < (w - 1) << 16, likewise Y: a run inside
+    // the run; the others are sampled nearest.
+    r.inner = r.first;
+    r.innerEnd = r.last;
+    Span(x0, rot.c, 0x10000, ((w - 1) << 16) - 1, rot.i0, rot.i1, r.inner, r.innerEnd);
+    Span(y0, rot.s, 0x10000, ((h - 1) << 16) - 1, rot.i0, rot.i1, r.inner, r.innerEnd);
+    if (r.inner >= r.innerEnd) r.inner = r.innerEnd = r.last;
+    return r;
+  };
+  const size_t longest = static_cast<size_t>(rot.i1 - rot.i0);
+  std::vector<uint32_t> line(longest), fraction(longest);
+  std::vector<uint64_t> top(longest), bottom(longest);
+  WalkRows(surface, rot, runOf, [&](int64_t j, const RowRun& run) {
+    const int64_t from = run.first, to = run.last;
+    const int64_t dy = j - rot.r, dx = from - rot.r;
+    const int64_t x = bx + rot.c * dx - rot.s * dy, y = by + rot.s * dx + rot.c * dy;
+    const int64_t n = to - from;
+    if (!px.Holds(x >> 16, y >> 16) || !px.Holds((x + rot.c * (n - 1)) >> 16, (y + rot.s * (n - 1)) >> 16)) return;
+    const int64_t inner = run.inner, innerEnd = run.innerEnd;
+    // The samples go to line[i - from].
+    uint32_t* out = line.data();
+    auto nearest = [&](int64_t a, int64_t b) {
+      int64_t xi = x + rot.c * (a - from), yi = y + rot.s * (a - from);
+      for (int64_t i = a; i < b; ++i, xi += rot.c, yi += rot.s)
+        out[i - from] = src.SampleAt(px.At(src.base, xi >> 16, yi >> 16));
+    };
+    nearest(from, inner);
+    int64_t xi = x + rot.c * (inner - from), yi = y + rot.s * (inner - from);
+    if constexpr (!Src::kPaletted) {
+      // The neighbours first, then the weights in vectors.
+      const uint32_t* rows = px.rows.data();
+      const uint32_t* cols = px.cols.data();
+      for (int64_t i = inner; i < innerEnd; ++i, xi += rot.c, yi += rot.s) {
+        const int64_t u = (xi >> 16) - px.u0, v = (yi >> 16) - px.v0;
+        const uint8_t* r0 = src.base + rows[v];
+        const uint8_t* r1 = src.base + rows[v + 1];
+        const uint32_t c0 = cols[u], c1 = cols[u + 1];
+        const size_t k = static_cast<size_t>(i - inner);
+        top[k] = Load32(r0 + c0) | uint64_t{Load32(r0 + c1)} << 32;
+        bottom[k] = Load32(r1 + c0) | uint64_t{Load32(r1 + c1)} << 32;
+        fraction[k] = (static_cast<uint32_t>(xi >> 8) & 0xff) | (static_cast<uint32_t>(yi >> 8) & 0xff) << 16;
+      }
+      const int64_t m = innerEnd - inner;
+      int64_t k = BilinearPairs(top.data(), bottom.data(), fraction.data(), m, out + (inner - from));
+      for (; k < m; ++k) {
+        const uint64_t t = top[static_cast<size_t>(k)], b = bottom[static_cast<size_t>(k)];
+        const uint32_t f = fraction[static_cast<size_t>(k)];
+        out[inner - from + k] = Bilinear(static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(b),
+                                  static_cast<uint32_t>(b >> 32), f & 0xff, f >> 16);
+      }
+    } else {
+      for (int64_t i = inner; i < innerEnd; ++i, xi += rot.c, yi += rot.s) out[i - from] = SampleBilinear(src, px, xi, yi);
+    }
+    nearest(innerEnd, to);
+    ApplyRun(TrueSource{}, op, reinterpret_cast<const uint8_t*>(line.data()),
+             surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + from, n);
+  });
+}
+
+// A turned draw whose source is large, or smoothly resampled: the
+// destination square is walked in tiles, and each tile first copies what it
+// can reach of the image into a small block, so that the turned reads stay
+// in the first-level cache and its address translations.
+// make(part, block, tables) fills the block for the window part of the
+// drawn image and the tables that find the window's pixels in it; draw(tile,
+// block source, tables) then turns the tile from it.
+template <class Make, class Draw>
+void ForEachTile(const Rotation& rot, bool smooth, int64_t w, int64_t h, const Window& win, Make&& make,
+                 Draw&& draw) {
+  constexpr int64_t kTile = 64;  // a tile's block holds up to about 90 x 90 pixels
+  std::vector<uint32_t> block;
+  PixelTables px;
+  for (int64_t tj = rot.j0; tj < rot.j1; tj += kTile) {
+    for (int64_t ti = rot.i0; ti < rot.i1; ti += kTile) {
+      Rotation tile = rot;
+      tile.i0 = ti;
+      tile.i1 = std::min(ti + kTile, rot.i1);
+      tile.j0 = tj;
+      tile.j1 = std::min(tj + kTile, rot.j1);
+      Window part = RotatedWindow(tile, smooth, w, h);
+      part.u0 = std::max(part.u0, win.u0);
+      part.u1 = std::min(part.u1, win.u1);
+      part.v0 = std::max(part.v0, win.v0);
+      part.v1 = std::min(part.v1, win.v1);
+      if (part.Empty()) continue;
+      px.u0 = part.u0;
+      px.v0 = part.v0;
+      const size_t stride = make(part, block, px);
+      draw(tile, TrueSource{reinterpret_cast<const uint8_t*>(block.data()), stride}, px);
+    }
+  }
+}
+
+// The block of a smoothly resampled image: the window's pixels, resampled;
+// returns the block's row length in bytes.
+size_t ResampledBlock(const SmoothRows& feed, const Window& win, const Window& part, std::vector<uint32_t>& block,
+                      PixelTables& px) {
+  const size_t width = static_cast<size_t>(part.u1 - part.u0);
+  block.resize(width * static_cast<size_t>(part.v1 - part.v0));
+  px.rows.resize(static_cast<size_t>(part.v1 - part.v0));
+  px.cols.resize(width);
+  for (size_t k = 0; k < px.rows.size(); ++k) {
+    px.rows[k] = static_cast<uint32_t>(k * width * 4);
+    feed.Fill(part.v0 + static_cast<int64_t>(k), static_cast<size_t>(part.u0 - win.u0),
+              static_cast<size_t>(part.u1 - win.u0), block.data() + k * width);
+  }
+  for (size_t k = 0; k < width; ++k) px.cols[k] = static_cast<uint32_t>(k * 4);
+  px.plainCols = true;
+  return width * 4;
+}
+
+// The block of an image read through the source tables: the source pixels
+// the window's pixels come from (the tables grow along both axes, so they
+// are a rectangle), and tables into it; returns the block's row length in
+// bytes.
+size_t SourceBlock(const uint8_t* base, const PixelTables& t, const Window& part, std::vector<uint32_t>& block,
+                   PixelTables& px) {
+  const size_t firstCol = static_cast<size_t>(part.u0 - t.u0), cols = static_cast<size_t>(part.u1 - part.u0);
+  const uint32_t left = t.cols[firstCol];
+  const size_t rowBytes = t.cols[firstCol + cols - 1] + 4 - left;
+  const size_t firstRow = static_cast<size_t>(part.v0 - t.v0), rows = static_cast<size_t>(part.v1 - part.v0);
+  block.resize(rowBytes / 4 * rows);
+  px.rows.resize(rows);
+  px.cols.resize(cols);
+  size_t copied = 0;
+  for (size_t k = 0; k < rows; ++k) {
+    // Resampled rows may repeat a source row: it is copied once.
+    if (k == 0 || t.rows[firstRow + k] != t.rows[firstRow + k - 1]) {
+      std::memcpy(block.data() + copied * (rowBytes / 4), base + t.rows[firstRow + k] + left, rowBytes);
+      ++copied;
+    }
+    px.rows[k] = static_cast<uint32_t>((copied - 1) * rowBytes);
+  }
+  for (size_t k = 0; k < cols; ++k) px.cols[k] = t.cols[firstCol + k] - left;
+  px.plainCols = t.plainCols;
+  return rowBytes;
+}
+
+// Turned true-colour draws from a source rectangle of more than this many
+// bytes go tile by tile: read along a slant, a larger image meets more pages
+// and cache lines in a row than the caches hold.
+constexpr int64_t kDirectSourceBytes = int64_t{256} << 10;
 
 // ---- Kernel choice. ----
 
@@ -730,24 +997,54 @@ struct Job {
   int64_t x0, y0;  // top-left corner of axis-aligned draws
   Placement visible;  // their visible part
   Rotation rot;    // rotated draws
-  int64_t sx, sy, w, h;  // source rectangle in the source grid, image size
+  int64_t w, h;    // the drawn image's size
+  const Grid* grid;  // the source rectangle
+  Resampling mode;
+  Window win;      // the part of the drawn image the draw can read
   double opacity;
   bool matte;
   OpParams params;
 };
 
 // Runs the job's kernel; axis-aligned kernels read the image's rows from
-// the feed, rotated ones (feed null) read src's grid.
+// the feed, rotated ones (feed null) read src's grid through the tables.
 template <class Src, class Feed>
-void RunKernel(const Job& job, const Src& src, Feed* feed) {
+void RunKernel(const Job& job, const Src& src, Feed* feed, const PixelTables* tables) {
   constexpr bool kPal = Src::kPaletted;
   const BlitSurface& surface = *job.surface;
   const double op = job.opacity;
   auto axis = [&](const auto& fn) {
     if (feed) DrawAxis(surface, job.visible, job.x0, job.y0, *feed, src, fn);
   };
+  // Large or smoothly resampled true-colour images are turned tile by
+  // tile from blocks filled by resampling or through the tables.
+  const bool tiled = !kPal && (job.mode == Resampling::kSmooth || job.grid->sw * job.grid->sh * 4 > kDirectSourceBytes);
+  auto tiles = [&](bool smooth, const auto& draw) {
+    if (job.mode == Resampling::kSmooth) {
+      const SmoothRows feed(*job.grid, job.w, job.h, job.win.u0, job.win.u1);
+      ForEachTile(job.rot, smooth, job.w, job.h, job.win,
+                  [&](const Window& part, std::vector<uint32_t>& block, PixelTables& px) {
+                    return ResampledBlock(feed, job.win, part, block, px);
+                  },
+                  draw);
+    } else if (tables) {
+      ForEachTile(job.rot, smooth, job.w, job.h, job.win,
+                  [&](const Window& part, std::vector<uint32_t>& block, PixelTables& px) {
+                    return SourceBlock(src.base, *tables, part, block, px);
+                  },
+                  draw);
+    }
+  };
   auto rotated = [&](const auto& fn) {
-    DrawRotated(surface, job.rot, src, job.sx, job.sy, job.w, job.h, fn);
+    if constexpr (!kPal) {
+      if (tiled) {
+        tiles(false, [&](const Rotation& tile, const TrueSource& block, const PixelTables& px) {
+          DrawRotated(surface, tile, block, px, job.w, job.h, fn);
+        });
+        return;
+      }
+    }
+    if (tables) DrawRotated(surface, job.rot, src, *tables, job.w, job.h, fn);
   };
   switch (job.kernel) {
     case Kernel::kInvert:
@@ -785,8 +1082,15 @@ void RunKernel(const Job& job, const Src& src, Feed* feed) {
       return;
     }
     case Kernel::kSmoothRotation:
-      DrawRotatedSmooth(surface, job.rot, src, job.sx, job.sy, job.w, job.h,
-                        static_cast<uint8_t>(job.params.k));
+      if constexpr (!kPal) {
+        if (tiled) {
+          tiles(true, [&](const Rotation& tile, const TrueSource& block, const PixelTables& px) {
+            DrawRotatedSmooth(surface, tile, block, px, job.w, job.h, SmoothOp{job.params});
+          });
+          return;
+        }
+      }
+      if (tables) DrawRotatedSmooth(surface, job.rot, src, *tables, job.w, job.h, SmoothOp{job.params});
       return;
     case Kernel::kCopy:
       if constexpr (!kPal) {
@@ -895,8 +1199,6 @@ void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& 
   job.kernel = kernel;
   job.x0 = int64_t{d.centreX} - (w + 1) / 2;
   job.y0 = int64_t{d.centreY} - (h + 1) / 2;
-  job.sx = sourceX;
-  job.sy = sourceY;
   job.w = w;
   job.h = h;
   job.opacity = opacity;
@@ -929,22 +1231,22 @@ void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& 
   const Resampling mode = !resample                         ? Resampling::kNone
                           : (d.flags & BLIT_SMOOTH_SCALE) ? Resampling::kSmooth
                                                            : Resampling::kNearest;
+  job.grid = &grid;
+  job.mode = mode;
+  job.win = win;
   auto run = [&](auto source) {
     using Src = decltype(source);
     if (geometry == Geometry::kAxis) {
-      WithFeed<Src>(grid, mode, w, h, win.u0, win.u1, [&](auto& feed) { RunKernel(job, source, &feed); });
+      WithFeed<Src>(grid, mode, w, h, win.u0, win.u1,
+                    [&](auto& feed) { RunKernel(job, source, &feed, static_cast<const PixelTables*>(nullptr)); });
       return;
     }
-    std::vector<uint8_t> resampled;
-    if (resample) {
-      // Rotated kernels read the resampled window as their source grid.
-      resampled = Resample<Src>(grid, mode, w, h, win);
-      source.base = resampled.data();
-      source.stride = static_cast<size_t>(win.u1 - win.u0) * Src::kBytes;
-      job.sx = -win.u0;
-      job.sy = -win.v0;
-    }
-    RunKernel(job, source, static_cast<DirectRows<Src::kBytes>*>(nullptr));
+    // Rotated kernels read the drawn image through index tables, but for a
+    // smoothly resampled true-colour image, which is resampled tile by tile.
+    PixelTables tables;
+    if (Src::kPaletted || mode != Resampling::kSmooth)
+      tables = SourceTables(grid, Src::kBytes, Src::kPaletted, w, h, win);
+    RunKernel(job, source, static_cast<DirectRows<Src::kBytes>*>(nullptr), &tables);
   };
   const uint8_t* base = frame.pixels;
   const size_t stride = grid.stride;

@@ -43,6 +43,8 @@ struct Avx2 {
   AVX2_FN T Mul16(T a, T b) { return _mm256_mullo_epi16(a, b); }
   AVX2_FN T Shl16(T a, int n) { return _mm256_slli_epi16(a, n); }
   AVX2_FN T Shr16(T a, int n) { return _mm256_srli_epi16(a, n); }
+  AVX2_FN T Shl32(T a, int n) { return _mm256_slli_epi32(a, n); }
+  AVX2_FN T Shr32(T a, int n) { return _mm256_srli_epi32(a, n); }
   AVX2_FN T Max16(T a, T b) { return _mm256_max_epi16(a, b); }
   AVX2_FN T Eq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   AVX2_FN T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
@@ -63,6 +65,13 @@ struct Avx2 {
     first = _mm256_set_m128i(_mm_unpacklo_epi64(c, d), _mm_unpacklo_epi64(a, b));
     second = _mm256_set_m128i(_mm_unpackhi_epi64(c, d), _mm_unpackhi_epi64(a, b));
   }
+  // The even and odd words of two vectors of pairs, put back in pair order
+  // (the shuffle works inside each 128-bit half).
+  AVX2_FN void SplitPairs(const uint64_t* pairs, T& low, T& high) {
+    const __m256 a = _mm256_castsi256_ps(Load(pairs)), b = _mm256_castsi256_ps(Load(pairs + 4));
+    low = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88)), 0xD8);
+    high = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD)), 0xD8);
+  }
 };
 
 }  // namespace
@@ -76,6 +85,10 @@ int64_t BlendRowAvx2(RowBlend kind, const uint8_t* src, uint32_t* dst,
       return rowkernels::BlendRow<Avx2, RowBlend::kAlphaPartial>(src, dst, n, k);
     case RowBlend::kKeyedPartial:
       return rowkernels::BlendRow<Avx2, RowBlend::kKeyedPartial>(src, dst, n, k);
+    case RowBlend::kKeyed:
+      return rowkernels::BlendRow<Avx2, RowBlend::kKeyed>(src, dst, n, k);
+    case RowBlend::kSmooth:
+      return rowkernels::BlendRow<Avx2, RowBlend::kSmooth>(src, dst, n, k);
   }
   return 0;
 }
@@ -84,6 +97,30 @@ int64_t BilinearRowAvx2(const uint8_t* r0, const uint8_t* r1,
                                                         BilinearColumns cols, int64_t n, uint32_t fy,
                                                         uint32_t* out) {
   return rowkernels::BilinearRow<Avx2>(r0, r1, cols, n, fy, out);
+}
+
+int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
+                          uint32_t* out) {
+  return rowkernels::BilinearPairs<Avx2>(top, bottom, fraction, n, out);
+}
+
+int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const uint32_t first = offset[i];
+    if (offset[i + 7] - first < 32 && first + 32 <= limit) {
+      // The eight lie among the eight pixels from the first on.
+      const __m256i at = _mm256_srli_epi32(
+          _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset + i)),
+                           _mm256_set1_epi32(static_cast<int>(first))),
+          2);
+      const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), _mm256_permutevar8x32_epi32(pixels, at));
+    } else {
+      for (int64_t k = i; k < i + 8; ++k) std::memcpy(out + k * 4, row + offset[k], 4);
+    }
+  }
+  return i;
 }
 
 #if defined(__clang__)
@@ -98,4 +135,6 @@ int64_t BlendRowAvx2(RowBlend, const uint8_t*, uint32_t*, int64_t, uint32_t) { r
 int64_t BilinearRowAvx2(const uint8_t*, const uint8_t*, BilinearColumns, int64_t, uint32_t, uint32_t*) {
   return 0;
 }
+int64_t BilinearPairsAvx2(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
+int64_t ExpandRowAvx2(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }
 #endif

@@ -1,7 +1,7 @@
 #pragma once
 // Row kernels of the blitter, written once over a small set of vector
-// operations and compiled for SSE2 (always there on x86-64) and for AVX2
-// (chosen at run time). Each kernel works on whole vectors and returns how
+// operations and compiled for SSE2 (always there on x86-64), for AVX2 and
+// for AVX-512 (both chosen at run time). Each kernel works on whole vectors and returns how
 // many pixels it did; the caller finishes the row with the scalar kernel.
 //
 // Every result is the exact integer result of the scalar formulas: all
@@ -11,10 +11,13 @@
 #include <cstdint>
 
 // The blends that have a vector kernel (true-colour source, no matte).
+// Every kind but kSmooth leaves the destination alone under source alpha 0.
 enum class RowBlend {
   kAlpha,         // weight a; alpha max(d, a); a copy over alpha 0
   kAlphaPartial,  // weight (a * k) >> 8; alpha max(d, c); colour and c over alpha 0
   kKeyedPartial,  // weight k; alpha 255
+  kKeyed,         // a copy
+  kSmooth,        // as kAlphaPartial, alpha 0 included (BlendPixel)
 };
 
 // The columns of a smooth (bilinear) row: per column the byte offset of its
@@ -29,4 +32,20 @@ bool HaveAvx2();
 int64_t BlendRowAvx2(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k);
 int64_t BilinearRowAvx2(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n,
                         uint32_t fy, uint32_t* out);
+int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
+                          uint32_t* out);
+// One row of nearest samples: out gets the pixel at each byte offset of
+// row, for offsets that never decrease; a step's pixels are moved from one
+// load of the row where they lie close together. Reads row only below
+// limit bytes.
+int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
+
+// AVX-512 versions (blitter_avx512.cpp); call only when HaveAvx512().
+bool HaveAvx512();
+int64_t BlendRowAvx512(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k);
+int64_t BilinearRowAvx512(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n,
+                          uint32_t fy, uint32_t* out);
+int64_t BilinearPairsAvx512(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
+                            uint32_t* out);
+int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
 

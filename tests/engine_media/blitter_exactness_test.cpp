@@ -1,13 +1,16 @@
-// The axis-aligned true-colour draws (alpha, alpha over opaque, keyed,
-// copy; at the source size and resampled nearest or smooth) against a
-// plain per-pixel reference written straight from the blend formulas, over
-// random sizes, alphas, opacities, mattes, scales, clip rectangles and
-// positions. Widths run through every remainder of the vector widths and
-// rows start at any pixel, so the vector kernels, their scalar tails and
-// the line resampling all meet the reference.
+// The true-colour draws against a plain per-pixel reference written
+// straight from the formulas: axis-aligned (alpha, alpha over opaque, keyed,
+// copy; at the source size and resampled nearest or smooth) and turned
+// (alpha and keyed by nearest rotation, smooth rotation; at the source size
+// and resampled first), over random sizes, alphas, opacities, mattes,
+// scales, angles, clip rectangles and positions. Widths run through every
+// remainder of the vector widths and rows start at any pixel, so the vector
+// kernels, their scalar tails and the line resampling all meet the
+// reference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -222,6 +225,237 @@ TEST(BlitterExactness, AxisDrawsMatchTheFormulas) {
       if (dest[i] != expected[i]) {
         ADD_FAILURE() << "round " << round << ": " << c.Describe() << "\npixel " << i % kSurfW << ","
                       << i / kSurfW << " is " << std::hex << dest[i] << ", expected " << expected[i];
+        return;
+      }
+    }
+  }
+}
+
+// ---- Turned draws ----
+
+// One destination pixel under the alpha-rotated (partial when 0 <= opacity
+// < 1) or keyed-rotated kernel.
+void ApplyRotated(const Case& c, uint32_t& d, uint32_t s) {
+  const uint32_t a = s >> 24, da = d >> 24;
+  const bool matte = c.matte != kNoColour;
+  const uint32_t m = (c.matte & 0xFF) << 16 | (c.matte & 0xFF00) | ((c.matte >> 16) & 0xFF);
+  const uint32_t t = c.matte >> 24;
+  const uint32_t k = (c.opacity > 0.0 && c.opacity < 1.0) ? uint32_t(c.opacity * 255.0) : 0;
+  if (matte ? a <= t : a == 0) return;
+  if (!c.alpha) {
+    if (c.opacity <= 0.0) return;
+    d = c.opacity < 1.0 ? Mix(s, matte ? m : d, k) | 0xFF000000u : s;
+    return;
+  }
+  const bool partial = c.opacity >= 0.0 && c.opacity < 1.0;
+  const uint32_t w = partial ? (a * k) >> 8 : a;
+  if (matte) {
+    d = Mix(s, m, w) | 0xFF000000u;
+  } else if (da != 0) {
+    d = Mix(s, d, w) | std::max(da, w) << 24;
+  } else {
+    d = (s & 0xFFFFFF) | w << 24;
+  }
+}
+
+// The smooth kernels' blend with opacity byte k.
+uint32_t SmoothBlend(uint32_t d, uint32_t s, uint32_t k) {
+  const uint32_t c = ((s >> 24) * k) >> 8, da = d >> 24;
+  if (da != 0) return Mix(s, d, c) | std::max(c, da) << 24;
+  return (s & 0xFFFFFF) | c << 24;
+}
+
+// trunc(opacity * 255) taken as a byte.
+uint32_t OpacityByte(double opacity) {
+  return static_cast<uint8_t>(static_cast<int32_t>(std::trunc(opacity * 255.0)));
+}
+
+void ReferenceRotated(const Case& c, double angle, std::vector<uint32_t>& surface, int surfW, int surfH) {
+  const int sw = std::min(c.sw, c.srcW - c.sx), sh = std::min(c.sh, c.srcH - c.sy);
+  if (sw <= 0 || sh <= 0) return;
+  const int64_t w = c.drawW, h = c.drawH;
+  const std::vector<uint32_t> image = Resampled(c, sw, sh, c.drawW, c.drawH);
+  BlitRect clip{0, 0, surfW, surfH};
+  if (c.flags & BLIT_CLIP) clip = c.clip;
+  clip.left = std::max(clip.left, 0);
+  clip.top = std::max(clip.top, 0);
+  clip.right = std::min(clip.right, surfW);
+  clip.bottom = std::min(clip.bottom, surfH);
+  const bool smooth = c.flags & BLIT_SMOOTH_ROTATE;
+  const int64_t scale = smooth ? 65536 : 1024;
+  int64_t cs, sn;
+  if (angle == 90.0) {
+    cs = 0, sn = scale;
+  } else if (angle == 180.0) {
+    cs = -scale, sn = 0;
+  } else if (angle == 270.0) {
+    cs = 0, sn = -scale;
+  } else {
+    const double theta = angle * 0.01745327777777778;
+    cs = static_cast<int64_t>(std::trunc(std::cos(theta) * scale));
+    sn = static_cast<int64_t>(std::trunc(std::sin(theta) * scale));
+  }
+  const int64_t r = static_cast<int64_t>(std::trunc(std::sqrt(w / 2.0 * (w / 2.0) + h / 2.0 * (h / 2.0))));
+  const uint32_t k = OpacityByte(c.opacity);
+  auto at = [&](int64_t x, int64_t y) { return image[size_t(y * w + x)]; };
+  for (int64_t j = 0; j < 2 * r; ++j)
+    for (int64_t i = 0; i < 2 * r; ++i) {
+      const int64_t x = c.cx - r + i, y = c.cy - r + j;
+      if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
+      const int64_t dx = i - r, dy = j - r;
+      uint32_t& d = surface[size_t(y) * surfW + size_t(x)];
+      if (!smooth) {
+        const int64_t u = (w + 1) / 2 + ((cs * dx - sn * dy) >> 10);
+        const int64_t l = (-sn * dx - cs * dy) >> 10;
+        const int64_t v = (h + 1) / 2 - l;
+        if (u >= 0 && u < w && v >= 0 && v < h) ApplyRotated(c, d, at(u, v));
+        continue;
+      }
+      const int64_t X = ((w + 1) << 15) + cs * dx - sn * dy, Y = ((h + 1) << 15) + sn * dx + cs * dy;
+      if (X < 0 || Y < 0 || (X >> 16) >= w || (Y >> 16) >= h) continue;
+      const int64_t xi = X >> 16, yi = Y >> 16;
+      uint32_t s;
+      if (X < 0x10000 || Y < 0x10000 || xi == w - 1 || yi == h - 1) {
+        s = at(xi, yi);
+      } else {
+        const uint32_t fx = (X >> 8) & 0xFF, fy = (Y >> 8) & 0xFF, q = fx * fy >> 8;
+        const uint32_t w00 = 256 - fx - fy + q, w10 = fx - q, w01 = fy - q, w11 = q;
+        s = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+          s |= ((Channel(at(xi, yi), shift) * w00 + Channel(at(xi + 1, yi), shift) * w10 +
+                 Channel(at(xi, yi + 1), shift) * w01 + Channel(at(xi + 1, yi + 1), shift) * w11) >>
+                8)
+               << shift;
+      }
+      d = SmoothBlend(d, s, k);
+    }
+}
+
+// Angles the kernels treat apart (the quarter turns, 0 by the smooth and
+// nearest formulas only when turned, 360) and any other.
+double RandomAngle(Rng& r) {
+  const double angles[] = {90.0, 180.0, 270.0, 360.0, -90.0, 45.0, 0.5};
+  if (r.Chance(40)) return angles[r.Int(0, 6)];
+  const double angle = r.Int(-36000, 36000) / 100.0 + (r.Chance(50) ? 0.0 : 0.001);
+  return angle == 0.0 ? 0.001 : angle;
+}
+
+TEST(BlitterExactness, TurnedDrawsMatchTheFormulas) {
+  Rng r(20261227);
+  for (int round = 0; round < 4000; ++round) {
+    // Mostly small surfaces, where clipping meets every edge; now and then
+    // one wide enough for long vector runs.
+    const bool wide = r.Chance(15);
+    const int surfW = wide ? 211 : 97, surfH = wide ? 150 : 61;
+    Case c = RandomCase(r, surfW, surfH);
+    c.flags &= ~uint32_t{BLIT_OVER_OPAQUE};
+    if (wide) {
+      c.srcW = r.Int(20, 90);
+      c.srcH = r.Int(20, 70);
+      c.src.resize(size_t(c.srcW) * c.srcH);
+      for (uint32_t& p : c.src) p = Pixel(r);
+      c.sx = r.Int(0, 8);
+      c.sy = r.Int(0, 8);
+      c.sw = c.srcW - c.sx;
+      c.sh = c.srcH - c.sy;
+      const bool scaled = r.Chance(50);
+      c.drawW = scaled ? r.Int(10, 2 * c.sw) : c.sw;
+      c.drawH = scaled ? r.Int(10, 2 * c.sh) : c.sh;
+      c.cx = r.Int(surfW / 4, surfW * 3 / 4);
+      c.cy = r.Int(surfH / 4, surfH * 3 / 4);
+    }
+    c.keyed = false;
+    if (r.Chance(50)) c.flags |= BLIT_SMOOTH_ROTATE;
+    const double angle = RandomAngle(r);
+    std::vector<uint32_t> dest(size_t(surfW) * surfH);
+    for (uint32_t& p : dest) p = Pixel(r);
+    std::vector<uint32_t> expected = dest;
+    ReferenceRotated(c, angle, expected, surfW, surfH);
+
+    std::vector<uint32_t> src = c.src;
+    ImageFrame frame;
+    frame.width = static_cast<uint16_t>(c.srcW);
+    frame.height = static_cast<uint16_t>(c.srcH);
+    frame.pixels = reinterpret_cast<uint8_t*>(src.data());
+    frame.pixelBytes = static_cast<uint32_t>(src.size() * 4);
+    frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
+    BlitSurface surface{dest.data(), surfW, surfH, kNoColour};
+    DrawDescriptor d;
+    d.angle = angle;
+    d.width = c.drawW;
+    d.height = c.drawH;
+    d.centreX = d.worldX = c.cx;
+    d.centreY = d.worldY = c.cy;
+    d.flags = c.flags;
+    d.clip = c.clip;
+    BlitImage(surface, d, frame, c.sx, c.sy, c.sw, c.sh, c.opacity, c.matte);
+
+    for (size_t i = 0; i < dest.size(); ++i) {
+      if (dest[i] != expected[i]) {
+        ADD_FAILURE() << "round " << round << ": " << c.Describe() << " angle " << angle << "\npixel "
+                      << i % surfW << "," << i / surfW << " is " << std::hex << dest[i] << ", expected "
+                      << expected[i];
+        return;
+      }
+    }
+  }
+}
+
+// Sources large enough that turned draws go tile by tile, each tile from a
+// block of its own: every tile edge and block meets the formulas.
+TEST(BlitterExactness, LargeTurnedDrawsMatchTheFormulas) {
+  constexpr int kSurfW = 560, kSurfH = 420;
+  Rng r(4242);
+  for (int round = 0; round < 40; ++round) {
+    Case c;
+    c.srcW = 300 + r.Int(0, 40);
+    c.srcH = 240 + r.Int(0, 30);
+    c.src.resize(size_t(c.srcW) * c.srcH);
+    for (uint32_t& p : c.src) p = Pixel(r);
+    c.alpha = r.Chance(75);
+    c.sx = r.Int(0, 5);
+    c.sy = r.Int(0, 5);
+    c.sw = c.srcW - c.sx;
+    c.sh = c.srcH - c.sy;
+    const int scale = r.Int(0, 2);  // as is, larger, smaller
+    c.drawW = scale == 0 ? c.sw : scale == 1 ? c.sw * 3 / 2 : c.sw * 2 / 3;
+    c.drawH = scale == 0 ? c.sh : scale == 1 ? c.sh * 3 / 2 + 1 : c.sh * 2 / 3;
+    c.cx = r.Int(kSurfW / 3, kSurfW * 2 / 3);
+    c.cy = r.Int(kSurfH / 3, kSurfH * 2 / 3);
+    if (r.Chance(50)) c.flags |= BLIT_SMOOTH_ROTATE;
+    if (r.Chance(50)) c.flags |= BLIT_SMOOTH_SCALE;
+    if (r.Chance(30)) {
+      c.flags |= BLIT_CLIP;
+      c.clip = {r.Int(0, 200), r.Int(0, 150), r.Int(300, kSurfW), r.Int(250, kSurfH)};
+    }
+    c.opacity = r.Chance(70) ? 1.0 : r.Int(1, 999) / 1000.0;
+    const double angle = RandomAngle(r);
+    std::vector<uint32_t> dest(size_t(kSurfW) * kSurfH);
+    for (uint32_t& p : dest) p = Pixel(r);
+    std::vector<uint32_t> expected = dest;
+    ReferenceRotated(c, angle, expected, kSurfW, kSurfH);
+
+    ImageFrame frame;
+    frame.width = static_cast<uint16_t>(c.srcW);
+    frame.height = static_cast<uint16_t>(c.srcH);
+    frame.pixels = reinterpret_cast<uint8_t*>(c.src.data());
+    frame.pixelBytes = static_cast<uint32_t>(c.src.size() * 4);
+    frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
+    BlitSurface surface{dest.data(), kSurfW, kSurfH, kNoColour};
+    DrawDescriptor d;
+    d.angle = angle;
+    d.width = c.drawW;
+    d.height = c.drawH;
+    d.centreX = d.worldX = c.cx;
+    d.centreY = d.worldY = c.cy;
+    d.flags = c.flags;
+    d.clip = c.clip;
+    BlitImage(surface, d, frame, c.sx, c.sy, c.sw, c.sh, c.opacity, c.matte);
+    for (size_t i = 0; i < dest.size(); ++i) {
+      if (dest[i] != expected[i]) {
+        ADD_FAILURE() << "round " << round << ": " << c.Describe() << " angle " << angle << "\npixel "
+                      << i % kSurfW << "," << i / kSurfW << " is " << std::hex << dest[i] << ", expected "
+                      << expected[i];
         return;
       }
     }
