@@ -102,7 +102,10 @@ class Skin {
       std::lock_guard<std::mutex> hold(detail::Lock());
       if (!detail::Missing().empty()) {
         error = "the generated skin lacks:";
-        for (const std::string& k : detail::Missing()) error += " " + plat::GbkToUtf8(k);
+        for (const std::string& k : detail::Missing()) {
+          error += ' ';
+          error += plat::GbkToUtf8(k);
+        }
       }
     }
     if (error.empty()) return true;

@@ -208,15 +208,14 @@ ActionGroup* ActionRunner::FindGroup(int64_t id) {
 }
 
 const Action* ActionRunner::Find(int64_t id) const {
-  for (const auto& a : list_)
-    if (a->id == id && !a->done) return a.get();
+  if (auto it = added_.find(id); it != added_.end()) return it->second->done ? nullptr : it->second.get();
   auto it = pending_.find(id);
   return it == pending_.end() ? nullptr : it->second.get();
 }
 
 int ActionRunner::CountActive() const {
   int n = 0;
-  for (const auto& a : list_)
+  for (const auto& [id, a] : added_)
     if (!a->done) ++n;
   return n;
 }
@@ -230,14 +229,19 @@ bool ActionRunner::ChainWaiting(int64_t groupId) {
 void ActionRunner::Add(int64_t actionId) {
   auto it = pending_.find(actionId);
   if (it == pending_.end()) return;
-  std::unique_ptr<Action> a = std::move(it->second);
+  std::unique_ptr<Action> owned = std::move(it->second);
   pending_.erase(it);
+  Action& a = *owned;
+  added_.emplace(a.id, std::move(owned));
   if (ActionGroup* g = FindGroup(building_)) {
-    a->group = g->id;
+    a.group = g->id;
     ++g->running;
-    a->waiting = ChainWaiting(g->id);
+    a.waiting = ChainWaiting(g->id);
   }
-  list_.push_back(std::move(a));
+  a.order = ++addCounter_;
+  a.listed = true;
+  list_.push_back(&a);
+  if (a.targetId != 0) byTarget_[a.targetId].push_back(&a);
 }
 
 void ActionRunner::Report(const char* text) {
@@ -317,13 +321,8 @@ void ActionRunner::EraseGroup(int64_t groupId) {
 }
 
 void ActionRunner::StopAction(int32_t lowId) {
-  int64_t id = static_cast<int64_t>(lowId);
-  for (auto& a : list_) {
-    if (a->id == id && !a->done) {
-      a->stopped = true;
-      return;
-    }
-  }
+  auto it = added_.find(static_cast<int64_t>(lowId));
+  if (it != added_.end() && !it->second->done) Stop(*it->second);
 }
 
 void ActionRunner::RemoveGroup(int64_t groupId) {
@@ -334,14 +333,100 @@ void ActionRunner::RemoveGroup(int64_t groupId) {
   int64_t next = g->next;
   for (int64_t c : children) RemoveGroup(c);
   if (next) RemoveGroup(next);
-  for (auto& a : list_)
-    if (a->group == id && !a->done) a->stopped = true;
+  for (auto& [actionId, a] : added_)
+    if (a->group == id && !a->done) Stop(*a);
 }
 
 void ActionRunner::StopActionsOf(int32_t objectId) {
   if (objectId == 0) return;
-  for (auto& a : list_)
-    if (!a->done && !a->stopped && a->targetId == objectId) a->stopped = true;
+  auto it = byTarget_.find(objectId);
+  if (it == byTarget_.end()) return;
+  // Stopping may bring parked ones back, which leaves this list alone.
+  for (Action* a : it->second)
+    if (!a->done && !a->stopped) Stop(*a);
+}
+
+void ActionRunner::Stop(Action& a) {
+  a.stopped = true;
+  if (a.parked) Unpark(a);
+}
+
+namespace {
+
+// A frame animation that shows the frame for the time since it started and
+// never finishes by itself: while its sprite is not drawn its ticks change
+// nothing that can be seen.
+bool Parkable(const Action& a) {
+  return a.kind == ActionKind::kFrameAnimation && (a.params.mode == 0 || a.params.mode == 1) &&
+         !a.params.hasLimit && a.started && !a.waiting && !a.stopped && !a.done;
+}
+
+}  // namespace
+
+void ActionRunner::Park(Action& a) {
+  a.parked = true;  // out of the run list at the sweep
+  parked_[a.targetId].push_back(&a);
+}
+
+void ActionRunner::Unpark(Action& a) {
+  a.parked = false;
+  if (auto it = parked_.find(a.targetId); it != parked_.end()) {
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &a), list.end());
+    if (list.empty()) parked_.erase(it);
+  }
+  if (!a.listed) Insert(a);
+}
+
+void ActionRunner::Insert(Action& a) {
+  auto at = std::lower_bound(list_.begin(), list_.end(), a.order,
+                             [](const Action* x, uint64_t order) { return x->order < order; });
+  const size_t index = static_cast<size_t>(at - list_.begin());
+  list_.insert(at, &a);
+  a.listed = true;
+  // A run under way keeps its place: one put back before it is met at the
+  // next run, as it would have been in the list.
+  if (running_ && index <= runIndex_) ++runIndex_;
+}
+
+void ActionRunner::TargetDrawn(int32_t objectId) {
+  if (parked_.empty()) return;
+  auto it = parked_.find(objectId);
+  if (it == parked_.end()) return;
+  const std::vector<Action*> back = std::move(it->second);
+  parked_.erase(it);
+  GameObject* target = module_.FindById(objectId);
+  ImageHandle* image = target ? target->GetImage() : nullptr;
+  for (Action* a : back) {
+    a->parked = false;
+    // The frame its tick at the last run would have shown, as if it had.
+    if (image && image->IsValid()) image->FrameAtTime(plat::Elapsed(lastRun_, a->start), a->params.startFrame);
+    a->lastTick = lastRun_;
+    if (!a->listed) Insert(*a);
+  }
+}
+
+void ActionRunner::Sweep() {
+  std::vector<Action*> finished;
+  list_.erase(std::remove_if(list_.begin(), list_.end(),
+                             [&](Action* a) {
+                               if (a->done) finished.push_back(a);
+                               if (!a->done && !a->parked) return false;
+                               a->listed = false;
+                               return true;
+                             }),
+              list_.end());
+  for (Action* a : finished) {
+    if (a->targetId != 0) {
+      auto it = byTarget_.find(a->targetId);
+      if (it != byTarget_.end()) {
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), a), list.end());
+        if (list.empty()) byTarget_.erase(it);
+      }
+    }
+    added_.erase(a->id);
+  }
 }
 
 void ActionRunner::Release(int64_t groupId) {
@@ -349,7 +434,8 @@ void ActionRunner::Release(int64_t groupId) {
   if (!g) return;
   int64_t id = g->id;
   std::vector<int64_t> children = g->children;
-  for (auto& a : list_)
+  // Waiting actions have not ticked, so none is parked.
+  for (Action* a : list_)
     if (a->group == id) a->waiting = false;
   for (int64_t c : children) Release(c);
 }
@@ -440,15 +526,21 @@ int ActionRunner::TickKind(Action& a, GameObject* target, uint32_t elapsed) {
 }
 
 void ActionRunner::Run(uint32_t now) {
-  // Indexes, not iterators: a finishing action may add others, which then
-  // tick in this same run. Finished actions are swept after the walk.
-  for (size_t i = 0; i < list_.size(); ++i) {
-    Action& a = *list_[i];
-    if (a.done || a.waiting) continue;
+  // An index, not an iterator: a finishing action may add others, which then
+  // tick in this same run, and stopped or redrawn parked ones come back into
+  // the list (Insert keeps the index on the current action). Finished and
+  // parked actions leave the list after the walk.
+  running_ = true;
+  for (runIndex_ = 0; runIndex_ < list_.size(); ++runIndex_) {
+    Action& a = *list_[runIndex_];
+    if (a.done || a.waiting || a.parked) continue;
     if (a.stopped) {
       Finish(a, false);
       continue;
     }
+    // Not due: nothing more to do. (A target that went away has stopped
+    // its actions already.)
+    if (a.started && plat::Elapsed(now, a.lastTick) < a.interval) continue;
     GameObject* target = nullptr;
     if (a.kind == ActionKind::kRepeatEvent) {
       if (!module_.FindById(a.params.record.targetId)) {
@@ -465,8 +557,6 @@ void ActionRunner::Run(uint32_t now) {
     if (!a.started) {
       a.started = true;
       a.start = now;
-    } else if (plat::Elapsed(now, a.lastTick) < a.interval) {
-      continue;
     }
     a.lastTick = now;
     int finished = 0;
@@ -478,9 +568,15 @@ void ActionRunner::Run(uint32_t now) {
     }
     if (a.done) continue;
     // The tick may have removed its own target, which stops the action.
-    if (a.stopped) Finish(a, false);
-    else if (finished) Finish(a, true);
+    if (a.stopped) {
+      Finish(a, false);
+    } else if (finished) {
+      Finish(a, true);
+    } else if (Parkable(a) && !module_.WouldDraw(*target)) {
+      Park(a);
+    }
   }
-  list_.erase(std::remove_if(list_.begin(), list_.end(), [](const std::unique_ptr<Action>& a) { return a->done; }),
-              list_.end());
+  running_ = false;
+  lastRun_ = now;
+  Sweep();
 }

@@ -7,11 +7,20 @@
 // Everything deferred here refers to objects and groups by id: a target that
 // is gone finishes its action as stopped, and a group id that was finished
 // is simply not found.
+//
+// An update visits the run list only; an action whose interval has not
+// passed costs no lookup there (a target that goes away stops its actions
+// at once, through the index of actions by target). A looping frame
+// animation whose sprite is not drawn (hidden, inactive or outside the
+// view) leaves the run list until the sprite is drawn again, when its frame
+// is set for the time that passed; its frames follow the clock, so what is
+// seen never differs.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/event_record.h"
@@ -80,9 +89,12 @@ struct Action {
   int64_t id = 0;
   int64_t group = 0;     // the group being built when it was added, 0 for none
   int32_t targetId = 0;  // 0 for kinds without a target
+  uint64_t order = 0;    // its place in the run list: the order of adding
   bool waiting = false;
   bool stopped = false;
   bool done = false;  // finished; swept after the current run
+  bool parked = false;  // a frame animation of a sprite not drawn, out of the run list
+  bool listed = false;  // in the run list (a parked action until the sweep)
   bool started = false;
   uint32_t start = 0;
   uint32_t lastTick = 0;
@@ -124,8 +136,11 @@ class ActionRunner {
   void StopAction(int32_t lowId);
   void RemoveGroup(int64_t groupId);
   void StopActionsOf(int32_t objectId);
+  // The object module drew the object again after it was not drawn: its
+  // parked animations come back, at the frame for the time that passed.
+  void TargetDrawn(int32_t objectId);
 
-  // One run over the list with now = the module's update time.
+  // One run over the run list with now = the module's update time.
   void Run(uint32_t now);
 
   int CountActive() const;
@@ -133,7 +148,8 @@ class ActionRunner {
   ActionGroup* FindGroup(int64_t id);
   int64_t Building() const { return building_; }
   size_t GroupCount() const { return groups_.size(); }
-  size_t ListSize() const { return list_.size(); }
+  // Actions in the run list, parked ones apart.
+  size_t RunListSize() const { return list_.size(); }
 
  private:
   bool ChainWaiting(int64_t groupId);
@@ -145,11 +161,28 @@ class ActionRunner {
   void Report(const char* text);
   // Whether the kind's tick finished; target is live for kinds with one.
   int TickKind(Action& a, GameObject* target, uint32_t elapsed);
+  // Marks the action stopped; a parked one comes back to be finished.
+  void Stop(Action& a);
+  void Park(Action& a);
+  void Unpark(Action& a);
+  // Puts a back into the run list at its place.
+  void Insert(Action& a);
+  // Takes finished and parked actions out of the run list, and frees the
+  // finished ones.
+  void Sweep();
 
   ObjectModule& module_;
   int64_t counter_ = 0;
-  std::vector<std::unique_ptr<Action>> list_;
-  std::map<int64_t, std::unique_ptr<Action>> pending_;
+  uint64_t addCounter_ = 0;
+  // Every added action not yet swept, by id; the lists below point into it.
+  std::unordered_map<int64_t, std::unique_ptr<Action>> added_;
+  std::vector<Action*> list_;  // the run list, in the order of adding
+  std::unordered_map<int32_t, std::vector<Action*>> byTarget_;
+  std::unordered_map<int32_t, std::vector<Action*>> parked_;  // by target
+  bool running_ = false;
+  size_t runIndex_ = 0;    // the run's place in the run list while it runs
+  uint32_t lastRun_ = 0;   // now of the last run
+  std::unordered_map<int64_t, std::unique_ptr<Action>> pending_;
   std::map<int64_t, ActionGroup> groups_;
   std::map<int64_t, int64_t> aliases_;
   int64_t building_ = 0;

@@ -273,6 +273,12 @@ GameObject* ObjectModule::FindById(int32_t id) const {
   return it == byId_.end() ? nullptr : it->second->object;
 }
 
+bool ObjectModule::WouldDraw(const GameObject& obj) const {
+  ObjectGeometry g;
+  obj.GetGeometry(g);
+  return Drawable(g);
+}
+
 void ObjectModule::SetViewSize(int32_t width, int32_t height) {
   view_.left = centreX_ - (width + 1) / 2;
   view_.right = view_.left + width;
@@ -302,7 +308,10 @@ void ObjectModule::RecheckAll() {
   for (auto& [id, it] : byId_) {
     Entry& e = *it;
     e.object->GetGeometry(e.seen);
-    if (Drawable(e.seen)) InsertRender(e);
+    if (Drawable(e.seen)) {
+      InsertRender(e);
+      if (actions_) actions_->TargetDrawn(id);
+    }
   }
 }
 
@@ -382,9 +391,13 @@ void ObjectModule::InvalidateObject(GameObject* obj) {
   }
   // Where it was last placed on screen, whatever changed since.
   if (e.inRender && !(e.drawnRect == newRect)) AddDirtyRect(e.drawnRect);
+  const bool wasDrawn = e.inRender;
   RemoveRender(e);
   e.seen = now;
-  if (drawable) InsertRender(e);
+  if (drawable) {
+    InsertRender(e);
+    if (!wasDrawn && actions_) actions_->TargetDrawn(obj->GetId());
+  }
 }
 
 void ObjectModule::AddDirtyRect(const IntRect& rect) {

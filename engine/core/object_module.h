@@ -43,6 +43,9 @@ class ObjectModule : public EngineModule, public HostObjectSink {
   virtual int32_t FindFocusable(int32_t id);
   virtual GameObject* FindByName(const char* name);
   virtual GameObject* FindById(int32_t id) const;
+  // Whether the object as it is now would be in the render list (visible,
+  // active, inside the view), invalidated or not.
+  bool WouldDraw(const GameObject& obj) const;
   void SetViewSize(int32_t width, int32_t height) override;
   void SetViewCentre(int32_t x, int32_t y) override;
   void RepaintAll() override;
