@@ -311,9 +311,7 @@ void GameFrameView::LayoutSplitter() {
 void GameFrameView::UpdateTableDecoration() {
   const int W = ScreenW(), H = ScreenH();
   const ImageInfo pattern = Find(*this, "TablePatten");
-  if (pattern.frame && pattern.width > 0 && pattern.height > 0)
-    for (int y = 0; y < H; y += pattern.height)
-      for (int x = 0; x < W; x += pattern.width) PaintDrawImage(pattern, x, y, pattern.width, pattern.height, 0);
+  if (pattern.frame && pattern.width > 0 && pattern.height > 0) PaintTileImage(pattern, W, H);
   if (mainGame_) {
     IntRect r;
     mainGame_->GetRect(r);

@@ -22,6 +22,10 @@ class PaintModuleBase : public EngineModule {
   // Draws the image into the background with its top-left corner at (x, y);
   // a width or height below 1 means the drawing size.
   virtual void DrawToBackground(const ImageInfo* info, int x, int y, int width, int height, double angle) = 0;
+  // Tiles the background with the image at its own size, row by row from
+  // the top-left corner, until the tiles cover width x height: the same as
+  // DrawToBackground of every tile.
+  virtual void TileBackground(const ImageInfo* info, int width, int height) = 0;
   // Fills the background with a COLORREF.
   virtual void Clear(uint32_t colour) = 0;
   virtual int GetWidth() const = 0;

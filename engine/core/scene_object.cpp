@@ -474,6 +474,10 @@ void SceneObject::PaintDrawImage(const ImageInfo& info, int x, int y, int width,
   p->DrawToBackground(&info, x, y, width, height, angle);
 }
 
+void SceneObject::PaintTileImage(const ImageInfo& info, int width, int height) {
+  if (PaintModuleBase* p = Paint()) p->TileBackground(&info, width, height);
+}
+
 void SceneObject::PaintClear(uint32_t colour) {
   if (PaintModuleBase* p = Paint()) p->Clear(colour);
 }

@@ -97,6 +97,9 @@ class SceneObject : public GameObject {
 
   // Background painting. A width or height below 1 means the screen's.
   virtual void PaintDrawImage(const ImageInfo& info, int x, int y, int width, int height, double angle);
+  // Tiles the background with the image from its top-left corner until
+  // width x height is covered.
+  virtual void PaintTileImage(const ImageInfo& info, int width, int height);
   virtual void PaintClear(uint32_t colour);
   virtual void RepaintAll();
 

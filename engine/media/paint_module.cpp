@@ -476,6 +476,28 @@ void GdiPaintModule::DrawToBackground(const ImageInfo* info, int x, int y, int w
             info->height, 1.0, info->matteColour);
 }
 
+void GdiPaintModule::TileBackground(const ImageInfo* info, int width, int height) {
+  if (!info || !info->frame || info->width < 1 || info->height < 1 || background_.empty()) return;
+  const int tw = info->width, th = info->height;
+  auto row = [&](int y) {
+    for (int x = 0; x < width; x += tw) DrawToBackground(info, x, y, tw, th, 0.0);
+  };
+  constexpr uint32_t kNotCopied = IMAGE_ALPHA | IMAGE_TRANSPARENT | IMAGE_PALETTED | IMAGE_COLOUR_BLOCK;
+  if (info->frame->flags & kNotCopied) {
+    for (int y = 0; y < height; y += th) row(y);
+    return;
+  }
+  // The blitter's plain copy writes the image's own pixels whatever lies
+  // below, so every row of tiles is the first one again.
+  row(0);
+  const int64_t tiledWidth = (int64_t{width} + tw - 1) / tw * tw, tiledHeight = (int64_t{height} + th - 1) / th * th;
+  const size_t columns = static_cast<size_t>(std::min<int64_t>(tiledWidth, width_));
+  const int rows = static_cast<int>(std::min<int64_t>(tiledHeight, height_));
+  uint32_t* pixels = background_.data();
+  for (int y = th; y < rows; ++y)
+    std::memcpy(pixels + static_cast<size_t>(y) * width_, pixels + static_cast<size_t>(y - th) * width_, columns * 4);
+}
+
 void GdiPaintModule::Clear(uint32_t colour) {
   const uint32_t word = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
   std::fill(background_.begin(), background_.end(), word);

@@ -161,6 +161,10 @@ class GdiPaintModule : public PaintModule {
   void DrawObject(const DrawNode& node, ImageHandle* handle) override;
   bool LoadImage(const ResourceKey& key) override;
   void DrawToBackground(const ImageInfo* info, int x, int y, int width, int height, double angle) override;
+  // An image that is copied as it is (true colour, neither alpha nor colour
+  // key) is drawn for the first row of tiles only, whose rows the others
+  // repeat.
+  void TileBackground(const ImageInfo* info, int width, int height) override;
   void Clear(uint32_t colour) override;
   void GetSurface(BlitSurface& out) override;
   void MakeImage(ImageFrame& out, const ImageFrame* source) override;

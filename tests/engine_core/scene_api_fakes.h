@@ -68,6 +68,10 @@ class FakePaint : public FakeModule<PaintModuleBase, MODULE_PAINT> {
          std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height) + " " +
          std::to_string(static_cast<int>(angle)));
   }
+  void TileBackground(const ImageInfo* info, int width, int height) override {
+    Note("paint.TileBackground " + std::to_string(info ? info->width : -1) + " " + std::to_string(width) + " " +
+         std::to_string(height));
+  }
   void Clear(uint32_t colour) override { Note("paint.Clear " + std::to_string(colour)); }
   int GetWidth() const override { return 800; }
   int GetHeight() const override { return 600; }

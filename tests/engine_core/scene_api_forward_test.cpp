@@ -43,6 +43,8 @@ std::vector<Forward> Forwards(objtest::TestImage* tiles) {
        {"paint.DrawToBackground 4 -5 6 30 40 0"}},
       {"PaintClear", [](SceneObject& s) { s.PaintClear(0x123456); return std::string(); }, "",
        {"paint.Clear 1193046"}},
+      {"PaintTileImage", [info](SceneObject& s) { s.PaintTileImage(info, 30, 20); return std::string(); }, "",
+       {"paint.TileBackground 4 30 20"}},
       // Resources and images.
       {"UnloadImage keeps the file",
        [](SceneObject& s) { s.UnloadImage("tiles", 0); return std::string(); }, "", {"paint.UnloadImage tiles"}},

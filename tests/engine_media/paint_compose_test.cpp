@@ -120,6 +120,29 @@ TEST(PaintCompose, OnlyDirtyAreasChangeBetweenFrames) {
   EXPECT_EQ(now[8 * 64 + 44], first[8 * 64 + 44]);
 }
 
+// Tiling the background is drawing every tile, whether the image is copied
+// (the first row of tiles is repeated) or blended, for sizes that end inside
+// a tile and for tiles that reach past the background.
+TEST(PaintCompose, TiledBackgroundIsEveryTileDrawn) {
+  constexpr int kW = 61, kH = 47;
+  for (const uint32_t flags : {0u, uint32_t{IMAGE_ALPHA}}) {
+    for (const auto& [width, height] : {std::pair{61, 47}, std::pair{20, 13}, std::pair{200, 100}}) {
+      MemImage tile(7, 5, {0, 0});
+      for (size_t i = 0; i < tile.block.size(); ++i)
+        tile.block[i] = (flags ? (i * 37 % 256) << 24 : 0xFF000000u) | static_cast<uint32_t>(i * 2654435761u >> 8);
+      tile.frame.flags = flags;
+      const ImageInfo ref = tile.Ref(1);
+      Engine tiled(kW, kH), drawn(kW, kH);
+      tiled.paint->Clear(0x405060);
+      drawn.paint->Clear(0x405060);
+      tiled.paint->TileBackground(&ref, width, height);
+      for (int y = 0; y < height; y += ref.height)
+        for (int x = 0; x < width; x += ref.width) drawn.paint->DrawToBackground(&ref, x, y, ref.width, ref.height, 0.0);
+      ASSERT_EQ(tiled.paint->Background(), drawn.paint->Background()) << flags << " " << width << "x" << height;
+    }
+  }
+}
+
 TEST(PaintCompose, ResizePaintAndBackground) {
   Engine e;
   e.paint->Clear(0x0000FF);

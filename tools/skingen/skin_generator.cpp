@@ -316,7 +316,10 @@ std::vector<uint8_t> RenderEntry(const SheetEntry& e, const std::string& extensi
   int hx, hy;
   ParseHot(e, hx, hy);
   const int delay = e.IntOption("delay", e.kind == "animation" || p.Frames() > 1 ? 120 : 0);
-  return p.EncodePps(hx, hy, static_cast<uint32_t>(std::max(delay, 0)));
+  // A tiled background that is opaque throughout is an opaque image, as a
+  // real skin's is: it is copied onto the background, not blended.
+  const bool alpha = !(e.kind == "pattern" && p.Opaque());
+  return p.EncodePps(hx, hy, static_cast<uint32_t>(std::max(delay, 0)), alpha);
 }
 
 Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>& errors) {

@@ -242,7 +242,13 @@ void Picture::Label(int f, int l, int t, int r, int b, std::string_view utf8, Rg
   Text(f, x, y, utf8, size, c);
 }
 
-std::vector<uint8_t> Picture::EncodePps(int hotX, int hotY, uint32_t delay) const {
+bool Picture::Opaque() const {
+  for (const uint32_t px : px_)
+    if ((px >> 24) != 0xFF) return false;
+  return true;
+}
+
+std::vector<uint8_t> Picture::EncodePps(int hotX, int hotY, uint32_t delay, bool alpha) const {
   std::vector<uint8_t> bytes(px_.size() * 4);
   for (size_t i = 0; i < px_.size(); ++i) {
     bytes[i * 4 + 0] = static_cast<uint8_t>(px_[i]);
@@ -258,7 +264,7 @@ std::vector<uint8_t> Picture::EncodePps(int hotX, int hotY, uint32_t delay) cons
   f.pixels = bytes.data();
   f.pixelBytes = static_cast<uint32_t>(bytes.size());
   f.transparent = kNoColour;
-  f.flags = IMAGE_ALPHA | IMAGE_TRANSPARENT;
+  f.flags = alpha ? IMAGE_ALPHA | IMAGE_TRANSPARENT : 0u;
   if (delay && frames_ > 1) {
     f.flags |= IMAGE_DELAYS;
     f.delays = delays.data();

@@ -60,9 +60,12 @@ class Picture {
   // fits the width. An outline of halo colour keeps it readable on any face.
   void Label(int f, int l, int t, int r, int b, std::string_view utf8, Rgb c, Rgb halo, int size = 0);
 
+  // Whether every pixel of every frame is opaque.
+  bool Opaque() const;
   // pps with every frame (delay per frame in ms when > 0, hot spot when not
-  // both 0); GBK program path.
-  std::vector<uint8_t> EncodePps(int hotX = 0, int hotY = 0, uint32_t delay = 0) const;
+  // both 0); GBK program path. Without alpha the picture is written as an
+  // opaque image with no alpha channel (Opaque() must hold).
+  std::vector<uint8_t> EncodePps(int hotX = 0, int hotY = 0, uint32_t delay = 0, bool alpha = true) const;
   bool SavePps(const std::string& path, int hotX = 0, int hotY = 0, uint32_t delay = 0) const;
   // PNG of the whole strip (every frame).
   bool SavePng(const std::string& path) const;
