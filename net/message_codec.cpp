@@ -37,15 +37,39 @@ void WriteStageHeader(uint8_t* out, uint32_t flags, uint32_t input, uint32_t sto
   PutLe32(out + 16, stored);
 }
 
-// Reads and removes the stage header; false when the buffer is too short.
-bool TakeStageHeader(PacketBuffer& buffer, StageHeader& h) {
-  if (buffer.Size() < sizeof(StageHeader)) return false;
-  h.flags = buffer.U32At(0);
-  h.inputLength = buffer.U32At(4);
-  h.reserved8 = buffer.U32At(8);
-  h.reserved12 = buffer.U32At(12);
-  h.storedLength = buffer.U32At(16);
-  buffer.Consume(sizeof(StageHeader));
+// Reads the stage header at p and steps (p, n) past it; false when fewer
+// bytes are left.
+bool ReadStageHeader(const uint8_t*& p, size_t& n, StageHeader& h) {
+  if (n < sizeof(StageHeader)) return false;
+  h.flags = GetLe32(p);
+  h.inputLength = GetLe32(p + 4);
+  h.reserved8 = GetLe32(p + 8);
+  h.reserved12 = GetLe32(p + 12);
+  h.storedLength = GetLe32(p + 16);
+  p += sizeof(StageHeader);
+  n -= sizeof(StageHeader);
+  return true;
+}
+
+// A decoded stage's bytes back into the buffer it came from: in place after
+// the header for a stored stage, else the stage's output.
+void TakeStageOutput(PacketBuffer& buffer, PacketBuffer& output, const uint8_t* p) {
+  if (p == output.Data()) {
+    buffer.Swap(output);
+  } else {
+    buffer.Consume(sizeof(StageHeader));
+  }
+}
+
+// The message's parts as one span where they lie, when there is only one
+// part (the rule JoinParts reads them by, which also logs what is wrong).
+bool OnePart(const uint8_t* parts, size_t length, size_t maxPart, const uint8_t*& p, size_t& n) {
+  if (length <= 4) return false;
+  const int32_t first = static_cast<int32_t>(GetLe32(parts));
+  if (first < 0 || static_cast<size_t>(first) > maxPart || static_cast<size_t>(first) > length - 4) return false;
+  if (length - 4 - static_cast<size_t>(first) > 4) return false;  // another part follows
+  p = parts + 4;
+  n = static_cast<size_t>(first);
   return true;
 }
 
@@ -169,6 +193,10 @@ bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
 bool AesEcbCipher::Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
                        size_t blocks) {
   int n = 0;
+  if (length >= blocks * 16) {
+    // Every block is there: one cipher call straight over the input.
+    return blocks == 0 || EVP_CipherUpdate(ctx, output, &n, input, static_cast<int>(blocks * 16)) == 1;
+  }
   if (blocks * 16 <= 256) {
     // Short messages: one cipher call over a zero-padded copy.
     uint8_t padded[256] = {};
@@ -198,6 +226,11 @@ bool AesEcbCipher::Transform(const uint8_t* key, int keyBits, const uint8_t* inp
   if (!output) return true;
   if (!Key(key, keyBits, encrypt)) return false;
   return Run(encrypt ? encrypt_ : decrypt_, input, length, output, m / 16);
+}
+
+bool AesEcbCipher::DecryptBlocks(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
+                                 uint8_t* output, size_t blocks) {
+  return Key(key, keyBits, false) && Run(decrypt_, input, length, output, blocks);
 }
 
 bool AesEcbCipher::Decrypt(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
@@ -256,15 +289,22 @@ bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
     return true;
   }
   if (direction != kDecode) return false;
+  const uint8_t* p = buffer.Data();
+  size_t n = buffer.Size();
+  if (!Inflate(p, n, scratch_)) return false;
+  TakeStageOutput(buffer, scratch_, p);
+  return true;
+}
+
+bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
-  if (!TakeStageHeader(buffer, h)) return false;
+  if (!ReadStageHeader(p, n, h)) return false;
   if (h.flags == kStageStored) return true;
-  if (buffer.Size() != h.storedLength) return false;
-  scratch_.Clear();
-  if (!zlib_.Transform(buffer.Data(), buffer.Size(), scratch_, StageKind(h.flags) | kStageDecode,
-                       h.inputLength))
-    return false;
-  buffer.Swap(scratch_);
+  if (n != h.storedLength) return false;
+  out.Clear();
+  if (!zlib_.Transform(p, n, out, StageKind(h.flags) | kStageDecode, h.inputLength)) return false;
+  p = out.Data();
+  n = out.Size();
   return true;
 }
 
@@ -287,15 +327,27 @@ bool MessageCodec::CipherStage(PacketBuffer& buffer, int direction) {
     return true;
   }
   if (direction != kDecode) return false;
+  const uint8_t* p = buffer.Data();
+  size_t n = buffer.Size();
+  if (!Decipher(p, n, scratch_)) return false;
+  TakeStageOutput(buffer, scratch_, p);
+  return true;
+}
+
+bool MessageCodec::Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
-  if (!TakeStageHeader(buffer, h)) return false;
+  if (!ReadStageHeader(p, n, h)) return false;
   if (h.flags == kStageStored) return true;
-  if (buffer.Size() != h.storedLength || h.inputLength > h.storedLength) return false;
+  if (n != h.storedLength || h.inputLength > h.storedLength) return false;
   if (!(h.flags & kStageAes) || h.storedLength == 0) return false;
-  scratch_.Clear();
-  uint8_t* out = scratch_.Extend(h.inputLength);
-  if (!aes_.Decrypt(key_, keyBits_, buffer.Data(), buffer.Size(), out, h.inputLength)) return false;
-  buffer.Swap(scratch_);
+  // Whole blocks straight into the output, which then drops the padding.
+  const size_t blocks = (h.inputLength + 15) / 16;
+  out.Clear();
+  uint8_t* plain = out.Extend(blocks * 16);
+  if (!aes_.DecryptBlocks(key_, keyBits_, p, n, plain, blocks)) return false;
+  out.DropBack(blocks * 16 - h.inputLength);
+  p = out.Data();
+  n = out.Size();
   return true;
 }
 
@@ -357,22 +409,29 @@ bool MessageCodec::EncodeMessage(const MessageRecord& record, PacketBuffer& part
 bool MessageCodec::DecodeMessage(const uint8_t* data, size_t length, size_t maxPart,
                                  ReceivePrefix* prefix, MessageRecord* record) {
   if (!data || length < sizeof(ReceivePrefix)) return false;
-  PacketBuffer& message = message_;
-  if (JoinParts(data + sizeof(ReceivePrefix), length - sizeof(ReceivePrefix), message, maxPart) == 0)
-    return false;
-  if (!Run(message, kDecode)) return false;
-  if (message.Size() < kMessageHeadSize) return false;
-  int32_t bodyLength = static_cast<int32_t>(message.U32At(24));
+  // One part is read where it lies; more are joined first. Each stage's
+  // output goes to the buffer its input is not in.
+  const uint8_t* p = nullptr;
+  size_t n = 0;
+  if (!OnePart(data + sizeof(ReceivePrefix), length - sizeof(ReceivePrefix), maxPart, p, n)) {
+    if (JoinParts(data + sizeof(ReceivePrefix), length - sizeof(ReceivePrefix), message_, maxPart) == 0)
+      return false;
+    p = message_.Data();
+    n = message_.Size();
+  }
+  if (!Decipher(p, n, scratch_)) return false;
+  if (!Inflate(p, n, p == scratch_.Data() ? message_ : scratch_)) return false;
+  if (n < kMessageHeadSize) return false;
+  int32_t bodyLength = static_cast<int32_t>(GetLe32(p + 24));
   // A body longer than the bytes that came is as corrupt as a negative one.
-  if (bodyLength < 0 || static_cast<size_t>(bodyLength) > message.Size() - kMessageHeadSize)
-    return false;
+  if (bodyLength < 0 || static_cast<size_t>(bodyLength) > n - kMessageHeadSize) return false;
   // The record is filled in place: no second record, no second body.
   if (record) {
     AppHeader& h = record->header;
-    h.word0 = static_cast<int32_t>(message.U32At(0));
-    h.id = static_cast<int32_t>(message.U32At(4));
-    for (int i = 0; i < 4; ++i) h.words[i] = static_cast<int32_t>(message.U32At(8 + 4 * i));
-    record->body.assign(message.At(kMessageHeadSize), message.At(kMessageHeadSize) + bodyLength);
+    h.word0 = static_cast<int32_t>(GetLe32(p));
+    h.id = static_cast<int32_t>(GetLe32(p + 4));
+    for (int i = 0; i < 4; ++i) h.words[i] = static_cast<int32_t>(GetLe32(p + 8 + 4 * i));
+    record->body.assign(p + kMessageHeadSize, p + kMessageHeadSize + bodyLength);
   }
   if (prefix) {
     prefix->socket = static_cast<int32_t>(GetLe32(data + 0));

@@ -90,6 +90,10 @@ class AesEcbCipher {
   // Decrypts just enough blocks to give the first `wanted` (<= length) bytes.
   bool Decrypt(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
                uint8_t* output, size_t wanted);
+  // Decrypts the first `blocks` whole blocks of the input (blocks * 16 <=
+  // length) into output, which has room for them.
+  bool DecryptBlocks(const uint8_t* key, int keyBits, const uint8_t* input, size_t length, uint8_t* output,
+                     size_t blocks);
 
  private:
   bool Key(const uint8_t* key, int keyBits, bool encrypt);
@@ -133,6 +137,12 @@ class MessageCodec {
   uint32_t compressFlags_;
   ZlibCompressor zlib_;
   AesEcbCipher aes_;
+  // The decoding stages on a span: each reads its header at p and leaves (p,
+  // n) on its output, in place for a stored stage, else in out (which must
+  // not hold the input).
+  bool Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out);
+  bool Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out);
+
   // The message being coded and each stage's output; they trade places
   // after every stage and keep their storage between messages.
   PacketBuffer message_;
