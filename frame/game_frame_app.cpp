@@ -248,6 +248,8 @@ bool GameFrameApp::ConnectServer() {
   conn->LoadProxySettings(GetHallIniPath());
   if (!conn->InitPacketCodec()) WriteDailyLog("GameFrameApp: no packet key; the connection is not enciphered");
   conn->SetOwnerThread(g_commThread ? g_commThread->ThreadId() : 0);
+  // Notifications reach the main window in one hop, through the queue.
+  conn->SetDeliveryQueue(deliveries_);
   int kind = 0;
   if (conn->Connect("", GetServerHost(), GetServerPort(), &kind)) {
     std::string text;
@@ -328,6 +330,7 @@ void GameFrameApp::ShowStatusAndClose(const std::string& text) {
 
 void GameFrameApp::AnnounceWindow(uint32_t window) {
   if (g_commThread) plat::PostThreadMessage(g_commThread->ThreadId(), WM_COMM_SET_TARGET, window, 0);
+  deliveries_->SetTarget(window);
   hall_.SetMainWindow(window);
   if (standalone_) return;
   if (!hall_.AnnounceGameWindow(window, matchMode_))

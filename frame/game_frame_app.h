@@ -27,6 +27,7 @@
 #include "frame/table_records.h"
 #include "net/app_services.h"
 #include "net/comm_thread.h"
+#include "net/delivery_queue.h"
 #include "net/game_server_connection.h"
 #include "net/server_notify_sink.h"
 
@@ -132,6 +133,8 @@ class GameFrameApp : public AppServices, public RootViewHost {
   virtual int ExitInstance();
   [[nodiscard]] bool StartCommThread();
   void StopCommThread() override;
+  // Where the connection hands its deliveries to the main window.
+  DeliveryQueue* Deliveries() const { return deliveries_.get(); }
   [[nodiscard]] bool ConnectServer();
   // The wait text: on with a heap copy to the communication thread, off.
   void ShowWaitText(const std::string* text, int on) override;
@@ -460,6 +463,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool disconnectNotice_ = false;
   int32_t versionValue1_ = 0;
   int32_t versionValue2_ = 0;
+  std::shared_ptr<DeliveryQueue> deliveries_ = std::make_shared<DeliveryQueue>();
   int enterResult_ = 0;
   RawRecord<68> matchState_{};
   int32_t roomFlagsFromServer_ = 0;

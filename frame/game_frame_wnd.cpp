@@ -181,6 +181,11 @@ intptr_t CGameFrameWnd::WindowProc(uint32_t message, intptr_t wparam, intptr_t l
     case WM_SOCKET_DELIVER:
       OnServerMessage(reinterpret_cast<ReceivePrefix*>(wparam), reinterpret_cast<MessageRecord*>(lparam));
       return 0;
+    case WM_SOCKET_DELIVERIES:
+      // Only the application's own queue is taken from.
+      if (app_ && app_->Deliveries() && reinterpret_cast<DeliveryQueue*>(wparam) == app_->Deliveries())
+        OnDeliveries(*app_->Deliveries());
+      return 0;
     case WM_NOTICE_DOWNLOADED:
       OnNoticeDownloaded(reinterpret_cast<NoticeJob*>(wparam));
       return 0;
@@ -374,20 +379,37 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeJob* job) {
 void CGameFrameWnd::OnServerMessage(ReceivePrefix* prefix, MessageRecord* record) {
   std::unique_ptr<ReceivePrefix> ownedPrefix(prefix);
   std::unique_ptr<MessageRecord> ownedRecord(record);
+  if (record) {
+    HandleDelivery(prefix, *record);
+  } else {
+    lastDelivery_ = plat::TickCount();
+  }
+}
+
+void CGameFrameWnd::OnDeliveries(DeliveryQueue& queue) {
+  // Until the queue is found empty: deliveries that arrive meanwhile need
+  // no message of their own.
+  for (queue.TakeWaiting(batch_); !batch_.empty(); queue.TakeWaiting(batch_)) {
+    for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record);
+    queue.GiveBack(batch_);
+  }
+}
+
+void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record) {
   lastDelivery_ = plat::TickCount();
-  if (!app_ || !record) return;
+  if (!app_) return;
   GameServerConnection* conn = app_->GetConnection();
   if (prefix && conn && prefix->instanceId != conn->GetInstanceId()) return;  // an older connection's
   ++delivered_;
-  const int32_t code = record->Id();
+  const int32_t code = record.Id();
   if (code == kConnectionClosed || code == kConnectionError) {
     OnServerDisconnected();
     return;
   }
   ServerNotifySink* sink = app_->GetNotifySink();
   if (!sink) return;
-  const uint8_t* body = record->body.empty() ? nullptr : record->body.data();
-  const size_t length = record->body.size();
+  const uint8_t* body = record.body.empty() ? nullptr : record.body.data();
+  const size_t length = record.body.size();
   GameFrameView* root = app_->GetRootView();
   bool failed = false;
   if (root) root->LockCore();

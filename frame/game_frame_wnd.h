@@ -104,6 +104,8 @@ class CGameFrameWnd : public FrameLimitedHost {
   // The handlers, public for the tests that drive them.
   void OnEnterTable();
   void OnServerMessage(ReceivePrefix* prefix, MessageRecord* record);
+  // Every delivery waiting in the queue, and those that come in meanwhile.
+  void OnDeliveries(DeliveryQueue& queue);
   void OnHallCopyData(uint32_t kind, const uint8_t* data, size_t length);
   void OnHallStartData(bool loaded);
   void OnMatchStartData(bool loaded);
@@ -131,6 +133,8 @@ class CGameFrameWnd : public FrameLimitedHost {
   // The leave request, then the exit notice and the end; false when the
   // server refuses (its text is shown) and the window stays.
   bool Leave();
+  // One delivery: the connection's end, or a notification for the sink.
+  void HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record);
 
   bool autoClose_ = true;
   uint32_t lastDelivery_ = 0;
@@ -140,4 +144,5 @@ class CGameFrameWnd : public FrameLimitedHost {
   std::mutex jobsLock_;
   std::vector<std::shared_ptr<NoticeJob>> jobs_;
   std::vector<std::thread> workers_;
+  std::vector<Delivery*> batch_;  // kept, so that its storage stays
 };

@@ -389,6 +389,15 @@ bool MessageSocket::Decode(const PacketBuffer& assembled, ReceivePrefix* prefix,
 }
 
 void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assembled) {
+  if (deliveries_) {
+    Delivery* d = deliveries_->Take();
+    if (Decode(assembled, &d->prefix, &d->record)) {
+      deliveries_->Push(d);
+    } else {
+      deliveries_->GiveBack(d);
+    }
+    return;
+  }
   auto prefix = std::make_unique<ReceivePrefix>();
   auto record = std::make_unique<MessageRecord>();
   if (!Decode(assembled, prefix.get(), record.get())) return;
@@ -423,6 +432,14 @@ bool MessageSocket::PostDelivery(std::unique_ptr<ReceivePrefix> prefix, std::uni
 }
 
 void MessageSocket::PostEvent(int32_t eventId) {
+  if (deliveries_) {
+    Delivery* d = deliveries_->Take();
+    d->prefix.socket = socket_.load();
+    d->prefix.instanceId = instanceId_.load();
+    d->record.header.id = eventId;
+    deliveries_->Push(d);
+    return;
+  }
   auto prefix = std::make_unique<ReceivePrefix>();
   prefix->socket = socket_.load();
   prefix->instanceId = instanceId_.load();

@@ -5,7 +5,8 @@
 // socket thread of its own. A sender may wait for the reply to its message;
 // every other incoming message and every connection event (closed, error) is
 // posted to the owner, a window or a thread, as WM_SOCKET_DELIVER with a heap
-// ReceivePrefix and a heap MessageRecord that the receiver frees.
+// ReceivePrefix and a heap MessageRecord that the receiver frees, or handed
+// to a delivery queue (delivery_queue.h) when the socket has one.
 //
 // The socket thread waits in poll on the socket and a wake-up descriptor; it
 // never blocks on the network. Senders run on their own threads and block on
@@ -19,6 +20,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "net/delivery_queue.h"
 #include "net/message_codec.h"
 #include "net/request_channel.h"
 #include "net/wire_format.h"
@@ -50,6 +52,9 @@ class MessageSocket : public RequestChannel {
   // is taken over, also on failure.
   virtual bool Attach(plat::Socket socket, uint32_t ownerWindow, plat::ThreadId ownerThread,
                       const void* hello, size_t helloLength, const std::string& host, int port);
+  // Deliveries go to the queue instead of the owner (null: to the owner
+  // again). Set while the socket is closed: the socket thread reads it.
+  void SetDeliveryQueue(std::shared_ptr<DeliveryQueue> queue) { deliveries_ = std::move(queue); }
   // Stops the socket thread, wakes every waiting sender, waits for them and
   // the thread to finish, then closes the socket and frees the peers. Any
   // state; any thread but the socket thread.
@@ -135,6 +140,7 @@ class MessageSocket : public RequestChannel {
   std::atomic<int32_t> instanceId_{0};
   uint32_t ownerWindow_ = 0;
   plat::ThreadId ownerThread_ = 0;
+  std::shared_ptr<DeliveryQueue> deliveries_;
 
   std::thread thread_;
   std::atomic<bool> stopping_{false};

@@ -1,6 +1,7 @@
-// 100,000 notifications from a socket thread through the communication
-// thread to the notification sink on the UI thread, as the main window
-// delivers them (heap prefix and record, instance check, dispatch, last
+// 100,000 notifications from a socket thread to the notification sink on
+// the UI thread, as the connection hands them over (a pooled delivery filled
+// and pushed into the application's delivery queue) and the main window
+// takes them (instance check, dispatch under the frame lock, last
 // notification kept), against the same notifications dispatched directly.
 // Each notification carries its send time; the median and 99th-percentile
 // latencies are reported.
@@ -14,7 +15,7 @@
 
 #include "frame/game_frame_app.h"
 #include "frame/game_frame_wnd.h"
-#include "net/comm_thread.h"
+#include "net/delivery_queue.h"
 #include "net/message_record.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
@@ -69,33 +70,23 @@ void BM_DeliverOurs(benchmark::State& state) {
   plat::EnsureThreadQueue();
   BenchApp app;
   CGameFrameWnd wnd(&app);
-  // The main window's delivery handler on a window of this (the UI) thread.
+  // The main window's handler on a window of this (the UI) thread.
   uint32_t window = plat::CreateWindow("DeliverBench", [&wnd](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
-    if (m == WM_SOCKET_DELIVER)
-      wnd.OnServerMessage(reinterpret_cast<ReceivePrefix*>(w), reinterpret_cast<MessageRecord*>(l));
-    return 0;
+    return wnd.WindowProc(m, w, l);
   });
-  CGameCommThread comm;
-  WebSignRegistry signs;
-  if (!comm.Start("", &signs)) {
-    state.SkipWithError("no communication thread");
-    return;
-  }
-  plat::PostThreadMessage(comm.ThreadId(), WM_COMM_SET_TARGET, window, 0);
+  DeliveryQueue& queue = *app.Deliveries();
+  queue.SetTarget(window);
   for (auto _ : state) {
     app.sink.latencies.clear();
     app.sink.latencies.reserve(kNotifications);
     std::thread socket([&] {
       for (int i = 0; i < kNotifications; ++i) {
-        auto* prefix = new ReceivePrefix();
-        auto* record = new MessageRecord();
-        record->header.id = kCode;
-        record->body = Body();
-        if (!plat::PostThreadMessage(comm.ThreadId(), WM_SOCKET_DELIVER, reinterpret_cast<intptr_t>(prefix),
-                                     reinterpret_cast<intptr_t>(record), &DisposeDelivery)) {
-          delete prefix;
-          delete record;
-        }
+        Delivery* d = queue.Take();
+        d->record.header.id = kCode;
+        const int64_t now = NowNs();
+        d->record.body.resize(64);
+        std::memcpy(d->record.body.data(), &now, sizeof(now));
+        queue.Push(d);
       }
     });
     while (app.sink.latencies.size() < static_cast<size_t>(kNotifications)) {
@@ -108,7 +99,8 @@ void BM_DeliverOurs(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kNotifications);
-  comm.Stop();
+  state.counters["pool"] = static_cast<double>(queue.PoolSize());
+  queue.SetTarget(0);
   plat::DestroyWindow(window);
 }
 BENCHMARK(BM_DeliverOurs)->Name("deliver/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,111 @@
+#include "net/delivery_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/message_queue.h"
+#include "platform/window_registry.h"
+
+namespace {
+
+// A window on this thread that takes every waiting delivery when told, as
+// the main window does, and notes the ids in order.
+struct Receiver {
+  DeliveryQueue queue;
+  std::vector<int32_t> ids;
+  int told = 0;
+  uint32_t window = 0;
+  std::vector<Delivery*> batch;
+
+  Receiver() {
+    plat::EnsureThreadQueue();
+    window = plat::CreateWindow("DeliveryTest", [this](uint32_t, uint32_t m, intptr_t w, intptr_t) -> intptr_t {
+      if (m != WM_SOCKET_DELIVERIES || reinterpret_cast<DeliveryQueue*>(w) != &queue) return 0;
+      ++told;
+      for (queue.TakeWaiting(batch); !batch.empty(); queue.TakeWaiting(batch)) {
+        for (Delivery* d : batch) ids.push_back(d->record.Id());
+        queue.GiveBack(batch);
+      }
+      return 0;
+    });
+    queue.SetTarget(window);
+  }
+  ~Receiver() { plat::DestroyWindow(window); }
+  void Push(int32_t id, size_t bodyBytes = 16) {
+    Delivery* d = queue.Take();
+    d->record.header.id = id;
+    d->record.body.assign(bodyBytes, 0x5A);
+    EXPECT_TRUE(queue.Push(d));
+  }
+  void Run() {
+    plat::Message m;
+    while (plat::PeekMessage(m)) plat::DispatchMessage(m);
+  }
+};
+
+TEST(DeliveryQueue, DeliversInOrderAndTellsTheWindowOncePerIdleSpell) {
+  Receiver r;
+  for (int32_t id = 1; id <= 5; ++id) r.Push(id);
+  r.Run();
+  EXPECT_EQ(r.ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(r.told, 1);
+  r.Push(6);
+  r.Run();
+  EXPECT_EQ(r.ids.back(), 6);
+  EXPECT_EQ(r.told, 2);
+}
+
+TEST(DeliveryQueue, RecordsComeFromThePoolAndComeBackCleared) {
+  Receiver r;
+  for (int round = 0; round < 50; ++round) {
+    for (int32_t id = 0; id < 4; ++id) r.Push(id, 100);
+    r.Run();
+  }
+  // Four at a time, over and over: four records in all.
+  EXPECT_EQ(r.queue.PoolSize(), 4u);
+  Delivery* d = r.queue.Take();
+  EXPECT_EQ(d->record.Id(), 0);
+  EXPECT_TRUE(d->record.body.empty());
+  EXPECT_GE(d->record.body.capacity(), 100u);
+  EXPECT_EQ(d->prefix.instanceId, 0);
+  r.queue.GiveBack(d);
+}
+
+TEST(DeliveryQueue, WithoutAWindowDeliveriesGoBack) {
+  DeliveryQueue q;
+  Delivery* d = q.Take();
+  d->record.header.id = 7;
+  EXPECT_FALSE(q.Push(d));  // no target
+  plat::EnsureThreadQueue();
+  uint32_t gone = plat::CreateWindow("Gone", [](uint32_t, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
+  plat::DestroyWindow(gone);
+  q.SetTarget(gone);
+  EXPECT_FALSE(q.Push(q.Take()));  // the window is gone
+  EXPECT_EQ(q.PoolSize(), 1u);     // the same record every time
+  std::vector<Delivery*> batch;
+  q.TakeWaiting(batch);
+  EXPECT_TRUE(batch.empty());
+}
+
+TEST(DeliveryQueue, FromAnotherThreadEveryDeliveryArrivesInOrder) {
+  Receiver r;
+  constexpr int kCount = 20000;
+  std::thread socket([&] {
+    for (int32_t id = 0; id < kCount; ++id) {
+      Delivery* d = r.queue.Take();
+      d->record.header.id = id;
+      d->record.body.assign(static_cast<size_t>(id % 200), static_cast<uint8_t>(id));
+      r.queue.Push(d);
+    }
+  });
+  plat::Message m;
+  while (r.ids.size() < static_cast<size_t>(kCount) && plat::GetMessage(m, 5000) == plat::kGetMessage)
+    plat::DispatchMessage(m);
+  socket.join();
+  ASSERT_EQ(r.ids.size(), static_cast<size_t>(kCount));
+  for (int32_t id = 0; id < kCount; ++id) ASSERT_EQ(r.ids[static_cast<size_t>(id)], id);
+}
+
+}  // namespace
