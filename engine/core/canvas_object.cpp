@@ -90,7 +90,7 @@ bool CanvasObject::NewBlock(int w, int h, uint32_t*& pixels) {
 
 void CanvasObject::SetBlock(uint32_t* pixels, int w, int h) {
   if (!frame_) frame_ = new ImageFrame();
-  delete[] reinterpret_cast<uint8_t*>(frame_->pixels);
+  if (frame_->pixels != reinterpret_cast<uint8_t*>(pixels)) delete[] reinterpret_cast<uint8_t*>(frame_->pixels);
   frame_->serial = 1;
   frame_->width = static_cast<uint16_t>(pixels ? w : 0);
   frame_->height = static_cast<uint16_t>(pixels ? h : 0);
@@ -246,7 +246,10 @@ void CanvasObject::DrawRect(int x1, int y1, int x2, int y2, int filled) {
   if (!ClampCorners(x1, y1, x2, y2) || x1 == x2 || y1 == y2) return;
   const uint32_t word = MapColour(style_.colour, frame_->transparent);
   if (filled) {
-    for (int y = y1; y <= y2; ++y) std::fill(Row(y) + x1, Row(y) + x2 + 1, word);
+    // One row filled, the others copied from it.
+    const size_t bytes = static_cast<size_t>(x2 - x1 + 1) * 4;
+    std::fill(Row(y1) + x1, Row(y1) + x2 + 1, word);
+    for (int y = y1 + 1; y <= y2; ++y) std::memcpy(Row(y) + x1, Row(y1) + x1, bytes);
   } else {
     std::fill(Row(y1) + x1, Row(y1) + x2 + 1, word);
     std::fill(Row(y2) + x1, Row(y2) + x2 + 1, word);
@@ -401,12 +404,17 @@ void CanvasObject::FitAndResize(const char* text, int width) {
 
 void CanvasObject::ResizeImage(int w, int h) {
   if (w < 1 || h < 1) return;
-  uint32_t* block = nullptr;
-  if (!NewBlock(w, h, block)) return;
   const int sw = PixelWidth(), sh = PixelHeight();
   if (pixels_ && sw == w && sh == h) {
-    std::memcpy(block, pixels_, frame_->pixelBytes);
-  } else if (pixels_) {
+    // The same size keeps its pixels, and its block.
+    SetBlock(pixels_, w, h);
+    image_.MarkChanged();
+    Invalidate();
+    return;
+  }
+  uint32_t* block = nullptr;
+  if (!NewBlock(w, h, block)) return;
+  if (pixels_) {
     const int64_t stepX = (sw < 2 || w < 2) ? 0 : (int64_t{sw - 1} * 1024) / (w - 1);
     const int64_t stepY = (sh < 2 || h < 2) ? 0 : (int64_t{sh - 1} * 1024) / (h - 1);
     for (int j = 0; j < h; ++j) {
@@ -424,21 +432,26 @@ void CanvasObject::ResizeImage(int w, int h) {
   Invalidate();
 }
 
+void CanvasObject::ClearKeyAlpha(uint32_t* pixels, size_t count) {
+  const uint32_t key = MapColour(frame_->transparent, ~0u) & 0x00FFFFFFu;
+  if (painter_) {
+    painter_->ClearKeyAlpha(pixels, count, key);
+    return;
+  }
+  for (uint32_t *p = pixels, *end = pixels + count; p != end; ++p)
+    if ((*p & 0x00FFFFFFu) == key) *p &= 0x00FFFFFFu;
+}
+
 void CanvasObject::ClearColourKeyAlpha() {
   if (!pixels_) return;
-  const uint32_t key = MapColour(frame_->transparent, ~0u) & 0x00FFFFFFu;
-  for (uint32_t *p = pixels_, *end = pixels_ + frame_->pixelBytes / 4; p != end; ++p)
-    if ((*p & 0x00FFFFFFu) == key) *p &= 0x00FFFFFFu;
+  ClearKeyAlpha(pixels_, frame_->pixelBytes / 4);
   image_.MarkChanged();
   Invalidate();
 }
 
 void CanvasObject::ClearColourKeyAlphaIn(int x1, int y1, int x2, int y2) {
   if (!ClampCorners(x1, y1, x2, y2)) return;
-  const uint32_t key = MapColour(frame_->transparent, ~0u) & 0x00FFFFFFu;
-  for (int y = y1; y <= y2; ++y)
-    for (uint32_t *p = Row(y) + x1, *end = Row(y) + x2 + 1; p != end; ++p)
-      if ((*p & 0x00FFFFFFu) == key) *p &= 0x00FFFFFFu;
+  for (int y = y1; y <= y2; ++y) ClearKeyAlpha(Row(y) + x1, static_cast<size_t>(x2 - x1 + 1));
   image_.MarkChanged();
   Invalidate();
 }

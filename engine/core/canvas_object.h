@@ -57,6 +57,9 @@ class CanvasObject : public GameObject {
   virtual void ClearColourKeyAlpha();
   // The same sweep over the inclusive rectangle only (what one drawing touched).
   void ClearColourKeyAlphaIn(int x1, int y1, int x2, int y2);
+  // The same over count pixels of the block (through the painter's vector
+  // kernel when the canvas has a painter).
+  void ClearKeyAlpha(uint32_t* pixels, size_t count);
   virtual void Tint(uint32_t colour, double amount);
   virtual void MaskAlpha(const ImageInfo& info);
   virtual void HalveBrightness();

@@ -55,6 +55,9 @@ class CanvasPainter {
   // and writes only inside the surface.
   virtual void DrawImage(uint32_t* pixels, int32_t width, int32_t height, uint32_t colourKey,
                          const ImageFrame& frame, const CanvasImageDraw& draw) = 0;
+  // Takes the alpha off each of count pixels whose colour (blue, green, red;
+  // alpha 0) is key, as a canvas keeps its key colour transparent.
+  virtual void ClearKeyAlpha(uint32_t* pixels, size_t count, uint32_t key) = 0;
 };
 
 // The painter canvases use when Create names none; null until installed.

@@ -1144,6 +1144,16 @@ uint32_t BlendPixel(uint32_t d, uint32_t s, uint8_t k) {
   return (s & 0xffffffu) | c << 24;
 }
 
+void ClearKeyAlphaRow(uint32_t* row, int64_t n, uint32_t key) {
+  int64_t i = HaveAvx512() ? ClearKeyAlphaAvx512(row, n, key) : 0;
+  if (HaveAvx2()) i += ClearKeyAlphaAvx2(row + i, n - i, key);
+#if defined(__SSE2__)
+  i += rowkernels::ClearKeyAlpha<Sse2>(row + i, n - i, key);
+#endif
+  for (; i < n; ++i)
+    if ((row[i] & 0x00ffffffu) == key) row[i] &= 0x00ffffffu;
+}
+
 void BlitImage(const BlitSurface& surface, DrawDescriptor& d, const ImageFrame& frame,
                int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                double opacity, uint32_t matteColour) {

@@ -76,6 +76,11 @@ BlitRect DrawClipRect(const BlitSurface& surface, const DrawDescriptor& descript
 // alpha 0 the sample's channels with alpha c.
 uint32_t BlendPixel(uint32_t destination, uint32_t source, uint8_t opacity);
 
+// Takes the alpha off each of n pixels whose colour (blue, green, red) is
+// key: what a canvas does after a draw so that its key colour stays
+// transparent.
+void ClearKeyAlphaRow(uint32_t* row, int64_t n, uint32_t key);
+
 // Draws the source rectangle (x, y, width, height in the frame block's pixel
 // grid, where frame n occupies rows n * frame height onwards) of frame onto
 // the surface as the descriptor says, with opacity 0..1 and a matte colour

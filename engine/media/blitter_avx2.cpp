@@ -123,6 +123,8 @@ int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uin
   return i;
 }
 
+int64_t ClearKeyAlphaAvx2(uint32_t* row, int64_t n, uint32_t key) { return rowkernels::ClearKeyAlpha<Avx2>(row, n, key); }
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -137,4 +139,5 @@ int64_t BilinearRowAvx2(const uint8_t*, const uint8_t*, BilinearColumns, int64_t
 }
 int64_t BilinearPairsAvx2(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
 int64_t ExpandRowAvx2(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }
+int64_t ClearKeyAlphaAvx2(uint32_t*, int64_t, uint32_t) { return 0; }
 #endif

@@ -132,6 +132,8 @@ int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, u
   return i;
 }
 
+int64_t ClearKeyAlphaAvx512(uint32_t* row, int64_t n, uint32_t key) { return rowkernels::ClearKeyAlpha<Avx512>(row, n, key); }
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -147,4 +149,5 @@ int64_t BilinearRowAvx512(const uint8_t*, const uint8_t*, BilinearColumns, int64
 }
 int64_t BilinearPairsAvx512(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
 int64_t ExpandRowAvx512(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }
+int64_t ClearKeyAlphaAvx512(uint32_t*, int64_t, uint32_t) { return 0; }
 #endif

@@ -39,6 +39,7 @@ int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uin
 // load of the row where they lie close together. Reads row only below
 // limit bytes.
 int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
+int64_t ClearKeyAlphaAvx2(uint32_t* row, int64_t n, uint32_t key);
 
 // AVX-512 versions (blitter_avx512.cpp); call only when HaveAvx512().
 bool HaveAvx512();
@@ -48,4 +49,5 @@ int64_t BilinearRowAvx512(const uint8_t* r0, const uint8_t* r1, BilinearColumns 
 int64_t BilinearPairsAvx512(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
                             uint32_t* out);
 int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
+int64_t ClearKeyAlphaAvx512(uint32_t* row, int64_t n, uint32_t key);
 

@@ -129,4 +129,18 @@ inline int64_t BilinearPairs(const uint64_t* top, const uint64_t* bottom, const 
   return i;
 }
 
+// Pixels whose colour is key lose their alpha.
+template <class V>
+inline int64_t ClearKeyAlpha(uint32_t* row, int64_t n, uint32_t key) {
+  using T = typename V::T;
+  const T colour = V::Set32(0x00ffffffu), k = V::Set32(key);
+  int64_t i = 0;
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    const T p = V::Load(row + i);
+    const T c = V::And(p, colour);
+    V::Store(row + i, V::Select(V::Eq32(c, k), c, p));
+  }
+  return i;
+}
+
 }  // namespace rowkernels

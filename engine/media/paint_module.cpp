@@ -80,6 +80,10 @@ CanvasFitResult MediaCanvasPainter::FitText(int32_t width, int32_t height, uint3
   return {at.x, at.y, fit.style};
 }
 
+void MediaCanvasPainter::ClearKeyAlpha(uint32_t* pixels, size_t count, uint32_t key) {
+  ClearKeyAlphaRow(pixels, static_cast<int64_t>(count), key);
+}
+
 void MediaCanvasPainter::DrawImage(uint32_t* pixels, int32_t width, int32_t height, uint32_t colourKey,
                                    const ImageFrame& frame, const CanvasImageDraw& draw) {
   BlitSurface surface{pixels, width, height, colourKey};

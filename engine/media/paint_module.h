@@ -55,6 +55,7 @@ class MediaCanvasPainter : public CanvasPainter {
                           std::string& text, int32_t marginX, int32_t marginY, int32_t size) override;
   void DrawImage(uint32_t* pixels, int32_t width, int32_t height, uint32_t colourKey, const ImageFrame& frame,
                  const CanvasImageDraw& draw) override;
+  void ClearKeyAlpha(uint32_t* pixels, size_t count, uint32_t key) override;
   TextRenderer* Renderer() const { return renderer_; }
 
  private:

@@ -45,6 +45,10 @@ class FakePainter : public CanvasPainter {
     text = text.substr(0, 4);
     return r;
   }
+  void ClearKeyAlpha(uint32_t* pixels, size_t count, uint32_t key) override {
+    for (size_t k = 0; k < count; ++k)
+      if ((pixels[k] & 0x00FFFFFFu) == key) pixels[k] &= 0x00FFFFFFu;
+  }
   void DrawImage(uint32_t*, int32_t width, int32_t height, uint32_t colourKey, const ImageFrame& frame,
                  const CanvasImageDraw& d) override {
     draws.push_back(d);

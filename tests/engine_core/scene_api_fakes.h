@@ -175,6 +175,10 @@ class FakePainter : public CanvasPainter {
     r.style = s;
     return r;
   }
+  void ClearKeyAlpha(uint32_t* pixels, size_t count, uint32_t key) override {
+    for (size_t k = 0; k < count; ++k)
+      if ((pixels[k] & 0x00FFFFFFu) == key) pixels[k] &= 0x00FFFFFFu;
+  }
   void DrawImage(uint32_t*, int32_t, int32_t, uint32_t, const ImageFrame&, const CanvasImageDraw&) override {}
 
   struct Drawn {

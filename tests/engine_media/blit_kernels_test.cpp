@@ -178,6 +178,27 @@ TEST(BlitKernels, WideRowsMatchSinglePixels) {
   }
 }
 
+// A canvas's key colour loses its alpha after a draw: every row length and
+// start meets the vector kernels and their tails.
+TEST(BlitKernels, ClearKeyAlphaTakesTheAlphaOffTheKeyColourOnly) {
+  const uint32_t key = 0xFF00FF;
+  std::vector<uint32_t> row(80);
+  uint32_t seed = 7;
+  for (size_t i = 0; i < row.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t colour = (seed >> 9) % 3 == 0 ? key : (seed >> 8) & 0xFFFFFF;
+    row[i] = colour | ((seed >> 20) % 2 ? 0xFF000000u : (seed & 0xFF) << 24);
+  }
+  for (int start = 0; start < 5; ++start)
+    for (int n = 0; n + start <= 80; ++n) {
+      std::vector<uint32_t> got = row, want = row;
+      ClearKeyAlphaRow(got.data() + start, n, key);
+      for (int i = start; i < start + n; ++i)
+        if ((want[i] & 0xFFFFFF) == key) want[i] &= 0xFFFFFF;
+      ASSERT_EQ(got, want) << start << " " << n;
+    }
+}
+
 TEST(BlitKernels, BlendPixelOfTheSmoothKernels) {
   EXPECT_EQ(BlendPixel(kT, kS, 255), 0xFFC66331u);       // c = 254
   EXPECT_EQ(BlendPixel(kClearT, kS, 255), 0xFEC86432u);  // alpha c
