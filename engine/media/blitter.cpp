@@ -648,7 +648,8 @@ void WithFeed(const Grid& grid, Resampling mode, int64_t w, int64_t h, int64_t u
 // resampled copy of the image is made.
 struct PixelTables {
   int64_t u0 = 0, v0 = 0;
-  std::vector<uint32_t> rows, cols;
+  std::vector<int64_t> rows;  // below 0 where a tile's block holds a row from further right
+  std::vector<uint32_t> cols;
   bool plainCols = true;  // cols[k] = cols[0] + 4 * k (true colour, not resampled)
 
   const uint8_t* At(const uint8_t* base, int64_t u, int64_t v) const {
@@ -672,7 +673,7 @@ PixelTables SourceTables(const Grid& grid, size_t bytes, bool paletted, int64_t 
   t.rows.resize(static_cast<size_t>(win.v1 - win.v0));
   for (size_t k = 0; k < t.rows.size(); ++k) {
     const int64_t v = win.v0 + static_cast<int64_t>(k);
-    t.rows[k] = static_cast<uint32_t>(static_cast<size_t>(grid.sy + (resample ? rowAxis(v) : v)) * grid.stride);
+    t.rows[k] = static_cast<int64_t>(static_cast<size_t>(grid.sy + (resample ? rowAxis(v) : v)) * grid.stride);
   }
   t.cols.resize(static_cast<size_t>(win.u1 - win.u0));
   for (size_t k = 0; k < t.cols.size(); ++k) {
@@ -727,7 +728,7 @@ void DrawRotated(const BlitSurface& surface, const Rotation& rot, const Src src,
   };
   // u and v count from the window's corner.
   const int64_t cu = cw - px.u0, cv = ch - px.v0;
-  const uint32_t* rows = px.rows.data();
+  const int64_t* rows = px.rows.data();
   const uint32_t* cols = px.cols.data();
   std::vector<uint32_t> line(static_cast<size_t>(rot.i1 - rot.i0));
   WalkRows(surface, rot, runOf, [&](int64_t j, const RowRun& run) {
@@ -814,7 +815,7 @@ void DrawRotatedSmooth(const BlitSurface& surface, const Rotation& rot, const Sr
     int64_t xi = x + rot.c * (inner - from), yi = y + rot.s * (inner - from);
     if constexpr (!Src::kPaletted) {
       // The neighbours first, then the weights in vectors.
-      const uint32_t* rows = px.rows.data();
+      const int64_t* rows = px.rows.data();
       const uint32_t* cols = px.cols.data();
       for (int64_t i = inner; i < innerEnd; ++i, xi += rot.c, yi += rot.s) {
         const int64_t u = (xi >> 16) - px.u0, v = (yi >> 16) - px.v0;
@@ -843,83 +844,186 @@ void DrawRotatedSmooth(const BlitSurface& surface, const Rotation& rot, const Sr
   });
 }
 
-// A turned draw whose source is large, or smoothly resampled: the
-// destination square is walked in tiles, and each tile first copies what it
-// can reach of the image into a small block, so that the turned reads stay
-// in the first-level cache and its address translations.
-// make(part, block, tables) fills the block for the window part of the
-// drawn image and the tables that find the window's pixels in it; draw(tile,
-// block source, tables) then turns the tile from it.
+// The part of the drawn image one tile of the square reaches: for each row
+// v0 + k of the image, the columns lo[k]..hi[k] (none when lo > hi).
+struct Footprint {
+  int64_t v0 = 0;
+  std::vector<int64_t> lo, hi;
+};
+
+// The range [pMin, pMax] of p over the parallelogram (vertices in order)
+// cut to qLo <= q <= qHi; false when they do not meet.
+bool StripRange(const double (&p)[4], const double (&q)[4], double qLo, double qHi, double& pMin, double& pMax) {
+  pMin = std::numeric_limits<double>::infinity();
+  pMax = -pMin;
+  for (int k = 0; k < 4; ++k) {
+    if (q[k] >= qLo && q[k] <= qHi) {
+      pMin = std::min(pMin, p[k]);
+      pMax = std::max(pMax, p[k]);
+    }
+    const int n = (k + 1) % 4;
+    for (const double edge : {qLo, qHi}) {
+      if ((q[k] - edge) * (q[n] - edge) >= 0) continue;  // the side does not cross it
+      const double at = p[k] + (edge - q[k]) / (q[n] - q[k]) * (p[n] - p[k]);
+      pMin = std::min(pMin, at);
+      pMax = std::max(pMax, at);
+    }
+  }
+  return pMin <= pMax;
+}
+
+// Which columns of which rows of the drawn image the tile's pixels can read,
+// a column to spare at each side (nearest: u = (w + 1) / 2 + (a >> 10), v =
+// (h + 1) / 2 - (b >> 10); smooth: X >> 16 and the column to its right, Y >>
+// 16 and the row below), cut to the window.
+Footprint TileFootprint(const Rotation& tile, bool smooth, int64_t w, int64_t h, const Window& win) {
+  // The tile's corners in the image's coordinates, in order round it.
+  const double dx[2] = {double(tile.i0 - tile.r), double(tile.i1 - 1 - tile.r)};
+  const double dy[2] = {double(tile.j0 - tile.r), double(tile.j1 - 1 - tile.r)};
+  const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const double c = double(tile.c), s = double(tile.s);
+  double p[4], q[4];
+  for (int k = 0; k < 4; ++k) {
+    const double x = dx[order[k][0]], y = dy[order[k][1]];
+    p[k] = smooth ? double((w + 1) << 15) + c * x - s * y : c * x - s * y;
+    q[k] = smooth ? double((h + 1) << 15) + s * x + c * y : -s * x - c * y;
+  }
+  const double qMin = *std::min_element(q, q + 4), qMax = *std::max_element(q, q + 4);
+  const double unit = smooth ? 65536.0 : 1024.0;
+  const int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  int64_t vLo, vHi;
+  if (smooth) {
+    vLo = int64_t(std::floor(qMin / unit)) - 1;
+    vHi = int64_t(std::floor(qMax / unit)) + 2;
+  } else {
+    vLo = ch - int64_t(std::floor(qMax / unit)) - 1;
+    vHi = ch - int64_t(std::floor(qMin / unit)) + 1;
+  }
+  vLo = std::max(vLo, win.v0);
+  vHi = std::min(vHi, win.v1 - 1);
+  Footprint f;
+  f.v0 = vLo;
+  for (int64_t v = vLo; v <= vHi; ++v) {
+    // The q of the pixels that read row v.
+    const double lo = smooth ? double(v - 1) * unit : double(ch - v) * unit;
+    const double hi = smooth ? double(v + 1) * unit - 1 : double(ch - v) * unit + unit - 1;
+    double pMin, pMax;
+    int64_t uLo = 1, uHi = 0;
+    if (StripRange(p, q, lo - 1, hi + 1, pMin, pMax)) {
+      uLo = int64_t(std::floor((pMin - 1) / unit)) - 1 + (smooth ? 0 : cw);
+      uHi = int64_t(std::floor((pMax + 1) / unit)) + 2 + (smooth ? 0 : cw);
+      uLo = std::max(uLo, win.u0);
+      uHi = std::min(uHi, win.u1 - 1);
+    }
+    f.lo.push_back(uLo);
+    f.hi.push_back(uHi);
+  }
+  return f;
+}
+
+// A turned draw whose source is large, or smoothly resampled: the square is
+// walked in tiles, and each tile first copies what it reaches of the image
+// into a small block, so that the turned reads stay in the caches and their
+// address translations. make(tile, block, tables) fills the block and the
+// tables that find the drawn image's pixels in it (false: the tile reaches
+// nothing); draw(tile, block source, tables) turns the tile from it.
 template <class Make, class Draw>
-void ForEachTile(const Rotation& rot, bool smooth, int64_t w, int64_t h, const Window& win, Make&& make,
-                 Draw&& draw) {
-  constexpr int64_t kTile = 64;  // a tile's block holds up to about 90 x 90 pixels
+void ForEachTile(const Rotation& rot, int64_t tileWidth, int64_t tileHeight, Make&& make, Draw&& draw) {
   std::vector<uint32_t> block;
   PixelTables px;
-  for (int64_t tj = rot.j0; tj < rot.j1; tj += kTile) {
-    for (int64_t ti = rot.i0; ti < rot.i1; ti += kTile) {
+  for (int64_t tj = rot.j0; tj < rot.j1; tj += tileHeight) {
+    for (int64_t ti = rot.i0; ti < rot.i1; ti += tileWidth) {
       Rotation tile = rot;
       tile.i0 = ti;
-      tile.i1 = std::min(ti + kTile, rot.i1);
+      tile.i1 = std::min(ti + tileWidth, rot.i1);
       tile.j0 = tj;
-      tile.j1 = std::min(tj + kTile, rot.j1);
-      Window part = RotatedWindow(tile, smooth, w, h);
-      part.u0 = std::max(part.u0, win.u0);
-      part.u1 = std::min(part.u1, win.u1);
-      part.v0 = std::max(part.v0, win.v0);
-      part.v1 = std::min(part.v1, win.v1);
-      if (part.Empty()) continue;
-      px.u0 = part.u0;
-      px.v0 = part.v0;
-      const size_t stride = make(part, block, px);
-      draw(tile, TrueSource{reinterpret_cast<const uint8_t*>(block.data()), stride}, px);
+      tile.j1 = std::min(tj + tileHeight, rot.j1);
+      if (make(tile, block, px)) draw(tile, TrueSource{reinterpret_cast<const uint8_t*>(block.data()), 0}, px);
     }
   }
 }
 
-// The block of a smoothly resampled image: the window's pixels, resampled;
-// returns the block's row length in bytes.
-size_t ResampledBlock(const SmoothRows& feed, const Window& win, const Window& part, std::vector<uint32_t>& block,
-                      PixelTables& px) {
+// Tiles of a smoothly resampled image: square ones, each resampling the
+// rectangle of the image it reaches (the resampling runs best over whole
+// rows of it).
+constexpr int64_t kResampledTile = 64;
+// Tiles of an image read through the source tables: wide bands, each
+// copying the run of source pixels it reaches in each source row (about the
+// band's own area), so that a band's rows are drawn in long runs.
+constexpr int64_t kBandWidth = 512, kBandHeight = 64;
+
+// The block of a smoothly resampled image: the rectangle of it the tile
+// reaches, resampled.
+bool ResampledBlock(const SmoothRows& feed, const Rotation& tile, bool smooth, int64_t w, int64_t h,
+                    const Window& win, std::vector<uint32_t>& block, PixelTables& px) {
+  Window part = RotatedWindow(tile, smooth, w, h);
+  part.u0 = std::max(part.u0, win.u0);
+  part.u1 = std::min(part.u1, win.u1);
+  part.v0 = std::max(part.v0, win.v0);
+  part.v1 = std::min(part.v1, win.v1);
+  if (part.Empty()) return false;
   const size_t width = static_cast<size_t>(part.u1 - part.u0);
   block.resize(width * static_cast<size_t>(part.v1 - part.v0));
+  px.u0 = part.u0;
+  px.v0 = part.v0;
   px.rows.resize(static_cast<size_t>(part.v1 - part.v0));
   px.cols.resize(width);
   for (size_t k = 0; k < px.rows.size(); ++k) {
-    px.rows[k] = static_cast<uint32_t>(k * width * 4);
+    px.rows[k] = static_cast<int64_t>(k * width * 4);
     feed.Fill(part.v0 + static_cast<int64_t>(k), static_cast<size_t>(part.u0 - win.u0),
               static_cast<size_t>(part.u1 - win.u0), block.data() + k * width);
   }
   for (size_t k = 0; k < width; ++k) px.cols[k] = static_cast<uint32_t>(k * 4);
   px.plainCols = true;
-  return width * 4;
+  return true;
 }
 
-// The block of an image read through the source tables: the source pixels
-// the window's pixels come from (the tables grow along both axes, so they
-// are a rectangle), and tables into it; returns the block's row length in
-// bytes.
-size_t SourceBlock(const uint8_t* base, const PixelTables& t, const Window& part, std::vector<uint32_t>& block,
-                   PixelTables& px) {
-  const size_t firstCol = static_cast<size_t>(part.u0 - t.u0), cols = static_cast<size_t>(part.u1 - part.u0);
-  const uint32_t left = t.cols[firstCol];
-  const size_t rowBytes = t.cols[firstCol + cols - 1] + 4 - left;
-  const size_t firstRow = static_cast<size_t>(part.v0 - t.v0), rows = static_cast<size_t>(part.v1 - part.v0);
-  block.resize(rowBytes / 4 * rows);
-  px.rows.resize(rows);
-  px.cols.resize(cols);
-  size_t copied = 0;
-  for (size_t k = 0; k < rows; ++k) {
-    // Resampled rows may repeat a source row: it is copied once.
-    if (k == 0 || t.rows[firstRow + k] != t.rows[firstRow + k - 1]) {
-      std::memcpy(block.data() + copied * (rowBytes / 4), base + t.rows[firstRow + k] + left, rowBytes);
-      ++copied;
-    }
-    px.rows[k] = static_cast<uint32_t>((copied - 1) * rowBytes);
-  }
-  for (size_t k = 0; k < cols; ++k) px.cols[k] = t.cols[firstCol + k] - left;
+// The block of an image read through the source tables: for each source row
+// the tile's reach comes from (rows of a resampled image repeat one), the
+// source pixels of that reach, once; the tables keep their columns and find
+// each row in the block (the footprint's margin keeps every read of the
+// tile inside its row's copy).
+bool SourceBlock(const uint8_t* base, const PixelTables& t, const Rotation& tile, bool smooth, int64_t w, int64_t h,
+                 const Window& win, std::vector<uint32_t>& block, PixelTables& px) {
+  const Footprint f = TileFootprint(tile, smooth, w, h, win);
+  const size_t n = f.lo.size();
+  px.u0 = t.u0;
+  px.v0 = f.v0;
+  px.cols = t.cols;
   px.plainCols = t.plainCols;
-  return rowBytes;
+  px.rows.assign(n, 0);
+  auto row = [&](size_t k) { return t.rows[static_cast<size_t>(f.v0 + static_cast<int64_t>(k) - t.v0)]; };
+  auto col = [&](int64_t u) { return int64_t{t.cols[static_cast<size_t>(u - t.u0)]}; };
+  size_t used = 0;  // bytes
+  for (int pass = 0; pass < 2; ++pass) {
+    // The first pass measures the block, the second fills it.
+    used = 0;
+    for (size_t k = 0; k < n;) {
+      if (f.lo[k] > f.hi[k]) {
+        ++k;
+        continue;
+      }
+      const int64_t source = row(k);
+      int64_t left = col(f.lo[k]), right = col(f.hi[k]);
+      size_t m = k + 1;
+      for (; m < n && row(m) == source; ++m)
+        if (f.lo[m] <= f.hi[m]) {
+          left = std::min(left, col(f.lo[m]));
+          right = std::max(right, col(f.hi[m]));
+        }
+      const size_t bytes = static_cast<size_t>(right + 4 - left);
+      if (pass == 1) {
+        std::memcpy(reinterpret_cast<uint8_t*>(block.data()) + used, base + source + left, bytes);
+        // Pixel (u, v) at used + (cols[u] - left) bytes into the block.
+        for (size_t r = k; r < m; ++r) px.rows[r] = static_cast<int64_t>(used) - left;
+      }
+      used += bytes;
+      k = m;
+    }
+    if (used == 0) return false;
+    if (pass == 0) block.resize(used / 4);
+  }
+  return true;
 }
 
 // Turned true-colour draws from a source rectangle of more than this many
@@ -1022,15 +1126,15 @@ void RunKernel(const Job& job, const Src& src, Feed* feed, const PixelTables* ta
   auto tiles = [&](bool smooth, const auto& draw) {
     if (job.mode == Resampling::kSmooth) {
       const SmoothRows feed(*job.grid, job.w, job.h, job.win.u0, job.win.u1);
-      ForEachTile(job.rot, smooth, job.w, job.h, job.win,
-                  [&](const Window& part, std::vector<uint32_t>& block, PixelTables& px) {
-                    return ResampledBlock(feed, job.win, part, block, px);
+      ForEachTile(job.rot, kResampledTile, kResampledTile,
+                  [&](const Rotation& tile, std::vector<uint32_t>& block, PixelTables& px) {
+                    return ResampledBlock(feed, tile, smooth, job.w, job.h, job.win, block, px);
                   },
                   draw);
     } else if (tables) {
-      ForEachTile(job.rot, smooth, job.w, job.h, job.win,
-                  [&](const Window& part, std::vector<uint32_t>& block, PixelTables& px) {
-                    return SourceBlock(src.base, *tables, part, block, px);
+      ForEachTile(job.rot, kBandWidth, kBandHeight,
+                  [&](const Rotation& tile, std::vector<uint32_t>& block, PixelTables& px) {
+                    return SourceBlock(src.base, *tables, tile, smooth, job.w, job.h, job.win, block, px);
                   },
                   draw);
     }

@@ -402,9 +402,10 @@ TEST(BlitterExactness, TurnedDrawsMatchTheFormulas) {
 }
 
 // Sources large enough that turned draws go tile by tile, each tile from a
-// block of its own: every tile edge and block meets the formulas.
+// block of its own, on a surface wide enough for several tiles across:
+// every tile edge and block meets the formulas.
 TEST(BlitterExactness, LargeTurnedDrawsMatchTheFormulas) {
-  constexpr int kSurfW = 560, kSurfH = 420;
+  constexpr int kSurfW = 720, kSurfH = 420;
   Rng r(4242);
   for (int round = 0; round < 40; ++round) {
     Case c;
