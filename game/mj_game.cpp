@@ -87,7 +87,7 @@ int MjGame::OnEvent(const EventRecord& record) {
     case kMjGameExchangeActivity:
       OpenExchangeActivity();
       return 0;
-    case MJ_FE_PANEL_TOGGLE:
+    case FE_SETTINGS_TO_TABLE:
       OnPanelToggle();
       return 1;
     default:

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/engine_log.h"
+#include "mahjong/mj_notify_base.h"
 #include "net/transport_log.h"
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
@@ -90,7 +91,7 @@ int MjConnection::GetRequestTimeout(int32_t id) const {
 
 int32_t MjConnection::NotifyFailureDetail(int32_t code, const uint8_t* body, int32_t length) const {
   // The sub-id is word 2 of the relay header; a body too short for it has none.
-  if (code != kRelayNotification || !body || length < 12) return 0;
+  if (code != MJ_NOTIFY_RELAY || !body || length < 12) return 0;
   return ReplyWord(body, offsetof(MjRelayHeader, subId));
 }
 

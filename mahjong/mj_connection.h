@@ -12,7 +12,6 @@
 #include "net/game_server_connection.h"
 
 constexpr int32_t kFirstMahjongRequest = 220000;
-constexpr int32_t kRelayNotification = 229500;
 
 // Reply sizes the callers' buffers hold.
 constexpr size_t kMjDrawReplySize = 32;

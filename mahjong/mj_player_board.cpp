@@ -8,6 +8,7 @@
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/image_font.h"
 #include "engine/widgets/markup_escape.h"
+#include "frame/frame_events.h"
 #include "frame/game_frame_view.h"
 #include "net/player_records.h"
 #include "platform/text.h"
@@ -135,8 +136,8 @@ void MjPlayerBoard::SetPlayer(int32_t c) {
     const intptr_t user = host_->GetSeatUserId(c);
     boardCanvas_->AddHandler(EV_MOUSE_ENTER, GetId(), MJ_EV_BOARD_ENTER, 0, 0);
     boardCanvas_->AddHandler(EV_MOUSE_LEAVE, GetId(), MJ_EV_BOARD_LEAVE, 0, 0);
-    boardCanvas_->AddHandler(EV_LBUTTON_DOWN, host_->GetFrameViewId(), MJ_EV_BOARD_LEFT_PRESS, user, 0);
-    boardCanvas_->AddHandler(EV_RBUTTON_DOWN, host_->GetFrameViewId(), MJ_EV_BOARD_RIGHT_PRESS, user, 0);
+    boardCanvas_->AddHandler(EV_LBUTTON_DOWN, host_->GetFrameViewId(), PlayerHover::kId, user, 0);
+    boardCanvas_->AddHandler(EV_RBUTTON_DOWN, host_->GetFrameViewId(), PlayerHoverEnd::kId, user, 0);
     boardCanvas_->SetInputEnabled(1);
   }
   Show();

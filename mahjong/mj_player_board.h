@@ -28,12 +28,11 @@ class MjBoardHost {
   virtual bool IsMatchMode() = 0;
 };
 
-// Events of a board: its own hover, and the presses it hands to the root view.
+// Events of a board: its own hover. Its presses go to the root view as the
+// root view's FE_PLAYER_HOVER (left) and FE_PLAYER_HOVER_END (right).
 enum MjBoardEvent : int32_t {
   MJ_EV_BOARD_ENTER = 80000001,
   MJ_EV_BOARD_LEAVE = 80000002,
-  MJ_EV_BOARD_LEFT_PRESS = 80000047,
-  MJ_EV_BOARD_RIGHT_PRESS = 80000048,
 };
 
 // Links of the board's parts: they follow its moves, turns, depth and

@@ -1,8 +1,8 @@
 #pragma once
-// The events of the table view "MainGame": the table's own, which it sends
-// to itself from its objects, actions and tile sprites (routed by range to
-// the deal, tile, button and effect handlers), and the root view's events
-// that it answers.
+// The events of the table view "MainGame" that the table defines: the ones
+// it sends to itself from its objects, actions and tile sprites (routed by
+// range to the deal, tile, button and effect handlers), and its own in the
+// root view's range.
 #include <cstdint>
 
 // The routed ranges of the table's own events.
@@ -22,10 +22,17 @@ enum MjTableEvent : int32_t {
   MJ_EV_DEAL_DONE = 80001110,
   MJ_EV_GANG_REPLACEMENT = 80001113,    // param1: index of a kept draw reply
   MJ_EV_FLOWER_REPLACEMENT = 80001114,  // param1: index of a kept draw reply
+  MJ_EV_TILE_ENTER_SPECTATOR = 80001117,  // from the tile sprites: param1 the MjTile*, param2 InputData*
+  MJ_EV_TILE_LEAVE_SPECTATOR = 80001118,
+  MJ_EV_TILE_ENTER = 80001119,
+  MJ_EV_TILE_LEAVE = 80001120,
   MJ_EV_TILE_CLICK_IDLE = 80001121,
   MJ_EV_TILE_CLICK_GANG = 80001122,
   MJ_EV_TILE_CLICK_CHI = 80001123,
   MJ_EV_TILE_CLICK_TURN = 80001124,
+  MJ_EV_TILE_DRAG_START = 80001125,
+  MJ_EV_TILE_DRAG = 80001126,
+  MJ_EV_TILE_DROP = 80001127,
   MJ_EV_TILE_CLICK_NONE = 80001128,
   MJ_EV_START = 80001129,
   MJ_EV_ASK_CARD_VIEW = 80001130,
@@ -54,20 +61,14 @@ enum MjTableEvent : int32_t {
   MJ_EV_WILD_BANNER_DONE = 80001165,
 };
 
-// Root view events the table view answers.
+// The table's own events in the root view's range: the answers of the
+// look-on request board the table opens, the game's settings applied, the
+// clock's tick and a button pressed anywhere on the table (the click
+// layer). The root view's events that the table answers are the frame's
+// (FrameEvent, frame/game_frame_view.h).
 enum MjFrameEvent : int32_t {
-  MJ_FE_FRAME_HOOK = 80000002,
-  MJ_FE_LOOK_ON_ANSWERED = 80000007,
-  MJ_FE_ENTERED_SEATED = 80000011,
-  MJ_FE_ENTERED_SPECTATOR = 80000012,
-  MJ_FE_PLAYER_SEATED = 80000014,
-  MJ_FE_LOOKER_ENTERED = 80000015,
-  MJ_FE_PLAYER_LEFT = 80000016,
-  MJ_FE_PLAYER_UPDATED = 80000017,
-  MJ_FE_TABLE_DATA = 80000018,
-  MJ_FE_MATCH_RESULT = 80000053,
-  MJ_FE_PANEL_TOGGLE = 80000084,
+  MJ_FE_LOOK_ON_ANSWERED = 80000007,  // param1: spectator user id, param2: 1 allowed, 0 refused
   MJ_FE_SETTINGS_APPLIED = 80000085,
   MJ_FE_CLOCK_TICK = 80000107,
-  MJ_FE_MOUSE_DOWN = 80000110,
+  MJ_FE_MOUSE_DOWN = 80000110,        // param2: InputData*
 };

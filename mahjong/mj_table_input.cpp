@@ -7,6 +7,8 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
 #include "engine/widgets/button.h"
+#include "frame/frame_events.h"
+#include "frame/game_frame_view.h"
 #include "engine/core/engine_events.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_base.h"
@@ -40,22 +42,22 @@ int MjGameBase::OnEvent(const EventRecord& record) {
   }
   // The root view's events that name one operation of the view.
   switch (id) {
-    case MJ_FE_ENTERED_SEATED:
+    case FE_RELAY_11:
       RefreshPlayerBoards();
       return 1;
-    case MJ_FE_ENTERED_SPECTATOR:
+    case FE_RELAY_12:
       OnEnteredAsSpectator();
       return 1;
-    case MJ_FE_LOOKER_ENTERED:
+    case LookerEnteredRelay::kId:
       OnLookerEntered();
       return 1;
-    case MJ_FE_PLAYER_UPDATED:
+    case PlayerUpdatedRelay::kId:
       OnPlayerUpdated();
       return 1;
-    case MJ_FE_TABLE_DATA:
+    case FE_TABLE_DATA:
       OnTableData();
       return 1;
-    case MJ_FE_MATCH_RESULT:
+    case FE_TABLE_MATCH_RESULT:
       clock_.StopClock();
       return 1;
     case MJ_FE_SETTINGS_APPLIED:
@@ -67,11 +69,11 @@ int MjGameBase::OnEvent(const EventRecord& record) {
     case MJ_FE_LOOK_ON_ANSWERED:
       input_.AllowLookOn(static_cast<int32_t>(record.param1), static_cast<int32_t>(record.param2));
       return 1;
-    case MJ_FE_PLAYER_SEATED:
-      OnPlayerSeated(reinterpret_cast<const PLAYER_RECORD*>(record.param1));
+    case PlayerSeatedRelay::kId:
+      OnPlayerSeated(PlayerSeatedRelay::Param1(record));
       return 1;
-    case MJ_FE_PLAYER_LEFT:
-      OnPlayerLeft(reinterpret_cast<const PLAYER_RECORD*>(record.param1));
+    case PlayerLeftRelay::kId:
+      OnPlayerLeft(PlayerLeftRelay::Param1(record));
       return 1;
     case MJ_FE_MOUSE_DOWN:
       input_.OnMouseDown(record);

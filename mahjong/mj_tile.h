@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/control.h"
+#include "mahjong/mj_table_events.h"
 #include "mahjong/mj_tile_layout.h"
 
 class CanvasObject;
@@ -31,18 +32,9 @@ class MjTileHost {
   virtual int32_t GetTableViewId() = 0;
 };
 
-// Table events a tile sends (the table view lists them all).
-enum MjTileEvent : int32_t {
-  MJ_EV_TILE_ENTER_SPECTATOR = 80001117,
-  MJ_EV_TILE_LEAVE_SPECTATOR = 80001118,
-  MJ_EV_TILE_ENTER = 80001119,
-  MJ_EV_TILE_LEAVE = 80001120,
-  MJ_EV_TILE_DRAG_START = 80001125,
-  MJ_EV_TILE_DRAG = 80001126,
-  MJ_EV_TILE_DROP = 80001127,
-  // The tile's own command: place again.
-  MJ_EV_TILE_PLACE = 80000122,
-};
+// The tile's own command: place again. The table events a tile sends are
+// the table view's (mahjong/mj_table_events.h).
+constexpr int32_t MJ_EV_TILE_PLACE = 80000122;
 
 class MjTile : public Control, public MjTilePlacement {
  public:

@@ -265,7 +265,7 @@ TEST_P(GameIdleStartTest, StartsWithTheRoomsOptions) {
   game.lookOn = c.spectator;
   game.SetRoomOptions(c.options);
   Open();
-  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_ENTERED_SEATED));
+  view.OnEvent(MakeEvent(view.GetId(), FE_RELAY_11));
   EXPECT_EQ(view.IsIdleStartRunning(), c.running);
   EXPECT_EQ(view.GetBoard(0)->chair, 2);
   if (!c.running) return;
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Rooms, GameIdleStartTest,
 TEST_F(GameViewTest, TheIdleStartCountsDownToTheBoardOrEndsWhenThePlayerStarts) {
   game.SetRoomOptions(0x40);
   Open();
-  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_ENTERED_SEATED));
+  view.OnEvent(MakeEvent(view.GetId(), FE_RELAY_11));
   ASSERT_TRUE(view.IsIdleStartRunning());
   view.OnPlayerStarted(1);  // the own start ends it
   EXPECT_FALSE(view.IsIdleStartRunning());

@@ -82,10 +82,10 @@ TEST_F(SettingsBoardTest, MadeHiddenAndShownByTheSettingsButton) {
   // The boxes start as the settings are (rows: quick draw, music, sounds,
   // silence, refusing look-on).
   EXPECT_EQ(Boxes(), (std::vector<bool>{true, false, true, false, true}));
-  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_PANEL_TOGGLE));
+  view.OnEvent(MakeEvent(view.GetId(), FE_SETTINGS_TO_TABLE));
   EXPECT_TRUE(board->IsVisible());
   EXPECT_DOUBLE_EQ(board->GetDepth(), GameSettingsBoard::kShownDepth);
-  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_PANEL_TOGGLE));
+  view.OnEvent(MakeEvent(view.GetId(), FE_SETTINGS_TO_TABLE));
   EXPECT_FALSE(board->IsVisible());
   EXPECT_EQ(game.saves, 0);
   EXPECT_TRUE(watch->Complete());

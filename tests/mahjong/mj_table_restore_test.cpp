@@ -209,7 +209,7 @@ TEST_F(MjRestoreTest, ASpectatorSeesTheTableWithoutFacesAndSendsNothing) {
   table.OnLayout();
   // The spectator's entry binds the boards of the occupied chairs, then rebuilds.
   table.records[0].userId = 0;  // chair 0 stood up
-  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SPECTATOR));
+  table.OnEvent(MakeEvent(table.GetId(), FE_RELAY_12));
   EXPECT_EQ(connection.sent, 0);
   EXPECT_EQ(table.GetBoard(2)->chair, -1);
   EXPECT_EQ(table.GetBoard(0)->chair, 2);
@@ -374,7 +374,7 @@ TEST_P(MjEntryTest, BoardsAreBoundThenTheStartOrTheWaitSignShows) {
   table.reenter = c.reenter;
   table.records[3].userId = 0;  // chair 3 is free
   info.ready[2] = 1;
-  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
+  table.OnEvent(MakeEvent(table.GetId(), FE_RELAY_11));
   EXPECT_EQ(table.GetBoard(3)->chair, 1);
   EXPECT_EQ(table.GetBoard(2)->chair, 0);
   EXPECT_EQ(table.GetBoard(0)->chair, 2);

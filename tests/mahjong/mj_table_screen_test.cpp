@@ -196,7 +196,7 @@ TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
 TEST_F(MjTableTest, StartDoesNothingForASpectator) {
   app.lookOn = true;
   Start(1024, 768);
-  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
+  table.OnEvent(MakeEvent(table.GetId(), FE_RELAY_11));
   EXPECT_FALSE(table.GetStartButton()->IsVisible());
   table.TableInput().ShowClaimButtons(1);
   EXPECT_FALSE(table.GetClaimButton(MJ_OPTION_HU)->IsVisible());

@@ -1,7 +1,7 @@
 // The table view's own wiring, headless: the start button's ready request,
 // the claim-button row with and without chi, the clock tick and the
-// look-on answer routed from their events, and the parts of the table
-// redrawn when they are shown.
+// look-on answer routed from their events, the parts of the table redrawn
+// when they are shown, and the root view's seat events reaching the table.
 #include <gtest/gtest.h>
 
 #include "engine/widgets/button.h"
@@ -110,12 +110,37 @@ TEST_F(MjTableWiringTest, PartsShownOrHiddenAreRedrawn) {
     return Near(ScreenPixel(start->GetX(), start->GetY()), ImagePixel(face, face.width / 2, face.height / 2));
   };
   EXPECT_FALSE(shown());
-  table.OnEvent(MakeEvent(table.GetId(), MJ_FE_ENTERED_SEATED));
+  table.OnEvent(MakeEvent(table.GetId(), FE_RELAY_11));
   Step();
   EXPECT_TRUE(shown());
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
   Step();
   EXPECT_FALSE(shown());
+}
+
+// The root view's seat events, sent by the root view itself, reach the
+// table: a player sitting down and leaving binds and clears the board of
+// that chair's view, the enter hook shows the start button, and a spectator
+// entering rebuilds the table.
+TEST_F(MjTableWiringTest, TheRootViewsSeatEventsReachTheTable) {
+  Start(1024, 768);
+  app.SetTable(&table);
+  GameFrameView* root = app.GetRootView();
+  ASSERT_NE(root, nullptr);
+  MjPlayerBoard* board = table.GetBoard(table.ChairToView(3));
+  ASSERT_NE(board, nullptr);
+  board->ClearPlayer();
+  root->OnPlayerSeated(table.records[3]);
+  EXPECT_EQ(board->chair, 3);
+  root->OnPlayerLeft(table.records[3]);
+  EXPECT_EQ(board->chair, -1);
+  root->RelayEvent11();
+  EXPECT_TRUE(table.GetStartButton()->IsVisible());
+  Running(true);
+  app.lookOn = true;
+  root->RelayEvent12();
+  EXPECT_EQ(table.GetPhase(), 1);  // the running round rebuilt from the record
+  app.SetTable(nullptr);
 }
 
 }  // namespace
