@@ -3,6 +3,8 @@
 // the tiles and boards.
 #include "mahjong/mj_game_base.h"
 
+#include <utility>
+
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
@@ -11,6 +13,7 @@
 #include "frame/game_frame_view.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
+#include "mahjong/mj_volume_slider.h"
 #include "net/player_records.h"
 
 namespace {
@@ -183,7 +186,30 @@ void MjGameBase::CreateToolButtons() {
       t.volumePanel->Hide();
       for (Button* b : {t.musicButton, t.effectsButton})
         if (b) t.volumePanel->AddChild(b, LINK_PART);
+      CreateVolumeSliders();
     }
+  }
+}
+
+void MjGameBase::CreateVolumeSliders() {
+  MjTableState& t = table_;
+  ImageInfo track, thumb;
+  FindImage(track, "slider_bk", 0);
+  FindImage(thumb, "slider_bar", 0);
+  // The music slider at the panel's left third, the effects at its right.
+  VolumeSlider** sliders[2] = {&t.musicSlider, &t.effectSlider};
+  const int32_t events[2] = {MJ_EV_MUSIC_VOLUME, MJ_EV_EFFECT_VOLUME};
+  for (int k = 0; k < 2; ++k) {
+    auto* s = new VolumeSlider();
+    if (!AddObject(s)) {
+      delete s;
+      continue;
+    }
+    const EventRecord change = MakeEvent(GetId(), events[k]);
+    s->Create(track, thumb, 1, &change, 50, 1);
+    s->SetDepth(t.volumePanel->GetDepth() + 1);
+    t.volumePanel->AddChild(s, LINK_PART);
+    *sliders[k] = s;
   }
 }
 
@@ -326,4 +352,11 @@ int32_t MjGameBase::GetFrameViewId() {
   return frame ? frame->GetId() : 0;
 }
 
-bool MjGameBase::IsMatchMode() { return host_ && host_->IsMatchMode(); }
+bool MjGameBase::IsMatchMode() { return table_.app && table_.app->IsMatchMode(); }
+
+int64_t MjGameBase::StartCustomAction(GameObject* target, uint32_t interval, ActionTick tick, const EventRecord* end) {
+  Action* a = MakeAction(ActionKind::kCustom, target, interval ? interval : GetMinActionInterval(), end);
+  if (!a) return 0;
+  a->tick = std::move(tick);
+  return Post(a);
+}

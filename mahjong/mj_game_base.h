@@ -110,6 +110,8 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void CreateTileSprites();
   virtual void CreateActionButtons();
   virtual void CreateToolButtons();
+  // The music and effects sliders of the volume panel.
+  void CreateVolumeSliders();
   virtual void CreateSlogan();
   virtual void CreateExtraParts() {}
   // Made objects: the game makes its own kinds of tiles and boards.
@@ -166,8 +168,12 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   int32_t OppositeChair(int32_t chair) const { return Seats().OppositeChair(chair); }
 
   // ---- what the game's view replaces, by room ----
-  // Events and buttons (mj_table_input.cpp).
+  // Events and buttons (mj_table_input.cpp): the own tiles' events, the
+  // Chi button, the volume button and the spectator's see-cards button.
   virtual void OnTileEvent(const EventRecord& record);
+  virtual void OnChiClicked();
+  virtual void ToggleVolumePanel();
+  virtual void AskLookOn();
   // Round flow (mj_round_flow.cpp, mj_table_restore.cpp).
   virtual void OnStartClicked();
   virtual void ShowStartAfterRound();
@@ -211,6 +217,10 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void SortHand(int32_t view, int32_t first, int32_t last);
   virtual MjTile* TakeTileFromRow(int32_t view, TileId id);
   virtual void ShiftRowAfterTake(int32_t view);
+  // The wall tile at wallIndex becomes the view's drawn tile (place 0),
+  // face up when the row's faces are known; null when the wall place is
+  // empty or the row already holds a drawn tile.
+  virtual MjTile* PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id);
   virtual bool IsSubstituteTile(TileId id);
   // Melds in the rows (restoring: rebuilt from the table record).
   virtual void PlaceMeld(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring);
@@ -252,6 +262,11 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   int32_t GetMatchPlayerValue(int chair) override;
   int32_t GetFrameViewId() override;
   bool IsMatchMode() override;
+
+  // A timed action of the table's own (the sort banner's particles): the
+  // tick runs every interval ms (the shortest for 0) until it answers
+  // non-zero, then `end` is delivered; the action's id, 0 when refused.
+  int64_t StartCustomAction(GameObject* target, uint32_t interval, ActionTick tick, const EventRecord* end);
 
   // ---- the rooms and the state they share ----
   MjTableState& State() { return table_; }

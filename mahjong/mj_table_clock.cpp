@@ -1,11 +1,14 @@
 // The table view's clock, turn pointer and auto-play.
 #include "mahjong/mj_table_clock.h"
 
+#include <algorithm>
+
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/image_font.h"
 #include "frame/game_frame_view.h"
+#include "engine/widgets/button.h"
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
 
@@ -91,6 +94,22 @@ void MjTableClock::SetAutoPlayFlag(int32_t flag) {
   // A table on its own (no root view) has no animation to show.
   if (GameFrameView* frame = GetFrameView()) frame->ShowAutoPlay(flag ? 1 : 0);
 }
+
+// ---- music and volumes ------------------------------------------------------------------
+
+void MjTableClock::ToggleMusic() {
+  table_.musicOn = table_.musicOn ? 0 : 1;
+  if (table_.musicButton) table_.musicButton->SetChecked(table_.musicOn ? 0 : 1);
+}
+
+void MjTableClock::ToggleEffects() {
+  table_.effectsOn = table_.effectsOn ? 0 : 1;
+  if (table_.effectsButton) table_.effectsButton->SetChecked(table_.effectsOn ? 0 : 1);
+}
+
+void MjTableClock::OnMusicVolume(int value) { table_.musicVolume = std::clamp(value, 0, 100) * 0.01f; }
+
+void MjTableClock::OnEffectVolume(int value) { table_.effectVolume = std::clamp(value, 0, 100) * 0.01f; }
 
 // ---- the turn ------------------------------------------------------------------------
 

@@ -33,6 +33,13 @@ class MjTableClock {
   // auto-play animation to match.
   void SetAutoPlayFlag(int32_t flag);
 
+  // The music and effects switches of the volume panel, and the sliders'
+  // values (0-100) as the volumes.
+  void ToggleMusic();
+  void ToggleEffects();
+  void OnMusicVolume(int value);
+  void OnEffectVolume(int value);
+
   int32_t GetTurnPointer() const { return table_.turn.pointerTarget; }
   void SetTurnPointer(int32_t p);
   // The turn passes from one pointer position to another (position 2v is

@@ -10,6 +10,7 @@
 #include "frame/splitter_bar.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_base.h"
+#include "mahjong/mj_volume_slider.h"
 #include "mahjong/mj_game_info.h"
 
 // ---- the screen and the metrics ------------------------------------------------
@@ -169,6 +170,9 @@ void MjGameBase::OnLayout() {
     const double pl = t.volumePanel->GetLeft(), pt = t.volumePanel->GetTop();
     if (t.musicButton) t.musicButton->SetPosition(pl + 57, pt + 265);
     if (t.effectsButton) t.effectsButton->SetPosition(pl + 161, pt + 265);
+    // The sliders stand above their switches.
+    if (t.musicSlider) t.musicSlider->SetPosition(pl + 57, pt + 140);
+    if (t.effectSlider) t.effectSlider->SetPosition(pl + 161, pt + 140);
   }
   for (MjPlayerBoard* board : t.boards)
     if (board) board->Layout();

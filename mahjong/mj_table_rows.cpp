@@ -4,8 +4,10 @@
 #include "mahjong/mj_table_rows.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "engine/core/engine_log.h"
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
 
@@ -302,4 +304,261 @@ void MjTableRows::RefreshHandClickEvents() {
     MjTile* t = table_.HandPlace(kMjOwnView, i);
     if (t && t->concealed && t->inUse) SetTileClickEvent(t);
   }
+}
+
+// ---- tile lists and claim options ----------------------------------------------
+
+void MjTableRows::ClearTileList(TileId* list) {
+  for (int32_t k = 0; k < kTileListSize; ++k) list[k] = kNoTile;
+}
+
+int32_t MjTableRows::CountTileList(const TileId* list) {
+  int32_t n = 0;
+  for (int32_t k = 0; k < kTileListSize; ++k)
+    if (list[k] != kNoTile) ++n;
+  return n;
+}
+
+void MjTableRows::RemoveTileFromList(TileId* list, TileId id) {
+  for (int32_t k = 0; k < kTileListSize; ++k)
+    if (list[k] == id) list[k] = kNoTile;
+}
+
+namespace {
+
+using MjOptionTest = int32_t (*)(const TileId*, int32_t, TileId, TileId, TileId, int32_t, TileId*);
+
+int32_t FindOptions(MjTableState& table, int32_t flags, MjOptionTest test, int32_t bit, const TileId* list,
+                           TileId tile, TileId* out) {
+  const TileId a = table.info ? table.info->GetWildTileA() : kNoTile;
+  const TileId b = table.info ? table.info->GetWildTileB() : kNoTile;
+  return (test(list, kTileListSize, tile, a, b, flags, out) & bit) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t MjTableRows::FindPengOptions(const TileId* list, TileId tile, TileId* out) {
+  return FindOptions(table_, view_.GetRuleFlags(), MjPengOptions, MJ_CAN_PENG, list, tile, out);
+}
+
+int32_t MjTableRows::FindGangOptions(const TileId* list, TileId tile, TileId* out) {
+  return FindOptions(table_, view_.GetRuleFlags(), MjGangOptions, MJ_CAN_GANG, list, tile, out);
+}
+
+int32_t MjTableRows::FindChiOptions(const TileId* list, TileId tile, TileId* out) {
+  return FindOptions(table_, view_.GetRuleFlags(), MjChiOptions, MJ_CAN_CHI, list, tile, out);
+}
+
+int32_t MjTableRows::FindSameTilesInRow(TileId id, TileId* out) {
+  int32_t at = 0;
+  while (at < kTileListSize && out[at] != kNoTile) ++at;
+  const int32_t suit = GetTileSuit(id), rank = GetTileRank(id);
+  for (int32_t i = 0; i <= kMjLastRowPlace && at < kTileListSize; ++i) {
+    const MjTile* t = table_.HandPlace(kMjOwnView, i);
+    if (!t || !t->inUse || t->tileId == id) continue;
+    if (GetTileSuit(t->tileId) == suit && GetTileRank(t->tileId) == rank) out[at++] = t->tileId;
+  }
+  return at;
+}
+
+// ---- the drawn tile and the revealed rows ---------------------------------------
+
+MjTile* MjGameBase::PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id) {
+  if (!ValidView(view) || wallIndex < 0 || wallIndex >= kMjWallPlaces) return nullptr;
+  MjTile* t = table_.WallPlace(wallIndex);
+  if (!t) return nullptr;
+  if (table_.HandPlace(view, 0)) {
+    WriteRunLog("MjGameBase: view %d already holds a drawn tile; wall place %d stays", view, wallIndex);
+    return nullptr;
+  }
+  const bool known = rows_.IsRowFaceKnown(view);
+  table_.WallPlace(wallIndex) = nullptr;
+  t->inUse = 1;
+  t->concealed = 1;
+  t->view = view;
+  t->rowPlace = 0;
+  t->rowCount = GetHandSize();
+  t->state = TILE_ROW;
+  t->meldKind = 0;
+  t->locked = t->selected = t->hovered = 0;
+  t->facing = OppositeView(view);
+  t->tileId = known ? id : kHiddenTile;
+  t->faceUp = known ? 1 : 0;
+  table_.HandPlace(view, 0) = t;
+  t->PlaceByState();
+  return t;
+}
+
+int32_t MjTableRows::SetRowTileIds(int32_t view, int32_t from, const TileId* list) {
+  if (!ValidView(view) || from < 0) return 0;
+  int32_t written = 0, next = 0;
+  for (int32_t i = from; i < view_.GetRowSize() && i <= kMjLastRowPlace; ++i) {
+    while (next < kTileListSize && list[next] == kNoTile) ++next;
+    if (next >= kTileListSize) break;
+    MjTile* t = table_.HandPlace(view, i);
+    if (!t) continue;
+    // A list longer than the hand stops at the melds.
+    if (!t->concealed && t->meldKind != 0) break;
+    t->tileId = list[next++];
+    ++written;
+  }
+  return written;
+}
+
+void MjTableRows::LayOpen(int32_t view, int32_t first, int32_t last) {
+  for (int32_t i = 0; i <= kMjLastRowPlace && i < view_.GetRowSize(); ++i) {
+    MjTile* t = table_.HandPlace(view, i);
+    if (!t || i < (first == 0 ? 0 : 1)) continue;
+    t->faceUp = 1;
+    if (i < first || i > last) continue;
+    t->inUse = 1;
+    t->concealed = 0;
+    t->locked = t->selected = t->hovered = 0;
+    t->facing = view_.OppositeView(view);
+    t->state = TILE_SINGLE;
+    t->rowPlace = i;
+    t->rowCount = view_.GetHandSize();
+  }
+}
+
+int32_t MjTableRows::RevealHand(int32_t view, const TileId* list) {
+  const int32_t n = SetRowTileIds(view, 1, list);
+  if (n == 0) return 0;
+  view_.SortHand(view, 1, n);
+  LayOpen(view, 1, n);
+  return n;
+}
+
+int32_t MjTableRows::RevealHandFromStart(int32_t view, const TileId* list) {
+  const int32_t n = SetRowTileIds(view, 0, list);
+  if (n == 0) return 0;
+  view_.SortHand(view, 0, n - 1);
+  LayOpen(view, 0, n - 1);
+  return n;
+}
+
+int32_t MjTableRows::RevealHandWithTile(int32_t view, TileId tile, const TileId* list) {
+  const int32_t n = SetRowTileIds(view, 0, list);
+  if (n == 0) return 0;
+  const int32_t at = FindTileInRow(view, tile);
+  MjTile* first = table_.HandPlace(view, 0);
+  if (at >= 0 && at < n && first) {
+    // The winning tile stays first.
+    MjTile* found = table_.HandPlace(view, at);
+    std::swap(found->tileId, first->tileId);
+    view_.SortHand(view, 1, n - 1);
+  } else {
+    view_.SortHand(view, 0, n - 1);
+  }
+  LayOpen(view, 0, n - 1);
+  return n;
+}
+
+MjTile* MjTableRows::ShowWinningTile(int32_t view, TileId tile) {
+  if (!ValidView(view)) return nullptr;
+  MjTile* t = table_.HandPlace(view, 0);
+  if (!t) {
+    t = table_.FindFreeTile();
+    if (!t) return nullptr;
+    t->ResetState();
+    table_.HandPlace(view, 0) = t;
+  }
+  t->tileId = tile;
+  t->inUse = 1;
+  t->faceUp = 1;
+  t->concealed = 0;
+  t->view = view;
+  t->state = TILE_SINGLE;
+  t->facing = view_.OppositeView(view);
+  t->rowPlace = 0;
+  t->rowCount = view_.GetHandSize();
+  return t;
+}
+
+// ---- choosing among the own tiles ------------------------------------------------
+
+template <typename F>
+void MjTableRows::ForOwnConcealed(F&& f) {
+  for (int32_t i = 0; i <= kMjLastRowPlace; ++i) {
+    MjTile* t = table_.HandPlace(kMjOwnView, i);
+    if (t && t->inUse && t->concealed) f(*t, i);
+  }
+}
+
+void MjTableRows::UnlockChiCandidates() {
+  const MjClaimOption& chi = table_.ClaimOption(MJ_OPTION_CHI);
+  const int32_t n = std::clamp(chi.candidateCount, 0, kMjMaxCandidates);
+  ForOwnConcealed([&](MjTile& t, int32_t) {
+    t.locked = 1;
+    for (int32_t k = 0; k < n; ++k)
+      if (chi.candidates[k] == t.tileId) t.locked = 0;
+  });
+}
+
+void MjTableRows::CountOwnCodes(int32_t* counts) {
+  for (int32_t k = 0; k < kCodeCount; ++k) counts[k] = 0;
+  for (int32_t i = 0; i <= kMjLastRowPlace; ++i) {
+    const MjTile* t = table_.HandPlace(kMjOwnView, i);
+    if (!t || !t->inUse || t->meldKind == MJ_OPTION_GANG || t->meldKind == MJ_OPTION_CHI) continue;
+    const int32_t code = GetTileCode(t->tileId);
+    if (code >= 0 && code < kCodeCount) ++counts[code];
+  }
+}
+
+void MjTableRows::UnlockAnGangCandidates() {
+  int32_t counts[kCodeCount];
+  CountOwnCodes(counts);
+  ForOwnConcealed([&](MjTile& t, int32_t) {
+    const int32_t code = GetTileCode(t.tileId);
+    t.locked = code >= 0 && code < kCodeCount && counts[code] == 4 ? 0 : 1;
+  });
+}
+
+int32_t MjTableRows::CountAnGangOptions() {
+  int32_t counts[kCodeCount];
+  CountOwnCodes(counts);
+  int32_t n = 0, only = -1;
+  for (int32_t code = 0; code < kCodeCount; ++code)
+    if (counts[code] == 4) {
+      ++n;
+      only = code;
+    }
+  if (n != 1) return n;
+  bool marked = false;
+  ForOwnConcealed([&](MjTile& t, int32_t) {
+    if (!marked && GetTileCode(t.tileId) == only) {
+      t.selected = 1;
+      marked = true;
+    }
+  });
+  return n;
+}
+
+bool MjTableRows::HasLockedTiles() {
+  bool locked = false;
+  ForOwnConcealed([&](MjTile& t, int32_t) { locked = locked || t.locked; });
+  return locked;
+}
+
+int32_t MjTableRows::GetSelectedTileIds(TileId* out) {
+  ClearTileList(out);
+  int32_t n = 0;
+  ForOwnConcealed([&](MjTile& t, int32_t) {
+    if (t.selected && n < kTileListSize) out[n++] = t.tileId;
+  });
+  return n;
+}
+
+int32_t MjTableRows::CountFlowersInHand() {
+  int32_t n = 0;
+  ForOwnConcealed([&](MjTile& t, int32_t) { n += IsFlowerTile(t.tileId) ? 1 : 0; });
+  return n;
+}
+
+int32_t MjTableRows::FindFirstFlowerInHand() {
+  int32_t place = -1;
+  ForOwnConcealed([&](MjTile& t, int32_t i) {
+    if (place < 0 && IsFlowerTile(t.tileId)) place = i;
+  });
+  return place < 0 ? 0 : place;
 }

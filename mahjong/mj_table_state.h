@@ -27,6 +27,7 @@ class MjGameInfoBase;
 class MjPlayerBoard;
 class MjTile;
 class SpriteObject;
+class VolumeSlider;
 
 // The claim options the view offers, one per claim button: the index of the
 // claim-option records and the pending claim kind (not the bit values of the
@@ -99,6 +100,21 @@ struct MjKeptReply {
   uint8_t bytes[kMjDrawReplySize] = {};
 };
 
+// A particle of the sort banner: its object, start height, rise speed
+// (pixels per ms), birth (ms of the banner's action) and lifetime.
+struct MjSortParticle {
+  int32_t id = 0;
+  double startY = 0;
+  double speed = 0;
+  uint32_t born = 0;
+  uint32_t life = 0;
+};
+
+constexpr int kMjHuParticles = 50;
+
+// The table's whole state in one record: it holds more than a hundred
+// fields because every room of the view reads and writes the same table;
+// the fields are grouped by what they belong to.
 struct MjTableState {
   // ---- what the table reads: the application and the game information ----
   MjAppBase* app = nullptr;
@@ -144,6 +160,9 @@ struct MjTableState {
   std::array<MjKeptReply, kMjKeptDrawReplies> keptReplies{};
   // The steps of the turn pointer's repeating action.
   std::vector<int32_t> pointerSteps;
+  // The sort banner's particles and the time its action last made one.
+  std::vector<MjSortParticle> sortParticles;
+  uint32_t sortParticleClock = 0;
 
   // ---- the places of the tiles ----
   std::array<MjTile*, kMjPoolSize> pool{};
@@ -162,6 +181,8 @@ struct MjTableState {
   std::array<SpriteObject*, 4> dice{};
   SpriteObject* wildBanner = nullptr;
   SpriteObject* huBanner = nullptr;
+  // The win effect's particles, made once and used again.
+  std::array<SpriteObject*, kMjHuParticles> huParticles{};
   SpriteObject* sortBanner = nullptr;
   SpriteObject* arrow = nullptr;
   SpriteObject* waitSign = nullptr;
@@ -170,6 +191,8 @@ struct MjTableState {
   CanvasObject* wildTileCanvas = nullptr;
   CanvasObject* skillPanel = nullptr;
   CanvasObject* volumePanel = nullptr;
+  VolumeSlider* musicSlider = nullptr;
+  VolumeSlider* effectSlider = nullptr;
   GameObject* clickLayer = nullptr;
   Button* startButton = nullptr;
   Button* autoPlayButton = nullptr;
