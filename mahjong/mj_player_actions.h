@@ -90,7 +90,8 @@ class MjPlayerActions {
   void OnDrawnTileArrived();
 
   // The action part of a voice file name ("peng0", "gang1", ...; empty for
-  // an index outside the table).
+  // an index outside the table): the even entries are the own player's,
+  // the odd ones another chair's (MjActionVoice).
   static const char* GetActionVoiceName(int32_t index);
 
   // A draw reply that travels with a delayed event: the view keeps the copy
@@ -101,7 +102,39 @@ class MjPlayerActions {
   // its slot.
   bool TakeDrawReply(intptr_t index, uint8_t out[kMjDrawReplySize]);
 
+  // ---- the steps the front's operations share ----
+  // A claim the server holds (210050): kept pending, to be repeated.
+  void HoldClaim(int32_t kind);
+  // A claim done: nothing pending, and the turn's draw is over.
+  void ClaimDone();
+  // The discard waiting time of the round.
+  int32_t ThrowWait() const;
+  // The draw reply handed on to the replacement tile's event 200 ms later.
+  void SendReplacementLater(int32_t event, const uint8_t (&reply)[kMjDrawReplySize]);
+
  private:
+  // The mahjong connection; null (logged) when there is none.
+  MjConnection* Connection(const char* what);
+  int32_t OwnChair() const;
+  // The Gang button back from its choice to its normal face.
+  void CancelGangChoice();
+
   MjGameBase& view_;
   MjTableState& table_;
+};
+
+// Indexes of the action voices (GetActionVoiceName).
+enum MjActionVoice : int32_t {
+  MJ_VOICE_OWN_PENG = 0,
+  MJ_VOICE_PENG = 1,
+  MJ_VOICE_OWN_GANG_TURN = 2,
+  MJ_VOICE_AN_GANG = 3,
+  MJ_VOICE_OWN_GANG_DISCARD = 4,
+  MJ_VOICE_GANG_ON_DISCARD = 5,
+  MJ_VOICE_GANG_OTHER = 7,
+  MJ_VOICE_OWN_CHI = 8,
+  MJ_VOICE_CHI = 9,
+  MJ_VOICE_WIN = 11,
+  MJ_VOICE_OWN_FLOWER = 12,
+  MJ_VOICE_FLOWER = 13,
 };

@@ -125,6 +125,19 @@ constexpr auto kNotifyFailure = layout::Make<F>(
 #undef VONU_MJ_HEAD
 }  // namespace mj_request_layout
 
+// The reply of a draw, a flower or a gang by id (32 bytes): the tile drawn
+// (-1 none), its wall index, and the flag word (MjDrawFlag).
+struct MjDrawReply {
+  int32_t tile = -1, wallIndex = 0, flags = 0;
+};
+constexpr auto kMjDrawReply = layout::Make<MjDrawReply>(32, layout::I32(4, &MjDrawReply::tile),
+                                                        layout::I32(8, &MjDrawReply::wallIndex),
+                                                        layout::I32(12, &MjDrawReply::flags));
+// Bits of the draw reply's flag word.
+enum MjDrawFlag : int32_t {
+  MJ_DRAW_SELF_HU = 0x8,  // the drawn tile makes a self-drawn hu
+};
+
 // The relay header as the notification 229500 carries it.
 struct MjRelayHeader {
   int32_t roomId = 0, userId = 0, subId = 0, zero = 0, length = 0;

@@ -87,7 +87,7 @@ void MjRoundFlow::RollDice() {
     die->SetImage(view_.FindImage(img, name, 0), 1);
     die->SetFrame(0);
   }
-  view_.PlaySound("SndDice", 1, nullptr);
+  view_.TableRows().PlayEffect("SndDice");
   // One pair after the other: each shows and tumbles, and its end event
   // comes a second after it started.
   auto pair = [this](int first, const EventRecord& end) {
@@ -153,7 +153,7 @@ void MjRoundFlow::StartDeal() {
 
 void MjRoundFlow::DealToView(int32_t view) {
   if (!MjTableState::ValidView(view)) return;
-  view_.PlaySound("SndThrow", 1, nullptr);
+  view_.TableRows().PlayEffect("SndThrow");
   view_.TableRows().PlaceHandRow(view);
 }
 
@@ -199,6 +199,7 @@ int32_t MjRoundFlow::GetHandTileIds(int32_t view, TileId* out) const {
 // ---- start of play ------------------------------------------------------------
 
 void MjGameBase::StartPlay() {
+  input_.PlaySortEffect();
   flow_.PrepareFirstTurn();
   RestoreFlowers();
   clock_.StartClock();

@@ -360,4 +360,49 @@ INSTANTIATE_TEST_SUITE_P(Modes, MjAfterRoundTest,
                            return n;
                          });
 
+// ---- screens ---------------------------------------------------------------------
+
+struct WallScreen {
+  int width, height;
+  const char* file;
+};
+
+class MjWallScreenTest : public MjRoundFlowTest, public ::testing::WithParamInterface<WallScreen> {};
+
+TEST_P(MjWallScreenTest, TheWallJustBuiltStandsOnItsFourSides) {
+  const WallScreen& sc = GetParam();
+  Start(sc.width, sc.height);
+  table.OnLayout();
+  table.ClearTable();
+  Step();
+  ASSERT_TRUE(screen->SaveScreen(sc.file));
+  EXPECT_TRUE(watch->Complete());
+  // A stack of each side shows its upper tile where its place says.
+  for (int view = 0; view < 4; ++view) {
+    const int32_t start = table.RoundFlow().GetWallStartOfView(view);
+    MjTile* upper = table.WallPlace(start + 10);
+    ASSERT_NE(upper, nullptr) << view;
+    EXPECT_TRUE(upper->IsVisible()) << view;
+  }
+  ExpectTileShown(table.WallPlace(table.RoundFlow().GetWallStartOfView(3) + 10), "own side");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MjWallScreenTest,
+                         ::testing::Values(WallScreen{1366, 768, "mahjong_wall_1366x768.png"},
+                                           WallScreen{1024, 768, "mahjong_wall_1024x768.png"}));
+
+TEST_F(MjRoundFlowTest, ScreensOfTheDiceAndTheDealtTable) {
+  StartRound();
+  WriteStart(6, 2);
+  table.RoundFlow().RollDice();
+  screen->Wait(300);
+  ASSERT_TRUE(table.GetDie(0)->IsVisible());
+  ASSERT_TRUE(screen->SaveScreen("mahjong_dice_1366x768.png"));
+  screen->Wait(4200);
+  ASSERT_TRUE(screen->SaveScreen("mahjong_dealt_1366x768.png"));
+  EXPECT_TRUE(watch->Complete());
+  ExpectTileShown(table.HandPlace(3, 1), "own hand");
+  ExpectTileShown(table.HandPlace(0, 0), "the banker's fourteenth");
+}
+
 }  // namespace

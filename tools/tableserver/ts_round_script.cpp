@@ -195,7 +195,7 @@ std::vector<Notice> RoundScript::TakePushes() {
 
 bool RoundScript::Respond(const Request& r, Answer* out) {
   std::lock_guard<std::mutex> g(lock_);
-  if (r.id == kReqRoundReady) {
+  if (r.id == kReqStartReady) {
     if (started_) return false;
     started_ = true;
     out->code = 10;

@@ -32,7 +32,7 @@
 namespace tsv {
 
 // The platform's ready request: the client's start button.
-constexpr int32_t kReqRoundReady = 201160;
+constexpr int32_t kReqStartReady = 201160;
 
 struct RoundStep {
   bool expect = false;
