@@ -1,10 +1,13 @@
-// The chi options of a 14-tile hand with the variant's rule word, beside the
+// The own hand's draw and sort beside a plain stable sort; the chi options of a 14-tile hand with the variant's rule word, beside the
 // brute-force model the tests check them against; and a round's mahjong
 // notifications through the dispatcher to a table view that counts them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
+#include "mahjong/mj_game_base.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_tiles.h"
 #include "tests/mahjong/mj_rule_oracle.h"
@@ -92,5 +95,78 @@ void BM_DispatchRound(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(round.size()));
 }
 BENCHMARK(BM_DispatchRound)->Name("dispatch/round");
+
+// The own hand as the table keeps it: tiles standing in places, their ids
+// sorted by code. A drawn tile joining a hand of 13 (and leaving again),
+// and a full sort of 14 with two wild tiles, beside a plain stable sort of
+// the same codes.
+class BenchTable : public MjGameBase {
+ public:
+  using MjGameBase::MjGameBase;
+  int32_t GetRuleFlags() override { return kVariantRuleFlags; }
+};
+
+struct OwnHandBench {
+  mjtest::FakeMjApp app;
+  mjtest::RecordInfo info{&app};
+  BenchTable view{&app, &info};
+  MjTile tiles[15];
+  OwnHandBench() {
+    info.Put(offsetof(MJ_START_DATA, nWildA), 78);
+    info.Put(offsetof(MJ_START_DATA, nWildB), -1);
+    for (MjTile& t : tiles) {
+      t.inUse = t.concealed = 1;
+      t.state = TILE_ROW;
+      t.view = 3;
+    }
+  }
+};
+
+// Fourteen ids, two of them wild (78 and 87), in no order.
+constexpr TileId kHand14[14] = {5, 87, 120, 40, 3, 99, 78, 14, 60, 111, 27, 101, 8, 70};
+
+void BM_DrawIntoHand(benchmark::State& state) {
+  OwnHandBench b;
+  std::vector<TileId> ids(kHand14 + 1, kHand14 + 14);
+  for (int i = 1; i <= 13; ++i) {
+    b.tiles[i].tileId = ids[static_cast<size_t>(i - 1)];
+    b.tiles[i].rowPlace = i;
+    b.view.HandPlace(3, i) = &b.tiles[i];
+  }
+  b.view.SortHand(3, 1, 13);
+  MjTile& drawn = b.tiles[14];
+  drawn.tileId = 44;
+  for (auto _ : state) {
+    drawn.rowPlace = 0;
+    b.view.HandPlace(3, 0) = &drawn;
+    b.view.ShiftRowAfterTake(3);
+    benchmark::DoNotOptimize(b.view.TakeTileFromRow(3, 44));
+  }
+}
+BENCHMARK(BM_DrawIntoHand)->Name("own_hand/draw_and_shift");
+
+void BM_SortHand14(benchmark::State& state) {
+  OwnHandBench b;
+  for (int i = 0; i < 14; ++i) {
+    b.tiles[i].rowPlace = i;
+    b.view.HandPlace(3, i) = &b.tiles[i];
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 14; ++i) b.tiles[i].tileId = kHand14[i];
+    b.view.SortHand(3, 0, 13);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SortHand14)->Name("own_hand/sort_14");
+
+void BM_StableSort14(benchmark::State& state) {
+  std::vector<int32_t> codes(14);
+  for (auto _ : state) {
+    for (int i = 0; i < 14; ++i) codes[static_cast<size_t>(i)] = MjTileCode(kHand14[i], 0);
+    std::stable_sort(codes.begin(), codes.end(), [](int32_t a, int32_t b) { return a > b; });
+    benchmark::DoNotOptimize(codes.data());
+  }
+}
+BENCHMARK(BM_StableSort14)->Name("own_hand/std_stable_sort_14");
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The own hand through the real program: the mouse over a tile raises it
+// by 10 pixels (and one tile at a time), a right-button drag across the
+// hand puts the tile where it is dropped, and a press of an offered claim
+// button takes the seat back from auto-play and disables the offer.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/widgets/button.h"
+#include "game/game_app.h"
+#include "game/mj_game.h"
+#include "tests/support/app_rig.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+RigOptions TwoPlayers() {
+  RigOptions o;
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
+  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
+  return o;
+}
+
+// Four own tiles at places 1-4, face up, laid out; the own turn.
+void DealFour(MjGame& table, const std::vector<TileId>& ids) {
+  table.ResetTable();
+  for (size_t k = 0; k < ids.size(); ++k) {
+    MjTile* t = table.FindFreeTile();
+    ASSERT_NE(t, nullptr);
+    t->ResetState();
+    t->tileId = ids[k];
+    t->faceUp = t->inUse = t->concealed = 1;
+    t->state = TILE_ROW;
+    t->view = 3;
+    t->rowPlace = static_cast<int32_t>(k) + 1;
+    t->rowCount = 14;
+    table.HandPlace(3, static_cast<int>(k) + 1) = t;
+  }
+  table.TableClock().SetTurnPointer(kMjOwnTurnPosition);
+  table.TableRows().PlaceHandRow(3);
+}
+
+std::vector<TileId> OwnIds(MjGame& table) {
+  std::vector<TileId> out;
+  for (int i = 1; i <= 4; ++i) out.push_back(table.HandPlace(3, i) ? table.HandPlace(3, i)->tileId : -2);
+  return out;
+}
+
+TEST(RigOwnHand, HoverRaisesATileAndADragMovesIt) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  ASSERT_NO_FATAL_FAILURE(DealFour(table, {100, 90, 80, 70}));
+  rig.Frames(2);
+  MjTile* a = table.HandPlace(3, 1);
+  MjTile* b = table.HandPlace(3, 2);
+  const double restA = a->GetY(), restB = b->GetY();
+  rig.MoveTo(static_cast<int>(a->GetX()), static_cast<int>(a->GetY()));
+  EXPECT_EQ(a->hovered, 1);
+  EXPECT_DOUBLE_EQ(a->GetY(), restA - 10);
+  rig.MoveTo(static_cast<int>(b->GetX()), static_cast<int>(restB));
+  EXPECT_EQ(a->hovered, 0) << "one raised tile at a time";
+  EXPECT_DOUBLE_EQ(a->GetY(), restA);
+  EXPECT_EQ(b->hovered, 1);
+  ASSERT_TRUE(rig.Screenshot("rig_own_hand_hover_1366x768.png"));
+
+  // The rightmost tile dragged onto the third: it ends just right of it.
+  const apprig::Point from = AppRig::Centre(a);
+  const MjTile* third = table.HandPlace(3, 3);
+  const int toX = static_cast<int>(third->GetLeft()) + 4;
+  rig.Press(from.x, from.y, apprig::Button::kRight);
+  rig.MoveTo((from.x + toX) / 2, from.y);
+  rig.MoveTo(toX + static_cast<int>(a->GetWidth() / 2), from.y);
+  rig.Release(toX + static_cast<int>(a->GetWidth() / 2), from.y, apprig::Button::kRight);
+  EXPECT_EQ(OwnIds(table), (std::vector<TileId>{90, 100, 80, 70}));
+}
+
+TEST(RigOwnHand, AClaimButtonTakesTheSeatBackFromAutoPlay) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  ASSERT_NO_FATAL_FAILURE(DealFour(table, {100, 90, 80, 70}));
+  table.TableLayout().LayoutClaimButtons();
+  table.TableInput().ShowClaimButtons(1);
+  table.TableInput().EnableClaimButtons(1);
+  table.TableClock().ToggleAutoPlay();
+  ASSERT_EQ(table.IsAutoPlayOn(), 1);
+  rig.Frames(2);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind)
+    EXPECT_EQ(table.TableInput().IsClaimButtonEnabled(kind), 0) << kind;
+}
+
+}  // namespace
