@@ -12,7 +12,7 @@
 #include "frame/game_frame_wnd.h"
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "net/body_layouts.h"
 #include "platform/ini.h"
 #include "platform/open_link.h"

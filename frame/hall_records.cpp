@@ -6,7 +6,7 @@
 
 #include "net/player_records.h"
 #include "frame/table_records.h"
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "net/message_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "net/player_records.h"
 
 constexpr size_t kMatchResultSize = 224;

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "engine/core/zlib_helpers.h"
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "platform/byte_reader.h"
 
 namespace replay {

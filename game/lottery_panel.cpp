@@ -14,7 +14,7 @@
 #include "mahjong/mj_connection.h"
 #include "mahjong/mj_player_board.h"
 #include "mahjong/mj_requests.h"
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 
 namespace {
 
@@ -88,9 +88,9 @@ void ShowIf(GameObject* o, bool show) {
 
 bool ReadLotteryFigures(int32_t code, const uint8_t* body, size_t length, LotteryFigures& out) {
   switch (code) {
-    case GAME_NOTIFY_LOTTERY_STATE: return kState.Read(body, length, out);
-    case GAME_NOTIFY_LOTTERY_UPDATE: return kStateUpdate.Read(body, length, out);
-    case GAME_NOTIFY_LOTTERY_RESULT: return kResult.Read(body, length, out);
+    case GAME_NOTIFY_LOTTERY_STATE: return static_cast<bool>(kState.Read(body, length, out));
+    case GAME_NOTIFY_LOTTERY_UPDATE: return static_cast<bool>(kStateUpdate.Read(body, length, out));
+    case GAME_NOTIFY_LOTTERY_RESULT: return static_cast<bool>(kResult.Read(body, length, out));
     default: return false;
   }
 }

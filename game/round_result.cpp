@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mahjong/mj_tiles.h"
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 
 // Request ids.
 enum MjRequestId : int32_t {

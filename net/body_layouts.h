@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 
 // ---------------------------------------------------------------------------
 // Requests. Every request body is one layout over the same field set; the

@@ -711,7 +711,7 @@ int GameServerConnection::DepositSilver(std::string& text, int32_t& amount, int3
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqDepositSilver, TransferBody(amount, 0, kTransferIn), code, reply)) return 0;
   ReplyWords w;
-  const bool haveWords = reply_layout::kTwo.Read(reply, w);
+  const bool haveWords = static_cast<bool>(reply_layout::kTwo.Read(reply, w));
   int32_t w0 = w.first, w1 = w.second;
   if (!haveWords && UsesReplyFigures(code)) {
     WriteDailyLog("GameServerConnection: reply %d to 200042 of %zu bytes lacks its figures", code, reply.size());
@@ -744,9 +744,9 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqTakeSilver, TransferBody(amount, answer, kTransferOut), code, reply)) return 0;
   ReplyWords w;
-  const bool haveWords = reply_layout::kTwo.Read(reply, w);
+  const bool haveWords = static_cast<bool>(reply_layout::kTwo.Read(reply, w));
   ReplyWords wide;
-  const bool haveWide = reply_layout::kTwoWide.Read(reply, wide);
+  const bool haveWide = static_cast<bool>(reply_layout::kTwoWide.Read(reply, wide));
   if (code == 60095 ? !haveWide : !haveWords && UsesReplyFigures(code)) {
     WriteDailyLog("GameServerConnection: reply %d to 200041 of %zu bytes lacks its figures", code, reply.size());
     GetSafeBoxResultText(text, code);

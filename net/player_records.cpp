@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "platform/byte_reader.h"
 #include "platform/text.h"
 

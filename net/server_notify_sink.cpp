@@ -189,7 +189,7 @@ int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
   UserBody head;
   if (!Read(211030, notify_layout::kPlayerValuesHead, b, n, head)) return 0;
   std::vector<notify_layout::PlayerValues> entries;
-  bool whole = layout::ReadEntries(notify_layout::kPlayerValuesEntry, b, n, notify_layout::kPlayerValuesEntries,
+  layout::Result whole = layout::ReadEntries(notify_layout::kPlayerValuesEntry, b, n, notify_layout::kPlayerValuesEntries,
                                    notify_layout::kPlayerValuesStride, head.count,
                                    [&](int, const notify_layout::PlayerValues& e) { entries.push_back(e); });
   if (!whole) {

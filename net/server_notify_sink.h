@@ -137,13 +137,13 @@ class ServerNotifySink {
   // The least body length of a code this sink handles (0: any body), from
   // the handler's layout. Dispatch checks it before the handler runs.
   static size_t MinimumLength(int32_t code);
-  // Reads a body through its layout; false (and a log line) when it is
-  // shorter than the layout's fixed part.
+  // Reads a body through its layout; false (and a log line with the
+  // reason) when the layout refuses it.
   template <class L, class R>
   bool Read(int32_t code, const L& layout, const uint8_t* b, size_t n, R& out) const {
-    if (layout.Read(b, n, out)) return true;
-    WriteDailyLog("ServerNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, n, layout.size);
-    return false;
+    const layout::Result r = layout.Read(b, n, out);
+    if (!r) WriteDailyLog("ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+    return static_cast<bool>(r);
   }
   // The word at an offset the caller has checked (0 for a null body).
   static int32_t Word(const uint8_t* b, size_t offset);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "net/body_layout.h"
+#include "platform/record_layout.h"
 #include "panels/keypad.h"
 
 class GameServerConnection;
