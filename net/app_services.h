@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/player_identity.h"
 #include "net/player_records.h"
 
 // Room-option bits (the options word of ROOM_INFO) and room-flag bits.
@@ -88,14 +89,10 @@ struct ReplyBuffer {
   size_t capacity = 0;
 };
 
-// Identity and place: who the player is, where, and the room's words.
-class AppPlace {
+// The player's place beyond the identity: the game, the match, the room's
+// words and the windows.
+class AppPlace : public virtual PlayerIdentity {
  public:
-  virtual ~AppPlace() = default;
-  virtual int32_t GetUserId() const = 0;
-  virtual int32_t GetRoomId() const = 0;
-  virtual int32_t GetTableNo() const = 0;
-  virtual int32_t GetChairNo() const = 0;
   virtual int32_t GetGameId() const = 0;
   virtual int32_t GetMatchId() const = 0;
   virtual bool IsLookOn() const = 0;
