@@ -1,7 +1,6 @@
 #include "frame/game_frame_wnd.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,7 +51,7 @@ bool NoticeFilter::Take(const char* data, size_t n) {
   // reads are.
   if (!decided_) {
     size_t have = std::min(body_.size(), kNoticeTagLength);
-    if (strncasecmp(body_.data(), kNoticeTag, have) != 0) {
+    if (!plat::StartsWithNoCase(std::string_view(kNoticeTag, kNoticeTagLength), std::string_view(body_.data(), have))) {
       refused_ = true;
       return false;
     }

@@ -84,7 +84,7 @@ std::vector<uint8_t> BuildOpenUrl(int32_t mainWindow, int32_t userId, int32_t ga
   PutInt(r, 8, gameId);
   PutInt(r, 12, roomId);
   PutInt(r, 16, flag);
-  SetFieldText(reinterpret_cast<char*>(r.data() + 20), 256, url);
+  plat::SetFieldText(reinterpret_cast<char*>(r.data() + 20), 256, url);
   return r;
 }
 

@@ -48,7 +48,7 @@ std::string FormatRate(int32_t part, int32_t total, const char* noGames) {
 PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, const std::string& wealthTitle) {
   PlayerCardLines out;
   out.nickname = r.Nickname();
-  const std::string level = FieldText(r.levelTitle, sizeof r.levelTitle);
+  const std::string level = plat::FieldText(r.levelTitle, sizeof r.levelTitle);
   const std::string silver = Fmt("   银 子 ： %lld 两", r.silver);
   const std::string wealth = FmtText("财富等级 ： %s", wealthTitle);
   const std::string points = Fmt("   积 分 ： %lld", r.points);
@@ -173,7 +173,7 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   }
   board->SetFont(14, 700, kWidgetFace);
   board->SetTextColour(kNameColour, 1.0);
-  board->DrawTextCentred(190, 45, EscapeMarkup(FieldText(c->name, sizeof c->name)).c_str());
+  board->DrawTextCentred(190, 45, EscapeMarkup(plat::FieldText(c->name, sizeof c->name)).c_str());
   board->SetFont(12, 400, kWidgetFace);
   board->SetTextColour(kLinesColour, 1.0);
   auto label = [&](int y, const char* text, const std::string& value) {
@@ -289,8 +289,8 @@ void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
   c.userId = m->Int(0);
   for (int i = 0; i < 3; ++i) c.copied4[i] = m->Int(4 + 4 * i);
   c.characterId = m->Int(16);
-  SetFieldText(c.name, sizeof c.name, m->Text(20, 32));
-  SetFieldText(c.text2, sizeof c.text2, m->Text(52, 16));
+  plat::SetFieldText(c.name, sizeof c.name, m->Text(20, 32));
+  plat::SetFieldText(c.text2, sizeof c.text2, m->Text(52, 16));
   c.rankBadge = m->Int(96);
   c.rankPoints = m->Int(100);
   c.nextRankPoints = m->Int(264);

@@ -7,6 +7,7 @@
 #include "engine/core/zlib_helpers.h"
 #include "platform/record_layout.h"
 #include "platform/byte_reader.h"
+#include "platform/text.h"
 
 namespace replay {
 namespace {
@@ -152,7 +153,7 @@ GamePlayerBlock PlayerBlockFromRecord(const PLAYER_RECORD& r) {
   b.flags = static_cast<int32_t>(r.flags);
   b.nickname = r.Nickname();
   b.remark = r.Remark();
-  b.levelTitle = FieldText(r.levelTitle, sizeof(r.levelTitle));
+  b.levelTitle = plat::FieldText(r.levelTitle, sizeof(r.levelTitle));
   return b;
 }
 
@@ -160,9 +161,9 @@ void RecordFromPlayerBlock(const GamePlayerBlock& b, PLAYER_RECORD& r) {
   std::memset(&r, 0, sizeof(r));
   for (const SharedWord& w : kSharedWords) r.*w.record = b.*w.block;
   r.flags = static_cast<uint32_t>(b.flags);
-  SetFieldText(r.nickname, sizeof(r.nickname), b.nickname);
-  SetFieldText(r.remark, sizeof(r.remark), b.remark);
-  SetFieldText(r.levelTitle, sizeof(r.levelTitle), b.levelTitle);
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), b.nickname);
+  plat::SetFieldText(r.remark, sizeof(r.remark), b.remark);
+  plat::SetFieldText(r.levelTitle, sizeof(r.levelTitle), b.levelTitle);
   r.experienceShown = b.experienceTime / 60;
 }
 
@@ -378,7 +379,7 @@ std::string SafeNamePart(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const unsigned char next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (c >= 0x81 && c <= 0xFE && next >= 0x40 && next <= 0xFE && next != 0x7F) {
+    if (plat::IsGbkLead(c) && next >= 0x40 && next <= 0xFE && next != 0x7F) {
       out += text[i];
       out += text[++i];  // a GBK pair, whatever its second byte
       continue;

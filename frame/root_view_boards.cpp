@@ -113,7 +113,7 @@ GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t len
   const PLAYER_RECORD* r = host_->FindUserRecord(requester);
   if (!r) return nullptr;
   const std::string reason =
-      FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
+      plat::FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
   const std::string avatar = GetCharacterImage(r->characterId, 1);
   const EventRecord agree = LeaveRequestAnswer::Make(GetId(), requester, 1);
   const EventRecord refuse = LeaveRequestAnswer::Make(GetId(), requester, 0);

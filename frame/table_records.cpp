@@ -151,7 +151,7 @@ int32_t TableRecords::GetMatchPlayerValue(int chair) const {
 
 void TableRecords::PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const {
   PlayerRecordFromWireBytes(record, wire);
-  SetFieldText(record.levelTitle, sizeof(record.levelTitle), GetLevelTitle(record.levelId));
+  plat::SetFieldText(record.levelTitle, sizeof(record.levelTitle), GetLevelTitle(record.levelId));
 }
 
 void TableRecords::ResetRoomList(int mode) {
@@ -197,7 +197,7 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
   for (int64_t i = 0; i < spectators && i < kSpectators; ++i)
     std::memcpy(&spectators_[i], data + spectatorsAt + i * sizeof(PLAYER_RECORD), sizeof(PLAYER_RECORD));
   if (titles) {
-    std::string text = FieldText(reinterpret_cast<const char*>(data + titlesAt), kLevelTitleText);
+    std::string text = plat::FieldText(reinterpret_cast<const char*>(data + titlesAt), kLevelTitleText);
     levelTitles_.clear();
     size_t start = 0;
     for (int i = 0; i < 60 && start <= text.size(); ++i) {
@@ -259,8 +259,8 @@ bool TableRecords::SetMatchTable(const uint8_t* data, size_t length) {
     PLAYER_RECORD& s = seats_[i];
     s.userId = p.Int(0);
     s.flags = static_cast<uint32_t>(p.Int(4));
-    SetFieldText(s.nickname, sizeof(s.nickname), p.Text(20, 32));
-    SetFieldText(s.remark, sizeof(s.remark), p.Text(52, 16));
+    plat::SetFieldText(s.nickname, sizeof(s.nickname), p.Text(20, 32));
+    plat::SetFieldText(s.remark, sizeof(s.remark), p.Text(52, 16));
     s.value68 = p.Int(8);
     s.value72 = p.Int(12);
     s.characterId = p.Int(16);
@@ -391,7 +391,7 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
       PLAYER_RECORD& s = seats_[i];
       if (s.userId == 0 || (mask & (1u << i))) continue;
       s.levelId = r.Int(256 + 4 * i);
-      SetFieldText(s.levelTitle, sizeof(s.levelTitle), r.Text(288 + 16 * i, 16));
+      plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), r.Text(288 + 16 * i, 16));
       s.silver = Sum(second(i), fourth(i));
       s.points = Sum(first(i), third(i));
       CountUp(s.rounds);
@@ -417,7 +417,7 @@ bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
   if (IsSeatOccupied(chair)) {
     PLAYER_RECORD& s = seats_[chair];
     s.levelId = IntAt(data, 44);
-    SetFieldText(s.levelTitle, sizeof(s.levelTitle), FieldText(reinterpret_cast<const char*>(data + 48), 16));
+    plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), plat::FieldText(reinterpret_cast<const char*>(data + 48), 16));
     s.points = Sum(IntAt(data, 32), IntAt(data, 24));
     s.silver = Sum(IntAt(data, 36), IntAt(data, 28));
     CountUp(s.losses);
@@ -481,8 +481,8 @@ bool TableRecords::SetSeatNames(const uint8_t* data, size_t length) {
   if (!data || length < kEntry * kSeats) return Refuse("seat names", length);
   for (int i = 0; i < chairCount_; ++i) {
     if (seats_[i].userId == 0) continue;
-    SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname),
-                 FieldText(reinterpret_cast<const char*>(data + kEntry * i), kEntry));
+    plat::SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname),
+                 plat::FieldText(reinterpret_cast<const char*>(data + kEntry * i), kEntry));
   }
   if (listener_) listener_->OnSeatNames(data, length);
   return true;

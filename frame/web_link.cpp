@@ -30,21 +30,6 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= text.size() || Lower(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool EqualsNoCase(const std::string& text, const std::string& other) {
-  if (text.size() != other.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (Lower(text[i]) != Lower(other[i])) return false;
-  return true;
-}
-
 bool IsLabelChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
 
 bool Listed(const std::vector<std::string>& list, const std::string& name) {
@@ -164,9 +149,9 @@ std::vector<uint8_t> EncipherWhiteList(const WebListKey& key, const std::vector<
 
 std::string ExtractUrlHost(const std::string& url) {
   size_t start = 0;
-  if (StartsWithNoCase(url, "http://")) {
+  if (plat::StartsWithNoCase(url, "http://")) {
     start = 7;
-  } else if (StartsWithNoCase(url, "https://")) {
+  } else if (plat::StartsWithNoCase(url, "https://")) {
     start = 8;
   } else {
     // Another scheme ("ftp://", "file://") names no web host.
@@ -210,7 +195,7 @@ bool IsHostListed(const std::string& host, const std::vector<std::string>& list)
 }
 
 bool IsUrlAllowedByList(const std::string& url, const std::vector<std::string>& list) {
-  if (StartsWithNoCase(url, "javascript:")) return true;
+  if (plat::StartsWithNoCase(url, "javascript:")) return true;
   return IsHostListed(ExtractUrlHost(url), list);
 }
 
@@ -219,14 +204,14 @@ bool IsUrlAllowedByList(const std::string& url, const std::vector<std::string>& 
 WebLink::WebLink(std::string url, CWebLinkCtrl* control)
     : url_(std::move(url)), controlWindow_(control ? control->GetWindow() : 0) {}
 
-int WebLink::IsOldLink() const { return StartsWithNoCase(url_, "brlold:") ? 1 : 0; }
-int WebLink::IsNewLink() const { return StartsWithNoCase(url_, "brlnew:") ? 1 : 0; }
-int WebLink::IsBlank() const { return EqualsNoCase(url_, "about:blank") ? 1 : 0; }
-int WebLink::IsHttp() const { return StartsWithNoCase(url_, "http:") ? 1 : 0; }
-int WebLink::IsAppLink() const { return StartsWithNoCase(url_, "brlapp:") ? 1 : 0; }
+int WebLink::IsOldLink() const { return plat::StartsWithNoCase(url_, "brlold:") ? 1 : 0; }
+int WebLink::IsNewLink() const { return plat::StartsWithNoCase(url_, "brlnew:") ? 1 : 0; }
+int WebLink::IsBlank() const { return plat::EqualsNoCase(url_, "about:blank") ? 1 : 0; }
+int WebLink::IsHttp() const { return plat::StartsWithNoCase(url_, "http:") ? 1 : 0; }
+int WebLink::IsAppLink() const { return plat::StartsWithNoCase(url_, "brlapp:") ? 1 : 0; }
 
 bool WebLink::IsApp(const char* name) const {
-  return EqualsNoCase(url_, plat::FormatText("%s//%s/", "brlapp:", name));
+  return plat::EqualsNoCase(url_, plat::FormatText("%s//%s/", "brlapp:", name));
 }
 int WebLink::IsChangeClothing() const { return IsApp("changeclothing") ? 1 : 0; }
 int WebLink::IsBecomeMember() const { return IsApp("becomemember") ? 1 : 0; }

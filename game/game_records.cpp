@@ -1,4 +1,5 @@
 #include "game/game_records.h"
+#include "platform/text.h"
 
 std::vector<std::string> SplitFanNames(const std::string& text) {
   std::vector<std::string> names(game_end::kMaxFans);
@@ -11,7 +12,7 @@ std::vector<std::string> SplitFanNames(const std::string& text) {
       continue;
     }
     names[index] += text[i];
-    if (c >= 0x81 && i + 1 < text.size()) names[index] += text[++i];
+    if (plat::IsGbkLead(c) && i + 1 < text.size()) names[index] += text[++i];
   }
   return names;
 }

@@ -237,7 +237,7 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
   code = reply.Id();
   replyBody = std::move(reply.body);
   if (code == RESULT_ERROR_TEXT) {
-    text = FieldText(reinterpret_cast<const char*>(replyBody.data()), replyBody.size());
+    text = plat::FieldText(reinterpret_cast<const char*>(replyBody.data()), replyBody.size());
     replyBody.clear();
     length = 0;
     return 0;
@@ -471,7 +471,7 @@ int GameServerConnection::EnterMatchRoom(std::string& text) {
     case 210539: app_->OnMatchSystemRejected(b, n); return 1;
     case 210540: app_->OnMatchLate(b, n); return 1;
     case 210530:
-      app_->ShowStatusAndClose(FieldText(reinterpret_cast<const char*>(b), n));
+      app_->ShowStatusAndClose(plat::FieldText(reinterpret_cast<const char*>(b), n));
       return 1;
     default:
       return 0;

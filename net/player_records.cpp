@@ -6,15 +6,6 @@
 #include "platform/byte_reader.h"
 #include "platform/text.h"
 
-void SetFieldText(char* field, size_t size, std::string_view text) {
-  if (size == 0) return;
-  size_t nul = text.find('\0');
-  if (nul != std::string_view::npos) text = text.substr(0, nul);
-  size_t len = plat::GbkCutLength(text, size - 1);
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), len);
-}
-
 std::string PLAYER_RECORD::DisplayName() const {
   std::string r = Remark();
   return r.empty() ? Nickname() : Nickname() + "[" + r + "]";
@@ -50,10 +41,10 @@ const IntField kIntFields[] = {
 void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
   for (const IntField& f : kIntFields) record.*(f.field) = WireInt(wire, f.wire);
   record.flags = static_cast<uint32_t>(WireInt(wire, 4));
-  SetFieldText(record.nickname, sizeof(record.nickname),
-               FieldText(reinterpret_cast<const char*>(wire + 36), 32));
-  SetFieldText(record.remark, sizeof(record.remark),
-               FieldText(reinterpret_cast<const char*>(wire + 68), 16));
+  plat::SetFieldText(record.nickname, sizeof(record.nickname),
+               plat::FieldText(reinterpret_cast<const char*>(wire + 36), 32));
+  plat::SetFieldText(record.remark, sizeof(record.remark),
+               plat::FieldText(reinterpret_cast<const char*>(wire + 68), 16));
   record.experienceShown = record.experienceTime / 60;
 }
 

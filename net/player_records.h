@@ -9,16 +9,9 @@
 #include <string>
 #include <string_view>
 
-static_assert(std::endian::native == std::endian::little, "records are read as little-endian memory");
+#include "platform/text.h"
 
-// A GBK text field: the text up to its first zero, never past the field.
-inline std::string FieldText(const char* field, size_t size) {
-  const void* nul = std::memchr(field, 0, size);
-  return std::string(field, nul ? static_cast<const char*>(nul) - field : size);
-}
-// Copies a text into a field, cut to the field size less one (never inside a
-// two-byte character) and zero-filled.
-void SetFieldText(char* field, size_t size, std::string_view text);
+static_assert(std::endian::native == std::endian::little, "records are read as little-endian memory");
 
 struct PLAYER_RECORD {
   int32_t userId;  // 0 = empty slot
@@ -53,8 +46,8 @@ struct PLAYER_RECORD {
     std::memcpy(&v, matchBlock + 12, 4);
     return v;
   }
-  std::string Nickname() const { return FieldText(nickname, sizeof(nickname)); }
-  std::string Remark() const { return FieldText(remark, sizeof(remark)); }
+  std::string Nickname() const { return plat::FieldText(nickname, sizeof(nickname)); }
+  std::string Remark() const { return plat::FieldText(remark, sizeof(remark)); }
   // "nickname[remark]", or the nickname alone when the remark is empty.
   std::string DisplayName() const;
 };
@@ -86,7 +79,7 @@ struct RawRecord {
   std::string Text(size_t offset, size_t size) const {
     if (offset >= N) return {};
     if (size > N - offset) size = N - offset;
-    return FieldText(reinterpret_cast<const char*>(bytes + offset), size);
+    return plat::FieldText(reinterpret_cast<const char*>(bytes + offset), size);
   }
 };
 

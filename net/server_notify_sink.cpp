@@ -25,7 +25,7 @@ std::string ServerNotifySink::TextAt(const uint8_t* b, size_t n, size_t offset, 
   if (!b || offset >= n) return {};
   plat::ByteReader r(b, n);
   r.Seek(offset);
-  return layout::CutText(r.FixedText(n - offset), maxBytes);
+  return plat::GbkCut(r.FixedText(n - offset), maxBytes);
 }
 
 bool ServerNotifySink::Need(int32_t code, size_t length, size_t needed) const {
@@ -202,7 +202,7 @@ int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
     r->points = e.points;
     r->silver = e.silver;
     r->levelId = e.levelId;
-    SetFieldText(r->levelTitle, sizeof(r->levelTitle), e.levelTitle);
+    plat::SetFieldText(r->levelTitle, sizeof(r->levelTitle), e.levelTitle);
   }
   return 1;
 }

@@ -60,19 +60,6 @@ bool Check(const uint8_t* body, size_t length, size_t min, const char* what) {
   return false;
 }
 
-// The longest prefix of at most n bytes that ends on a character boundary.
-std::string CutChars(const std::string& text, size_t n) {
-  if (text.size() <= n) return text;
-  size_t i = 0;
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const size_t step = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  return text.substr(0, i);
-}
-
 }  // namespace
 
 std::string SubSystem::MemberIcon(int32_t userId, bool leadingBlank) const {
@@ -87,7 +74,7 @@ void SubSystem::SendChat(const std::string& text) {
   const int32_t own = host->GetUserId();
   const size_t limit = host->IsMemberUser(own) ? kMemberChatLimit : kChatLimit;
   // A line stops at its first NUL, and is cut on a character boundary.
-  const std::string line = CutChars(std::string(text.c_str()), limit);
+  const std::string line = plat::GbkCut(std::string(text.c_str()), limit);
   if (line.empty()) return;
   if (!host->IsAdminUser(own) && !host->IsStandalone()) {
     const uint32_t now = plat::TickCount();
@@ -349,7 +336,7 @@ void SubSystem::OnLotteryResult(const uint8_t* body, size_t length) {
   const int32_t result = IntAt(body, length, 4), prize = IntAt(body, length, 8), remaining = IntAt(body, length, 12),
                 used = IntAt(body, length, 16), played = IntAt(body, length, 20), per = IntAt(body, length, 24),
                 maximum = IntAt(body, length, 28);
-  const std::string prizeText = EscapeMarkup(CutChars(TextAt(body, length, 32), 16));
+  const std::string prizeText = EscapeMarkup(plat::GbkCut(TextAt(body, length, 32), 16));
   const std::string code = EscapeMarkup(TextAt(body, length, 48));
   if (result < 0 || (result == 0 && prize == 0)) {
     Notice(plat::FormatText(" <z=qz系统通知> %s\r\n", prizeText.c_str()));
@@ -366,7 +353,7 @@ void SubSystem::OnLotteryBroadcast(const uint8_t* body, size_t length) {
   if (!Check(body, length, kBroadcastMin, "214103")) return;
   if (IntAt(body, length, 16) != 1) return;
   Notice(plat::FormatText(" <z=qz系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
-                    EscapeMarkup(CutChars(TextAt(body, length, 20), 32)).c_str(),
+                    EscapeMarkup(plat::GbkCut(TextAt(body, length, 20), 32)).c_str(),
                     EscapeMarkup(TextAt(body, length, 52)).c_str()));
 }
 
@@ -379,5 +366,5 @@ void SubSystem::OnTaskAwardFailed(const uint8_t* body, size_t length) {
   if (!Check(body, length, kTaskAwardMin, "214110")) return;
   if (IntAt(body, length, 32) != 0) return;
   Notice(plat::FormatText(" <z=qz系统通知> 任务领奖失败：<c=255>%s<>\r\n",
-                    EscapeMarkup(CutChars(TextAt(body, length, 8), 24)).c_str()));
+                    EscapeMarkup(plat::GbkCut(TextAt(body, length, 8), 24)).c_str()));
 }

@@ -155,7 +155,7 @@ void UserList::ShowMenu(int show, int x, int y) {
     std::snprintf(text, sizeof text, "积分：%d分", r.points);
     i->SetLabel(text);
   }
-  if (MenuItem* i = menu_->GetItem(4)) i->SetLabel(("级别：" + FieldText(r.levelTitle, sizeof r.levelTitle)).c_str());
+  if (MenuItem* i = menu_->GetItem(4)) i->SetLabel(("级别：" + plat::FieldText(r.levelTitle, sizeof r.levelTitle)).c_str());
   const int32_t own = host->GetUserId();
   const int ownChair = host->GetUserChair(own);
   const int targetChair = host->GetUserChair(r.userId);
@@ -196,7 +196,7 @@ std::string UserList::ColumnText(const UserListRow& row, int columnId) const {
     case 0: return r.Nickname();
     case 1: return Format("%d", r.points);
     case 2: return Format("%d", r.silver);
-    case 3: return Cut(FieldText(r.levelTitle, sizeof r.levelTitle), 10);
+    case 3: return Cut(plat::FieldText(r.levelTitle, sizeof r.levelTitle), 10);
     case 4: return Cut(host->GetWealthTitle(r.silver), 10);
     case 5: {
       if (!r.lookOn) return {};
@@ -276,7 +276,7 @@ int32_t UserList::GetRowPoints(int i) const { return ValidRow(i) ? rows_[static_
 std::string UserList::GetRowLevel(int i) const {
   if (!ValidRow(i)) return "";
   const PLAYER_RECORD& r = rows_[static_cast<size_t>(i)].record;
-  return FieldText(r.levelTitle, sizeof r.levelTitle);
+  return plat::FieldText(r.levelTitle, sizeof r.levelTitle);
 }
 
 void UserList::MoveHover(int index) {

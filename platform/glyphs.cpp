@@ -12,7 +12,6 @@
 #include <cstring>
 #include <list>
 #include <map>
-#include <strings.h>
 #include <unordered_map>
 
 #include "platform/text.h"
@@ -184,7 +183,7 @@ struct GlyphSource::Impl {
     bool same = false;
     FcChar8* value = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-      if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0) {
+      if (EqualsNoCase(reinterpret_cast<const char*>(value), family)) {
         same = true;
         out->family = reinterpret_cast<const char*>(value);
         break;
@@ -251,8 +250,8 @@ struct GlyphSource::Impl {
       FaceInfo info;
       if (Match(family, false, false, &info) && OpenFace(info.file, info.index)) {
         for (size_t i = 0; i < families.size(); ++i)
-          if (strcasecmp(families[i].name.c_str(), family.c_str()) == 0) id = static_cast<int>(i);
-        if (id == defaultFamily && strcasecmp(family.c_str(), kDefaultFamily) != 0) {
+          if (EqualsNoCase(families[i].name, family)) id = static_cast<int>(i);
+        if (id == defaultFamily && !EqualsNoCase(family, kDefaultFamily)) {
           Family f;
           f.name = family;
           families.push_back(f);
@@ -285,8 +284,7 @@ struct GlyphSource::Impl {
     FaceInfo info;
     if (!baseName.empty() && Match(mono, false, false, &info) && OpenFace(info.file, info.index)) {
       found.name = info.family;
-    } else if (!base.fixedFile.empty() && strcasecmp(FileFamily(base.fixedFile, base.fixedIndex + 1).c_str(),
-                                                     mono.c_str()) == 0) {
+    } else if (!base.fixedFile.empty() && EqualsNoCase(FileFamily(base.fixedFile, base.fixedIndex + 1), mono)) {
       found.fixedFile = base.fixedFile;
       found.fixedIndex = base.fixedIndex + 1;
     }

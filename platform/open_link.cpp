@@ -88,17 +88,6 @@ bool Refuse(const std::string& text, const char* why) {
   return false;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // Characters that have no place in an address written out (they are always
 // percent-encoded) and that openers might read specially.
 bool IsUnsafeUrlChar(unsigned char c) {

@@ -1,7 +1,5 @@
 #include "platform/record_layout.h"
 
-#include <cstring>
-
 #include "platform/text.h"
 
 namespace layout {
@@ -25,11 +23,6 @@ std::string Result::Reason() const {
   return {};
 }
 
-std::string CutText(std::string_view text, size_t n) {
-  if (text.size() <= n) return std::string(text);
-  return std::string(text.substr(0, plat::GbkCutLength(text, n)));
-}
-
 void StoreWord(std::vector<uint8_t>& out, size_t offset, uint64_t value, size_t width) {
   if (offset > out.size() || width > out.size() - offset) return;
   for (size_t i = 0; i < width; ++i) out[offset + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -37,12 +30,7 @@ void StoreWord(std::vector<uint8_t>& out, size_t offset, uint64_t value, size_t 
 
 void StoreText(std::vector<uint8_t>& out, size_t offset, size_t width, const std::string& text) {
   if (width == 0 || offset > out.size() || width > out.size() - offset) return;
-  std::string_view t(text);
-  size_t nul = t.find('\0');
-  if (nul != std::string_view::npos) t = t.substr(0, nul);
-  size_t len = plat::GbkCutLength(t, width - 1);
-  std::memset(out.data() + offset, 0, width);
-  std::memcpy(out.data() + offset, t.data(), len);
+  plat::SetFieldText(reinterpret_cast<char*>(out.data() + offset), width, text);
 }
 
 }  // namespace layout

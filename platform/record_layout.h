@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/byte_reader.h"
+#include "platform/text.h"
 
 namespace layout {
 
@@ -156,8 +157,6 @@ constexpr Field<R> I32s(uint32_t offset, uint32_t count, std::vector<int32_t> R:
   return {.offset = offset, .width = 4 * count, .kind = Kind::kI32s, .words = m};
 }
 
-// Cuts a text to at most n bytes, never inside a two-byte character.
-std::string CutText(std::string_view text, size_t n);
 // Little-endian stores into a buffer already sized by the caller (nothing
 // is stored where the buffer is too short).
 void StoreWord(std::vector<uint8_t>& out, size_t offset, uint64_t value, size_t width);
@@ -205,7 +204,7 @@ struct Layout {
         case Kind::kTail: {
           // A body that ends before the text has an empty one.
           size_t rest = f.offset < length ? length - f.offset : 0;
-          r.*(f.text) = rest ? CutText(at.FixedText(rest), f.width) : std::string();
+          r.*(f.text) = rest ? plat::GbkCut(at.FixedText(rest), f.width) : std::string();
           continue;
         }
         case Kind::kBytes: {
@@ -260,7 +259,7 @@ struct Layout {
         case Kind::kU8: StoreWord(out, o, in.*(f.u8), 1); break;
         case Kind::kText: StoreText(out, o, f.width, in.*(f.text)); break;
         case Kind::kTail: {
-          std::string t = CutText(in.*(f.text), f.width);
+          std::string t = plat::GbkCut(in.*(f.text), f.width);
           if (out.size() < o + t.size() + 1) out.resize(o + t.size() + 1, 0);
           StoreText(out, o, t.size() + 1, t);
           break;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -79,6 +80,33 @@ size_t GbkCutLength(std::string_view gbk, size_t max) {
   }
   return i;
 }
+
+std::string FieldText(const char* field, size_t size) {
+  const void* nul = std::memchr(field, 0, size);
+  return std::string(field, nul ? static_cast<const char*>(nul) - field : size);
+}
+
+void SetFieldText(char* field, size_t size, std::string_view text) {
+  if (size == 0) return;
+  const size_t nul = text.find('\0');
+  if (nul != std::string_view::npos) text = text.substr(0, nul);
+  const size_t len = GbkCutLength(text, size - 1);
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), len);
+}
+
+namespace {
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (prefix.size() > text.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (LowerAscii(text[i]) != LowerAscii(prefix[i])) return false;
+  return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 std::string FormatText(const char* format, ...) {
   va_list args;

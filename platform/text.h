@@ -20,8 +20,23 @@ std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 
 // Length of the longest prefix of at most max bytes that does not end inside
-// a two-byte character.
+// a two-byte character: the one way text is cut.
 size_t GbkCutLength(std::string_view gbk, size_t max);
+// That prefix itself.
+inline std::string GbkCut(std::string_view gbk, size_t max) { return std::string(gbk.substr(0, GbkCutLength(gbk, max))); }
+
+// The text of a zero-terminated field of `size` bytes: up to its first zero,
+// never past the field.
+std::string FieldText(const char* field, size_t size);
+// Copies a text (up to its first zero) into a field of `size` bytes, cut to
+// size - 1 bytes on a character boundary and zero-filled.
+void SetFieldText(char* field, size_t size, std::string_view text);
+
+// Whether the text begins with the prefix, ASCII letters compared without
+// case (the bytes of two-byte characters compare as they are).
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+// Whether two texts are equal, ASCII letters compared without case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // printf into a string of any length.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -3,22 +3,9 @@
 #include "platform/log.h"
 #include "platform/msgbox.h"
 #include "platform/open_link.h"
+#include "platform/text.h"
 
 namespace plat {
-namespace {
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i]; ++i) {
-    if (i >= text.size()) return false;
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WebView::Navigate(const WebNavigation& nav) {
   bool cancel = false;

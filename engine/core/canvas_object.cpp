@@ -539,7 +539,7 @@ void CanvasObject::DrawText(int x, int y, const char* text) {
 
 int64_t CanvasObject::CharWidth(unsigned char lead) const {
   const int64_t size = style_.size, pitch = style_.pitch;
-  return lead < 0x81 ? (size + 1) / 2 + pitch : size + 2 * pitch;
+  return plat::IsGbkLead(lead) ? size + 2 * pitch : (size + 1) / 2 + pitch;
 }
 
 void CanvasObject::DrawCentredBytes(int cx, int cy, std::string_view text) {
@@ -547,7 +547,7 @@ void CanvasObject::DrawCentredBytes(int cx, int cy, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     width += CharWidth(c);
-    if (c >= 0x81) ++i;
+    if (plat::IsGbkLead(c)) ++i;
   }
   const std::string copy(text);
   DrawText(Clamp32(cx - width / 2), Clamp32(int64_t{cy} - style_.size / 2), copy.c_str());
@@ -582,7 +582,7 @@ void CanvasObject::DrawTextWrapped(const char* text, int y) {
   int64_t running = style_.leftMargin;
   while (pos < all.size()) {
     const auto c = static_cast<unsigned char>(all[pos]);
-    size_t length = c >= 0x81 && pos + 1 < all.size() ? 2 : 1;
+    size_t length = plat::IsGbkLead(c) && pos + 1 < all.size() ? 2 : 1;
     const int64_t advance = CharWidth(c);
     if (c == '<') {
       const size_t close = all.substr(pos + 1, 255).find('>');

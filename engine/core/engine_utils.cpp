@@ -92,7 +92,7 @@ int WriteWholeFile(std::string_view path, const void* data, size_t length) {
 void LowerCaseAscii(std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c & 0x80) {
+    if (plat::IsGbkLead(c)) {
       ++i;  // the second byte of a two-byte character stays
     } else if (c >= 'A' && c <= 'Z') {
       text[i] = static_cast<char>(c - 'A' + 'a');
@@ -238,7 +238,7 @@ void TruncateText(const char* source, char* target, size_t n) {
   }
   const unsigned char* s = reinterpret_cast<const unsigned char*>(source);
   size_t k = 0;
-  while (k < n - 4) k += s[k] > 0x80 ? 2 : 1;
+  while (k < n - 4) k += plat::IsGbkLead(s[k]) ? 2 : 1;
   std::memcpy(target, source, k);
   if (k > n - 4) {
     target[n - 3] = '.';
@@ -247,7 +247,7 @@ void TruncateText(const char* source, char* target, size_t n) {
     return;
   }
   target[n - 4] = source[n - 4];
-  if (s[n - 4] <= 0x80) {
+  if (!plat::IsGbkLead(s[n - 4])) {
     target[n - 3] = '.';
     target[n - 2] = '.';
     target[n - 1] = 0;

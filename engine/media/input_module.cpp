@@ -8,11 +8,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object_module.h"
 #include "platform/input_translate.h"
+#include "platform/text.h"
 
 namespace {
 
-// GBK: lead bytes 0x81-0xFE, trail bytes 0x40-0xFE without 0x7F.
-bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+// GBK trail bytes: 0x40-0xFE without 0x7F.
 bool IsTrailByte(uint8_t b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 }  // namespace
@@ -320,7 +320,7 @@ void InputModule::OnChar(uint32_t charCode, uint32_t, uint32_t) {
   } else {
     // A lead byte without a valid trail is dropped, and the byte stands alone.
     pendingLead_ = 0;
-    if (IsLeadByte(byte)) {
+    if (plat::IsGbkLead(byte)) {
       pendingLead_ = byte;
       return;
     }

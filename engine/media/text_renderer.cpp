@@ -6,13 +6,11 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/engine_utils.h"
+#include "platform/text.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-// A byte that starts a two-byte character in the layout.
-bool IsWide(unsigned char c) { return c > 0x80; }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -24,23 +22,9 @@ int32_t UnsignedDiv(int64_t numerator, int64_t denominator) {
   return static_cast<int32_t>(static_cast<uint32_t>(numerator) / d);
 }
 
-// Longest prefix of at most n bytes that ends on a character boundary.
-size_t CharBoundary(std::string_view text, size_t n) {
-  size_t i = 0;
-  while (i < n && i < text.size()) {
-    size_t step = IsWide(static_cast<unsigned char>(text[i])) ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  return std::min(i, n);
-}
-
 // Copies a face name into a style's field, cut at a character boundary.
 void CopyFace(char (&out)[32], std::string_view face) {
-  face = face.substr(0, std::min(face.find('\0'), face.size()));
-  size_t n = CharBoundary(face, sizeof(out) - 1);
-  std::memset(out, 0, sizeof(out));
-  std::memcpy(out, face.data(), n);
+  plat::SetFieldText(out, sizeof(out), face);
 }
 
 // The spacing and margin tags: "name=value" sets the field, "/name" takes it
@@ -182,7 +166,7 @@ bool TextRenderer::ApplyTag(std::string_view source) {
   std::string body(source);
   for (size_t i = 0; i < body.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(body[i]);
-    if (IsWide(c)) {
+    if (plat::IsGbkLead(c)) {
       ++i;
     } else if (c >= 'A' && c <= 'Z') {
       body[i] = static_cast<char>(c - 'A' + 'a');
@@ -312,7 +296,7 @@ void TextRenderer::DrawGlyph(std::string_view character, int64_t advance, int64_
   ResolveFont();
   std::shared_ptr<const plat::GlyphImage> glyph;
   unsigned char c = static_cast<unsigned char>(character[0]);
-  if (c > ' ' && (character.size() == 2 || !IsWide(c))) {
+  if (c > ' ' && (character.size() == 2 || !plat::IsGbkLead(c))) {
     // A one-byte character fills half a cell: its glyph comes from the
     // face's half-width form, so that narrow letters are not left at the
     // cell's left edge ("pl ayer").
@@ -424,7 +408,7 @@ void TextRenderer::Layout(uint32_t* pixels, int32_t width, int32_t height, int32
     }
     // One character: one byte, or a lead byte and its trail (a lead byte at
     // the very end stands alone).
-    const bool wide = !skip && IsWide(c);
+    const bool wide = !skip && plat::IsGbkLead(c);
     const size_t bytes = wide ? std::min<size_t>(2, n - index_) : 1;
     const int64_t advance = wide ? style_.wideAdvance : halfAdvance_;
     const int64_t pitch = wide ? 2 * static_cast<int64_t>(style_.pitch) : style_.pitch;
@@ -465,7 +449,7 @@ int32_t TextRenderer::Measure(int32_t width, std::string_view text) {
 int32_t TextRenderer::PlainWidth(const TextStyle& style, std::string_view text) {
   int64_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) < 0x81) {
+    if (!plat::IsGbkLead(static_cast<unsigned char>(text[i]))) {
       width += (static_cast<int64_t>(style.size) + 1) / 2 + style.pitch;
     } else {
       width += static_cast<int64_t>(style.size) + 2 * static_cast<int64_t>(style.pitch);
@@ -480,13 +464,13 @@ void TextRenderer::ShortenLabel(std::string& text) {
   if (length < 3) {
     text.clear();
   } else if (length < 5) {
-    text.resize(static_cast<unsigned char>(text[0]) >= 0x80 ? 2 : 1);
+    text.resize(plat::IsGbkLead(static_cast<unsigned char>(text[0])) ? 2 : 1);
   } else {
     int high = 0;
     for (size_t i = length - 4; i < length; ++i) high += static_cast<unsigned char>(text[i]) >= 0x80;
     size_t keep = high % 2 ? length - 3 : length - 4;
     // Trail bytes may look like ASCII; the cut must still fall between characters.
-    text.resize(CharBoundary(text, keep));
+    text.resize(plat::GbkCutLength(text, keep));
     text += "..";
   }
 }
@@ -525,7 +509,7 @@ TextPoint TextRenderer::FitText(int32_t width, int32_t height, std::string& text
 
     int64_t one = 0, two = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-      if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      if (plat::IsGbkLead(static_cast<unsigned char>(text[i]))) {
         ++two;
         ++i;
       } else {
@@ -534,7 +518,7 @@ TextPoint TextRenderer::FitText(int32_t width, int32_t height, std::string& text
     }
     const bool allTwoByte = one == 0;
     const bool hasOneByte = one > 0;
-    if (static_cast<unsigned char>(text[0]) >= 0x80) {
+    if (plat::IsGbkLead(static_cast<unsigned char>(text[0]))) {
       --two;
     } else {
       --one;

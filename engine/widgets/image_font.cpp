@@ -9,6 +9,7 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/widgets/button.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ Character CharacterAt(std::string_view text, size_t pos) {
   Character c;
   const auto lead = static_cast<unsigned char>(text[pos]);
   c.code = lead;
-  if (lead > 0x80 && pos + 1 < text.size()) {
+  if (plat::IsGbkLead(lead) && pos + 1 < text.size()) {
     c.wide = true;
     c.bytes = 2;
     c.code = lead * 256u + static_cast<unsigned char>(text[pos + 1]);

@@ -7,7 +7,7 @@ std::string EscapeMarkup(std::string_view text) {
   out.reserve(text.size() + 8);
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c > 0x80 && i + 1 < text.size()) {
+    if (plat::IsGbkLead(c) && i + 1 < text.size()) {
       // A two-byte character is copied whole: its second byte is never markup.
       out += text[i];
       out += text[++i];

@@ -15,6 +15,7 @@
 #include "engine/widgets/inline_object.h"
 #include "engine/widgets/scroll_bar.h"
 #include "platform/text.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -423,7 +424,7 @@ int RichTextView::AddChar(std::string_view text) {
   if (!n) return static_cast<int>(text.size());
   const int size = std::clamp(style_.fontSize, 1, kMaxGlyphSize);
   int taken = 1;
-  if (lead <= 0x80 || text.size() < 2 || text[1] == '\0') {
+  if (!plat::IsGbkLead(lead) || text.size() < 2 || text[1] == '\0') {
     // A lead byte with nothing after it is shown as a single byte.
     n->width = static_cast<uint16_t>(size / 2);
     n->height = static_cast<uint16_t>(size);

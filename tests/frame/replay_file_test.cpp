@@ -157,8 +157,8 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
   r.value68 = 68;
   r.value72 = 72;
   r.characterId = 4;
-  SetFieldText(r.nickname, sizeof(r.nickname), "\xD5\xC5\xC8\xFD");  // two GBK characters
-  SetFieldText(r.remark, sizeof(r.remark), "rm");
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), "\xD5\xC5\xC8\xFD");  // two GBK characters
+  plat::SetFieldText(r.remark, sizeof(r.remark), "rm");
   r.silver = 1234;
   r.points = -5;
   r.wins = 1;

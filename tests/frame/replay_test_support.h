@@ -152,7 +152,7 @@ inline PLAYER_RECORD Player(int32_t userId, int32_t chair, const char* name, int
   r.chair = chair;
   r.tableNumber = 33;
   r.silver = silver;
-  SetFieldText(r.nickname, sizeof(r.nickname), name);
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), name);
   return r;
 }
 

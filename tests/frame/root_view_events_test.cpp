@@ -103,7 +103,7 @@ TEST(PlayerCard, RatesAndValueLines) {
   PLAYER_RECORD r = MakePlayer(1, "乙");
   r.silver = 1234;
   r.points = 56;
-  SetFieldText(r.levelTitle, sizeof r.levelTitle, plat::Utf8ToGbk("新手"));
+  plat::SetFieldText(r.levelTitle, sizeof r.levelTitle, plat::Utf8ToGbk("新手"));
   PlayerCardLines none = MakePlayerCardLines(r, true, plat::Utf8ToGbk("平民"));
   EXPECT_EQ(Utf8(none.lines[5]), "断 线 率 ： 0.00%");
   EXPECT_EQ(Utf8(none.lines[10]), "   胜 率 ： 100%");
@@ -509,7 +509,7 @@ TEST(OutsideTexts, NamesAndServerTextsHoldingTagsAreDrawnAsText) {
   rig.Start();
   const std::string tag = plat::Utf8ToGbk("<color=255>丙丙丙<size=30>");
   PLAYER_RECORD r = MakePlayer(9, "x");
-  SetFieldText(r.nickname, sizeof r.nickname, tag);
+  plat::SetFieldText(r.nickname, sizeof r.nickname, tag);
   rig.view->ShowPlayerCard(&r);
   EXPECT_EQ(RedPixels(rig.view->GetPlayerBoard()), 0);
   rig.view->ShowSystemBoard(tag + tag, 0x00A000, 14);

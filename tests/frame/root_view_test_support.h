@@ -199,7 +199,7 @@ using Rig = BasicRig<RecordingHost>;
 inline PLAYER_RECORD MakePlayer(int32_t id, const char* utf8Name, int32_t character = 1) {
   PLAYER_RECORD r{};
   r.userId = id;
-  SetFieldText(r.nickname, sizeof r.nickname, plat::Utf8ToGbk(utf8Name));
+  plat::SetFieldText(r.nickname, sizeof r.nickname, plat::Utf8ToGbk(utf8Name));
   r.characterId = character;
   return r;
 }

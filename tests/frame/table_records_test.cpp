@@ -14,7 +14,7 @@ PLAYER_RECORD Player(int32_t userId, int32_t chair, const char* nick = "p", int3
   r.userId = userId;
   r.chair = chair;
   r.state = state;
-  SetFieldText(r.nickname, sizeof(r.nickname), nick);
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), nick);
   return r;
 }
 
@@ -155,7 +155,7 @@ TEST_F(TableRecordsTest, TitlesAndRoomList) {
 TEST_F(TableRecordsTest, NamesAndLookups) {
   StartData d = base;
   PLAYER_RECORD own = Player(7, 1, "me");
-  SetFieldText(own.remark, sizeof(own.remark), "0123456789abcdefXYZ");
+  plat::SetFieldText(own.remark, sizeof(own.remark), "0123456789abcdefXYZ");
   own.flags = PLAYER_FLAG_MEMBER;
   PLAYER_RECORD both = Player(9, 2, "both");
   d.players = {own, both};

@@ -33,7 +33,7 @@ class GameAppTest : public ::testing::Test {
       PLAYER_RECORD* seat = app.Records().MutableSeat(c);
       ASSERT_NE(seat, nullptr);
       seat->userId = users[c];
-      SetFieldText(seat->nickname, sizeof(seat->nickname), names[c]);
+      plat::SetFieldText(seat->nickname, sizeof(seat->nickname), names[c]);
     }
   }
   std::vector<uint8_t> StartBody(int32_t round, int32_t banker) {
@@ -345,7 +345,7 @@ class RecordedAppTest : public ::testing::Test {
     app.Records().SetOwnIdentity(5, 1, 7, 0);
     PLAYER_RECORD* seat = app.Records().MutableSeat(2);
     seat->userId = 13;
-    SetFieldText(seat->nickname, sizeof(seat->nickname), "a<b>");
+    plat::SetFieldText(seat->nickname, sizeof(seat->nickname), "a<b>");
   }
   RecordingGameApp app;
 };

@@ -332,7 +332,7 @@ TEST(MjPlayerCard, ScreenWithBothButtonsTheLinesAndThePicture) {
   Rig rig(1280, 720);
   TestScene* v = StartScene(rig);
   PLAYER_RECORD r = CardOf(rig.host.userId, -5);
-  SetFieldText(r.levelTitle, sizeof r.levelTitle, plat::Utf8ToGbk("新手"));
+  plat::SetFieldText(r.levelTitle, sizeof r.levelTitle, plat::Utf8ToGbk("新手"));
   v->ShowPlayerCard(&r);
   v->ShowPlayerBoardAt(r.userId, 200, 200);
   rig.Step(2);

@@ -24,7 +24,7 @@ class FakeApp : public testsupport::RecordingApp {
     own.userId = 1001;
     own.flags = 0x1001;
     own.silver = 5000;
-    SetFieldText(own.nickname, sizeof(own.nickname), "nick");
+    plat::SetFieldText(own.nickname, sizeof(own.nickname), "nick");
   }
   int32_t GetUserId() const override { return 1001; }
   int32_t GetRoomId() const override { return 22; }
@@ -109,7 +109,7 @@ int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   return v;
 }
 std::string Text(const std::vector<uint8_t>& b, size_t at, size_t n) {
-  return FieldText(reinterpret_cast<const char*>(b.data() + at), n);
+  return plat::FieldText(reinterpret_cast<const char*>(b.data() + at), n);
 }
 std::vector<uint8_t> Words(std::initializer_list<int32_t> w) {
   std::vector<uint8_t> out(w.size() * 4);

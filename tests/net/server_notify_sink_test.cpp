@@ -34,7 +34,7 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
     r.userId = id;
     r.chair = chair;
     r.tableNumber = 5;
-    SetFieldText(r.nickname, sizeof(r.nickname), nick);
+    plat::SetFieldText(r.nickname, sizeof(r.nickname), nick);
     ++players;
   }
   // Identity.
@@ -329,7 +329,7 @@ TEST_F(SinkTest, PlayerValuesAndCountsAreBounded) {
   Send(211030, values);
   EXPECT_EQ(app.seats[2].points, 111);
   EXPECT_EQ(app.seats[2].silver, 222);
-  EXPECT_EQ(FieldText(app.seats[2].levelTitle, 16), "0123456789abcde");
+  EXPECT_EQ(plat::FieldText(app.seats[2].levelTitle, 16), "0123456789abcde");
   Send(211030, Body(20 + 52, {{0, 2}, {20, 8}, {28, 999}}));  // two entries announced, one present
   EXPECT_EQ(app.seats[2].points, 111);
   app.hooks.clear();

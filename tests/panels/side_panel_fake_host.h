@@ -20,7 +20,7 @@ inline PLAYER_RECORD Player(int32_t id, const std::string& gbkNick, int chair, i
   PLAYER_RECORD r;
   std::memset(&r, 0, sizeof r);
   r.userId = id;
-  SetFieldText(r.nickname, sizeof r.nickname, gbkNick);
+  plat::SetFieldText(r.nickname, sizeof r.nickname, gbkNick);
   r.chair = chair;
   r.tableNumber = table;
   r.lookOn = lookOn ? 1 : 0;

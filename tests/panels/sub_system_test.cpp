@@ -435,7 +435,7 @@ std::vector<uint8_t> Body(size_t n, std::initializer_list<std::pair<size_t, int3
 TEST_F(SideFixture, PeopleLines) {
   Make();
   host.seats[2] = Player(3, G("张<三>"), 2, 4);
-  SetFieldText(host.seats[2].remark, sizeof host.seats[2].remark, G("备注"));
+  plat::SetFieldText(host.seats[2].remark, sizeof host.seats[2].remark, G("备注"));
   panel->OnPlayerEnter(host.seats[2]);
   EXPECT_EQ(host.lines.back(), G(" <c=255>张#<三#>[备注]进入第5桌 \r\n"));
   host.spectators[0] = Player(5, G("看客"), 1, 4, true);

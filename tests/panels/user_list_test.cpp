@@ -81,9 +81,9 @@ TEST_F(UserListTest, ARandomSeatRoomShowsTheSeatedPlayerOnlyTheOwnSeat) {
 TEST_F(UserListTest, ColumnsShowTheirFields) {
   Make();
   const UserListRow& own = List()->Rows()[0];
-  SetFieldText(host.seats[0].levelTitle, sizeof host.seats[0].levelTitle, G("一二三四五六七"));
+  plat::SetFieldText(host.seats[0].levelTitle, sizeof host.seats[0].levelTitle, G("一二三四五六七"));
   UserListRow row = own;
-  SetFieldText(row.record.levelTitle, sizeof row.record.levelTitle, G("一二三四五六七"));
+  plat::SetFieldText(row.record.levelTitle, sizeof row.record.levelTitle, G("一二三四五六七"));
   EXPECT_EQ(List()->ColumnText(row, 2), "1000");
   EXPECT_EQ(List()->ColumnText(row, 1), "10");
   EXPECT_EQ(List()->ColumnText(row, 3), G("一二三四.."));  // at most 10 bytes, whole characters

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 struct Case {
@@ -37,6 +39,35 @@ TEST(GbkText, CutsOnlyAtCharacterBoundaries) {
   EXPECT_EQ(plat::GbkCutLength(s, 4), 3u);
   EXPECT_EQ(plat::GbkCutLength(s, 2), 1u);
   EXPECT_EQ(plat::GbkCutLength(std::string("a\xD7", 2), 10), 1u);
+}
+
+TEST(GbkText, LeadBytesAreThoseOfTwoByteCharacters) {
+  EXPECT_FALSE(plat::IsGbkLead(0x7F));
+  EXPECT_FALSE(plat::IsGbkLead(0x80));  // a one-byte character of the code page
+  EXPECT_TRUE(plat::IsGbkLead(0x81));
+  EXPECT_TRUE(plat::IsGbkLead(0xFE));
+  EXPECT_FALSE(plat::IsGbkLead(0xFF));
+}
+
+TEST(GbkText, AFieldHoldsItsSizeLessOneAndNeverReadsPastItself) {
+  char field[6];
+  std::memset(field, 'x', sizeof field);
+  plat::SetFieldText(field, sizeof field, "ab\xD7\xCA\xD4\xB4");  // the second character does not fit
+  EXPECT_EQ(std::string(field, sizeof field), std::string("ab\xD7\xCA\0\0", 6));
+  EXPECT_EQ(plat::FieldText(field, sizeof field), "ab\xD7\xCA");
+  const char full[3] = {'a', 'b', 'c'};  // no zero: the whole field
+  EXPECT_EQ(plat::FieldText(full, sizeof full), "abc");
+  EXPECT_EQ(plat::GbkCut("ab\xD7\xCA", 3), "ab");
+}
+
+TEST(GbkText, PrefixesAndEqualityIgnoreTheCaseOfAsciiLetters) {
+  EXPECT_TRUE(plat::StartsWithNoCase("HTTP://host", "http://"));
+  EXPECT_TRUE(plat::StartsWithNoCase("brlold:x", "BRLOLD:"));
+  EXPECT_FALSE(plat::StartsWithNoCase("http", "http://"));
+  EXPECT_TRUE(plat::StartsWithNoCase("anything", ""));
+  EXPECT_FALSE(plat::StartsWithNoCase("\xC1\xE3", "\xC1\xC3"));  // two-byte characters compare as they are
+  EXPECT_TRUE(plat::EqualsNoCase("About:Blank", "about:blank"));
+  EXPECT_FALSE(plat::EqualsNoCase("about:blank/", "about:blank"));
 }
 
 }  // namespace

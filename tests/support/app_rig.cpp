@@ -102,7 +102,7 @@ std::string TextAt(const tsv::Bytes& body, size_t offset, size_t size) {
   if (offset >= body.size()) return {};
   size_t n = body.size() - offset;
   if (size != 0 && size < n) n = size;
-  return FieldText(body.data() + offset, n);
+  return plat::FieldText(body.data() + offset, n);
 }
 
 std::string PaneText(const RichTextView& pane) {

@@ -56,8 +56,8 @@ ROOM_INFO RoomOf(const HallScript& s, int32_t roomCount) {
   std::memset(room.bytes, 0, sizeof(room.bytes));
   room.SetInt(0, s.roomId);
   room.SetInt(16, static_cast<int32_t>(s.roomFlags));
-  SetFieldText(reinterpret_cast<char*>(room.bytes + 20), 64, s.siteName);
-  SetFieldText(reinterpret_cast<char*>(room.bytes + 212), 76, s.groupName);
+  plat::SetFieldText(reinterpret_cast<char*>(room.bytes + 20), 64, s.siteName);
+  plat::SetFieldText(reinterpret_cast<char*>(room.bytes + 212), 76, s.groupName);
   room.SetInt(292, static_cast<int32_t>(s.roomOptions));
   room.SetInt(296, s.roomValueA);
   room.SetInt(304, s.roomValueB);
@@ -131,7 +131,7 @@ PLAYER_RECORD MakePlayer(int32_t userId, int32_t chair, const std::string& nickn
   r.lookOn = lookOn;
   r.silver = silver;
   r.points = points;
-  SetFieldText(r.nickname, sizeof(r.nickname), nickname);
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), nickname);
   return r;
 }
 
@@ -166,7 +166,7 @@ std::vector<uint8_t> BuildMatchStartData(const HallScript& s) {
   std::memcpy(out.data() + 572, t.bytes, sizeof(t.bytes));
   PLAYER_RECORD own = MakePlayer(s.userId, 0, "player" + std::to_string(s.userId), s.tableNumber);
   std::memcpy(out.data() + 748, &own, sizeof(own));
-  SetFieldText(reinterpret_cast<char*>(out.data() + 1068 + 72), 128, "match");
+  plat::SetFieldText(reinterpret_cast<char*>(out.data() + 1068 + 72), 128, "match");
   out.resize(s.cutStartData < out.size() ? out.size() - s.cutStartData : 0);
   return out;
 }

@@ -16,6 +16,7 @@
 #include "engine/widgets/slider.h"
 #include "engine/widgets/tooltip.h"
 #include "tools/widgetdemo/chat_pane.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ constexpr uint32_t kBlueBorder = Rgb(180, 200, 240);
 int DemoTextWidth(const std::string& text, int size) {
   int w = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
+    if (plat::IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
       w += size;
       ++i;
     } else {
