@@ -121,70 +121,141 @@ constexpr size_t kSpectatorEnterEntries = 60;
 constexpr size_t kTableEntryStride = 136;
 
 // ---------------------------------------------------------------------------
-// Notifications the sink reads, one record per body.
+// Notifications the sink reads, each decoded once into its record.
 
-struct UserBody {
-  int32_t userId = 0, second = 0, third = 0, fourth = 0, fifth = 0;
-  int32_t count = 0;
-  std::string text;
-};
 namespace notify_layout {
-using U = UserBody;
 using layout::I32;
 using layout::Tail;
-// 201200: {caller, called at 16}.
-constexpr auto kPlayerCall = layout::Make<U>(20, I32(0, &U::userId), I32(16, &U::second));
+using layout::Text;
+
+// The chairs a seat notification may name.
+constexpr int kMaxChair = 7;
+
+// 201200: a player calls another.
+struct PlayerCall {
+  int32_t caller = 0, called = 0;
+};
+constexpr auto kPlayerCall =
+    layout::Make<PlayerCall>(20, I32(0, &PlayerCall::caller), I32(16, &PlayerCall::called));
+
+// 211400, 211138, 211410, 211205, 211206, 211243, 210530: a text from an
+// offset to the end of the body.
+struct Notice {
+  std::string text;
+};
 // 211400: the advert text from 32, at most 255 bytes.
-constexpr auto kAdvertText = layout::Make<U>(32, Tail(32, 255, &U::text));
+constexpr auto kAdvertText = layout::Make<Notice>(32, Tail(32, 255, &Notice::text));
+constexpr auto kTextAt8 = layout::Make<Notice>(8, Tail(8, 0xFFFF, &Notice::text));
+// 211205 and 211206: the text may be missing (a default text is shown then).
+constexpr auto kTextAt16 = layout::Make<Notice>(0, Tail(16, 0xFFFF, &Notice::text));
+constexpr auto kTextAt24 = layout::Make<Notice>(24, Tail(24, 0xFFFF, &Notice::text));
+constexpr auto kTextAt32 = layout::Make<Notice>(32, Tail(32, 0xFFFF, &Notice::text));
+constexpr auto kTextAt0 = layout::Make<Notice>(0, Tail(0, 0xFFFF, &Notice::text));
+
 // 211030: the count, then entries of 52 bytes from 20.
-constexpr auto kPlayerValuesHead = layout::Make<U>(4, I32(0, &U::count));
-constexpr size_t kPlayerValuesEntries = 20, kPlayerValuesStride = 52;
+struct PlayerValuesHead {
+  int32_t count = 0;
+};
+constexpr auto kPlayerValuesHead = layout::Make<PlayerValuesHead>(4, I32(0, &PlayerValuesHead::count));
 struct PlayerValues {
   int32_t userId = 0, points = 0, silver = 0, levelId = 0;
   std::string levelTitle;
 };
 constexpr auto kPlayerValuesEntry = layout::Make<PlayerValues>(
-    52, layout::I32(0, &PlayerValues::userId), layout::I32(8, &PlayerValues::points),
-    layout::I32(12, &PlayerValues::silver), layout::I32(16, &PlayerValues::levelId),
-    layout::Text(20, 32, &PlayerValues::levelTitle));
-// 201213: {asker, answerer at 16, agreed at 20}.
-constexpr auto kExitAnswer = layout::Make<U>(24, I32(0, &U::userId), I32(16, &U::second), I32(20, &U::third));
-// 211025, 211020, 211110, 211130, 211132: one word.
-constexpr auto kOneWord = layout::Make<U>(4, I32(0, &U::userId));
-// 211134: {user, rounds at 12}.
-constexpr auto kPlayerRounds = layout::Make<U>(16, I32(0, &U::userId), I32(12, &U::second));
-// 211136, 211210, 211242: the word at 8.
-constexpr auto kWordAt8 = layout::Make<U>(12, I32(8, &U::second));
-// 211137: the count of open periods at 8; starts from 28, ends from 60.
-constexpr auto kOpenHours = layout::Make<U>(12, I32(8, &U::count));
-constexpr size_t kOpenHoursMax = 8, kOpenStarts = 28, kOpenEnds = 60;
+    52, I32(0, &PlayerValues::userId), I32(8, &PlayerValues::points), I32(12, &PlayerValues::silver),
+    I32(16, &PlayerValues::levelId), Text(20, 32, &PlayerValues::levelTitle));
+constexpr auto kPlayerValuesEntries = layout::EntriesOf(kPlayerValuesEntry, 20, 52, INT32_MAX);
+
+// 201213: an answer to an exit request.
+struct ExitAnswer {
+  int32_t asker = 0, answerer = 0, agreed = 0;
+};
+constexpr auto kExitAnswer = layout::Make<ExitAnswer>(24, I32(0, &ExitAnswer::asker), I32(16, &ExitAnswer::answerer),
+                                                      I32(20, &ExitAnswer::agreed));
+
+// 211025, 211020, 211110, 211130, 211132: the user the notification is about.
+struct UserNotice {
+  int32_t userId = 0;
+};
+constexpr auto kUserNotice = layout::Make<UserNotice>(4, I32(0, &UserNotice::userId));
+
+// 211134: a player's rounds passed the room's limit.
+struct PlayerRoundsLimit {
+  int32_t userId = 0, limit = 0;
+};
+constexpr auto kPlayerRounds =
+    layout::Make<PlayerRoundsLimit>(16, I32(0, &PlayerRoundsLimit::userId), I32(12, &PlayerRoundsLimit::limit));
+
+// 211136, 211210, 211242: one value at 8 (the table's round limit, the
+// places that go through, the match state's value).
+struct ValueNotice {
+  int32_t value = 0;
+};
+constexpr auto kValueAt8 = layout::Make<ValueNotice>(12, I32(8, &ValueNotice::value));
+
+// 211137: the count of open periods at 8; their starts from 28, their ends
+// from 60, each a time written as hour x 100 + minute.
+struct OpenHours {
+  int32_t count = 0;
+};
+constexpr auto kOpenHours = layout::Make<OpenHours>(12, I32(8, &OpenHours::count));
+constexpr int32_t kOpenHoursMax = 8;
 struct Word {
   int32_t value = 0;
 };
-constexpr auto kWord = layout::Make<Word>(4, layout::I32(0, &Word::value));
-// 211138, 211410, 211205, 211206, 211243, 210530: a text from an offset.
-constexpr auto kTextAt8 = layout::Make<U>(8, Tail(8, 0xFFFF, &U::text));
-constexpr auto kTextAt16 = layout::Make<U>(0, Tail(16, 0xFFFF, &U::text));
-constexpr auto kTextAt24 = layout::Make<U>(24, Tail(24, 0xFFFF, &U::text));
-constexpr auto kTextAt32 = layout::Make<U>(32, Tail(32, 0xFFFF, &U::text));
-constexpr auto kTextAt0 = layout::Make<U>(0, Tail(0, 0xFFFF, &U::text));
-// 211800: {user, chair, rounds}.
-constexpr auto kIdleRounds = layout::Make<U>(12, I32(0, &U::userId), I32(4, &U::second), I32(8, &U::third));
-// 211011: a player in the 120-byte wire form: {user, chair at 16}.
-constexpr auto kSeatedPlayer = layout::Make<U>(120, I32(0, &U::userId), I32(16, &U::second));
-// 211010: {user, chair, table at 28, agreed at 32}.
-constexpr auto kPlayerLeft =
-    layout::Make<U>(36, I32(0, &U::userId), I32(4, &U::second), I32(28, &U::third), I32(32, &U::fourth));
-// 211028: the count at 8; the game's extra part after 64 + 136 x count.
-constexpr auto kTableData = layout::Make<U>(12, I32(8, &U::count));
+constexpr auto kWord = layout::Make<Word>(4, I32(0, &Word::value));
+constexpr auto kOpenStarts = layout::EntriesOf(kWord, 28, 4, kOpenHoursMax);
+constexpr auto kOpenEnds = layout::EntriesOf(kWord, 60, 4, kOpenHoursMax);
+
+// 211800: a player sat out several rounds.
+struct IdleRounds {
+  int32_t userId = 0, chair = 0, rounds = 0;
+};
+constexpr auto kIdleRounds = layout::Make<IdleRounds>(12, I32(0, &IdleRounds::userId), I32(4, &IdleRounds::chair),
+                                                      I32(8, &IdleRounds::rounds));
+
+// 211011: a player in the 120-byte wire form; its user and chair.
+struct SeatedPlayer {
+  int32_t userId = 0, chair = 0;
+};
+constexpr auto kSeatedPlayer =
+    layout::Make<SeatedPlayer>(120, I32(0, &SeatedPlayer::userId), I32(16, &SeatedPlayer::chair));
+
+// 211010: a player left a seat (agreed: the others agreed to the exit).
+struct PlayerLeft {
+  int32_t userId = 0, chair = 0, tableNumber = 0, agreed = 0;
+};
+constexpr auto kPlayerLeft = layout::Make<PlayerLeft>(36, I32(0, &PlayerLeft::userId), I32(4, &PlayerLeft::chair),
+                                                      I32(28, &PlayerLeft::tableNumber), I32(32, &PlayerLeft::agreed));
+
+// 211028: the count of table entries at 8; the game's extra part follows
+// the entries, from 64 + 136 x count.
+struct TableData {
+  int32_t count = 0;
+};
+constexpr auto kTableData = layout::Make<TableData>(12, I32(8, &TableData::count));
 constexpr size_t kTableDataEntries = 64;
-// 211170: a 24-byte header with the count at 4, entries of 64 bytes.
-constexpr auto kRankingHead = layout::Make<U>(24, I32(4, &U::count));
-constexpr size_t kRankingEntries = 24, kRankingStride = 64, kRankingMax = 100;
+
+// 211170: a 24-byte header with the count at 4, entries of 64 bytes; at
+// most 100 are kept.
+struct RankingHead {
+  int32_t count = 0;
+};
+constexpr auto kRankingHead = layout::Make<RankingHead>(24, I32(4, &RankingHead::count));
+constexpr int32_t kRankingMax = 100;
 struct RankingEntry {
   int32_t userId = 0, points = 0, silver = 0, value = 0;
 };
-constexpr auto kRankingEntry = layout::Make<RankingEntry>(
-    16, layout::I32(0, &RankingEntry::userId), layout::I32(4, &RankingEntry::points),
-    layout::I32(8, &RankingEntry::silver), layout::I32(12, &RankingEntry::value));
+constexpr auto kRankingEntry =
+    layout::Make<RankingEntry>(16, I32(0, &RankingEntry::userId), I32(4, &RankingEntry::points),
+                               I32(8, &RankingEntry::silver), I32(12, &RankingEntry::value));
+constexpr auto kRankingEntries = layout::EntriesOf(kRankingEntry, 24, 64, kRankingMax);
+// The scores a ranking entry sets in the match player record (kept whole).
+struct MatchPlayerScores {
+  int32_t value = 0, points = 0, silver = 0;
+};
+constexpr size_t kMatchPlayerRecordSize = 288;
+constexpr auto kMatchPlayerScores =
+    layout::Make<MatchPlayerScores>(kMatchPlayerRecordSize, I32(184, &MatchPlayerScores::value),
+                                    I32(188, &MatchPlayerScores::points), I32(192, &MatchPlayerScores::silver));
 }  // namespace notify_layout

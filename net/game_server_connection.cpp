@@ -246,15 +246,6 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
   return 1;
 }
 
-std::vector<uint8_t> GameServerConnection::Body(size_t size, bool head) const {
-  std::vector<uint8_t> b(size, 0);
-  if (head && size >= 16) {
-    std::vector<uint8_t> h = rq::kHead32.Write(Fields());
-    std::copy(h.begin(), h.begin() + 16, b.begin());
-  }
-  return b;
-}
-
 RequestFields GameServerConnection::Fields() const {
   RequestFields f;
   f.userId = app_->GetUserId();
@@ -268,20 +259,6 @@ RequestFields GameServerConnection::Fields() const {
   f.roomValueB = app_->GetRoomValueB();
   f.machineId = app_->GetMachineId();
   return f;
-}
-
-void GameServerConnection::PutInt(std::vector<uint8_t>& b, size_t offset, int32_t v) {
-  layout::StoreWord(b, offset, static_cast<uint32_t>(v), 4);
-}
-
-void GameServerConnection::PutText(std::vector<uint8_t>& b, size_t offset, size_t field, const std::string& text) {
-  layout::StoreText(b, offset, field, text);
-}
-
-int32_t GameServerConnection::WordAt(const std::vector<uint8_t>& b, size_t offset) {
-  plat::ByteReader r(b);
-  r.Seek(offset);
-  return r.I32();
 }
 
 int GameServerConnection::Ask(std::string& text, int32_t id, const std::vector<uint8_t>& body, int32_t& code,
@@ -437,7 +414,7 @@ int GameServerConnection::EnterGameRoom(std::string& text) {
       OnEnterOther(reply.data(), reply.size());
       app_->OnTableHook67(reply.data(), reply.size());
       return 1;
-    case 210087:
+    case kReplyResultPending:
       text = "进入游戏失败，请等待本局结果提交。";
       return 0;
     default:
@@ -460,17 +437,17 @@ int GameServerConnection::EnterMatchRoom(std::string& text) {
   const uint8_t* b = reply.data();
   size_t n = reply.size();
   switch (code) {
-    case 210500: app_->OnMatchStartData(b, n); return 1;
-    case 210521: app_->OnMatchSignUpFee(b, n); return 1;
-    case 210531: app_->OnMatchWashout(b, n); return 1;
-    case 210533: app_->OnMatchStarted(b, n); return 1;
-    case 210534: app_->OnMatchEnd(b, n); return 1;
-    case 210536: app_->OnMatchSystemCancel(b, n); return 1;
-    case 210537: app_->OnMatchSelfCancel(b, n); return 1;
-    case 210538: app_->OnMatchWaitSignUpCheck(b, n); return 1;
-    case 210539: app_->OnMatchSystemRejected(b, n); return 1;
-    case 210540: app_->OnMatchLate(b, n); return 1;
-    case 210530:
+    case kReplyMatchStartData: app_->OnMatchStartData(b, n); return 1;
+    case kReplyMatchSignUpFee: app_->OnMatchSignUpFee(b, n); return 1;
+    case kReplyMatchWashout: app_->OnMatchWashout(b, n); return 1;
+    case kReplyMatchStarted: app_->OnMatchStarted(b, n); return 1;
+    case kReplyMatchEnd: app_->OnMatchEnd(b, n); return 1;
+    case kReplyMatchSystemCancel: app_->OnMatchSystemCancel(b, n); return 1;
+    case kReplyMatchSelfCancel: app_->OnMatchSelfCancel(b, n); return 1;
+    case kReplyMatchWaitSignUpCheck: app_->OnMatchWaitSignUpCheck(b, n); return 1;
+    case kReplyMatchSystemRejected: app_->OnMatchSystemRejected(b, n); return 1;
+    case kReplyMatchLate: app_->OnMatchLate(b, n); return 1;
+    case kReplyMatchStatusText:
       app_->ShowStatusAndClose(plat::FieldText(reinterpret_cast<const char*>(b), n));
       return 1;
     default:
@@ -535,13 +512,13 @@ int GameServerConnection::LeaveTable(std::string& text, int32_t userId, int32_t 
   ReplyWords w;
   (void)reply_layout::kFirst.Read(reply, w);
   switch (code) {
-    case 210086:
+    case kReplyKeepPlaying:
       text = "生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)";
       return 1;
-    case 210085:
+    case kReplyRandomSeatWait:
       text = plat::FormatText("系统已经为您分配了随机桌位，\r\n\r\n必须再等 %d 秒钟才能离开。", w.first);
       return 1;
-    case 210087:
+    case kReplyResultPending:
       text = "离开游戏失败，请等待本局结果提交。";
       return 1;
     default:
@@ -653,7 +630,7 @@ int GameServerConnection::ChangeTable(std::string& text) {
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqChangeTable, rq::kHead32.Write(Fields()), code, reply)) return 0;
   if (code == RESULT_SUCCESS) return 1;
-  if (code == 210550) app_->AppendChatLine(" <z=qz系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
+  if (code == kReplyChangeTableTooOften) app_->AppendChatLine(" <z=qz系统通知> <c=255>您的换桌操作过于频繁，请稍等片刻!\r\n");
   return 0;
 }
 

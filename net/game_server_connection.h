@@ -65,12 +65,31 @@ enum : int32_t {
 
 // Reply codes the connection interprets by name.
 enum : int32_t {
-  kReplyGameRunning = 210030,
-  kReplyEnteredAsPlayer = 210200,
-  kReplyEnteredAsSpectator = 210210,
-  kReplyEnteredOther = 210220,
-  kReplySilverBelowMinimum = 210541,
-  kReplySilverAboveMaximum = 210542,
+  kReplyGameRunning = 210030,          // the table's game runs (to the running-game query)
+  kReplyEnteredAsPlayer = 210200,      // entered the table as a player
+  kReplyEnteredAsSpectator = 210210,   // entered the table as a spectator
+  kReplyEnteredOther = 210220,         // entered otherwise
+  kReplySilverBelowMinimum = 210541,   // the player's silver is below the room's least
+  kReplySilverAboveMaximum = 210542,   // the player's silver is above the room's most
+  kReplyKeepPlaying = 210086,          // the leave is refused: the game goes on
+  kReplyRandomSeatWait = 210085,       // a random seat may be left only after some seconds
+  kReplyResultPending = 210087,        // the round's result is not yet submitted
+  kReplyChangeTableTooOften = 210550,  // the table was changed too often
+};
+
+// Replies to the match enter request, each handed to its application hook.
+enum : int32_t {
+  kReplyMatchStartData = 210500,        // the match start data
+  kReplyMatchSignUpFee = 210521,        // the sign-up screen with the fee
+  kReplyMatchStatusText = 210530,       // a text shown before the program closes
+  kReplyMatchWashout = 210531,          // the player was washed out
+  kReplyMatchStarted = 210533,          // the match has started
+  kReplyMatchEnd = 210534,              // the match has ended
+  kReplyMatchSystemCancel = 210536,     // the system cancelled the match
+  kReplyMatchSelfCancel = 210537,       // the player withdrew
+  kReplyMatchWaitSignUpCheck = 210538,  // the sign-up is being checked
+  kReplyMatchSystemRejected = 210539,   // the system refused the sign-up
+  kReplyMatchLate = 210540,             // the player came too late
 };
 
 // The directions of a safe-box transfer (+84 of its body).
@@ -206,11 +225,6 @@ class GameServerConnection : public GameChannelSocket {
   uint32_t StatLargestMs() const { return statLargest_; }
 
  protected:
-  // A body of `size` zero bytes, optionally starting with the request head.
-  std::vector<uint8_t> Body(size_t size, bool head) const;
-  static void PutInt(std::vector<uint8_t>& b, size_t offset, int32_t v);
-  static void PutText(std::vector<uint8_t>& b, size_t offset, size_t field, const std::string& text);
-  static int32_t WordAt(const std::vector<uint8_t>& b, size_t offset);
   // Sends a request that waits; the reply's code and body come back.
   int Ask(std::string& text, int32_t id, const std::vector<uint8_t>& body, int32_t& code,
           std::vector<uint8_t>& reply);

@@ -1,7 +1,5 @@
 #include "net/server_notify_sink.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -9,24 +7,11 @@
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "net/body_layouts.h"
-#include "platform/byte_reader.h"
+#include "net/notify_codes.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
-int32_t ServerNotifySink::Word(const uint8_t* b, size_t offset) {
-  // Kept for callers that checked the length themselves; handlers read
-  // through their layouts.
-  plat::ByteReader r(b, offset + 4);
-  r.Seek(offset);
-  return r.I32();
-}
-
-std::string ServerNotifySink::TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes) {
-  if (!b || offset >= n) return {};
-  plat::ByteReader r(b, n);
-  r.Seek(offset);
-  return plat::GbkCut(r.FixedText(n - offset), maxBytes);
-}
+static_assert(notify_layout::kMatchPlayerRecordSize == sizeof(MATCH_PLAYER_RECORD));
 
 bool ServerNotifySink::Need(int32_t code, size_t length, size_t needed) const {
   if (length >= needed) return true;
@@ -70,17 +55,28 @@ struct CodeMinimum {
   size_t minimum;
 };
 const CodeMinimum kMinimumLengths[] = {
-    {201200, notify_layout::kPlayerCall.size},   {211400, notify_layout::kAdvertText.size},
-    {211030, notify_layout::kPlayerValuesHead.size}, {201213, notify_layout::kExitAnswer.size},
-    {211025, notify_layout::kOneWord.size},      {211020, notify_layout::kOneWord.size},
-    {211110, notify_layout::kOneWord.size},      {211130, notify_layout::kOneWord.size},
-    {211132, notify_layout::kOneWord.size},      {211134, notify_layout::kPlayerRounds.size},
-    {211136, notify_layout::kWordAt8.size},      {211137, notify_layout::kOpenHours.size},
-    {211138, notify_layout::kTextAt8.size},      {211410, notify_layout::kTextAt32.size},
-    {211800, notify_layout::kIdleRounds.size},   {211011, notify_layout::kSeatedPlayer.size},
-    {211010, notify_layout::kPlayerLeft.size},   {211028, notify_layout::kTableData.size},
-    {211170, notify_layout::kRankingHead.size},  {211210, notify_layout::kWordAt8.size},
-    {211242, notify_layout::kWordAt8.size},      {211243, notify_layout::kTextAt24.size},
+    {NOTIFY_PLAYER_CALL, notify_layout::kPlayerCall.size},
+    {NOTIFY_ADVERT_TEXT, notify_layout::kAdvertText.size},
+    {NOTIFY_PLAYER_VALUES, notify_layout::kPlayerValuesHead.size},
+    {NOTIFY_EXIT_REQUEST_ANSWER, notify_layout::kExitAnswer.size},
+    {NOTIFY_HALL_RELAY, notify_layout::kUserNotice.size},
+    {NOTIFY_PLAYER_UPDATE, notify_layout::kUserNotice.size},
+    {NOTIFY_SILVER_SHORT, notify_layout::kUserNotice.size},
+    {NOTIFY_POINTS_SHORT, notify_layout::kUserNotice.size},
+    {NOTIFY_POINTS_OVER_LIMIT, notify_layout::kUserNotice.size},
+    {NOTIFY_PLAYER_ROUNDS_OVER_LIMIT, notify_layout::kPlayerRounds.size},
+    {NOTIFY_TABLE_ROUNDS_OVER_LIMIT, notify_layout::kValueAt8.size},
+    {NOTIFY_OUTSIDE_OPEN_HOURS, notify_layout::kOpenHours.size},
+    {NOTIFY_SERVER_MESSAGE, notify_layout::kTextAt8.size},
+    {NOTIFY_MATCH_FINISHED, notify_layout::kTextAt32.size},
+    {NOTIFY_IDLE_ROUNDS, notify_layout::kIdleRounds.size},
+    {NOTIFY_PLAYER_SEATED, notify_layout::kSeatedPlayer.size},
+    {NOTIFY_PLAYER_LEFT, notify_layout::kPlayerLeft.size},
+    {NOTIFY_TABLE_DATA, notify_layout::kTableData.size},
+    {NOTIFY_TABLE_SCORES, notify_layout::kRankingHead.size},
+    {NOTIFY_ELIMINATION_FULL, notify_layout::kValueAt8.size},
+    {NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8.size},
+    {NOTIFY_SYSTEM_BOARD_TEXT, notify_layout::kTextAt24.size},
 };
 
 }  // namespace
@@ -96,81 +92,81 @@ int ServerNotifySink::Dispatch(int32_t code, const uint8_t* b, size_t n) {
   // One table of least lengths is checked before any handler reads.
   if (!Need(code, n, MinimumLength(code))) return 0;
   switch (code) {
-    case 201200: return OnPlayerCall(b, n);
-    case 211400: return OnAdvertText(b, n);
-    case 201210: return OnChatMessage(b, n);
-    case 211030: return OnPlayerValues(b, n);
-    case 211000: return OnSessionEnd(b, n);
-    case 201212: return OnExitRequestAsk(b, n);
-    case 201213: return OnExitRequestAnswer(b, n);
-    case 211025: return OnHallRelay(b, n);
-    case 211020: return OnPlayerUpdate(b, n);
-    case 211120: return OnPlayerNotSeated(b, n);
-    case 211110: return OnSilverShort(b, n);
-    case 211130: return OnPointsShort(b, n);
-    case 211132: return OnPointsOverLimit(b, n);
-    case 211134: return OnPlayerRoundsOverLimit(b, n);
-    case 211136: return OnTableRoundsOverLimit(b, n);
-    case 211137: return OnOutsideOpenHours(b, n);
-    case 211138: return OnServerMessage(b, n);
-    case 211200: return OnChatMessage2(b, n);
-    case 211410: return OnMatchFinished(b, n);
-    case 211800: return OnIdleRounds(b, n);
-    case 211900: return Relay211900(b, n);
-    case 211910: return OnHook211910(b, n);
-    case 211920: return Relay211920(b, n);
-    case 211011: return OnPlayerSeated(b, n);
-    case 211010: return OnPlayerLeft(b, n);
-    case 211028: return OnTableData(b, n);
-    case 211150: return OnEliminationRound(b, n);
-    case 211170: return OnTableScores(b, n);
-    case 210530: return OnServerMessageBox(b, n);
-    case 211199: return OnMatchBegin(b, n);
-    case 211220: return OnMatchTablesPlaying(b, n);
-    case 211241: return OnMatch211241(b, n);
-    case 211190: return OnMatchState600(b, n);
-    case 211191: return OnMatch211191(b, n);
-    case 211210: return OnEliminationFull(b, n);
-    case 211230: return OnGameTimeout();
-    case 211201: return OnMatchCancelled(b, n);
-    case 211202: return OnMatch211202(b, n);
-    case 211203: return OnSignUpDone(b, n);
-    case 211204: return OnWithdrawDone(b, n);
-    case 211205: return OnSignUpFailed(b, n);
-    case 211206: return OnWithdrawFailed(b, n);
-    case 211242: return Relay211242(b, n);
-    case 211243: return OnSystemBoardText(b, n);
-    case 211510: return OnHook211510(b, n);
-    case 211600: return OnHook211600(b, n);
-    case 211601: return OnHook211601(b, n);
-    case 211930: return OnHook211930(b, n);
-    case 211931: return OnHook211931(b, n);
-    case 211700: return OnHook211700(b, n);
-    case 211430: return Relay211430(b, n);
-    case 211440: return Relay211440(b, n);
-    case 214100: return Relay214100(b, n);
-    case 214101: return Relay214101(b, n);
-    case 214102: return Relay214102(b, n);
-    case 214103: return Relay214103(b, n);
-    case 60031: return RelayErrorText(b, n);
-    case 214110: return Relay214110(b, n);
+    case NOTIFY_PLAYER_CALL: return OnPlayerCall(b, n);
+    case NOTIFY_ADVERT_TEXT: return OnAdvertText(b, n);
+    case NOTIFY_CHAT_MESSAGE: return OnChatMessage(b, n);
+    case NOTIFY_PLAYER_VALUES: return OnPlayerValues(b, n);
+    case NOTIFY_SESSION_END: return OnSessionEnd(b, n);
+    case NOTIFY_EXIT_REQUEST_ASK: return OnExitRequestAsk(b, n);
+    case NOTIFY_EXIT_REQUEST_ANSWER: return OnExitRequestAnswer(b, n);
+    case NOTIFY_HALL_RELAY: return OnHallRelay(b, n);
+    case NOTIFY_PLAYER_UPDATE: return OnPlayerUpdate(b, n);
+    case NOTIFY_PLAYER_NOT_SEATED: return OnPlayerNotSeated(b, n);
+    case NOTIFY_SILVER_SHORT: return OnSilverShort(b, n);
+    case NOTIFY_POINTS_SHORT: return OnPointsShort(b, n);
+    case NOTIFY_POINTS_OVER_LIMIT: return OnPointsOverLimit(b, n);
+    case NOTIFY_PLAYER_ROUNDS_OVER_LIMIT: return OnPlayerRoundsOverLimit(b, n);
+    case NOTIFY_TABLE_ROUNDS_OVER_LIMIT: return OnTableRoundsOverLimit(b, n);
+    case NOTIFY_OUTSIDE_OPEN_HOURS: return OnOutsideOpenHours(b, n);
+    case NOTIFY_SERVER_MESSAGE: return OnServerMessage(b, n);
+    case NOTIFY_CHAT_MESSAGE2: return OnChatMessage2(b, n);
+    case NOTIFY_MATCH_FINISHED: return OnMatchFinished(b, n);
+    case NOTIFY_IDLE_ROUNDS: return OnIdleRounds(b, n);
+    case NOTIFY_211900: return Relay211900(b, n);
+    case NOTIFY_SEAT_NAMES: return OnHook211910(b, n);
+    case NOTIFY_211920: return Relay211920(b, n);
+    case NOTIFY_PLAYER_SEATED: return OnPlayerSeated(b, n);
+    case NOTIFY_PLAYER_LEFT: return OnPlayerLeft(b, n);
+    case NOTIFY_TABLE_DATA: return OnTableData(b, n);
+    case NOTIFY_ELIMINATION_ROUND: return OnEliminationRound(b, n);
+    case NOTIFY_TABLE_SCORES: return OnTableScores(b, n);
+    case NOTIFY_SERVER_MESSAGE_BOX: return OnServerMessageBox(b, n);
+    case NOTIFY_MATCH_BEGIN: return OnMatchBegin(b, n);
+    case NOTIFY_MATCH_TABLES_PLAYING: return OnMatchTablesPlaying(b, n);
+    case NOTIFY_MATCH_PLAYER: return OnMatch211241(b, n);
+    case NOTIFY_MATCH_OVER: return OnMatchState600(b, n);
+    case NOTIFY_MATCH_RESULT: return OnMatch211191(b, n);
+    case NOTIFY_ELIMINATION_FULL: return OnEliminationFull(b, n);
+    case NOTIFY_GAME_TIMEOUT: return OnGameTimeout();
+    case NOTIFY_MATCH_CANCELLED: return OnMatchCancelled(b, n);
+    case NOTIFY_MATCH_211202: return OnMatch211202(b, n);
+    case NOTIFY_SIGN_UP_DONE: return OnSignUpDone(b, n);
+    case NOTIFY_WITHDRAW_DONE: return OnWithdrawDone(b, n);
+    case NOTIFY_SIGN_UP_FAILED: return OnSignUpFailed(b, n);
+    case NOTIFY_WITHDRAW_FAILED: return OnWithdrawFailed(b, n);
+    case NOTIFY_MATCH_STATE_VALUE: return Relay211242(b, n);
+    case NOTIFY_SYSTEM_BOARD_TEXT: return OnSystemBoardText(b, n);
+    case NOTIFY_PLAYER_AFTER_ROUND: return OnHook211510(b, n);
+    case NOTIFY_PLAYER_SILVER: return OnHook211600(b, n);
+    case NOTIFY_PLAYER_POINTS: return OnHook211601(b, n);
+    case NOTIFY_PLAYER_WEALTH: return OnHook211930(b, n);
+    case NOTIFY_PLAYER_WEALTH_HOOKED: return OnHook211931(b, n);
+    case NOTIFY_SEAT_LIST: return OnHook211700(b, n);
+    case NOTIFY_CHARACTER_CHANGE: return Relay211430(b, n);
+    case NOTIFY_MEMBER_FLAG: return Relay211440(b, n);
+    case NOTIFY_LOTTERY_INFO: return Relay214100(b, n);
+    case NOTIFY_LOTTERY_UPDATE: return Relay214101(b, n);
+    case NOTIFY_LOTTERY_RESULT: return Relay214102(b, n);
+    case NOTIFY_LOTTERY_BROADCAST: return Relay214103(b, n);
+    case RESULT_ERROR_TEXT: return RelayErrorText(b, n);
+    case NOTIFY_TASK_AWARD_FAILED: return Relay214110(b, n);
     default: return 0;
   }
 }
 
 int ServerNotifySink::OnPlayerCall(const uint8_t* b, size_t n) {
-  UserBody call;
-  if (!Read(201200, notify_layout::kPlayerCall, b, n, call)) return 0;
-  app_->AppendChatLine(plat::FormatText(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(call.userId)).c_str(),
-                                        32768, EscapeMarkup(app_->GetUserDisplayName(call.second)).c_str()));
-  if (call.second == app_->GetUserId())
+  notify_layout::PlayerCall call;
+  if (!Read(NOTIFY_PLAYER_CALL, notify_layout::kPlayerCall, b, n, call)) return 0;
+  app_->AppendChatLine(plat::FormatText(" %s呼叫 <c=%d>%s\n", EscapeMarkup(app_->GetUserDisplayName(call.caller)).c_str(),
+                                        32768, EscapeMarkup(app_->GetUserDisplayName(call.called)).c_str()));
+  if (call.called == app_->GetUserId())
     if (FrameViewOps* root = app_->GetFrameView()) root->PlaySound("SndAhoo");
   return 1;
 }
 
 int ServerNotifySink::OnAdvertText(const uint8_t* b, size_t n) {
-  UserBody advert;
-  if (!Read(211400, notify_layout::kAdvertText, b, n, advert)) return 0;
+  notify_layout::Notice advert;
+  if (!Read(NOTIFY_ADVERT_TEXT, notify_layout::kAdvertText, b, n, advert)) return 0;
   const std::string& text = advert.text;
   app_->SetAdvertText(text);
   char* copy = new char[text.size() + 1];
@@ -186,14 +182,12 @@ int ServerNotifySink::OnChatMessage(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
-  UserBody head;
-  if (!Read(211030, notify_layout::kPlayerValuesHead, b, n, head)) return 0;
+  notify_layout::PlayerValuesHead head;
+  if (!Read(NOTIFY_PLAYER_VALUES, notify_layout::kPlayerValuesHead, b, n, head)) return 0;
   std::vector<notify_layout::PlayerValues> entries;
-  layout::Result whole = layout::ReadEntries(notify_layout::kPlayerValuesEntry, b, n, notify_layout::kPlayerValuesEntries,
-                                   notify_layout::kPlayerValuesStride, head.count,
-                                   [&](int, const notify_layout::PlayerValues& e) { entries.push_back(e); });
-  if (!whole) {
-    WriteDailyLog("ServerNotifySink: notification 211030 names %d entries in %zu bytes; dropped", head.count, n);
+  if (!notify_layout::kPlayerValuesEntries.Read(b, n, head.count, entries)) {
+    WriteDailyLog("ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_PLAYER_VALUES,
+                  head.count, n);
     return 0;
   }
   for (const notify_layout::PlayerValues& e : entries) {
@@ -220,26 +214,26 @@ int ServerNotifySink::OnExitRequestAsk(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnExitRequestAnswer(const uint8_t* b, size_t n) {
-  UserBody answer;
-  if (!Read(201213, notify_layout::kExitAnswer, b, n, answer)) return 0;
-  bool agreed = answer.third != 0;
+  notify_layout::ExitAnswer answer;
+  if (!Read(NOTIFY_EXIT_REQUEST_ANSWER, notify_layout::kExitAnswer, b, n, answer)) return 0;
+  const bool agreed = answer.agreed != 0;
   app_->AppendChatLine(plat::FormatText(" <c=%d>%s%s%s的退出请求 \r\n", 2906200,
-                                        EscapeMarkup(Name(answer.userId)).c_str(), agreed ? "答应" : "拒绝",
-                                        EscapeMarkup(Name(answer.second)).c_str()));
+                                        EscapeMarkup(Name(answer.asker)).c_str(), agreed ? "答应" : "拒绝",
+                                        EscapeMarkup(Name(answer.answerer)).c_str()));
   if (!agreed) app_->ResetExitRequestTime();
   return 1;
 }
 
 int ServerNotifySink::OnHallRelay(const uint8_t* b, size_t n) {
-  UserBody relay;
-  if (!Read(211025, notify_layout::kOneWord, b, n, relay)) return 0;
+  notify_layout::UserNotice relay;
+  if (!Read(NOTIFY_HALL_RELAY, notify_layout::kUserNotice, b, n, relay)) return 0;
   app_->PostToHall(kHallRelayMessage, app_->GetMainWindow(), relay.userId);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerUpdate(const uint8_t* b, size_t n) {
-  UserBody update;
-  if (!Read(211020, notify_layout::kOneWord, b, n, update)) return 0;
+  notify_layout::UserNotice update;
+  if (!Read(NOTIFY_PLAYER_UPDATE, notify_layout::kUserNotice, b, n, update)) return 0;
   const PLAYER_RECORD* r = app_->FindUserRecord(update.userId);
   if (r)
     if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerUpdated(*r);
@@ -252,67 +246,64 @@ int ServerNotifySink::OnPlayerNotSeated(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnSilverShort(const uint8_t* b, size_t n) {
-  UserBody who;
-  if (!Read(211110, notify_layout::kOneWord, b, n, who)) return 0;
+  notify_layout::UserNotice who;
+  if (!Read(NOTIFY_SILVER_SHORT, notify_layout::kUserNotice, b, n, who)) return 0;
   Board(plat::FormatText("%s的银子不够了，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsShort(const uint8_t* b, size_t n) {
-  UserBody who;
-  if (!Read(211130, notify_layout::kOneWord, b, n, who)) return 0;
+  notify_layout::UserNotice who;
+  if (!Read(NOTIFY_POINTS_SHORT, notify_layout::kUserNotice, b, n, who)) return 0;
   Board(plat::FormatText("%s的积分不够了，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPointsOverLimit(const uint8_t* b, size_t n) {
-  UserBody who;
-  if (!Read(211132, notify_layout::kOneWord, b, n, who)) return 0;
+  notify_layout::UserNotice who;
+  if (!Read(NOTIFY_POINTS_OVER_LIMIT, notify_layout::kUserNotice, b, n, who)) return 0;
   Board(plat::FormatText("%s的积分超出限制，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str()), 5);
   return 1;
 }
 
 int ServerNotifySink::OnPlayerRoundsOverLimit(const uint8_t* b, size_t n) {
-  UserBody who;
-  if (!Read(211134, notify_layout::kPlayerRounds, b, n, who)) return 0;
-  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str(), who.second), 30);
+  notify_layout::PlayerRoundsLimit who;
+  if (!Read(NOTIFY_PLAYER_ROUNDS_OVER_LIMIT, notify_layout::kPlayerRounds, b, n, who)) return 0;
+  Board(plat::FormatText("%s的总局数超出限制(%d局)，这一桌游戏结束。", EscapeMarkup(Name(who.userId)).c_str(), who.limit), 30);
   return 1;
 }
 
 int ServerNotifySink::OnTableRoundsOverLimit(const uint8_t* b, size_t n) {
-  UserBody table;
-  if (!Read(211136, notify_layout::kWordAt8, b, n, table)) return 0;
-  Board(plat::FormatText("这一桌的局数超出限制(%d局)，游戏结束。", table.second), 30);
+  notify_layout::ValueNotice limit;
+  if (!Read(NOTIFY_TABLE_ROUNDS_OVER_LIMIT, notify_layout::kValueAt8, b, n, limit)) return 0;
+  Board(plat::FormatText("这一桌的局数超出限制(%d局)，游戏结束。", limit.value), 30);
   return 1;
 }
 
 int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
-  UserBody hours;
-  if (!Read(211137, notify_layout::kOpenHours, b, n, hours)) return 0;
+  notify_layout::OpenHours hours;
+  if (!Read(NOTIFY_OUTSIDE_OPEN_HOURS, notify_layout::kOpenHours, b, n, hours)) return 0;
   std::string text = "已超出限定时间，不能继续游戏。";
   int32_t count = std::min<int32_t>(hours.count, notify_layout::kOpenHoursMax);
   if (count > 0) {
-    std::vector<int32_t> starts, ends;
-    auto keep = [](std::vector<int32_t>& into) {
-      return [&into](int, const notify_layout::Word& w) { into.push_back(w.value); };
-    };
-    if (!layout::ReadEntries(notify_layout::kWord, b, n, notify_layout::kOpenStarts, 4, count, keep(starts)) ||
-        !layout::ReadEntries(notify_layout::kWord, b, n, notify_layout::kOpenEnds, 4, count, keep(ends))) {
-      WriteDailyLog("ServerNotifySink: notification 211137 names %d periods in %zu bytes; dropped", count, n);
+    std::vector<notify_layout::Word> starts, ends;
+    if (!notify_layout::kOpenStarts.Read(b, n, count, starts) || !notify_layout::kOpenEnds.Read(b, n, count, ends)) {
+      WriteDailyLog("ServerNotifySink: notification %d names %d periods in %zu bytes; dropped",
+                    NOTIFY_OUTSIDE_OPEN_HOURS, count, n);
       return 0;
     }
     text += "下列时间段开放：\r\n\r\n";
     for (int32_t i = 0; i < count; ++i)
-      text += plat::FormatText("%d点%02d分 ~ %d点%02d分\r\n", starts[i] / 100, starts[i] % 100, ends[i] / 100,
-                               ends[i] % 100);
+      text += plat::FormatText("%d点%02d分 ~ %d点%02d分\r\n", starts[i].value / 100, starts[i].value % 100,
+                               ends[i].value / 100, ends[i].value % 100);
   }
   Board(text, 60);
   return 1;
 }
 
 int ServerNotifySink::OnServerMessage(const uint8_t* b, size_t n) {
-  UserBody message;
-  if (!Read(211138, notify_layout::kTextAt8, b, n, message)) return 0;
+  notify_layout::Notice message;
+  if (!Read(NOTIFY_SERVER_MESSAGE, notify_layout::kTextAt8, b, n, message)) return 0;
   Board(EscapeMarkup(message.text), 60);
   return 1;
 }
@@ -323,8 +314,8 @@ int ServerNotifySink::OnChatMessage2(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
-  UserBody finished;
-  if (!Read(211410, notify_layout::kTextAt32, b, n, finished)) return 0;
+  notify_layout::Notice finished;
+  if (!Read(NOTIFY_MATCH_FINISHED, notify_layout::kTextAt32, b, n, finished)) return 0;
   app_->DisconnectServer();
   const std::string& text = finished.text;
   size_t bar = text.find('|');
@@ -335,10 +326,10 @@ int ServerNotifySink::OnMatchFinished(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnIdleRounds(const uint8_t* b, size_t n) {
-  UserBody idle;
-  if (!Read(211800, notify_layout::kIdleRounds, b, n, idle)) return 0;
-  if (!app_->IsLookOn() && idle.userId == app_->GetUserId() && idle.second == app_->GetChairNo())
-    Board(plat::FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", idle.third), 5);
+  notify_layout::IdleRounds idle;
+  if (!Read(NOTIFY_IDLE_ROUNDS, notify_layout::kIdleRounds, b, n, idle)) return 0;
+  if (!app_->IsLookOn() && idle.userId == app_->GetUserId() && idle.chair == app_->GetChairNo())
+    Board(plat::FormatText("您已经连续%d局未参与本桌游戏了，请您换张桌子！", idle.rounds), 5);
   return 1;
 }
 
@@ -357,13 +348,13 @@ int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
   if (!SeatChangesApply()) return 0;
-  UserBody seated;
-  if (!Read(211011, notify_layout::kSeatedPlayer, b, n, seated)) return 0;
+  notify_layout::SeatedPlayer seated;
+  if (!Read(NOTIFY_PLAYER_SEATED, notify_layout::kSeatedPlayer, b, n, seated)) return 0;
   if (seated.userId <= 0) return 0;
-  int32_t chair = seated.second;
+  const int32_t chair = seated.chair;
   PLAYER_RECORD* seat = app_->SeatRecord(chair);
-  if (chair < 0 || chair > 7 || !seat) {
-    WriteDailyLog("ServerNotifySink: notification 211011 for chair %d dropped", chair);
+  if (chair < 0 || chair > notify_layout::kMaxChair || !seat) {
+    WriteDailyLog("ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_SEATED, chair);
     return 0;
   }
   if (!app_->IsSeatOccupied(chair) && app_->GetPlayerCount() < app_->GetChairCount())
@@ -376,11 +367,11 @@ int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   if (!SeatChangesApply()) return 0;
-  UserBody left;
-  if (!Read(211010, notify_layout::kPlayerLeft, b, n, left)) return 0;
-  int32_t userId = left.userId, chair = left.second, table = left.third;
-  if (chair < 0 || chair > 7) {
-    WriteDailyLog("ServerNotifySink: notification 211010 for chair %d dropped", chair);
+  notify_layout::PlayerLeft left;
+  if (!Read(NOTIFY_PLAYER_LEFT, notify_layout::kPlayerLeft, b, n, left)) return 0;
+  const int32_t userId = left.userId, chair = left.chair, table = left.tableNumber;
+  if (chair < 0 || chair > notify_layout::kMaxChair) {
+    WriteDailyLog("ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_LEFT, chair);
     return 0;
   }
   PLAYER_RECORD* found = app_->FindUserRecordMutable(userId);
@@ -389,7 +380,7 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   if (chair == app_->GetChairNo()) {
     if (app_->IsLookOn()) {
       Board(plat::FormatText("%s 已经离开，旁观结束。", EscapeMarkup(name).c_str()), 10, 48, "cvf抱歉");
-    } else if (left.fourth != 0) {
+    } else if (left.agreed != 0) {
       Board("其他玩家同意您退出游戏！", 10, 48, "cvf胜利");
     }
   }
@@ -403,8 +394,8 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnTableData(const uint8_t* b, size_t n) {
-  UserBody table;
-  if (!Read(211028, notify_layout::kTableData, b, n, table)) return 0;
+  notify_layout::TableData table;
+  if (!Read(NOTIFY_TABLE_DATA, notify_layout::kTableData, b, n, table)) return 0;
   if (!app_->SetSeatsFromTable(b, n)) return 0;
   if (FrameViewOps* root = app_->GetFrameView()) root->OnTableData();
   uint64_t extra = notify_layout::kTableDataEntries + kTableEntryStride * static_cast<uint32_t>(table.count);
@@ -421,39 +412,42 @@ int ServerNotifySink::OnEliminationRound(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnTableScores(const uint8_t* b, size_t n) {
-  UserBody head;
-  if (!Read(211170, notify_layout::kRankingHead, b, n, head)) return 0;
+  notify_layout::RankingHead head;
+  if (!Read(NOTIFY_TABLE_SCORES, notify_layout::kRankingHead, b, n, head)) return 0;
   // At most 100 entries are kept: a longer list keeps its first 100.
   int32_t count = head.count;
-  if (count > static_cast<int32_t>(notify_layout::kRankingMax)) {
-    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries; the first %zu are kept", count,
-                  notify_layout::kRankingMax);
-    count = static_cast<int32_t>(notify_layout::kRankingMax);
+  if (count > notify_layout::kRankingMax) {
+    WriteDailyLog("ServerNotifySink: notification %d names %d entries; the first %d are kept", NOTIFY_TABLE_SCORES,
+                  count, notify_layout::kRankingMax);
+    count = notify_layout::kRankingMax;
   }
   std::vector<notify_layout::RankingEntry> entries;
-  if (!layout::ReadEntries(notify_layout::kRankingEntry, b, n, notify_layout::kRankingEntries,
-                           notify_layout::kRankingStride, count,
-                           [&](int, const notify_layout::RankingEntry& e) { entries.push_back(e); })) {
-    WriteDailyLog("ServerNotifySink: notification 211170 names %d entries in %zu bytes; dropped", head.count, n);
+  if (!notify_layout::kRankingEntries.Read(b, n, count, entries)) {
+    WriteDailyLog("ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_TABLE_SCORES,
+                  head.count, n);
     return 0;
   }
-  std::vector<uint8_t> kept(b, b + notify_layout::kRankingEntries + notify_layout::kRankingStride * entries.size());
-  notify_layout::kRankingHead.WriteInto(kept, UserBody{.count = count});
+  // The ranking area holds whole entries: a last entry that brought only
+  // its fixed part is filled with zeros.
+  const size_t whole = notify_layout::kRankingEntries.offset + notify_layout::kRankingEntries.stride * entries.size();
+  std::vector<uint8_t> kept(whole, 0);
+  std::memcpy(kept.data(), b, std::min(n, whole));
+  notify_layout::kRankingHead.WriteInto(kept, notify_layout::RankingHead{.count = count});
   app_->StoreRanking(kept.data(), kept.size());
   for (const notify_layout::RankingEntry& e : entries) {
     MATCH_PLAYER_RECORD* p = app_->FindMatchPlayerMutable(e.userId);
     if (!p) continue;
-    p->SetInt(188, e.points);
-    p->SetInt(192, e.silver);
-    p->SetInt(184, e.value);
+    std::vector<uint8_t> record(p->bytes, p->bytes + sizeof(p->bytes));
+    notify_layout::kMatchPlayerScores.WriteInto(record, {.value = e.value, .points = e.points, .silver = e.silver});
+    std::memcpy(p->bytes, record.data(), sizeof(p->bytes));
   }
   app_->SortRanking();
   return 1;
 }
 
 int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
-  UserBody box;
-  if (!Read(210530, notify_layout::kTextAt0, b, n, box)) return 0;
+  notify_layout::Notice box;
+  if (!Read(NOTIFY_SERVER_MESSAGE_BOX, notify_layout::kTextAt0, b, n, box)) return 0;
   app_->ShowSystemMessageBox(EscapeMarkup(box.text));
   return 1;
 }
@@ -487,10 +481,10 @@ int ServerNotifySink::OnMatch211191(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnEliminationFull(const uint8_t* b, size_t n) {
-  UserBody full;
-  if (!Read(211210, notify_layout::kWordAt8, b, n, full)) return 0;
+  notify_layout::ValueNotice full;
+  if (!Read(NOTIFY_ELIMINATION_FULL, notify_layout::kValueAt8, b, n, full)) return 0;
   app_->AppendChatLine(plat::FormatText(
-      " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", full.second));
+      " <z=qz系统通知><c=255,s=240> 出局人数已满，本局结束后将等待其他桌结束确定前%d名晋级者。\r\n", full.value));
   return 1;
 }
 
@@ -515,7 +509,7 @@ int ServerNotifySink::OnWithdrawDone(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnSignUpFailed(const uint8_t* b, size_t n) {
-  UserBody failed;
+  notify_layout::Notice failed;
   (void)notify_layout::kTextAt16.Read(b, n, failed);
   std::string text = failed.text.empty() ? std::string("报名失败,请重试!") : failed.text;
   if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(EscapeMarkup(text), kSystemBoardColour, kSystemBoardSize);
@@ -523,7 +517,7 @@ int ServerNotifySink::OnSignUpFailed(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
-  UserBody failed;
+  notify_layout::Notice failed;
   (void)notify_layout::kTextAt16.Read(b, n, failed);
   std::string text = failed.text.empty() ? std::string("退赛失败,请重试!") : failed.text;
   if (FrameViewOps* root = app_->GetFrameView()) root->ShowSystemBoard(EscapeMarkup(text), kSystemBoardColour, kSystemBoardSize);
@@ -531,16 +525,16 @@ int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::Relay211242(const uint8_t* b, size_t n) {
-  UserBody state;
-  if (!Read(211242, notify_layout::kWordAt8, b, n, state)) return 0;
-  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, state.second, 0);
-  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, state.second, 0);
+  notify_layout::ValueNotice state;
+  if (!Read(NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8, b, n, state)) return 0;
+  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, state.value, 0);
+  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, state.value, 0);
   return 1;
 }
 
 int ServerNotifySink::OnSystemBoardText(const uint8_t* b, size_t n) {
-  UserBody board;
-  if (!Read(211243, notify_layout::kTextAt24, b, n, board)) return 0;
+  notify_layout::Notice board;
+  if (!Read(NOTIFY_SYSTEM_BOARD_TEXT, notify_layout::kTextAt24, b, n, board)) return 0;
   if (FrameViewOps* root = app_->GetFrameView())
     root->ShowSystemBoard(EscapeMarkup(board.text), kSystemBoardColour, kSystemBoardSize);
   return 1;

@@ -16,6 +16,7 @@
 #include "engine/core/engine_log.h"
 #include "net/app_services.h"
 #include "net/game_server_connection.h"
+#include "net/notify_codes.h"
 
 // Events the sink sends to the views.
 enum : int32_t {
@@ -145,10 +146,6 @@ class ServerNotifySink {
     if (!r) WriteDailyLog("ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
     return static_cast<bool>(r);
   }
-  // The word at an offset the caller has checked (0 for a null body).
-  static int32_t Word(const uint8_t* b, size_t offset);
-  // The zero-terminated text at an offset, never past the body.
-  static std::string TextAt(const uint8_t* b, size_t n, size_t offset, size_t maxBytes = SIZE_MAX);
   void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");
   // The event to the table view, then to the side view; 1 (handled).
   int RelayBoth(int32_t eventId, const uint8_t* b, size_t n);

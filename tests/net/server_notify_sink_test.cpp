@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -52,6 +53,10 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
     return nullptr;
   }
   PLAYER_RECORD* FindUserRecordMutable(int32_t id) override { return const_cast<PLAYER_RECORD*>(FindUserRecord(id)); }
+  MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t id) override {
+    auto it = matchPlayers.find(id);
+    return it == matchPlayers.end() ? nullptr : &it->second;
+  }
   std::string GetUserName(int32_t id) const override {
     const PLAYER_RECORD* r = FindUserRecord(id);
     return r ? r->Nickname() : "";
@@ -144,6 +149,7 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   std::vector<std::string> hooks, chat, events;
   std::vector<Board> boards;
   std::vector<uint8_t> ranking;
+  std::map<int32_t, MATCH_PLAYER_RECORD> matchPlayers;
 };
 
 std::vector<uint8_t> Body(size_t size, std::initializer_list<std::pair<size_t, int32_t>> words = {}) {
@@ -357,6 +363,26 @@ TEST_F(SinkTest, ALongRankingKeepsItsFirstHundredEntries) {
   app.hooks.clear();
   Send(211170, Body(24 + 64, {{4, 101}}));
   EXPECT_TRUE(app.hooks.empty());
+}
+
+TEST_F(SinkTest, ARankingWhoseLastEntryHoldsOnlyItsFixedPartIsStoredWhole) {
+  MATCH_PLAYER_RECORD& player = app.matchPlayers[42];
+  std::memset(player.bytes, 0xAB, sizeof(player.bytes));
+  // Two entries; the second brings its 16 bytes and no more.
+  Send(211170, Body(24 + 64 + 16, {{4, 2}, {24, 41}, {24 + 64, 42}, {24 + 68, 500}, {24 + 72, 600}, {24 + 76, 7}}));
+  EXPECT_EQ(app.hooks, (std::vector<std::string>{"StoreRanking:152", "SortRanking"}));
+  ASSERT_EQ(app.ranking.size(), 152u);
+  EXPECT_EQ(app.ranking[24 + 64 + 12], 7);
+  EXPECT_EQ(std::count(app.ranking.begin() + 24 + 64 + 16, app.ranking.end(), 0), 48) << "the missing bytes are zeros";
+  int32_t value, points, silver;
+  std::memcpy(&value, player.bytes + 184, 4);
+  std::memcpy(&points, player.bytes + 188, 4);
+  std::memcpy(&silver, player.bytes + 192, 4);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(points, 500);
+  EXPECT_EQ(silver, 600);
+  EXPECT_EQ(player.bytes[180], 0xAB) << "the rest of the kept record stays";
+  EXPECT_EQ(player.bytes[196], 0xAB);
 }
 
 TEST_F(SinkTest, EveryCodeWithAnEmptyBodyIsSafe) {
