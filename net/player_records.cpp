@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/record_layout.h"
-#include "platform/byte_reader.h"
 #include "platform/text.h"
 
 std::string PLAYER_RECORD::DisplayName() const {
@@ -12,47 +11,61 @@ std::string PLAYER_RECORD::DisplayName() const {
 }
 
 namespace {
-// The wire form is read through the bounded reader and written through the
-// layout store; the caller has checked that kWirePlayerSize bytes are there.
-int32_t WireInt(const uint8_t* wire, size_t offset) {
-  plat::ByteReader r(wire, kWirePlayerSize);
-  r.Seek(offset);
-  return r.I32();
-}
 
-// Wire offset -> record field, for the plain integer fields.
-struct IntField {
-  size_t wire;
-  int32_t PLAYER_RECORD::*field;
+// The 120-byte wire form of a player, as the server's table entries and
+// notification 211011 carry it.
+struct WirePlayer {
+  int32_t userId = 0;
+  uint32_t flags = 0;
+  int32_t state = 0, tableNumber = 0, chair = 0, value68 = 0, value72 = 0, netSpeed = 0, characterId = 0;
+  std::string nickname, remark;
+  int32_t silver = 0, levelId = 0, points = 0, disconnections = 0, wins = 0, losses = 0, draws = 0, rounds = 0;
+  int32_t experienceTime = 0;
 };
-const IntField kIntFields[] = {
-    {0, &PLAYER_RECORD::userId},          {8, &PLAYER_RECORD::state},
-    {12, &PLAYER_RECORD::tableNumber},    {16, &PLAYER_RECORD::chair},
-    {20, &PLAYER_RECORD::value68},        {24, &PLAYER_RECORD::value72},
-    {28, &PLAYER_RECORD::netSpeed},       {32, &PLAYER_RECORD::characterId},
-    {84, &PLAYER_RECORD::silver},         {88, &PLAYER_RECORD::levelId},
-    {92, &PLAYER_RECORD::points},         {96, &PLAYER_RECORD::disconnections},
-    {100, &PLAYER_RECORD::wins},          {104, &PLAYER_RECORD::losses},
-    {108, &PLAYER_RECORD::draws},         {112, &PLAYER_RECORD::rounds},
-    {116, &PLAYER_RECORD::experienceTime},
+using W = WirePlayer;
+constexpr auto kWirePlayer = layout::Make<W>(
+    kWirePlayerSize, layout::I32(0, &W::userId), layout::U32(4, &W::flags), layout::I32(8, &W::state),
+    layout::I32(12, &W::tableNumber), layout::I32(16, &W::chair), layout::I32(20, &W::value68),
+    layout::I32(24, &W::value72), layout::I32(28, &W::netSpeed), layout::I32(32, &W::characterId),
+    layout::Text(36, 32, &W::nickname), layout::Text(68, 16, &W::remark), layout::I32(84, &W::silver),
+    layout::I32(88, &W::levelId), layout::I32(92, &W::points), layout::I32(96, &W::disconnections),
+    layout::I32(100, &W::wins), layout::I32(104, &W::losses), layout::I32(108, &W::draws),
+    layout::I32(112, &W::rounds), layout::I32(116, &W::experienceTime));
+
+// The integer fields the wire form and the record share.
+struct SharedInt {
+  int32_t W::*wire;
+  int32_t PLAYER_RECORD::*record;
+};
+constexpr SharedInt kSharedInts[] = {
+    {&W::userId, &PLAYER_RECORD::userId},       {&W::state, &PLAYER_RECORD::state},
+    {&W::tableNumber, &PLAYER_RECORD::tableNumber}, {&W::chair, &PLAYER_RECORD::chair},
+    {&W::value68, &PLAYER_RECORD::value68},     {&W::value72, &PLAYER_RECORD::value72},
+    {&W::netSpeed, &PLAYER_RECORD::netSpeed},   {&W::characterId, &PLAYER_RECORD::characterId},
+    {&W::silver, &PLAYER_RECORD::silver},       {&W::levelId, &PLAYER_RECORD::levelId},
+    {&W::points, &PLAYER_RECORD::points},       {&W::disconnections, &PLAYER_RECORD::disconnections},
+    {&W::wins, &PLAYER_RECORD::wins},           {&W::losses, &PLAYER_RECORD::losses},
+    {&W::draws, &PLAYER_RECORD::draws},         {&W::rounds, &PLAYER_RECORD::rounds},
+    {&W::experienceTime, &PLAYER_RECORD::experienceTime},
 };
 }  // namespace
 
 void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
-  for (const IntField& f : kIntFields) record.*(f.field) = WireInt(wire, f.wire);
-  record.flags = static_cast<uint32_t>(WireInt(wire, 4));
-  plat::SetFieldText(record.nickname, sizeof(record.nickname),
-               plat::FieldText(reinterpret_cast<const char*>(wire + 36), 32));
-  plat::SetFieldText(record.remark, sizeof(record.remark),
-               plat::FieldText(reinterpret_cast<const char*>(wire + 68), 16));
+  WirePlayer w;
+  (void)kWirePlayer.Read(wire, kWirePlayerSize, w);  // the caller has checked its 120 bytes
+  for (const SharedInt& f : kSharedInts) record.*(f.record) = w.*(f.wire);
+  record.flags = w.flags;
+  plat::SetFieldText(record.nickname, sizeof(record.nickname), w.nickname);
+  plat::SetFieldText(record.remark, sizeof(record.remark), w.remark);
   record.experienceShown = record.experienceTime / 60;
 }
 
 void PlayerRecordToWireBytes(uint8_t* wire, const PLAYER_RECORD& record) {
-  std::vector<uint8_t> out(kWirePlayerSize, 0);
-  for (const IntField& f : kIntFields) layout::StoreWord(out, f.wire, static_cast<uint32_t>(record.*(f.field)), 4);
-  layout::StoreWord(out, 4, record.flags, 4);
-  std::memcpy(out.data() + 36, record.nickname, 32);
-  std::memcpy(out.data() + 68, record.remark, 16);
+  WirePlayer w;
+  for (const SharedInt& f : kSharedInts) w.*(f.wire) = record.*(f.record);
+  w.flags = record.flags;
+  w.nickname = record.Nickname();
+  w.remark = record.Remark();
+  const std::vector<uint8_t> out = kWirePlayer.Write(w);
   std::memcpy(wire, out.data(), kWirePlayerSize);
 }
