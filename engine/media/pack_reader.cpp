@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/media/record_fields.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
+#include "platform/record_layout.h"
 
 namespace {
 
@@ -17,17 +16,13 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-// The pack header's and an index record's fields, in file order.
-constexpr auto kHeaderFields = [](auto& io, auto& h) {
-  io.Bytes(h.lead, sizeof(h.lead));
-  io(h.entryCount);
-  io(h.indexCount);
-  io.Bytes(h.tail, sizeof(h.tail));
-};
-constexpr auto kEntryFields = [](auto& io, auto& e) {
-  for (auto* word : {&e.rs, &e.js, &e.x31, &e.offset, &e.length, &e.extensionHash}) io(*word);
-  io.Bytes(e.spare, sizeof(e.spare));
-};
+constexpr auto kPackHeader = layout::Make<CvrPackHeader>(kCvrHeaderSize, layout::U32(100, &CvrPackHeader::entryCount),
+                                                        layout::U32(104, &CvrPackHeader::indexCount));
+using E = CvrPackEntry;
+constexpr auto kPackEntry = layout::Make<E>(
+    kCvrRecordSize, layout::U32(0, &E::rs), layout::U32(4, &E::js), layout::U32(8, &E::x31),
+    layout::U32(12, &E::offset), layout::U32(16, &E::length), layout::U32(20, &E::extensionHash),
+    layout::U32(24, &E::namesAt), layout::U32(28, &E::namesLength));
 
 FilePtr OpenForRead(const std::string& programPath) {
   std::string native = ResourceNativePath(programPath);
@@ -44,25 +39,23 @@ bool ReadAt(FILE* f, uint64_t offset, void* out, size_t length) {
 }  // namespace
 
 CvrPackHeader DecodePackHeader(const uint8_t* bytes) {
-  plat::ByteReader r(bytes, kCvrHeaderSize);
-  return record_fields::Read<CvrPackHeader>(r, kHeaderFields);
+  CvrPackHeader h;
+  (void)kPackHeader.Read(bytes, kCvrHeaderSize, h);  // the caller holds the header's bytes
+  return h;
 }
 
 CvrPackEntry DecodePackEntry(const uint8_t* bytes) {
-  plat::ByteReader r(bytes, kCvrRecordSize);
-  return record_fields::Read<CvrPackEntry>(r, kEntryFields);
+  CvrPackEntry e;
+  (void)kPackEntry.Read(bytes, kCvrRecordSize, e);  // the caller holds the record's bytes
+  return e;
 }
 
 void EncodePackHeader(const CvrPackHeader& h, uint8_t* out) {
-  plat::ByteWriter w;
-  record_fields::Write(w, h, kHeaderFields);
-  std::memcpy(out, w.Data().data(), kCvrHeaderSize);
+  std::memcpy(out, kPackHeader.Write(h).data(), kCvrHeaderSize);
 }
 
 void EncodePackEntry(const CvrPackEntry& e, uint8_t* out) {
-  plat::ByteWriter w;
-  record_fields::Write(w, e, kEntryFields);
-  std::memcpy(out, w.Data().data(), kCvrRecordSize);
+  std::memcpy(out, kPackEntry.Write(e).data(), kCvrRecordSize);
 }
 
 std::string ResourceNativePath(std::string_view programPath) {

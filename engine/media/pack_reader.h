@@ -19,30 +19,28 @@
 
 // Header, 176 bytes at offset 0. Only the two counts are interpreted.
 struct CvrPackHeader {
-  uint8_t lead[100];
-  uint32_t entryCount;  // bounds every iteration and every read by index
-  uint32_t indexCount;  // 32-byte records stored right after the header
-  uint8_t tail[68];
+  uint32_t entryCount = 0;  // bounds every iteration and every read by index
+  uint32_t indexCount = 0;  // 32-byte records stored right after the header
 };
-static_assert(sizeof(CvrPackHeader) == 176);
+constexpr size_t kCvrHeaderSize = 176;
 
 // Index record, 32 bytes.
 struct CvrPackEntry {
-  uint32_t rs;  // the entry's ResourceKey
-  uint32_t js;
-  uint32_t x31;
-  uint32_t offset;         // from the start of the pack
-  uint32_t length;         // bytes of the entry
-  uint32_t extensionHash;  // HashRS of the entry's own lower-case extension
-  uint8_t spare[8];        // not interpreted
+  uint32_t rs = 0;  // the entry's ResourceKey
+  uint32_t js = 0;
+  uint32_t x31 = 0;
+  uint32_t offset = 0;         // from the start of the pack
+  uint32_t length = 0;         // bytes of the entry
+  uint32_t extensionHash = 0;  // HashRS of the entry's own lower-case extension
+  // Not interpreted by the engine: the pack writer keeps where the entry's
+  // names lie in the pack here, for its listing.
+  uint32_t namesAt = 0;
+  uint32_t namesLength = 0;
 };
-static_assert(sizeof(CvrPackEntry) == 32);
-
-constexpr size_t kCvrHeaderSize = sizeof(CvrPackHeader);
-constexpr size_t kCvrRecordSize = sizeof(CvrPackEntry);
+constexpr size_t kCvrRecordSize = 32;
 constexpr size_t kCvrMaxPath = 259;  // longest pack path, in bytes
 
-// Field-by-field little-endian decoding and encoding of the two records.
+// The two records read and written through their layouts (little-endian).
 CvrPackHeader DecodePackHeader(const uint8_t* bytes);
 CvrPackEntry DecodePackEntry(const uint8_t* bytes);
 void EncodePackHeader(const CvrPackHeader& h, uint8_t* out);

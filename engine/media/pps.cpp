@@ -6,37 +6,36 @@
 #include <memory>
 
 #include "engine/media/pack_reader.h"
-#include "engine/media/record_fields.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/ini.h"
+#include "platform/record_layout.h"
 
 namespace {
 
-constexpr size_t kHeaderSize = sizeof(PpsHeader);
+constexpr size_t kHeaderSize = kPpsHeaderSize;
 constexpr size_t kMaxCount = 16383;  // largest count of one code
 
 bool IsPaletted(uint32_t imageFlags) { return imageFlags & (IMAGE_COLOUR_BLOCK | IMAGE_PALETTED); }
 bool HasAlpha(uint32_t imageFlags) { return imageFlags & IMAGE_ALPHA; }
 
-// The header's and a frame record's fields, in file order.
-constexpr auto kHeaderFields = [](auto& io, auto& h) {
-  io.Bytes(h.magic, sizeof(h.magic));
-  io(h.coding);
-  io(h.imageFlags);
-  for (auto* half : {&h.frameCount, &h.width, &h.height, &h.reserved1}) io(*half);
-  for (auto* word : {&h.transparent, &h.decodedSize, &h.fileSize}) io(*word);
-  io(h.paletteCount);
-  io(h.reserved2);
-};
-constexpr auto kFrameRecordFields = [](auto& io, auto& f) {
-  io(f.frameFlags);
-  io(f.reserved);
-  for (auto* word : {&f.delay, &f.colourSize, &f.alphaSize, &f.frameBytes}) io(*word);
-};
+// The header (after its magic) and a frame record, each described once.
+using H = PpsHeader;
+constexpr auto kHeader = layout::Make<H>(
+    kHeaderSize, layout::U8(3, &H::coding), layout::U32(4, &H::imageFlags), layout::U16(8, &H::frameCount),
+    layout::U16(10, &H::width), layout::U16(12, &H::height), layout::U16(14, &H::reserved1),
+    layout::U32(16, &H::transparent), layout::U32(20, &H::decodedSize), layout::U32(24, &H::fileSize),
+    layout::U16(28, &H::paletteCount), layout::U16(30, &H::reserved2));
+constexpr char kMagic[] = "pps";
+constexpr size_t kFileSizeAt = 24;
+using F = PpsFrameRecord;
+constexpr auto kFrameRecord = layout::Make<F>(kPpsFrameRecordSize, layout::U16(0, &F::frameFlags),
+                                              layout::U16(2, &F::reserved), layout::U32(4, &F::delay),
+                                              layout::U32(8, &F::colourSize), layout::U32(12, &F::alphaSize),
+                                              layout::U32(16, &F::frameBytes));
 
 bool HasMagic(const uint8_t* data, size_t size) {
-  return data && size >= 3 && data[0] == 'p' && data[1] == 'p' && data[2] == 's';
+  return data && size >= 3 && std::memcmp(data, kMagic, 3) == 0;
 }
 
 // ---- run-length coding -----------------------------------------------------
@@ -144,8 +143,7 @@ CodedFrame CodeFrame(const uint8_t* bytes, uint32_t frameBytes, uint32_t imageFl
 // the header announces.
 bool ReadBlockHeader(const uint8_t* data, size_t size, PpsHeader& h) {
   if (!HasMagic(data, size) || size < kHeaderSize) return false;
-  plat::ByteReader r(data, size);
-  h = record_fields::Read<PpsHeader>(r, kHeaderFields);
+  if (!kHeader.Read(data, size, h)) return false;
   return h.fileSize >= kHeaderSize && h.fileSize <= size;
 }
 
@@ -273,8 +271,7 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
   const uint32_t frameBytes = static_cast<uint32_t>(frameBytes64);
   const size_t pixels = static_cast<size_t>(frame.width) * frame.height;
 
-  PpsHeader h{};
-  std::memcpy(h.magic, "pps", 3);
+  PpsHeader h;
   h.coding = static_cast<uint8_t>(coding);
   h.imageFlags = flags;
   h.frameCount = frame.frameCount;
@@ -284,7 +281,9 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
   h.decodedSize = static_cast<uint32_t>(total);
   h.paletteCount = frame.paletteCount;  // fileSize is patched at the end
   plat::ByteWriter w;
-  record_fields::Write(w, h, kHeaderFields);
+  std::vector<uint8_t> head = kHeader.Write(h);
+  std::memcpy(head.data(), kMagic, 3);
+  w.Bytes(head.data(), head.size());
   if (flags & IMAGE_COLOUR_BLOCK) {
     if (colourBlock) w.Bytes(colourBlock, kPpsColourBlockSize); else w.Zeros(kPpsColourBlockSize);
   } else if (flags & IMAGE_PALETTED) {
@@ -306,13 +305,14 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
         best.flags |= PPS_FRAME_XOR;
       }
     }
-    PpsFrameRecord rec{};
+    PpsFrameRecord rec;
     rec.frameFlags = best.flags;
     rec.delay = frame.frameCount > 1 && frame.delays ? frame.delays[k] : 0;
     rec.colourSize = static_cast<uint32_t>(best.colour.size());
     rec.alphaSize = static_cast<uint32_t>(best.alpha.size());
     rec.frameBytes = frameBytes;
-    record_fields::Write(w, rec, kFrameRecordFields);
+    const std::vector<uint8_t> record = kFrameRecord.Write(rec);
+    w.Bytes(record.data(), record.size());
     w.Bytes(best.colour.data(), best.colour.size());
     w.Bytes(best.alpha.data(), best.alpha.size());
     if (w.Size() > 0xFFFFFFFFu) return {};
@@ -320,7 +320,7 @@ std::vector<uint8_t> PpsEncode(const ImageFrame& frame, const uint8_t* colourBlo
   if (flags & kPpsHotSpot)
     w.U32((static_cast<uint32_t>(static_cast<uint16_t>(frame.hotSpotX)) << 16) |
           static_cast<uint16_t>(frame.hotSpotY));
-  w.PatchU32(24, static_cast<uint32_t>(w.Size()));
+  w.PatchU32(kFileSizeAt, static_cast<uint32_t>(w.Size()));
   return w.Take();
 }
 
@@ -357,8 +357,9 @@ uint32_t PpsDecode(const uint8_t* data, size_t size, ImageFrame& frame, uint32_t
                                                                : new uint8_t[h.decodedSize]);
   std::vector<uint8_t> scratch;
   for (uint32_t k = 0; k < h.frameCount; ++k) {
-    PpsFrameRecord rec = record_fields::Read<PpsFrameRecord>(r, kFrameRecordFields);
-    if (!r.Ok() || rec.frameBytes != frameBytes) return 0;
+    PpsFrameRecord rec;
+    const std::string_view record = r.View(kPpsFrameRecordSize);
+    if (!r.Ok() || !kFrameRecord.Read(record, rec) || rec.frameBytes != frameBytes) return 0;
     std::string_view colourPart = r.View(rec.colourSize);
     std::string_view alphaPart = r.View(rec.alphaSize);
     if (!r.Ok()) return 0;

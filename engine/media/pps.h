@@ -38,31 +38,32 @@ enum PpsFrameFlags : uint16_t {
   PPS_FRAME_XOR = 0x40,   // decoded bytes are the XOR difference from the previous frame
 };
 
+// The 32-byte header of a pps block; it starts with the magic "pps".
 struct PpsHeader {
-  char magic[3];  // "pps"
-  uint8_t coding;
-  uint32_t imageFlags;
-  uint16_t frameCount;
-  uint16_t width;
-  uint16_t height;
-  uint16_t reserved1;
-  uint32_t transparent;
-  uint32_t decodedSize;  // sum of the frames' decoded sizes
-  uint32_t fileSize;     // all bytes, header included
-  uint16_t paletteCount;
-  uint16_t reserved2;
+  uint8_t coding = 0;
+  uint32_t imageFlags = 0;
+  uint16_t frameCount = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t reserved1 = 0;
+  uint32_t transparent = 0;
+  uint32_t decodedSize = 0;  // sum of the frames' decoded sizes
+  uint32_t fileSize = 0;     // all bytes, header included
+  uint16_t paletteCount = 0;
+  uint16_t reserved2 = 0;
 };
-static_assert(sizeof(PpsHeader) == 32);
+constexpr size_t kPpsHeaderSize = 32;
 
+// The 20-byte record in front of each frame's parts.
 struct PpsFrameRecord {
-  uint16_t frameFlags;
-  uint16_t reserved;
-  uint32_t delay;  // milliseconds; 0 for a one-frame image
-  uint32_t colourSize;
-  uint32_t alphaSize;
-  uint32_t frameBytes;  // decoded size of the frame
+  uint16_t frameFlags = 0;
+  uint16_t reserved = 0;
+  uint32_t delay = 0;  // milliseconds; 0 for a one-frame image
+  uint32_t colourSize = 0;
+  uint32_t alphaSize = 0;
+  uint32_t frameBytes = 0;  // decoded size of the frame
 };
-static_assert(sizeof(PpsFrameRecord) == 20);
+constexpr size_t kPpsFrameRecordSize = 20;
 
 constexpr size_t kPpsColourBlockSize = 32;
 // Largest pixel block the decoder allocates unless the caller says otherwise.

@@ -160,6 +160,31 @@ TEST_P(PackReaders, MalformedPacksAreRefusedOrBounded) {
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, PackReaders, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Memory" : "File"; });
 
+uint32_t WordAt(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+TEST(PackRecords, TheHeaderAndARecordHaveTheirGoldenBytesAndReadBack) {
+  std::vector<uint8_t> header(kCvrHeaderSize, 0xEE);
+  EncodePackHeader({.entryCount = 3, .indexCount = 2}, header.data());
+  EXPECT_EQ(WordAt(header, 100), 3u);
+  EXPECT_EQ(WordAt(header, 104), 2u);
+  EXPECT_EQ(header[0], 0) << "the bytes no field names are zeros";
+  EXPECT_EQ(header[175], 0);
+  EXPECT_EQ(DecodePackHeader(header.data()).indexCount, 2u);
+
+  const CvrPackEntry e{.rs = 1, .js = 2, .x31 = 3, .offset = 4, .length = 5, .extensionHash = 6,
+                       .namesAt = 7, .namesLength = 8};
+  std::vector<uint8_t> record(kCvrRecordSize, 0xEE);
+  EncodePackEntry(e, record.data());
+  for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(WordAt(record, 4 * i), i + 1) << "word " << i;
+  const CvrPackEntry back = DecodePackEntry(record.data());
+  EXPECT_EQ(back.offset, 4u);
+  EXPECT_EQ(back.namesLength, 8u);
+}
+
 TEST(PackFileReader, SlashAndBackslashPathsOpenTheSameFile) {
   std::string dir = testenv::MakeTempDir("packpath");
   auto bytes = Build(FourItems());

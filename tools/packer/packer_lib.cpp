@@ -6,16 +6,10 @@
 
 #include "engine/media/pack_reader.h"
 #include "engine/media/resource_name.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace packer {
-namespace {
-
-uint32_t GetU32(const uint8_t* p) { return plat::ByteReader(p, 4).U32(); }
-
-}  // namespace
 
 bool BuildPack(std::vector<PackSource> files, std::vector<uint8_t>& out, std::string& error) {
   if (files.empty()) {
@@ -74,10 +68,8 @@ bool BuildPack(std::vector<PackSource> files, std::vector<uint8_t>& out, std::st
     e.offset = offsets[i];
     e.length = static_cast<uint32_t>(it.source->bytes.size());
     e.extensionHash = HashRS(it.extension);
-    plat::ByteWriter names;  // where the listing finds this record's names
-    names.U32(static_cast<uint32_t>(nameOffset));
-    names.U32(nameLength);
-    std::memcpy(e.spare, names.Data().data(), sizeof(e.spare));
+    e.namesAt = static_cast<uint32_t>(nameOffset);  // where the listing finds this record's names
+    e.namesLength = nameLength;
     EncodePackEntry(e, out.data() + kCvrHeaderSize + i * kCvrRecordSize);
     out.insert(out.end(), it.keyText.begin(), it.keyText.end());
     out.push_back(0);
@@ -151,7 +143,7 @@ bool ListPack(const std::vector<uint8_t>& image, std::vector<PackListing>& out, 
     l.offset = e.offset;
     l.length = e.length;
     // The names count only when they are inside the pack and hash to the record.
-    uint64_t at = GetU32(e.spare), n = GetU32(e.spare + 4);
+    uint64_t at = e.namesAt, n = e.namesLength;
     if (n >= 2 && at + n <= image.size() && image[at + n - 1] == 0) {
       const char* p = reinterpret_cast<const char*>(image.data() + at);
       std::string key(p, strnlen(p, n));
