@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/log.h"
 
 namespace plat {
@@ -17,11 +18,6 @@ namespace plat {
 namespace {
 
 float Clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
-
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Each sound owns one mixer channel; the channel's number is kept while the
 // sound is loaded. The channel-finished hook of the mixer runs on the audio
@@ -245,19 +241,28 @@ uint32_t WavDurationMs(const void* data, size_t length) {
   uint32_t byteRate = 0;
   uint64_t dataBytes = 0;
   bool haveData = false;
-  size_t at = 12;
-  while (length - at >= 8) {
-    const uint32_t size = Le32(p + at + 4);
-    const size_t body = at + 8;
-    const size_t avail = length - body;
-    if (std::memcmp(p + at, "fmt ", 4) == 0 && size >= 16 && avail >= 16) byteRate = Le32(p + body + 8);
-    if (std::memcmp(p + at, "data", 4) == 0) {
+  // The chunks: a four-byte name and a size, then the chunk's bytes (padded
+  // to an even count).
+  ByteReader chunks(p, length);
+  chunks.Seek(12);
+  while (chunks.Remaining() >= 8) {
+    const std::string_view name = chunks.View(4);
+    const uint32_t size = chunks.U32();
+    const size_t body = chunks.Position();
+    const size_t avail = chunks.Remaining();
+    if (name == "fmt " && size >= 16 && avail >= 16) {
+      ByteReader format(p + body, avail);
+      format.Seek(8);
+      byteRate = format.U32();
+    }
+    if (name == "data") {
       dataBytes = std::min<uint64_t>(size, avail);
       haveData = true;
     }
     if (size > avail) break;
-    at = body + size + (size & 1);
-    if (at > length) break;
+    const uint64_t next = uint64_t{body} + size + (size & 1);
+    if (next > length) break;
+    chunks.Seek(static_cast<size_t>(next));
   }
   if (!haveData || byteRate == 0) return 0;
   return static_cast<uint32_t>(std::min<uint64_t>(dataBytes * 1000 / byteRate, 0xFFFFFFFFu));

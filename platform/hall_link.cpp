@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/byte_reader.h"
 #include "platform/log.h"
+#include "platform/record_layout.h"
 #include "platform/window_registry.h"
 
 namespace plat {
@@ -20,14 +22,18 @@ namespace {
 
 constexpr uint32_t kMagic = 0x4B4E4C48;  // "HLNK"
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU64(std::vector<uint8_t>& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-uint32_t GetU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint64_t GetU64(const uint8_t* p) { return GetU32(p) | static_cast<uint64_t>(GetU32(p + 4)) << 32; }
+// A frame's head: the magic, the message's words and the payload's length.
+struct FrameHead {
+  uint32_t magic = kMagic;
+  uint32_t type = 0, target = 0, sender = 0, message = 0;
+  int64_t wParam = 0, lParam = 0;
+  uint32_t kind = 0, serial = 0, payload = 0;
+};
+constexpr auto kFrameHead = layout::Make<FrameHead>(
+    HallConnection::kHeaderSize, layout::U32(0, &FrameHead::magic), layout::U32(4, &FrameHead::type),
+    layout::U32(8, &FrameHead::target), layout::U32(12, &FrameHead::sender), layout::U32(16, &FrameHead::message),
+    layout::I64(20, &FrameHead::wParam), layout::I64(28, &FrameHead::lParam), layout::U32(36, &FrameHead::kind),
+    layout::U32(40, &FrameHead::serial), layout::U32(44, &FrameHead::payload));
 
 bool PeerIsUs(int fd) {
   ucred cred{};
@@ -97,35 +103,31 @@ std::string HallSocketPath(uint32_t hallId) {
 }
 
 std::vector<uint8_t> EncodeHallFrame(const HallMessage& m) {
-  std::vector<uint8_t> out;
-  out.reserve(HallConnection::kHeaderSize + m.payload.size());
-  PutU32(out, kMagic);
-  PutU32(out, m.type);
-  PutU32(out, m.target);
-  PutU32(out, m.sender);
-  PutU32(out, m.message);
-  PutU64(out, static_cast<uint64_t>(m.wParam));
-  PutU64(out, static_cast<uint64_t>(m.lParam));
-  PutU32(out, m.kind);
-  PutU32(out, m.serial);
-  PutU32(out, static_cast<uint32_t>(m.payload.size()));
-  PutU32(out, 0);
+  std::vector<uint8_t> out = kFrameHead.Write({.type = m.type,
+                                               .target = m.target,
+                                               .sender = m.sender,
+                                               .message = m.message,
+                                               .wParam = m.wParam,
+                                               .lParam = m.lParam,
+                                               .kind = m.kind,
+                                               .serial = m.serial,
+                                               .payload = static_cast<uint32_t>(m.payload.size())});
   out.insert(out.end(), m.payload.begin(), m.payload.end());
   return out;
 }
 
 bool DecodeHallFrame(const uint8_t* p, size_t length, HallMessage& m) {
-  if (length < HallConnection::kHeaderSize || GetU32(p) != kMagic) return false;
-  uint32_t payload = GetU32(p + 44);
-  if (payload > HallConnection::kMaxPayload || length != HallConnection::kHeaderSize + payload) return false;
-  m.type = GetU32(p + 4);
-  m.target = GetU32(p + 8);
-  m.sender = GetU32(p + 12);
-  m.message = GetU32(p + 16);
-  m.wParam = static_cast<int64_t>(GetU64(p + 20));
-  m.lParam = static_cast<int64_t>(GetU64(p + 28));
-  m.kind = GetU32(p + 36);
-  m.serial = GetU32(p + 40);
+  FrameHead head;
+  if (!kFrameHead.Read(p, length, head) || head.magic != kMagic) return false;
+  if (head.payload > HallConnection::kMaxPayload || length != HallConnection::kHeaderSize + head.payload) return false;
+  m.type = head.type;
+  m.target = head.target;
+  m.sender = head.sender;
+  m.message = head.message;
+  m.wParam = head.wParam;
+  m.lParam = head.lParam;
+  m.kind = head.kind;
+  m.serial = head.serial;
   m.payload.assign(p + HallConnection::kHeaderSize, p + length);
   return m.type >= HallMessage::kPost && m.type <= HallMessage::kHello;
 }
@@ -218,15 +220,13 @@ bool HallConnection::SendHello(const std::vector<uint32_t>& ids, const std::vect
 
 void HallConnection::HandleHello(const HallMessage& m) {
   std::map<uint32_t, std::string> windows;
-  size_t i = 0;
-  const auto& p = m.payload;
-  while (i + 5 <= p.size()) {
-    uint32_t id = GetU32(p.data() + i);
-    size_t len = p[i + 4];
-    i += 5;
-    if (i + len > p.size()) break;
-    windows[id] = std::string(p.begin() + i, p.begin() + i + len);
-    i += len;
+  // Each window: its id, the length of its name in one byte, the name.
+  ByteReader r(m.payload);
+  while (r.Has(5)) {
+    const uint32_t id = r.U32();
+    const std::string_view name = r.View(r.U8());
+    if (!r.Ok()) break;
+    windows[id] = std::string(name);
   }
   std::lock_guard<std::mutex> g(peerLock_);
   size_t refused = 0;
