@@ -242,13 +242,13 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool CanRequestForcedExit() const override;
   // The 68-byte match state block: the state at 8, the countdown at 32,
   // the points needed at 36, the value of event 80000028 at 44.
-  int32_t GetMatchState() const override { return matchState_.Int(8); }
-  void SetMatchState(int32_t state) override { matchState_.SetInt(8, state); }
-  int32_t GetMatchCountdown() const override { return matchState_.Int(32); }
-  void SetMatchCountdown(int32_t seconds) override { matchState_.SetInt(32, seconds); }
-  int32_t GetMatchPointsNeeded() const override { return matchState_.Int(36); }
-  int32_t GetMatchStateValue() const override { return matchState_.Int(44); }
-  int32_t GetMatchRound() const override { return records_.MatchTable().Int(224); }
+  int32_t GetMatchState() const override { return matchState_.state; }
+  void SetMatchState(int32_t state) override { matchState_.state = state; }
+  int32_t GetMatchCountdown() const override { return matchState_.countdown; }
+  void SetMatchCountdown(int32_t seconds) override { matchState_.countdown = seconds; }
+  int32_t GetMatchPointsNeeded() const override { return matchState_.pointsNeeded; }
+  int32_t GetMatchStateValue() const override { return matchState_.value44; }
+  int32_t GetMatchRound() const override;
 
   // ---- Boards and the chat line ----
   virtual void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
@@ -277,10 +277,11 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void OnUrlOpened(UrlJob* job);
 
   // ---- Ranking ----
+  // An entry of the match ranking, kept whole; its user and the value the
+  // list is sorted by read through the entry's layout.
   struct RankingEntry {
-    std::array<uint8_t, 64> bytes{};
-    int32_t UserId() const;
-    int32_t Value() const;
+    std::array<uint8_t, table_layout::kRankingEntrySize> bytes{};
+    notify_layout::RankingEntry Fields() const;
   };
   void StoreRanking(const uint8_t* bytes, size_t length) override;
   int SortRanking() override;
@@ -465,7 +466,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t versionValue2_ = 0;
   std::shared_ptr<DeliveryQueue> deliveries_ = std::make_shared<DeliveryQueue>();
   int enterResult_ = 0;
-  RawRecord<68> matchState_{};
+  table_layout::MatchState matchState_;
   int32_t roomFlagsFromServer_ = 0;
   int exitRequestCount_ = 0;
   uint32_t lastExitRequestTick_ = 0;

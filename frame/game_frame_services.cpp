@@ -45,13 +45,6 @@ struct SilverLimit {
 constexpr auto kSilverLimit =
     layout::Make<SilverLimit>(16, layout::I32(8, &SilverLimit::carried), layout::I32(12, &SilverLimit::limit));
 
-// The match start record: match player 0 in its first 260 bytes, the state
-// block in the next 68, the word at 296 for match player 0's word at 264.
-constexpr size_t kMatchPlayerPart = 260;
-constexpr size_t kMatchStatePart = 68;
-constexpr size_t kMatchStartWord = 296;
-constexpr size_t kMatchPlayerWord = 264;
-
 std::string NoticeLine(const std::string& text) {
   std::string line = plat::FormatText(" <z=qz系统通知> <c=255>%s\r\n", EscapeMarkup(text).c_str());
   return CutGbk(line, kNoticeLineMax);
@@ -139,8 +132,11 @@ void GameFrameApp::CloseConnection() {
   if (GameServerConnection* conn = GetConnection()) conn->Disconnect();
 }
 
-int32_t GameFrameApp::GetMatchId() const { return records_.MatchTable().Int(4); }
-std::string GameFrameApp::GetMatchText2() const { return records_.MatchInfo().Text(200, 256); }
+int32_t GameFrameApp::GetMatchId() const { return table_layout::ReadMatchTable(records_.MatchTable()).matchId; }
+int32_t GameFrameApp::GetMatchRound() const {
+  return table_layout::ReadMatchTable(records_.MatchTable()).eliminationRound;
+}
+std::string GameFrameApp::GetMatchText2() const { return records_.MatchAwardPage(); }
 
 // ---------------------------------------------------------------------------
 // Room tests.
@@ -246,26 +242,25 @@ std::string GameFrameApp::GetPayUrl() const {
 // ---------------------------------------------------------------------------
 // Ranking.
 
-int32_t GameFrameApp::RankingEntry::UserId() const {
-  plat::ByteReader r(bytes.data(), bytes.size());
-  return r.I32();
-}
-
-int32_t GameFrameApp::RankingEntry::Value() const {
-  plat::ByteReader r(bytes.data(), bytes.size());
-  r.Seek(12);
-  return r.I32();
+notify_layout::RankingEntry GameFrameApp::RankingEntry::Fields() const {
+  notify_layout::RankingEntry e;
+  (void)notify_layout::kRankingEntry.Read(bytes.data(), bytes.size(), e);  // a whole kept entry
+  return e;
 }
 
 void GameFrameApp::StoreRanking(const uint8_t* bytes, size_t length) {
-  // The 24-byte header, then entries of 64 bytes (at most 100; the sink has
-  // cut longer lists).
+  // The whole entries after the head (at most 100; the sink has cut longer
+  // lists).
   ranking_.clear();
-  if (!bytes || length < 24) return;
-  size_t count = std::min<size_t>((length - 24) / 64, 100);
-  for (size_t i = 0; i < count; ++i) {
+  const size_t first = table_layout::kKeptRanking.offset;
+  if (!bytes || length < first) return;
+  const int64_t count =
+      std::min<int64_t>((length - first) / table_layout::kRankingEntrySize, table_layout::kKeptRanking.max);
+  std::vector<table_layout::KeptRecord> kept;
+  if (!table_layout::kKeptRanking.Read(bytes, length, count, kept)) return;
+  for (const table_layout::KeptRecord& k : kept) {
     RankingEntry e;
-    std::memcpy(e.bytes.data(), bytes + 24 + 64 * i, 64);
+    std::copy(k.bytes.begin(), k.bytes.end(), e.bytes.begin());
     ranking_.push_back(e);
   }
 }
@@ -274,8 +269,9 @@ int GameFrameApp::SortRanking() {
   const size_t n = ranking_.size();
   std::vector<int64_t> keys(n);
   for (size_t i = 0; i < n; ++i) {
-    int64_t key = ranking_[i].Value();
-    if (ranking_[i].UserId() == GetUserId())
+    const notify_layout::RankingEntry entry = ranking_[i].Fields();
+    int64_t key = entry.value;
+    if (entry.userId == GetUserId())
       key -= kOwnRankingBonus;
     else if (rankingMarked_ && static_cast<int>(i) < rankingMarkCount_)
       key -= kMarkedRankingBonus;
@@ -327,25 +323,27 @@ void GameFrameApp::StopIdleStartCountdown() {
 
 void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
-  if (!body || length < std::max(kMatchStartWord + 4, kMatchPlayerPart + kMatchStatePart)) {
-    WriteDailyLog("GameFrameApp: match start data of %zu bytes refused", length);
+  table_layout::MatchStartNotice notice;
+  if (layout::Result r = table_layout::kMatchStartNotice.Read(body, length, notice); !r) {
+    WriteDailyLog("GameFrameApp: match start data refused: %s", r.Reason().c_str());
     return;
   }
-  // Match player 0 from the first 260 bytes (its word at 264 from the
-  // record's word at 296), the state block from the next 68; seat 0 is made
-  // from match player 0 at the own table, the match id kept.
-  const MATCH_TABLE_RECORD& old = records_.MatchTable();
-  std::vector<uint8_t> table(sizeof(MATCH_TABLE_RECORD) + sizeof(MATCH_PLAYER_RECORD), 0);
-  std::memcpy(table.data(), old.bytes, sizeof(old.bytes));
-  layout::StoreWord(table, 0, static_cast<uint32_t>(records_.Room().RoomId()), 4);
-  layout::StoreWord(table, 8, static_cast<uint32_t>(records_.OwnTable()), 4);
-  layout::StoreWord(table, 12, 1, 4);
-  uint8_t* player = table.data() + sizeof(MATCH_TABLE_RECORD);
-  std::memcpy(player, body, kMatchPlayerPart);
-  std::memcpy(player + kMatchPlayerWord, body + kMatchStartWord, 4);
-  std::memcpy(matchState_.bytes, body + kMatchPlayerPart, kMatchStatePart);
-  if (!records_.SetMatchTable(table.data(), table.size()))
-    WriteDailyLog("GameFrameApp: the match start's player could not be seated");
+  // Match player 0 from the notice's player part and its next-rank points,
+  // the state block kept; seat 0 is made from match player 0 at the own
+  // table, the match id kept.
+  MATCH_TABLE_RECORD head = records_.MatchTable();
+  table_layout::MatchTable table = table_layout::ReadMatchTable(head);
+  table.roomId = records_.Room().RoomId();
+  table.tableNumber = records_.OwnTable();
+  table.playerCount = 1;
+  table_layout::WriteMatchTable(head, table);
+  MATCH_PLAYER_RECORD player{};
+  std::memcpy(player.bytes, notice.player.data(), notice.player.size());
+  table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(player);
+  p.nextRankPoints = notice.nextRankPoints;
+  table_layout::WriteMatchPlayer(player, p);
+  (void)table_layout::kMatchState.Read(notice.state, matchState_);  // the whole block
+  records_.SetMatchTable(head, {player});
   if (frameView_) frameView_->OnMatchStartData();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/rect_scene.h"
 #include "frame/frame_events.h"
 #include "frame/root_view_host.h"
+#include "frame/table_layouts.h"
 #include "net/app_services.h"
 #include "net/player_records.h"
 
@@ -55,29 +56,8 @@ constexpr uint32_t kTitleTextLink = 0x1980A3;
 // Colour key of a chrome canvas whose picture is missing.
 constexpr uint32_t kMissingChromeKey = 0x4CB122;
 
-// The 160-byte card of a match player.
-struct MatchPlayerCard {
-  int32_t userId = 0;
-  int32_t copied4[3] = {};
-  int32_t characterId = 0;
-  char name[32] = {};
-  char text2[16] = {};
-  int32_t rankBadge = 0;
-  int32_t rankPoints = 0;
-  int32_t nextRankPoints = 0;
-  int32_t wins = 0;
-  int32_t losses = 0;
-  int32_t draws = 0;
-  int32_t copied92[2] = {};
-  int32_t zero100 = 0;
-  int32_t copied104[3] = {};
-  int32_t matchWins = 0;
-  int32_t matchLosses = 0;
-  int32_t matchDraws = 0;
-  int32_t copied128[2] = {};
-  int32_t zero136[6] = {};
-};
-static_assert(sizeof(MatchPlayerCard) == 160, "MatchPlayerCard is 160 bytes");
+// The card of a match player (its layout is kMatchPlayerCard).
+using table_layout::MatchPlayerCard;
 
 // The player-card texts of a room player (the value lines in drawing
 // order), computed apart from the drawing so that they can be checked.

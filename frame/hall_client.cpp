@@ -213,7 +213,7 @@ HallCopyResult HallClient::HandleCopyData(uint32_t kind, const uint8_t* data, si
         break;
       }
       PLAYER_RECORD record;
-      std::memcpy(&record, plain.data(), sizeof(record));
+      (void)table_layout::ReadPlayerRecord(plain.data(), usable, record);  // its length checked above
       if (kind == HALL_KIND_SPECTATOR) {
         if (!records.AddSpectator(record))
           WriteDailyLog("HallClient: no free spectator place for user %d", record.userId);

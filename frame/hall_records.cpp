@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "net/player_records.h"
+#include "frame/table_layouts.h"
 #include "frame/table_records.h"
-#include "platform/record_layout.h"
 #include "net/message_codec.h"
 #include "platform/byte_reader.h"
 #include "platform/files.h"
@@ -38,10 +38,6 @@ std::vector<uint8_t> Transform(const HallLinkKey& key, const void* data, size_t 
   out.resize(produced);
   return out;
 }
-
-void PutInt(std::vector<uint8_t>& rec, size_t offset, int32_t v) {
-  layout::StoreWord(rec, offset, static_cast<uint32_t>(v), 4);
-}
 }  // namespace
 
 std::vector<uint8_t> EncipherHallData(const HallLinkKey& key, const void* record, size_t n) {
@@ -58,7 +54,7 @@ size_t HallRecordMinimum(uint32_t kind) {
       return TableRecords::kHallStartFixed;
     case HALL_KIND_SPECTATOR:
     case HALL_KIND_PLAYER_CARD:
-      return sizeof(PLAYER_RECORD);
+      return table_layout::kHallPlayer.size;
     case HALL_KIND_PLAYER_QUIT:
       return kPlayerQuitSize;
     case HALL_KIND_WEB_SIGN:
@@ -68,40 +64,17 @@ size_t HallRecordMinimum(uint32_t kind) {
   }
 }
 
-std::vector<uint8_t> BuildExitNotice(const ExitNoticeFields& f) {
-  std::vector<uint8_t> r(kExitNoticeSize, 0);
-  const int32_t words[] = {f.mainWindow, f.userId,  f.tableNumber, f.chair,    f.version1,
-                           f.lookOn,     f.disconnectNotice, f.gameId, f.version2, f.roomId};
-  for (size_t i = 0; i < sizeof(words) / sizeof(words[0]); ++i) PutInt(r, 4 * i, words[i]);
-  return r;
-}
+std::vector<uint8_t> BuildExitNotice(const ExitNoticeFields& f) { return kExitNotice.Write(f); }
 
 std::vector<uint8_t> BuildOpenUrl(int32_t mainWindow, int32_t userId, int32_t gameId, int32_t roomId,
                                   int32_t flag, const std::string& url) {
-  std::vector<uint8_t> r(kOpenUrlSize, 0);
-  PutInt(r, 0, mainWindow);
-  PutInt(r, 4, userId);
-  PutInt(r, 8, gameId);
-  PutInt(r, 12, roomId);
-  PutInt(r, 16, flag);
-  plat::SetFieldText(reinterpret_cast<char*>(r.data() + 20), 256, url);
-  return r;
+  return kOpenUrl.Write({mainWindow, userId, gameId, roomId, flag, url});
 }
 
-std::vector<uint8_t> BuildRoomSwitch(const RoomSwitchFields& f) {
-  std::vector<uint8_t> r(kRoomSwitchSize, 0);
-  const int32_t words[] = {f.mode, f.userId, f.gameId, f.roomId, f.tableNumber, f.chair, f.targetRoom};
-  for (size_t i = 0; i < 7; ++i) PutInt(r, 4 * i, words[i]);
-  return r;
-}
+std::vector<uint8_t> BuildRoomSwitch(const RoomSwitchFields& f) { return kRoomSwitch.Write(f); }
 
 bool ParsePlayerQuit(const uint8_t* data, size_t n, PlayerQuit& out) {
-  plat::ByteReader r(data, n);
-  out.hallWindow = r.I32();
-  out.userId = r.I32();
-  out.tableNumber = r.I32();
-  out.chair = r.I32();
-  return r.Ok();
+  return static_cast<bool>(kPlayerQuit.Read(data, n, out));
 }
 
 int32_t FindAdjacentRoom(const TableRecords& records, int32_t commandLineRoom, bool entered, bool previous) {

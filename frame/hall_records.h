@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/comm_thread.h"
+#include "platform/record_layout.h"
 
 class TableRecords;
 
@@ -83,8 +84,27 @@ struct ExitNoticeFields {
   int32_t version2 = 1;
   int32_t roomId = 0;
 };
+using EN = ExitNoticeFields;
+inline constexpr auto kExitNotice = layout::Make<EN>(
+    kExitNoticeSize, layout::I32(0, &EN::mainWindow), layout::I32(4, &EN::userId), layout::I32(8, &EN::tableNumber),
+    layout::I32(12, &EN::chair), layout::I32(16, &EN::version1), layout::I32(20, &EN::lookOn),
+    layout::I32(24, &EN::disconnectNotice), layout::I32(28, &EN::gameId), layout::I32(32, &EN::version2),
+    layout::I32(36, &EN::roomId));
 std::vector<uint8_t> BuildExitNotice(const ExitNoticeFields& f);
 
+// The hall opens an address for the game (kind 11).
+struct OpenUrlFields {
+  int32_t mainWindow = 0;
+  int32_t userId = 0;
+  int32_t gameId = 0;
+  int32_t roomId = 0;
+  int32_t flag = 0;
+  std::string url;
+};
+inline constexpr auto kOpenUrl = layout::Make<OpenUrlFields>(
+    kOpenUrlSize, layout::I32(0, &OpenUrlFields::mainWindow), layout::I32(4, &OpenUrlFields::userId),
+    layout::I32(8, &OpenUrlFields::gameId), layout::I32(12, &OpenUrlFields::roomId),
+    layout::I32(16, &OpenUrlFields::flag), layout::Text(20, 256, &OpenUrlFields::url));
 std::vector<uint8_t> BuildOpenUrl(int32_t mainWindow, int32_t userId, int32_t gameId, int32_t roomId,
                                   int32_t flag, const std::string& url);
 
@@ -97,11 +117,19 @@ struct RoomSwitchFields {
   int32_t chair = 0;
   int32_t targetRoom = -1;
 };
+using RS = RoomSwitchFields;
+inline constexpr auto kRoomSwitch = layout::Make<RS>(
+    kRoomSwitchSize, layout::I32(0, &RS::mode), layout::I32(4, &RS::userId), layout::I32(8, &RS::gameId),
+    layout::I32(12, &RS::roomId), layout::I32(16, &RS::tableNumber), layout::I32(20, &RS::chair),
+    layout::I32(24, &RS::targetRoom));
 std::vector<uint8_t> BuildRoomSwitch(const RoomSwitchFields& f);
 
 struct PlayerQuit {
-  int32_t hallWindow, userId, tableNumber, chair;
+  int32_t hallWindow = 0, userId = 0, tableNumber = 0, chair = 0;
 };
+inline constexpr auto kPlayerQuit = layout::Make<PlayerQuit>(
+    kPlayerQuitSize, layout::I32(0, &PlayerQuit::hallWindow), layout::I32(4, &PlayerQuit::userId),
+    layout::I32(8, &PlayerQuit::tableNumber), layout::I32(12, &PlayerQuit::chair));
 bool ParsePlayerQuit(const uint8_t* data, size_t n, PlayerQuit& out);
 
 

@@ -1,7 +1,6 @@
 #pragma once
 // The match bodies the root view reads: MATCH_RESULT_RECORD (notification
-// 211191), MATCH_TABLES_RECORD (211220), the match-end body (211190), and the
-// rank fields of a match player record.
+// 211191), MATCH_TABLES_RECORD (211220) and the match-end body (211190).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,15 +49,6 @@ inline constexpr auto kMatchTablesLayout = layout::Make<MatchTablesRecord>(
 
 // The award id of a kept result (0 when it is too short).
 int32_t ReadMatchResultAwardId(const uint8_t* kept, size_t length);
-
-// The rank fields of a match player record.
-struct MatchPlayerFields {
-  int32_t rankBadge = 0;       // 96
-  int32_t rankPoints = 0;      // 100
-  int32_t nextRankPoints = 0;  // 264
-};
-MatchPlayerFields ReadMatchPlayer(const MATCH_PLAYER_RECORD& r);
-void WriteMatchPlayer(MATCH_PLAYER_RECORD& r, const MatchPlayerFields& f);
 
 // The countdown label's text for s seconds left ("比赛倒计时:1天1小时1分0秒").
 std::string FormatMatchCountdown(int32_t seconds);

@@ -169,7 +169,7 @@ void GameFrameView::ShowMatchWelcome() {
   if (!host_) return;
   const MATCH_PLAYER_RECORD* me = host_->FindMatchPlayer(host_->GetUserId());
   if (!me) return;
-  const MatchPlayerFields f = ReadMatchPlayer(*me);
+  const table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(*me);
   host_->AppendChatLine(plat::FormatText(
       " <z=qz系统通知><c=%d> 欢迎加入比赛,您还需要获得:\r\n<c=%d>%d段位分<c=%d>升入<z=bit_Duan,%d><m=cvf加油>\r\n",
       kWelcomeColour, kWelcomePointsColour, host_->GetMatchPointsNeeded() - f.rankPoints, kWelcomeColour,
@@ -516,11 +516,11 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   if (host_) {
     host_->SetMatchResultValues(r.value16, r.place);
     if (MATCH_PLAYER_RECORD* p = host_->FindMatchPlayerMutable(r.userId)) {
-      MatchPlayerFields f = ReadMatchPlayer(*p);
+      table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(*p);
       f.rankBadge = r.rankBadge;
       f.rankPoints = r.rankPoints;
       f.nextRankPoints = r.nextRankPoints;
-      WriteMatchPlayer(*p, f);
+      table_layout::WriteMatchPlayer(*p, f);
     }
   }
 

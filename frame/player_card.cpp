@@ -13,6 +13,7 @@
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
+#include "frame/table_layouts.h"
 #include "platform/text.h"
 
 namespace {
@@ -173,7 +174,7 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   }
   board->SetFont(14, 700, kWidgetFace);
   board->SetTextColour(kNameColour, 1.0);
-  board->DrawTextCentred(190, 45, EscapeMarkup(plat::FieldText(c->name, sizeof c->name)).c_str());
+  board->DrawTextCentred(190, 45, EscapeMarkup(c->name).c_str());
   board->SetFont(12, 400, kWidgetFace);
   board->SetTextColour(kLinesColour, 1.0);
   auto label = [&](int y, const char* text, const std::string& value) {
@@ -285,26 +286,7 @@ void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
     }
     return;
   }
-  MatchPlayerCard c;
-  c.userId = m->Int(0);
-  for (int i = 0; i < 3; ++i) c.copied4[i] = m->Int(4 + 4 * i);
-  c.characterId = m->Int(16);
-  plat::SetFieldText(c.name, sizeof c.name, m->Text(20, 32));
-  plat::SetFieldText(c.text2, sizeof c.text2, m->Text(52, 16));
-  c.rankBadge = m->Int(96);
-  c.rankPoints = m->Int(100);
-  c.nextRankPoints = m->Int(264);
-  c.wins = m->Int(108);
-  c.losses = m->Int(112);
-  c.draws = m->Int(116);
-  c.copied92[0] = m->Int(120);
-  c.copied92[1] = m->Int(124);
-  for (int i = 0; i < 3; ++i) c.copied104[i] = m->Int(184 + 4 * i);
-  c.matchWins = m->Int(196);
-  c.matchLosses = m->Int(200);
-  c.matchDraws = m->Int(204);
-  c.copied128[0] = m->Int(208);
-  c.copied128[1] = m->Int(212);
+  const MatchPlayerCard c = table_layout::CardOfMatchPlayer(table_layout::ReadMatchPlayer(*m));
   ShowMatchPlayerCard(&c);
 }
 
@@ -329,14 +311,10 @@ void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
 }
 
 void GameFrameView::ShowPlayer(const uint8_t* body, size_t length) {
-  if (!body || length < sizeof(MatchPlayerCard)) {
-    WriteDailyLog("GameFrame: a match player card of %zu bytes is too short", length);
+  MatchPlayerCard card;
+  if (layout::Result r = table_layout::kMatchPlayerCard.Read(body, length, card); !r) {
+    WriteDailyLog("GameFrame: a match player card refused: %s", r.Reason().c_str());
     return;
   }
-  MatchPlayerCard card;
-  std::memcpy(&card, body, sizeof card);
-  // The texts end inside their fields whatever the sender wrote.
-  card.name[sizeof card.name - 1] = 0;
-  card.text2[sizeof card.text2 - 1] = 0;
   ShowPlayer(&card);
 }

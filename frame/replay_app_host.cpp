@@ -10,12 +10,6 @@
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 
-namespace {
-// Fields of the room record that a replay's table block carries.
-constexpr size_t kRoomIdOffset = 0;
-constexpr size_t kTableNumberOffset = 0;
-}  // namespace
-
 std::string AppReplayHost::GetGameCode() const { return app_.GetGameCode(); }
 std::string AppReplayHost::GetGameName() const { return app_.GetGameName(); }
 int32_t AppReplayHost::GetGameId() const { return app_.GetGameId(); }
@@ -44,10 +38,10 @@ ServerNotifySink* AppReplayHost::GetNotifySink() { return app_.GetNotifySink(); 
 void AppReplayHost::SetRoomFromReplay(const replay::GameTableBlock& b) {
   TableRecords& records = app_.Records();
   ROOM_INFO& room = records.MutableRoom();
-  room.SetInt(kRoomIdOffset, b.roomId);
+  room.SetRoomId(b.roomId);
   room.SetInt(ROOM_INFO::kFlagsAt, b.roomFlags);
   room.SetInt(ROOM_INFO::kOptionsAt, b.roomOptions);
-  records.MutableTable().SetInt(kTableNumberOffset, b.tableNo);
+  records.MutableTable().SetTableNumber(b.tableNo);
   records.MutableTable().SetPlayerCount(b.playerCount);
   records.SetOwnIdentity(records.OwnUserId(), records.OwnChair(), b.tableNo, 0);
   app_.Hall().MutableCommandLine().tableNumber = b.tableNo;
@@ -99,10 +93,7 @@ void AppReplayHost::ShowEliminationRound() {
     MATCH_TABLE_RECORD table{};
     replay::MatchTableFromBlock(*pendingTable_, table);
     const int count = std::clamp(pendingTable_->playerCount, 0, static_cast<int>(replay::kMaxSeats));
-    std::vector<uint8_t> bytes(table.bytes, table.bytes + sizeof(table.bytes));
-    for (int i = 0; i < count; ++i)
-      bytes.insert(bytes.end(), pendingPlayers_[i].bytes, pendingPlayers_[i].bytes + sizeof(MATCH_PLAYER_RECORD));
-    app_.Records().SetMatchTable(bytes.data(), bytes.size());
+    app_.Records().SetMatchTable(table, {pendingPlayers_.begin(), pendingPlayers_.begin() + count});
     pendingTable_.reset();
   }
   if (FrameViewOps* root = app_.GetFrameView()) root->ShowEliminationRound();

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "engine/core/zlib_helpers.h"
+#include "frame/table_layouts.h"
 #include "platform/record_layout.h"
-#include "platform/byte_reader.h"
 #include "platform/text.h"
 
 namespace replay {
@@ -61,9 +61,6 @@ constexpr auto kMatchTable = layout::Make<MT>(
     I32(12, &MT::playerCount), I32(16, &MT::word116), I32(20, &MT::word120), I32(24, &MT::word124),
     I32(28, &MT::word128), I32(32, &MT::word132), I32(36, &MT::word136), I32(40, &MT::uploadFlag),
     Text(44, 16, &MT::text144), Text(60, 16, &MT::text160));
-// The same fields at their places in the 244-byte match table record.
-constexpr auto kMatchTableRecord = layout::Relocate(
-    kMatchTable, sizeof(MATCH_TABLE_RECORD::bytes), {0, 4, 8, 12, 116, 120, 124, 128, 132, 136, 140, 144, 160});
 
 using MP = MatchPlayerBlock;
 constexpr auto kMatchPlayer = layout::Make<MP>(
@@ -72,10 +69,16 @@ constexpr auto kMatchPlayer = layout::Make<MP>(
     I32(72, &MP::value100), I32(76, &MP::value264), I32(84, &MP::value184), I32(88, &MP::points),
     I32(92, &MP::silver), I32(96, &MP::wins), I32(100, &MP::losses), I32(104, &MP::draws), I32(108, &MP::rounds),
     I32(112, &MP::disconnections));
-// The same fields at their places in the 288-byte match player record.
-constexpr auto kMatchPlayerRecord =
-    layout::Relocate(kMatchPlayer, sizeof(MATCH_PLAYER_RECORD::bytes),
-                     {0, 4, 8, 12, 16, 20, 52, 96, 100, 264, 184, 188, 192, 196, 200, 204, 208, 212});
+
+// A stream record's head: the milliseconds since the start, the
+// notification code and the body's length.
+struct RecordHead {
+  int32_t elapsedMs = 0;
+  int32_t code = 0;
+  uint32_t length = 0;
+};
+constexpr auto kRecordHead = layout::Make<RecordHead>(kRecordHeadSize, I32(0, &RecordHead::elapsedMs),
+                                                      I32(4, &RecordHead::code), layout::U32(8, &RecordHead::length));
 
 // The words a game player block shares with the seat record.
 struct SharedWord {
@@ -168,35 +171,92 @@ void RecordFromPlayerBlock(const GamePlayerBlock& b, PLAYER_RECORD& r) {
 }
 
 MatchPlayerBlock PlayerBlockFromMatchPlayer(const MATCH_PLAYER_RECORD& r) {
-  return Decode(kMatchPlayerRecord, r.bytes, sizeof(r.bytes));
+  const table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(r);
+  MatchPlayerBlock b;
+  b.userId = p.userId;
+  b.flags = p.flags;
+  b.value8 = p.value8;
+  b.value12 = p.value12;
+  b.value16 = p.characterId;
+  b.nickname = p.nickname;
+  b.remark = p.remark;
+  b.value96 = p.rankBadge;
+  b.value100 = p.rankPoints;
+  b.value264 = p.nextRankPoints;
+  b.value184 = p.value184;
+  b.points = p.points;
+  b.silver = p.silver;
+  b.wins = p.matchWins;
+  b.losses = p.matchLosses;
+  b.draws = p.matchDraws;
+  b.rounds = p.rounds;
+  b.disconnections = p.disconnections;
+  return b;
 }
 
 void MatchPlayerFromBlock(const MatchPlayerBlock& b, MATCH_PLAYER_RECORD& r) {
-  const std::vector<uint8_t> bytes = kMatchPlayerRecord.Write(b);
-  std::memcpy(r.bytes, bytes.data(), sizeof(r.bytes));
+  // The record holds the block's fields and nothing else.
+  table_layout::MatchPlayer p;
+  p.userId = b.userId;
+  p.flags = b.flags;
+  p.value8 = b.value8;
+  p.value12 = b.value12;
+  p.characterId = b.value16;
+  p.nickname = b.nickname;
+  p.remark = b.remark;
+  p.rankBadge = b.value96;
+  p.rankPoints = b.value100;
+  p.nextRankPoints = b.value264;
+  p.value184 = b.value184;
+  p.points = b.points;
+  p.silver = b.silver;
+  p.matchWins = b.wins;
+  p.matchLosses = b.losses;
+  p.matchDraws = b.draws;
+  p.rounds = b.rounds;
+  p.disconnections = b.disconnections;
+  r = MATCH_PLAYER_RECORD{};
+  table_layout::WriteMatchPlayer(r, p);
 }
 
 MatchTableBlock TableBlockFromMatchTable(const MATCH_TABLE_RECORD& r) {
-  return Decode(kMatchTableRecord, r.bytes, sizeof(r.bytes));
+  const table_layout::MatchTable t = table_layout::ReadMatchTable(r);
+  MatchTableBlock b;
+  b.roomId = t.roomId;
+  b.matchId = t.matchId;
+  b.tableNo = t.tableNumber;
+  b.playerCount = t.playerCount;
+  int32_t* words[] = {&b.word116, &b.word120, &b.word124, &b.word128, &b.word132, &b.word136};
+  for (size_t i = 0; i < t.words116.size(); ++i) *words[i] = t.words116[i];
+  b.uploadFlag = t.uploadFlag;
+  b.text144 = t.text144;
+  b.text160 = t.text160;
+  return b;
 }
 
 void MatchTableFromBlock(const MatchTableBlock& b, MATCH_TABLE_RECORD& r) {
   // Only the block's fields change; the rest of the record stays.
-  std::vector<uint8_t> bytes(r.bytes, r.bytes + sizeof(r.bytes));
-  kMatchTableRecord.WriteInto(bytes, b);
-  std::memcpy(r.bytes, bytes.data(), sizeof(r.bytes));
+  table_layout::MatchTable t = table_layout::ReadMatchTable(r);
+  t.roomId = b.roomId;
+  t.matchId = b.matchId;
+  t.tableNumber = b.tableNo;
+  t.playerCount = b.playerCount;
+  t.words116 = {b.word116, b.word120, b.word124, b.word128, b.word132, b.word136};
+  t.uploadFlag = b.uploadFlag;
+  t.text144 = b.text144;
+  t.text160 = b.text160;
+  table_layout::WriteMatchTable(r, t);
 }
 
 std::optional<RecordView> RecordAt(const uint8_t* stream, size_t size, size_t offset) {
-  if (!stream || offset > size || size - offset < kRecordHeadSize) return std::nullopt;
-  plat::ByteReader r(stream + offset, size - offset);
+  RecordHead head;
+  if (!stream || offset > size || !kRecordHead.Read(stream + offset, size - offset, head)) return std::nullopt;
+  if (head.length > size - offset - kRecordHeadSize) return std::nullopt;
   RecordView v;
   v.offset = offset;
-  v.elapsedMs = r.I32();
-  v.code = r.I32();
-  const uint32_t length = r.U32();
-  if (length > r.Remaining()) return std::nullopt;
-  v.length = length;
+  v.elapsedMs = head.elapsedMs;
+  v.code = head.code;
+  v.length = head.length;
   v.body = stream + offset + kRecordHeadSize;
   return v;
 }
@@ -334,12 +394,9 @@ void Recording::AppendBytes(const std::vector<uint8_t>& bytes) {
 void Recording::AppendRecord(int32_t elapsedMs, int32_t code, const uint8_t* body, size_t length) {
   ++header_.recordCount;
   header_.totalMs = elapsedMs;
-  plat::ByteWriter w;
-  w.I32(elapsedMs);
-  w.I32(code);
-  w.U32(static_cast<uint32_t>(length));
-  if (body && length) w.Bytes(body, length);
-  AppendBytes(w.Data());
+  std::vector<uint8_t> record = kRecordHead.Write({elapsedMs, code, static_cast<uint32_t>(length)});
+  if (body && length) record.insert(record.end(), body, body + length);
+  AppendBytes(record);
 }
 
 void Recording::MarkSnapshot(const uint8_t* record, size_t length) {

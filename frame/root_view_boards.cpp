@@ -27,9 +27,6 @@ constexpr uint32_t kWaitLineColour = 2906200;
 constexpr uint32_t kExitWaitMs = 30000;
 constexpr int kExitReasonBytes = 60;
 constexpr int kLeaveAnswerSeconds = 30;
-// Offsets in the 201212 body.
-constexpr size_t kLeaveRequesterOffset = 0;
-constexpr size_t kLeaveReasonOffset = 20;
 
 }  // namespace
 
@@ -104,16 +101,16 @@ void GameFrameView::OnLeaveRequest(const uint8_t* body, size_t length) {
 }
 
 GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t length) {
-  if (!host_ || !body || length < kLeaveReasonOffset) {
-    WriteDailyLog("GameFrame: a leave request of %zu bytes is too short", length);
+  if (!host_) return nullptr;
+  table_layout::LeaveRequest request;
+  if (layout::Result why = table_layout::kLeaveRequest.Read(body, length, request); !why) {
+    WriteDailyLog("GameFrame: a leave request refused: %s", why.Reason().c_str());
     return nullptr;
   }
-  int32_t requester;
-  std::memcpy(&requester, body + kLeaveRequesterOffset, 4);
+  const int32_t requester = request.userId;
   const PLAYER_RECORD* r = host_->FindUserRecord(requester);
   if (!r) return nullptr;
-  const std::string reason =
-      plat::FieldText(reinterpret_cast<const char*>(body + kLeaveReasonOffset), length - kLeaveReasonOffset);
+  const std::string& reason = request.reason;
   const std::string avatar = GetCharacterImage(r->characterId, 1);
   const EventRecord agree = LeaveRequestAnswer::Make(GetId(), requester, 1);
   const EventRecord refuse = LeaveRequestAnswer::Make(GetId(), requester, 0);

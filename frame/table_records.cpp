@@ -4,22 +4,10 @@
 #include <cstring>
 
 #include "engine/core/engine_log.h"
-#include "platform/byte_reader.h"
+#include "frame/table_layouts.h"
+#include "platform/text.h"
 
 namespace {
-
-// The word at an offset the caller has checked against the record's length.
-int32_t IntAt(const uint8_t* data, size_t offset) {
-  plat::ByteReader r(data, offset + 4);
-  r.Seek(offset);
-  return r.I32();
-}
-
-// Bytes [offset, offset + count * size) lie inside the record, in 64 bits.
-bool Fits(size_t length, size_t offset, int64_t count, size_t size) {
-  if (count < 0) return false;
-  return static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) * size <= length;
-}
 
 // The sum of two values of a record, held at the limits of 32 bits: a
 // server's value and its change that do not fit are logged, never wrapped.
@@ -37,8 +25,8 @@ void CountUp(int32_t& counter) {
   if (counter < INT32_MAX) ++counter;
 }
 
-bool Refuse(const char* what, size_t length) {
-  WriteDailyLog("TableRecords: %s record of %zu bytes refused", what, length);
+bool Refuse(const char* what, const layout::Result& why) {
+  WriteDailyLog("TableRecords: %s record refused: %s", what, why.Reason().c_str());
   return false;
 }
 
@@ -47,7 +35,7 @@ bool Refuse(const char* what, size_t length) {
 TableRecords::TableRecords() {
   std::memset(&room_, 0, sizeof(room_));
   std::memset(&table_, 0, sizeof(table_));
-  table_.SetInt(0, -1);
+  table_.SetTableNumber(-1);
   ClearSeats();
   for (auto& s : spectators_) std::memset(&s, 0, sizeof(s));
 }
@@ -145,8 +133,8 @@ const MATCH_PLAYER_RECORD* TableRecords::FindMatchPlayer(int32_t userId) const {
 
 int32_t TableRecords::GetMatchPlayerValue(int chair) const {
   if (!matchMode_ || !ValidChair(chair)) return -1;
-  const MATCH_PLAYER_RECORD& p = matchPlayers_[chair];
-  return p.Int(88) != 0 ? p.Int(96) : -1;
+  const table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(matchPlayers_[chair]);
+  return p.word88 != 0 ? p.rankBadge : -1;
 }
 
 void TableRecords::PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const {
@@ -160,24 +148,46 @@ void TableRecords::ResetRoomList(int mode) {
 }
 
 bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
-  if (!data || length < kHallStartFixed) return Refuse("hall start", length);
-  TABLE_INFO table;
-  std::memcpy(&table, data + sizeof(ROOM_INFO), sizeof(table));
+  using namespace table_layout;
+  HallStartHead head;
+  if (layout::Result r = kHallStartHead.Read(data, length, head); !r) return Refuse("hall start", r);
   ROOM_INFO room;
-  std::memcpy(&room, data, sizeof(room));
-  int64_t players = table.PlayerCount(), spectators = table.SpectatorCount();
-  if (players < 0 || spectators < 0) return Refuse("hall start", length);
-  size_t playersAt = kHallStartFixed;
-  size_t spectatorsAt = playersAt + static_cast<size_t>(players) * sizeof(PLAYER_RECORD);
-  if (!Fits(length, playersAt, players + spectators, sizeof(PLAYER_RECORD)))
-    return Refuse("hall start", length);
-  size_t titlesAt = spectatorsAt + static_cast<size_t>(spectators) * sizeof(PLAYER_RECORD);
-  size_t listAt = titlesAt + kLevelTitleText;
-  bool titles = room.HasLevelTitles();
-  if (titles && !Fits(length, titlesAt, 1, kLevelTitleText)) return Refuse("hall start", length);
-  int64_t rooms = room.RoomListCount();
-  if (rooms > 0 && !Fits(length, listAt + kRoomListHead, rooms, sizeof(ROOM_LIST_ENTRY)))
-    return Refuse("hall start", length);
+  TABLE_INFO table;
+  std::memcpy(room.bytes, head.room.data(), sizeof(room.bytes));
+  std::memcpy(table.bytes, head.table.data(), sizeof(table.bytes));
+  const int64_t players = table.PlayerCount(), spectators = table.SpectatorCount();
+  if (players < 0 || spectators < 0)
+    return Refuse("hall start", layout::Result::BadCount(std::min(players, spectators), 0));
+  // The players and the spectators in one run of records, then the titles
+  // and the room list after them.
+  std::vector<PLAYER_RECORD> people;
+  const size_t playersAt = kHallStartHead.size;
+  if (layout::Result r = layout::ReadEntries(kHallPlayer, data, length, playersAt, kHallPlayer.size,
+                                             players + spectators,
+                                             [&](int, const HallPlayer& p) { people.push_back(ToPlayerRecord(p)); });
+      !r)
+    return Refuse("hall start", r);
+  const size_t titlesAt = playersAt + people.size() * kHallPlayer.size;
+  LevelTitles titles;
+  const bool hasTitles = room.HasLevelTitles();
+  if (hasTitles) {
+    if (layout::Result r = kLevelTitles.Read(data + titlesAt, length - titlesAt, titles); !r)
+      return Refuse("hall start", r);
+  }
+  const size_t listAt = titlesAt + kLevelTitlesSize;
+  const int64_t rooms = room.RoomListCount();
+  RoomListHead listHead;
+  std::vector<RoomListRow> rows;
+  if (rooms > 0) {
+    const size_t rest = length > listAt ? length - listAt : 0;
+    if (layout::Result r = table_layout::kRoomListHead.Read(rest ? data + listAt : nullptr, rest, listHead); !r)
+      return Refuse("hall start", r);
+    if (layout::Result r = layout::ReadEntries(kRoomListRow, data, length, listAt + kRoomListHeadSize,
+                                               kRoomListRow.size, rooms,
+                                               [&](int, const RoomListRow& row) { rows.push_back(row); });
+        !r)
+      return Refuse("hall start", r);
+  }
 
   room_ = room;
   table_ = table;
@@ -186,8 +196,7 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
   bool filter = (options & 0x40) && !(options & 0x2);
   int copied = 0;
   for (int64_t i = 0; i < players; ++i) {
-    PLAYER_RECORD r;
-    std::memcpy(&r, data + playersAt + i * sizeof(PLAYER_RECORD), sizeof(r));
+    const PLAYER_RECORD& r = people[static_cast<size_t>(i)];
     if (filter && r.chair != ownChair_ && r.state == 12) continue;
     if (!ValidChair(r.chair)) continue;
     seats_[r.chair] = r;
@@ -195,14 +204,13 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
   }
   for (auto& s : spectators_) std::memset(&s, 0, sizeof(s));
   for (int64_t i = 0; i < spectators && i < kSpectators; ++i)
-    std::memcpy(&spectators_[i], data + spectatorsAt + i * sizeof(PLAYER_RECORD), sizeof(PLAYER_RECORD));
-  if (titles) {
-    std::string text = plat::FieldText(reinterpret_cast<const char*>(data + titlesAt), kLevelTitleText);
+    spectators_[i] = people[static_cast<size_t>(players + i)];
+  if (hasTitles) {
     levelTitles_.clear();
     size_t start = 0;
-    for (int i = 0; i < 60 && start <= text.size(); ++i) {
-      size_t bar = text.find('|', start);
-      std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    for (int i = 0; i < 60 && start <= titles.text.size(); ++i) {
+      size_t bar = titles.text.find('|', start);
+      std::string piece = titles.text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
       if (piece.empty()) break;
       levelTitles_[i] = piece;
       if (bar == std::string::npos) break;
@@ -210,13 +218,9 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
     }
   }
   table_.SetPlayerCount(copied);
-  if (rooms > 0 && IntAt(data, listAt + 8) == rooms) {
-    ResetRoomList(IntAt(data, listAt + 12));
-    for (int64_t i = 0; i < rooms; ++i) {
-      ROOM_LIST_ENTRY e;
-      std::memcpy(&e, data + listAt + kRoomListHead + i * sizeof(e), sizeof(e));
-      AddRoomListEntry(e);
-    }
+  if (rooms > 0 && listHead.count == rooms) {
+    ResetRoomList(listHead.mode);
+    for (const RoomListRow& row : rows) AddRoomListEntry(ToRoomListEntry(row));
   }
   const PLAYER_RECORD* own = FindUserRecord(ownUserId_);
   if (!own) return false;
@@ -225,61 +229,85 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
 }
 
 bool TableRecords::LoadMatchStartData(const uint8_t* data, size_t length) {
-  if (!data || length < kMatchStartSize) return Refuse("match start", length);
-  std::memcpy(&room_, data, sizeof(room_));
-  std::memcpy(&table_, data + 572, sizeof(table_));
+  using namespace table_layout;
+  MatchStart start;
+  if (layout::Result r = kMatchStart.Read(data, length, start); !r) return Refuse("match start", r);
+  std::memcpy(room_.bytes, start.room.data(), sizeof(room_.bytes));
+  std::memcpy(table_.bytes, start.table.data(), sizeof(table_.bytes));
   ClearSeats();
-  std::memcpy(&seats_[0], data + 748, sizeof(PLAYER_RECORD));
-  std::memcpy(matchInfo_.bytes, data + 1068, kMatchInfoSize);
+  (void)ReadPlayerRecord(start.player.data(), start.player.size(), seats_[0]);  // the layout's own part is whole
+  std::memcpy(matchInfo_.bytes, start.info.data(), sizeof(matchInfo_.bytes));
   ownChair_ = 0;
   return true;
 }
 
+std::string TableRecords::MatchTitle() const {
+  table_layout::MatchInfo info;
+  (void)table_layout::kMatchInfo.Read(matchInfo_.bytes, sizeof(matchInfo_.bytes), info);  // kept whole
+  return info.title;
+}
+
+std::string TableRecords::MatchAwardPage() const {
+  table_layout::MatchInfo info;
+  (void)table_layout::kMatchInfo.Read(matchInfo_.bytes, sizeof(matchInfo_.bytes), info);  // kept whole
+  return info.awardPage;
+}
+
 bool TableRecords::SetMatchTable(const uint8_t* data, size_t length) {
-  if (!data || length < sizeof(matchTable_)) return Refuse("match table", length);
-  MATCH_TABLE_RECORD head;
-  std::memcpy(head.bytes, data, sizeof(head.bytes));
-  int64_t n = head.Int(12);
-  if (n < 0) return Refuse("match table", length);
-  if (n > kSeats) n = kSeats;
-  if (!Fits(length, sizeof(head.bytes), n, sizeof(MATCH_PLAYER_RECORD))) return Refuse("match table", length);
-  matchTable_ = head;
+  using namespace table_layout;
+  table_layout::MatchTable head;
+  if (layout::Result r = kMatchTable.Read(data, length, head); !r) return Refuse("match table", r);
+  if (head.playerCount < 0) return Refuse("match table", layout::Result::BadCount(head.playerCount, kSeats));
+  const int64_t n = std::min<int64_t>(head.playerCount, kSeats);
+  std::vector<KeptRecord> kept;
+  if (layout::Result r = kMatchTablePlayers.Read(data, length, n, kept); !r) return Refuse("match table", r);
+  // The table and its players are kept whole, each read through its layout
+  // when a field is needed.
+  MATCH_TABLE_RECORD table;
+  std::memcpy(table.bytes, data, sizeof(table.bytes));  // as long as the head just read
+  std::vector<MATCH_PLAYER_RECORD> players(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i)
+    std::memcpy(players[i].bytes, kept[i].bytes.data(), sizeof(players[i].bytes));
+  SetMatchTable(table, players);
+  return true;
+}
+
+void TableRecords::SetMatchTable(const MATCH_TABLE_RECORD& table, const std::vector<MATCH_PLAYER_RECORD>& players) {
+  using namespace table_layout;
+  matchTable_ = table;
+  const table_layout::MatchTable head = ReadMatchTable(table);
   for (auto& p : matchPlayers_) std::memset(p.bytes, 0, sizeof(p.bytes));
-  for (int64_t i = 0; i < n; ++i)
-    std::memcpy(matchPlayers_[i].bytes, data + sizeof(head.bytes) + i * sizeof(MATCH_PLAYER_RECORD),
-                sizeof(MATCH_PLAYER_RECORD));
+  for (size_t i = 0; i < players.size() && i < matchPlayers_.size(); ++i) matchPlayers_[i] = players[i];
   // Apply: the room, table and seats follow the match table.
-  room_.SetInt(0, matchTable_.Int(0));
-  int32_t tableNumber = matchTable_.Int(8);
-  table_.SetInt(0, tableNumber);
-  table_.SetPlayerCount(matchTable_.Int(12));
+  room_.SetRoomId(head.roomId);
+  table_.SetTableNumber(head.tableNumber);
+  table_.SetPlayerCount(head.playerCount);
   ClearSeats();
   for (int i = 0; i < kSeats; ++i) {
-    const MATCH_PLAYER_RECORD& p = matchPlayers_[i];
+    const MatchPlayer p = ReadMatchPlayer(matchPlayers_[i]);
     PLAYER_RECORD& s = seats_[i];
-    s.userId = p.Int(0);
-    s.flags = static_cast<uint32_t>(p.Int(4));
-    plat::SetFieldText(s.nickname, sizeof(s.nickname), p.Text(20, 32));
-    plat::SetFieldText(s.remark, sizeof(s.remark), p.Text(52, 16));
-    s.value68 = p.Int(8);
-    s.value72 = p.Int(12);
-    s.characterId = p.Int(16);
-    s.silver = p.Int(192);
-    s.disconnections = p.Int(212);
-    s.wins = p.Int(196);
-    s.losses = p.Int(200);
-    s.draws = p.Int(204);
-    s.rounds = p.Int(208);
-    s.experienceTime = p.Int(216);
-    s.tableNumber = tableNumber;
+    s.userId = p.userId;
+    s.flags = static_cast<uint32_t>(p.flags);
+    plat::SetFieldText(s.nickname, sizeof(s.nickname), p.nickname);
+    plat::SetFieldText(s.remark, sizeof(s.remark), p.remark);
+    s.value68 = p.value8;
+    s.value72 = p.value12;
+    s.characterId = p.characterId;
+    s.silver = p.silver;
+    s.disconnections = p.disconnections;
+    s.wins = p.matchWins;
+    s.losses = p.matchLosses;
+    s.draws = p.matchDraws;
+    s.rounds = p.rounds;
+    s.experienceTime = p.experienceTime;
+    s.tableNumber = head.tableNumber;
     s.chair = i;
     std::memset(s.matchBlock, 0, sizeof(s.matchBlock));
     if (s.userId != 0 && s.userId == ownUserId_) {
       ownChair_ = i;
-      ownTable_ = tableNumber;
+      ownTable_ = head.tableNumber;
     }
   }
-  return true;
 }
 
 bool TableRecords::AddSpectator(const PLAYER_RECORD& record) {
@@ -294,7 +322,7 @@ bool TableRecords::AddSpectator(const PLAYER_RECORD& record) {
     s = record;
     // The count comes from the hall's start data: one beyond its range is
     // left as it is.
-    if (table_.SpectatorCount() < INT32_MAX) table_.SetInt(12, table_.SpectatorCount() + 1);
+    if (table_.SpectatorCount() < INT32_MAX) table_.SetSpectatorCount(table_.SpectatorCount() + 1);
     return true;
   }
   return false;
@@ -305,54 +333,64 @@ bool TableRecords::RemoveSpectator(int32_t userId) {
   for (auto& s : spectators_) {
     if (s.userId != userId) continue;
     s = PLAYER_RECORD{};
-    if (table_.SpectatorCount() > 0) table_.SetInt(12, table_.SpectatorCount() - 1);
+    if (table_.SpectatorCount() > 0) table_.SetSpectatorCount(table_.SpectatorCount() - 1);
     return true;
   }
   return false;
 }
 
-bool TableRecords::ReadEntries(const uint8_t* entries, int count, bool skipOwnChair, bool byOwnChair) {
-  for (int i = 0; i < count; ++i) {
-    const uint8_t* entry = entries + static_cast<size_t>(i) * kTableEntrySize;
-    int32_t chair = IntAt(entry, 16);
-    int target = byOwnChair ? chair : i;
+void TableRecords::ReadEntries(const std::vector<table_layout::TableEntry>& entries, bool skipOwnChair,
+                               bool byOwnChair) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const table_layout::TableEntry& e = entries[i];
+    const int target = byOwnChair ? e.chair : static_cast<int>(i);
     if (!ValidChair(target)) continue;
-    if (skipOwnChair && chair == ownChair_) continue;
-    PlayerRecordFromWire(seats_[target], entry);
+    if (skipOwnChair && e.chair == ownChair_) continue;
+    PlayerRecordFromWire(seats_[target], e.wirePlayer.data());
   }
-  return true;
 }
 
 bool TableRecords::SetSeatsFromTable(const uint8_t* data, size_t length) {
-  if (!data || length < 64) return Refuse("look-on table", length);
-  int64_t n = IntAt(data, 8);
-  if (n < 0 || n > kSeats || !Fits(length, 64, n, kTableEntrySize)) return Refuse("look-on table", length);
-  for (int i = 0; i < n; ++i)
-    if (IntAt(data, 12 + 4 * i) == ownUserId_ && ownUserId_ != 0) ownChair_ = i;
-  ownTable_ = IntAt(data, 4);
-  table_.SetInt(0, ownTable_);
-  table_.SetPlayerCount(static_cast<int32_t>(n));
+  using namespace table_layout;
+  LookOnTable head;
+  std::vector<TableEntry> entries;
+  if (layout::Result r = kLookOnTable.Read(data, length, head); !r) return Refuse("look-on table", r);
+  if (layout::Result r = kLookOnTableEntries.Read(data, length, head.count, entries); !r)
+    return Refuse("look-on table", r);
+  for (int i = 0; i < head.count; ++i)
+    if (head.userIds[i] == ownUserId_ && ownUserId_ != 0) ownChair_ = i;
+  ownTable_ = head.tableNumber;
+  table_.SetTableNumber(ownTable_);
+  table_.SetPlayerCount(head.count);
   ClearSeats();
-  return ReadEntries(data + 64, static_cast<int>(n), false, false);
+  ReadEntries(entries, false, false);
+  return true;
 }
 
 bool TableRecords::UpdateSeats(const uint8_t* data, size_t length) {
-  if (!data || length < 60) return Refuse("table update", length);
-  int64_t n = IntAt(data, 8);
-  if (n < 0 || n > kSeats || !Fits(length, 60, n, kTableEntrySize)) return Refuse("table update", length);
-  return ReadEntries(data + 60, static_cast<int>(n), true, false);
+  using namespace table_layout;
+  TableUpdate head;
+  std::vector<TableEntry> entries;
+  if (layout::Result r = kTableUpdate.Read(data, length, head); !r) return Refuse("table update", r);
+  if (layout::Result r = kTableUpdateEntries.Read(data, length, head.count, entries); !r)
+    return Refuse("table update", r);
+  ReadEntries(entries, true, false);
+  return true;
 }
 
 bool TableRecords::SetSeatsFromList(const uint8_t* data, size_t length) {
-  if (!data || length < 68) return Refuse("seat list", length);
-  int64_t n = IntAt(data, 16);
-  if (n < 0 || n > kSeats || !Fits(length, 68, n, kTableEntrySize)) return Refuse("seat list", length);
-  ownTable_ = IntAt(data, 8);
-  ownChair_ = IntAt(data, 12);
-  table_.SetInt(0, ownTable_);
-  table_.SetPlayerCount(static_cast<int32_t>(n));
+  using namespace table_layout;
+  SeatList head;
+  std::vector<TableEntry> entries;
+  if (layout::Result r = kSeatList.Read(data, length, head); !r) return Refuse("seat list", r);
+  if (layout::Result r = kSeatListEntries.Read(data, length, head.count, entries); !r) return Refuse("seat list", r);
+  ownTable_ = head.tableNumber;
+  ownChair_ = head.ownChair;
+  table_.SetTableNumber(ownTable_);
+  table_.SetPlayerCount(head.count);
   ClearSeats();
-  return ReadEntries(data + 68, static_cast<int>(n), false, true);
+  ReadEntries(entries, false, true);
+  return true;
 }
 
 void TableRecords::ClearScoreRows() {
@@ -371,39 +409,36 @@ int TableRecords::AddScoreRow(const int32_t* values) {
 }
 
 bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
-  if (!data || length < kRoundResultSize) return Refuse("round result", length);
+  using namespace table_layout;
+  RoundResult r;
+  std::vector<LevelTitle> titles;
+  if (layout::Result why = kRoundResult.Read(data, length, r); !why) return Refuse("round result", why);
+  (void)kRoundResultTitles.Read(data, length, kSeats, titles);  // within the fixed part just read
   std::memcpy(lastResult_.bytes, data, kRoundResultSize);
-  const auto& r = lastResult_;
-  auto first = [&](int i) { return r.Int(96 + 4 * i); };
-  auto second = [&](int i) { return r.Int(128 + 4 * i); };
-  auto third = [&](int i) { return r.Int(160 + 4 * i); };
-  auto fourth = [&](int i) { return r.Int(192 + 4 * i); };
-  bool silverRoom = room_.IsSilverRoom();
+  const bool silverRoom = room_.IsSilverRoom();
   if (matchMode_) {
-    int n = r.Int(8);
-    for (int k = 0; k < n && k < kSeats; ++k) {
-      matchPlayers_[k].SetInt(188, Sum(first(k), third(k)));
-      matchPlayers_[k].SetInt(192, Sum(first(k), fourth(k)));
+    for (int k = 0; k < r.playerCount && k < kSeats; ++k) {
+      MatchPlayer p = ReadMatchPlayer(matchPlayers_[k]);
+      p.points = Sum(r.first[k], r.third[k]);
+      p.silver = Sum(r.first[k], r.fourth[k]);
+      WriteMatchPlayer(matchPlayers_[k], p);
     }
   } else {
-    uint32_t mask = static_cast<uint32_t>(r.Int(420));
     for (int i = 0; i < chairCount_; ++i) {
       PLAYER_RECORD& s = seats_[i];
-      if (s.userId == 0 || (mask & (1u << i))) continue;
-      s.levelId = r.Int(256 + 4 * i);
-      plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), r.Text(288 + 16 * i, 16));
-      s.silver = Sum(second(i), fourth(i));
-      s.points = Sum(first(i), third(i));
+      if (s.userId == 0 || (r.leftOut & (1u << i))) continue;
+      s.levelId = r.levelIds[i];
+      plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), titles[i].text);
+      s.silver = Sum(r.second[i], r.fourth[i]);
+      s.points = Sum(r.first[i], r.third[i]);
       CountUp(s.rounds);
-      int32_t change = silverRoom ? fourth(i) : third(i);
+      int32_t change = silverRoom ? r.fourth[i] : r.third[i];
       if (change > 0) CountUp(s.wins);
       else if (change < 0) CountUp(s.losses);
       else CountUp(s.draws);
     }
   }
-  int32_t row[kSeats];
-  for (int i = 0; i < kSeats; ++i) row[i] = silverRoom ? fourth(i) : third(i);
-  AddScoreRow(row);
+  AddScoreRow((silverRoom ? r.fourth : r.third).data());
   Notify(&TableRecordsListener::RefreshAdvertBar);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::ResetUserList);
@@ -412,14 +447,14 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
 }
 
 bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
-  if (!data || length < 64) return Refuse("player after round", length);
-  int chair = IntAt(data, 4);
-  if (IsSeatOccupied(chair)) {
-    PLAYER_RECORD& s = seats_[chair];
-    s.levelId = IntAt(data, 44);
-    plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), plat::FieldText(reinterpret_cast<const char*>(data + 48), 16));
-    s.points = Sum(IntAt(data, 32), IntAt(data, 24));
-    s.silver = Sum(IntAt(data, 36), IntAt(data, 28));
+  table_layout::AfterRound a;
+  if (layout::Result r = table_layout::kAfterRound.Read(data, length, a); !r) return Refuse("player after round", r);
+  if (IsSeatOccupied(a.chair)) {
+    PLAYER_RECORD& s = seats_[a.chair];
+    s.levelId = a.levelId;
+    plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), a.levelTitle);
+    s.points = Sum(a.points, a.pointsChange);
+    s.silver = Sum(a.silver, a.silverChange);
     CountUp(s.losses);
     CountUp(s.rounds);
   }
@@ -430,7 +465,9 @@ bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
 
 void TableRecords::SetWealthValue(int chair, bool silver, int32_t value) {
   if (matchMode_) {
-    matchPlayers_[chair].SetInt(silver ? 192 : 188, value);
+    table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(matchPlayers_[chair]);
+    (silver ? p.silver : p.points) = value;
+    table_layout::WriteMatchPlayer(matchPlayers_[chair], p);
   } else if (silver) {
     seats_[chair].silver = value;
   } else {
@@ -439,9 +476,9 @@ void TableRecords::SetWealthValue(int chair, bool silver, int32_t value) {
 }
 
 bool TableRecords::SetPlayerSilver(const uint8_t* data, size_t length) {
-  if (!data || length < 20) return Refuse("silver", length);
-  int chair = IntAt(data, 4);
-  if (IntAt(data, 8) != 0 && IsSeatOccupied(chair)) SetWealthValue(chair, true, IntAt(data, 16));
+  table_layout::WealthValue v;
+  if (layout::Result r = table_layout::kWealthValue.Read(data, length, v); !r) return Refuse("silver", r);
+  if (v.guard != 0 && IsSeatOccupied(v.chair)) SetWealthValue(v.chair, true, v.value);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
   if (listener_) listener_->OnSilverChanged(data, length);
@@ -449,23 +486,21 @@ bool TableRecords::SetPlayerSilver(const uint8_t* data, size_t length) {
 }
 
 bool TableRecords::SetPlayerPoints(const uint8_t* data, size_t length) {
-  if (!data || length < 20) return Refuse("points", length);
-  int chair = IntAt(data, 4);
-  if (IntAt(data, 8) >= 0 && IsSeatOccupied(chair)) SetWealthValue(chair, false, IntAt(data, 16));
+  table_layout::WealthValue v;
+  if (layout::Result r = table_layout::kWealthValue.Read(data, length, v); !r) return Refuse("points", r);
+  if (v.guard >= 0 && IsSeatOccupied(v.chair)) SetWealthValue(v.chair, false, v.value);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
   return true;
 }
 
 bool TableRecords::UpdatePlayerWealth(const uint8_t* data, size_t length, bool hooked) {
-  size_t chairAt = hooked ? 152 : 112;
-  if (!data || length < chairAt + 4) return Refuse("wealth", length);
-  int chair = IntAt(data, chairAt);
-  if (ValidChair(chair) && seats_[chair].userId == IntAt(data, 0) && IntAt(data, 4) == 2 &&
-      IntAt(data, 12) == gameId_) {
-    int selector = IntAt(data, 8);
-    if (selector == 0 || selector == 1) {
-      SetWealthValue(chair, selector == 0, IntAt(data, 24));
+  table_layout::WealthUpdate w;
+  const auto& form = hooked ? table_layout::kWealthUpdateHooked : table_layout::kWealthUpdate;
+  if (layout::Result r = form.Read(data, length, w); !r) return Refuse("wealth", r);
+  if (ValidChair(w.chair) && seats_[w.chair].userId == w.userId && w.kind == 2 && w.gameId == gameId_) {
+    if (w.selector == 0 || w.selector == 1) {
+      SetWealthValue(w.chair, w.selector == 0, w.value);
       Notify(&TableRecordsListener::RefreshUserList);
     }
   }
@@ -477,49 +512,49 @@ bool TableRecords::UpdatePlayerWealth(const uint8_t* data, size_t length, bool h
 }
 
 bool TableRecords::SetSeatNames(const uint8_t* data, size_t length) {
-  constexpr size_t kEntry = 52;
-  if (!data || length < kEntry * kSeats) return Refuse("seat names", length);
+  std::vector<table_layout::SeatName> names;
+  if (layout::Result r = table_layout::kSeatNames.Read(data, length, kSeats, names); !r)
+    return Refuse("seat names", r);
   for (int i = 0; i < chairCount_; ++i) {
     if (seats_[i].userId == 0) continue;
-    plat::SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname),
-                 plat::FieldText(reinterpret_cast<const char*>(data + kEntry * i), kEntry));
+    plat::SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname), names[i].nickname);
   }
   if (listener_) listener_->OnSeatNames(data, length);
   return true;
 }
 
 int TableRecords::SetPlayerCharacter(const uint8_t* data, size_t length) {
-  if (!data || length < 12) {
-    Refuse("character", length);
+  table_layout::PlayerChange c;
+  if (layout::Result r = table_layout::kPlayerChange.Read(data, length, c); !r) {
+    Refuse("character", r);
     return 0;
   }
-  int32_t userId = IntAt(data, 0), chair = IntAt(data, 4), id = IntAt(data, 8);
-  if (!ValidChair(chair) || id < 0) return 0;
-  PLAYER_RECORD* r = FindMutable(userId);
-  if (!r || r->chair != chair || r->characterId == id) return 0;
-  if ((room_.Options() & 0x8) && !ownLookOn_ && userId != ownUserId_) return 0;
-  r->characterId = id;
+  if (!ValidChair(c.chair) || c.value < 0) return 0;
+  PLAYER_RECORD* p = FindMutable(c.userId);
+  if (!p || p->chair != c.chair || p->characterId == c.value) return 0;
+  if ((room_.Options() & 0x8) && !ownLookOn_ && c.userId != ownUserId_) return 0;
+  p->characterId = c.value;
   Notify(&TableRecordsListener::RefreshUserList);
-  if (IsSeatedUser(userId) && listener_ && listener_->IsPlayerCardShown(userId)) listener_->RefreshPlayerCard();
+  if (IsSeatedUser(c.userId) && listener_ && listener_->IsPlayerCardShown(c.userId)) listener_->RefreshPlayerCard();
   return 1;
 }
 
 int TableRecords::SetPlayerFlagBit0(const uint8_t* data, size_t length) {
-  if (!data || length < 12) {
-    Refuse("member flag", length);
+  table_layout::PlayerChange c;
+  if (layout::Result r = table_layout::kPlayerChange.Read(data, length, c); !r) {
+    Refuse("member flag", r);
     return 0;
   }
-  int32_t userId = IntAt(data, 0), chair = IntAt(data, 4), on = IntAt(data, 8);
-  if (!ValidChair(chair)) return 0;
-  PLAYER_RECORD* r = FindMutable(userId);
-  if (!r || r->chair != chair) return 0;
-  bool member = r->flags & PLAYER_FLAG_MEMBER;
-  if (on && !member) {
-    r->flags |= PLAYER_FLAG_MEMBER;
+  if (!ValidChair(c.chair)) return 0;
+  PLAYER_RECORD* p = FindMutable(c.userId);
+  if (!p || p->chair != c.chair) return 0;
+  const bool member = p->flags & PLAYER_FLAG_MEMBER;
+  if (c.value && !member) {
+    p->flags |= PLAYER_FLAG_MEMBER;
     return 1;
   }
-  if (!on && member) {
-    r->flags &= ~PLAYER_FLAG_MEMBER;
+  if (!c.value && member) {
+    p->flags &= ~PLAYER_FLAG_MEMBER;
     return 1;
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/table_layouts.h"
 #include "net/player_records.h"
 
 // What the records tell the rest of the application when they change.
@@ -37,12 +38,12 @@ class TableRecords {
   static constexpr int kSeats = 8;
   static constexpr int kSpectators = 64;
   static constexpr int kScoreRounds = 30;
-  static constexpr size_t kHallStartFixed = 620;      // ROOM_INFO + TABLE_INFO
-  static constexpr size_t kLevelTitleText = 360;
-  static constexpr size_t kRoomListHead = 128;
-  static constexpr size_t kMatchStartSize = 2548;
-  static constexpr size_t kMatchInfoSize = 1480;
-  static constexpr size_t kRoundResultSize = 432;
+  static constexpr size_t kHallStartFixed = table_layout::kHallStartHead.size;
+  static constexpr size_t kLevelTitleText = table_layout::kLevelTitlesSize;
+  static constexpr size_t kRoomListHead = table_layout::kRoomListHeadSize;
+  static constexpr size_t kMatchStartSize = table_layout::kMatchStartSize;
+  static constexpr size_t kMatchInfoSize = table_layout::kMatchInfoSize;
+  static constexpr size_t kRoundResultSize = table_layout::kRoundResultSize;
 
   TableRecords();
   void SetListener(TableRecordsListener* l) { listener_ = l; }
@@ -98,8 +99,13 @@ class TableRecords {
   bool LoadHallStartData(const uint8_t* data, size_t length);
   bool LoadMatchStartData(const uint8_t* data, size_t length);
   const RawRecord<kMatchInfoSize>& MatchInfo() const { return matchInfo_; }
-  std::string MatchTitle() const { return matchInfo_.Text(72, 128); }
+  std::string MatchTitle() const;
+  // The address of the match's award page.
+  std::string MatchAwardPage() const;
+  // The match table record and its match players (at most 8 kept); the
+  // room, table and seats follow it.
   bool SetMatchTable(const uint8_t* data, size_t length);
+  void SetMatchTable(const MATCH_TABLE_RECORD& table, const std::vector<MATCH_PLAYER_RECORD>& players);
   const MATCH_TABLE_RECORD& MatchTable() const { return matchTable_; }
 
   // A spectator joined (hall kind 4): stored over the user's own record when
@@ -141,7 +147,7 @@ class TableRecords {
   static int ClampSeat(int c) { return c < 0 || c >= kSeats ? 0 : c; }
   static bool ValidChair(int c) { return c >= 0 && c < kSeats; }
   void ClearSeats();
-  bool ReadEntries(const uint8_t* entries, int count, bool skipOwnChair, bool byOwnChair);
+  void ReadEntries(const std::vector<table_layout::TableEntry>& entries, bool skipOwnChair, bool byOwnChair);
   void SetWealthValue(int chair, bool silver, int32_t value);
   void Notify(void (TableRecordsListener::*f)()) {
     if (listener_) (listener_->*f)();

@@ -87,6 +87,7 @@ struct ROOM_INFO : RawRecord<444> {
   // Where the flags, the options and the third options word lie.
   static constexpr size_t kFlagsAt = 16, kOptionsAt = 292, kOptions3At = 308;
   int32_t RoomId() const { return Int(0); }
+  void SetRoomId(int32_t id) { SetInt(0, id); }
   int32_t RoomTag() const { return Int(12); }
   uint32_t Flags() const { return static_cast<uint32_t>(Int(kFlagsAt)); }
   bool IsSilverRoom() const { return Flags() & 0x4; }
@@ -114,7 +115,9 @@ struct TABLE_INFO : RawRecord<176> {
   int32_t TableNumber() const { return Int(0); }
   int32_t PlayerCount() const { return Int(8); }
   int32_t SpectatorCount() const { return Int(12); }
+  void SetTableNumber(int32_t n) { SetInt(0, n); }
   void SetPlayerCount(int32_t n) { SetInt(8, n); }
+  void SetSpectatorCount(int32_t n) { SetInt(12, n); }
 };
 static_assert(sizeof(TABLE_INFO) == 176);
 

@@ -269,7 +269,7 @@ TEST_F(AppTest, TheOwnEntrySortsFirstThenTheMarkedOnes) {
   };
   auto order = [&] {
     std::vector<int32_t> ids;
-    for (const auto& e : app.Ranking()) ids.push_back(e.UserId());
+    for (const auto& e : app.Ranking()) ids.push_back(e.Fields().userId);
     return ids;
   };
   auto b = ranking({{7, 5}, {1001, 900}, {8, 3}});

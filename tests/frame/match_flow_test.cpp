@@ -247,7 +247,7 @@ TEST_F(MatchFlowTest, FromSignUpToTheResult) {
   ASSERT_TRUE(rig.view->GetResultBoard());
   EXPECT_TRUE(rig.view->GetResultBoard()->IsVisible());
   EXPECT_TRUE(rig.Shows(rig.view->GetResultActionButton()->GetSprite(), "btn_Award"));
-  const MatchPlayerFields f = ReadMatchPlayer(rig.host.matchPlayers[kOwnUser]);
+  const table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(rig.host.matchPlayers[kOwnUser]);
   EXPECT_EQ(f.rankBadge, 3);
   EXPECT_EQ(f.rankPoints, 420);
   EXPECT_EQ(f.nextRankPoints, 600);

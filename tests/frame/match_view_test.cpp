@@ -93,7 +93,10 @@ std::vector<uint8_t> TablesBody(int32_t flag, int32_t tables, int32_t places, co
 MATCH_PLAYER_RECORD MatchPlayer(int32_t userId, int32_t badge, int32_t points) {
   MATCH_PLAYER_RECORD r{};
   r.SetInt(0, userId);
-  WriteMatchPlayer(r, MatchPlayerFields{badge, points, 0});
+  table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(r);
+  p.rankBadge = badge;
+  p.rankPoints = points;
+  table_layout::WriteMatchPlayer(r, p);
   return r;
 }
 
@@ -455,7 +458,7 @@ TEST(MatchEnd, EndAnimationThenTheResultBoardInArrivalOrder) {
   EXPECT_TRUE(board->IsVisible());
   EXPECT_EQ(rig.host.resultPlace, 2);
   EXPECT_EQ(rig.host.resultValue16, 77);
-  const MatchPlayerFields f = ReadMatchPlayer(rig.host.matchPlayers[rig.host.userId]);
+  const table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(rig.host.matchPlayers[rig.host.userId]);
   EXPECT_EQ(f.rankBadge, 4);
   EXPECT_EQ(f.rankPoints, 1200);
   EXPECT_EQ(f.nextRankPoints, 1500);

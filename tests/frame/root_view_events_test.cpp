@@ -555,11 +555,10 @@ TEST(PlayerCard, MatchPlayersCardFromTheirRecordOrTheNotification) {
   MatchPlayerCard card;
   card.userId = 77;
   card.characterId = 1;
-  uint8_t bytes[sizeof card];
-  std::memcpy(bytes, &card, sizeof card);
-  rig.view->ShowPlayer(bytes, sizeof bytes - 1);
+  const std::vector<uint8_t> bytes = table_layout::kMatchPlayerCard.Write(card);
+  rig.view->ShowPlayer(bytes.data(), bytes.size() - 1);
   EXPECT_EQ(rig.view->GetShownUserId(), -1);
-  rig.view->ShowPlayer(bytes, sizeof bytes);
+  rig.view->ShowPlayer(bytes.data(), bytes.size());
   EXPECT_EQ(rig.view->GetShownUserId(), 77);
   EXPECT_TRUE(board->IsVisible());
   EXPECT_EQ(rig.view->IsBoardPinned(), 1);

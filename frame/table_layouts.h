@@ -1,0 +1,428 @@
+#pragma once
+// The room's and the table's records as the hall and the server send them,
+// each described once by its layout: the hall's start data with its player
+// records, level titles and room list; the match start, match table, match
+// player and match state records; the server's table entries and the seat
+// lists around them; the round result and the single-field updates of a
+// player. TableRecords, the application and the root view read these
+// records only through these layouts (records kept whole keep their bytes
+// and are read through their layout whenever a field is needed).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/body_layouts.h"
+#include "net/player_records.h"
+#include "platform/record_layout.h"
+
+namespace table_layout {
+
+using layout::Bytes;
+using layout::I32;
+using layout::I32s;
+using layout::Text;
+using layout::U32;
+
+// The seats of a table: the counts of the server's seat lists lie in 0-8.
+constexpr int kSeats = 8;
+
+// ---- The hall's start data (hall record kind 1) ----
+
+// ROOM_INFO and TABLE_INFO, kept whole; the table's player and spectator
+// records follow, then the level titles and the room list.
+struct HallStartHead {
+  std::vector<uint8_t> room;   // ROOM_INFO
+  std::vector<uint8_t> table;  // TABLE_INFO
+};
+inline constexpr auto kHallStartHead = layout::Make<HallStartHead>(
+    sizeof(ROOM_INFO) + sizeof(TABLE_INFO), Bytes(0, sizeof(ROOM_INFO), &HallStartHead::room),
+    Bytes(sizeof(ROOM_INFO), sizeof(TABLE_INFO), &HallStartHead::table));
+
+// A player's 320-byte record as the hall gives it (start data, spectator
+// and player card records, the match start's own record).
+struct HallPlayer {
+  int32_t userId = 0;
+  uint32_t flags = 0;  // bit 0 member, bit 12 administrator
+  int32_t state = 0;   // 12: may be left out of the start data
+  std::vector<uint8_t> reserved12;
+  std::string nickname;
+  std::string remark;
+  int32_t value68 = 0;
+  int32_t value72 = 0;
+  int32_t characterId = 0;
+  int32_t silver = 0;
+  int32_t levelId = 0;
+  std::string levelTitle;
+  int32_t points = 0;
+  int32_t experienceShown = 0;
+  int32_t disconnections = 0;
+  int32_t netSpeed = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  int32_t rounds = 0;
+  int32_t experienceTime = 0;
+  int32_t tableNumber = 0;
+  int32_t chair = 0;
+  int32_t lookOn = 0;
+  std::vector<uint8_t> matchBlock;  // the user's extra word at its 12
+  std::vector<uint8_t> reserved176;
+};
+using HP = HallPlayer;
+inline constexpr auto kHallPlayer = layout::Make<HP>(
+    sizeof(PLAYER_RECORD), I32(0, &HP::userId), U32(4, &HP::flags), I32(8, &HP::state), Bytes(12, 8, &HP::reserved12),
+    Text(20, 32, &HP::nickname), Text(52, 16, &HP::remark), I32(68, &HP::value68), I32(72, &HP::value72),
+    I32(76, &HP::characterId), I32(80, &HP::silver), I32(84, &HP::levelId), Text(88, 16, &HP::levelTitle),
+    I32(104, &HP::points), I32(108, &HP::experienceShown), I32(112, &HP::disconnections), I32(116, &HP::netSpeed),
+    I32(120, &HP::wins), I32(124, &HP::losses), I32(128, &HP::draws), I32(132, &HP::rounds),
+    I32(136, &HP::experienceTime), I32(140, &HP::tableNumber), I32(144, &HP::chair), I32(148, &HP::lookOn),
+    Bytes(152, 24, &HP::matchBlock), Bytes(176, 144, &HP::reserved176));
+
+// The program's seat record of a hall player record, and back (texts cut
+// to their fields less one byte).
+PLAYER_RECORD ToPlayerRecord(const HallPlayer& p);
+HallPlayer FromPlayerRecord(const PLAYER_RECORD& r);
+// The seat record of the hall player record at the start of `bytes`; false
+// when they are shorter than the record.
+bool ReadPlayerRecord(const uint8_t* bytes, size_t length, PLAYER_RECORD& out);
+// The 320 bytes of a seat record in the hall's form.
+std::vector<uint8_t> WritePlayerRecord(const PLAYER_RECORD& r);
+
+// The level titles: a text of up to 60 names divided by '|'.
+struct LevelTitles {
+  std::string text;
+};
+constexpr size_t kLevelTitlesSize = 360;
+inline constexpr auto kLevelTitles =
+    layout::Make<LevelTitles>(kLevelTitlesSize, Text(0, kLevelTitlesSize, &LevelTitles::text));
+
+// The room list's head: its count (it must repeat the room record's) and
+// the list's mode.
+struct RoomListHead {
+  int32_t count = 0;
+  int32_t mode = 0;
+};
+constexpr size_t kRoomListHeadSize = 128;
+inline constexpr auto kRoomListHead = layout::Make<RoomListHead>(
+    kRoomListHeadSize, I32(8, &RoomListHead::count), I32(12, &RoomListHead::mode));
+
+// A room of the room list, its wealth bounds (low exclusive, high
+// inclusive).
+struct RoomListRow {
+  int32_t roomId = 0;
+  int32_t silverLow = 0;
+  int32_t silverHigh = 0;
+  int32_t pointsLow = 0;
+  int32_t pointsHigh = 0;
+  std::vector<uint8_t> reserved;
+};
+inline constexpr auto kRoomListRow = layout::Make<RoomListRow>(
+    sizeof(ROOM_LIST_ENTRY), I32(0, &RoomListRow::roomId), I32(4, &RoomListRow::silverLow),
+    I32(8, &RoomListRow::silverHigh), I32(12, &RoomListRow::pointsLow), I32(16, &RoomListRow::pointsHigh),
+    Bytes(20, 44, &RoomListRow::reserved));
+ROOM_LIST_ENTRY ToRoomListEntry(const RoomListRow& row);
+RoomListRow FromRoomListEntry(const ROOM_LIST_ENTRY& e);
+
+// ---- Match records ----
+
+// The match start data (hall record kind 1 in match rooms): the room and
+// table records, the own player record and the match information.
+struct MatchStart {
+  std::vector<uint8_t> room;    // ROOM_INFO
+  std::vector<uint8_t> table;   // TABLE_INFO
+  std::vector<uint8_t> player;  // the own hall player record
+  std::vector<uint8_t> info;    // the match information, kept whole
+};
+constexpr size_t kMatchStartSize = 2548;
+constexpr size_t kMatchInfoSize = 1480;
+inline constexpr auto kMatchStart = layout::Make<MatchStart>(
+    kMatchStartSize, Bytes(0, sizeof(ROOM_INFO), &MatchStart::room), Bytes(572, sizeof(TABLE_INFO), &MatchStart::table),
+    Bytes(748, sizeof(PLAYER_RECORD), &MatchStart::player), Bytes(1068, kMatchInfoSize, &MatchStart::info));
+
+// The match information's texts: the match title and the award page's
+// address.
+struct MatchInfo {
+  std::string title;
+  std::string awardPage;
+};
+inline constexpr auto kMatchInfo = layout::Make<MatchInfo>(kMatchInfoSize, Text(72, 128, &MatchInfo::title),
+                                                           Text(200, 256, &MatchInfo::awardPage));
+
+// The 244-byte match table record.
+struct MatchTable {
+  int32_t roomId = 0;
+  int32_t matchId = 0;
+  int32_t tableNumber = 0;
+  int32_t playerCount = 0;  // match player records that follow it (at most 8 are kept)
+  std::vector<int32_t> words116;  // six words the replay keeps
+  int32_t uploadFlag = 0;         // the replay is uploaded
+  std::string text144;
+  std::string text160;
+  int32_t eliminationRound = 0;
+};
+inline constexpr auto kMatchTable = layout::Make<MatchTable>(
+    sizeof(MATCH_TABLE_RECORD), I32(0, &MatchTable::roomId), I32(4, &MatchTable::matchId),
+    I32(8, &MatchTable::tableNumber), I32(12, &MatchTable::playerCount), I32s(116, 6, &MatchTable::words116),
+    I32(140, &MatchTable::uploadFlag), Text(144, 16, &MatchTable::text144), Text(160, 16, &MatchTable::text160),
+    I32(224, &MatchTable::eliminationRound));
+
+// The 288-byte match player record.
+struct MatchPlayer {
+  int32_t userId = 0;
+  int32_t flags = 0;
+  int32_t value8 = 0;   // the seat's value at 68
+  int32_t value12 = 0;  // the seat's value at 72
+  int32_t characterId = 0;
+  std::string nickname;
+  std::string remark;
+  int32_t word88 = 0;          // not 0: the rank badge is the chair's shown value
+  int32_t rankBadge = 0;       // the frame of "bit_Duan"
+  int32_t rankPoints = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  int32_t value120 = 0;
+  int32_t value124 = 0;
+  int32_t value184 = 0;
+  int32_t points = 0;
+  int32_t silver = 0;
+  int32_t matchWins = 0;
+  int32_t matchLosses = 0;
+  int32_t matchDraws = 0;
+  int32_t rounds = 0;
+  int32_t disconnections = 0;
+  int32_t experienceTime = 0;
+  int32_t nextRankPoints = 0;  // the rank points of the next rank
+};
+using MP = MatchPlayer;
+inline constexpr auto kMatchPlayer = layout::Make<MP>(
+    sizeof(MATCH_PLAYER_RECORD), I32(0, &MP::userId), I32(4, &MP::flags), I32(8, &MP::value8),
+    I32(12, &MP::value12), I32(16, &MP::characterId), Text(20, 32, &MP::nickname), Text(52, 16, &MP::remark),
+    I32(88, &MP::word88), I32(96, &MP::rankBadge), I32(100, &MP::rankPoints), I32(108, &MP::wins),
+    I32(112, &MP::losses), I32(116, &MP::draws), I32(120, &MP::value120), I32(124, &MP::value124),
+    I32(184, &MP::value184), I32(188, &MP::points), I32(192, &MP::silver), I32(196, &MP::matchWins),
+    I32(200, &MP::matchLosses), I32(204, &MP::matchDraws), I32(208, &MP::rounds), I32(212, &MP::disconnections),
+    I32(216, &MP::experienceTime), I32(264, &MP::nextRankPoints));
+
+// A record kept whole: its bytes as they came.
+struct KeptRecord {
+  std::vector<uint8_t> bytes;
+};
+// The match players that follow the match table record, kept whole.
+inline constexpr auto kKeptMatchPlayer = layout::Make<KeptRecord>(
+    sizeof(MATCH_PLAYER_RECORD), Bytes(0, sizeof(MATCH_PLAYER_RECORD), &KeptRecord::bytes));
+inline constexpr auto kMatchTablePlayers =
+    layout::EntriesOf(kKeptMatchPlayer, sizeof(MATCH_TABLE_RECORD), sizeof(MATCH_PLAYER_RECORD), kSeats);
+
+// The match ranking's entries, kept whole (the sink has read them through
+// their own layout).
+constexpr size_t kRankingEntrySize = notify_layout::kRankingEntries.stride;
+inline constexpr auto kKeptRankingEntry =
+    layout::Make<KeptRecord>(kRankingEntrySize, Bytes(0, kRankingEntrySize, &KeptRecord::bytes));
+inline constexpr auto kKeptRanking = layout::EntriesOf(kKeptRankingEntry, notify_layout::kRankingEntries.offset,
+                                                       kRankingEntrySize, notify_layout::kRankingMax);
+
+// A kept match table or match player record read through its layout, and
+// its fields written back (bytes no field names keep their values).
+MatchTable ReadMatchTable(const MATCH_TABLE_RECORD& r);
+void WriteMatchTable(MATCH_TABLE_RECORD& r, const MatchTable& t);
+MatchPlayer ReadMatchPlayer(const MATCH_PLAYER_RECORD& r);
+void WriteMatchPlayer(MATCH_PLAYER_RECORD& r, const MatchPlayer& p);
+
+// A match player's card (notification 211241, or made from the match
+// player record by the root view).
+struct MatchPlayerCard {
+  int32_t userId = 0;
+  std::vector<int32_t> copied4;  // the record's words at 4-15
+  int32_t characterId = 0;
+  std::string name;
+  std::string text2;
+  int32_t rankBadge = 0;  // the frame of "bit_Duan"
+  int32_t rankPoints = 0;
+  int32_t nextRankPoints = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  std::vector<int32_t> copied92;   // the record's words at 120 and 124
+  std::vector<int32_t> copied104;  // the record's words at 184-195
+  int32_t matchWins = 0;
+  int32_t matchLosses = 0;
+  int32_t matchDraws = 0;
+  std::vector<int32_t> copied128;  // the record's words at 208 and 212
+};
+using MC = MatchPlayerCard;
+constexpr size_t kMatchPlayerCardSize = 160;
+inline constexpr auto kMatchPlayerCard = layout::Make<MC>(
+    kMatchPlayerCardSize, I32(0, &MC::userId), I32s(4, 3, &MC::copied4), I32(16, &MC::characterId),
+    Text(20, 32, &MC::name), Text(52, 16, &MC::text2), I32(68, &MC::rankBadge), I32(72, &MC::rankPoints),
+    I32(76, &MC::nextRankPoints), I32(80, &MC::wins), I32(84, &MC::losses), I32(88, &MC::draws),
+    I32s(92, 2, &MC::copied92), I32s(104, 3, &MC::copied104), I32(116, &MC::matchWins),
+    I32(120, &MC::matchLosses), I32(124, &MC::matchDraws), I32s(128, 2, &MC::copied128));
+// The card of a match player record.
+MatchPlayerCard CardOfMatchPlayer(const MatchPlayer& p);
+
+// The 68-byte match state block.
+struct MatchState {
+  int32_t state = 0;         // below 500 not started, 500-599 running, 600 and above over
+  int32_t countdown = 0;     // seconds to the match's start
+  int32_t pointsNeeded = 0;  // rank points needed for promotion
+  int32_t value44 = 0;       // passed on with the match-state event
+};
+constexpr size_t kMatchStateSize = 68;
+inline constexpr auto kMatchState =
+    layout::Make<MatchState>(kMatchStateSize, I32(8, &MatchState::state), I32(32, &MatchState::countdown),
+                             I32(36, &MatchState::pointsNeeded), I32(44, &MatchState::value44));
+
+// The match start notification: the own match player record's first 260
+// bytes, its next-rank points, and the match state block.
+struct MatchStartNotice {
+  std::vector<uint8_t> player;  // the match player record's bytes 0-259
+  int32_t nextRankPoints = 0;   // the match player record's word at 264
+  std::vector<uint8_t> state;   // the match state block
+};
+constexpr size_t kMatchStartPlayerPart = 260;
+inline constexpr auto kMatchStartNotice = layout::Make<MatchStartNotice>(
+    kMatchStartPlayerPart + kMatchStateSize, Bytes(0, kMatchStartPlayerPart, &MatchStartNotice::player),
+    Bytes(kMatchStartPlayerPart, kMatchStateSize, &MatchStartNotice::state),
+    I32(296, &MatchStartNotice::nextRankPoints));
+
+// ---- The server's table records ----
+
+// A table entry: the player's 120-byte wire form, whose chair is its word
+// at 16.
+struct TableEntry {
+  std::vector<uint8_t> wirePlayer;
+  int32_t chair = 0;
+};
+inline constexpr auto kTableEntry = layout::Make<TableEntry>(
+    kTableEntrySize, Bytes(0, kWirePlayerSize, &TableEntry::wirePlayer), I32(16, &TableEntry::chair));
+
+// The look-on enter reply's table: the table number, the player count, the
+// user ids by chair, then the entries.
+struct LookOnTable {
+  int32_t tableNumber = 0;
+  int32_t count = 0;
+  std::vector<int32_t> userIds;
+};
+inline constexpr auto kLookOnTable =
+    layout::Make<LookOnTable>(64, I32(4, &LookOnTable::tableNumber), I32(8, &LookOnTable::count).In(0, kSeats),
+                              I32s(12, kSeats, &LookOnTable::userIds));
+inline constexpr auto kLookOnTableEntries = layout::EntriesOf(kTableEntry, 64, kTableEntrySize, kSeats);
+
+// A table update: its count, then the entries.
+struct TableUpdate {
+  int32_t count = 0;
+};
+inline constexpr auto kTableUpdate = layout::Make<TableUpdate>(60, I32(8, &TableUpdate::count).In(0, kSeats));
+inline constexpr auto kTableUpdateEntries = layout::EntriesOf(kTableEntry, 60, kTableEntrySize, kSeats);
+
+// A seat list: the table number, the own chair, the count, then the
+// entries, each for the seat of its own chair.
+struct SeatList {
+  int32_t tableNumber = 0;
+  int32_t ownChair = 0;
+  int32_t count = 0;
+};
+inline constexpr auto kSeatList =
+    layout::Make<SeatList>(68, I32(8, &SeatList::tableNumber), I32(12, &SeatList::ownChair),
+                           I32(16, &SeatList::count).In(0, kSeats));
+inline constexpr auto kSeatListEntries = layout::EntriesOf(kTableEntry, 68, kTableEntrySize, kSeats);
+
+// ---- A round's result and the players' single-field updates ----
+
+// The 432-byte round result, kept whole: four rows of words by chair, the
+// players' level ids and titles, and the chairs left out.
+struct RoundResult {
+  int32_t playerCount = 0;
+  std::vector<int32_t> first;   // points before the round
+  std::vector<int32_t> second;  // silver before the round
+  std::vector<int32_t> third;   // the round's points change
+  std::vector<int32_t> fourth;  // the round's silver change
+  std::vector<int32_t> levelIds;
+  uint32_t leftOut = 0;  // a bit per chair left out
+};
+constexpr size_t kRoundResultSize = 432;
+inline constexpr auto kRoundResult = layout::Make<RoundResult>(
+    kRoundResultSize, I32(8, &RoundResult::playerCount), I32s(96, kSeats, &RoundResult::first),
+    I32s(128, kSeats, &RoundResult::second), I32s(160, kSeats, &RoundResult::third),
+    I32s(192, kSeats, &RoundResult::fourth), I32s(256, kSeats, &RoundResult::levelIds),
+    U32(420, &RoundResult::leftOut));
+// A player's level title in the round result, by chair.
+struct LevelTitle {
+  std::string text;
+};
+inline constexpr auto kLevelTitle = layout::Make<LevelTitle>(16, Text(0, 16, &LevelTitle::text));
+inline constexpr auto kRoundResultTitles = layout::EntriesOf(kLevelTitle, 288, 16, kSeats);
+
+// A player after a round (notification 211510): the chair, the changes and
+// the values they are added to, the new level.
+struct AfterRound {
+  int32_t chair = 0;
+  int32_t pointsChange = 0;
+  int32_t silverChange = 0;
+  int32_t points = 0;
+  int32_t silver = 0;
+  int32_t levelId = 0;
+  std::string levelTitle;
+};
+inline constexpr auto kAfterRound = layout::Make<AfterRound>(
+    64, I32(4, &AfterRound::chair), I32(24, &AfterRound::pointsChange), I32(28, &AfterRound::silverChange),
+    I32(32, &AfterRound::points), I32(36, &AfterRound::silver), I32(44, &AfterRound::levelId),
+    Text(48, 16, &AfterRound::levelTitle));
+
+// A new silver or points value of a chair (notifications 211600, 211601):
+// applied only when the guard word allows it.
+struct WealthValue {
+  int32_t chair = 0;
+  int32_t guard = 0;
+  int32_t value = 0;
+};
+inline constexpr auto kWealthValue = layout::Make<WealthValue>(
+    20, I32(4, &WealthValue::chair), I32(8, &WealthValue::guard), I32(16, &WealthValue::value));
+
+// A player's wealth update (notifications 211930 and 211931): kind 2 of
+// this game sets silver (selector 0) or points (selector 1); the two forms
+// differ in where the chair lies.
+struct WealthUpdate {
+  int32_t userId = 0;
+  int32_t kind = 0;
+  int32_t selector = 0;
+  int32_t gameId = 0;
+  int32_t value = 0;
+  int32_t chair = 0;
+};
+inline constexpr auto kWealthUpdate = layout::Make<WealthUpdate>(
+    116, I32(0, &WealthUpdate::userId), I32(4, &WealthUpdate::kind), I32(8, &WealthUpdate::selector),
+    I32(12, &WealthUpdate::gameId), I32(24, &WealthUpdate::value), I32(112, &WealthUpdate::chair));
+inline constexpr auto kWealthUpdateHooked = layout::Relocate(kWealthUpdate, 156, {0, 4, 8, 12, 24, 152});
+
+// The seats' names: eight entries of 52 bytes, a nickname at the start of
+// each.
+struct SeatName {
+  std::string nickname;
+};
+inline constexpr auto kSeatName = layout::Make<SeatName>(52, Text(0, 52, &SeatName::nickname));
+inline constexpr auto kSeatNames = layout::EntriesOf(kSeatName, 0, 52, kSeats);
+
+// A change of one player's word (notifications 211430 and 211440): the
+// user, the chair and the new character id or member flag.
+struct PlayerChange {
+  int32_t userId = 0;
+  int32_t chair = 0;
+  int32_t value = 0;
+};
+inline constexpr auto kPlayerChange = layout::Make<PlayerChange>(
+    12, I32(0, &PlayerChange::userId), I32(4, &PlayerChange::chair), I32(8, &PlayerChange::value));
+
+// A leave request of a seated player (notification 201212): the
+// requester and the reason typed.
+struct LeaveRequest {
+  int32_t userId = 0;
+  std::string reason;
+};
+constexpr uint32_t kLeaveReasonMax = 1024;
+inline constexpr auto kLeaveRequest = layout::Make<LeaveRequest>(
+    20, I32(0, &LeaveRequest::userId), layout::Tail(20, kLeaveReasonMax, &LeaveRequest::reason));
+
+}  // namespace table_layout

@@ -1,0 +1,336 @@
+#include "frame/table_layouts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace table_layout;
+
+// The little-endian word that golden bytes hold at an offset.
+int32_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+}
+std::string TextAt(const std::vector<uint8_t>& b, size_t at, size_t width) {
+  return plat::FieldText(reinterpret_cast<const char*>(b.data() + at), width);
+}
+void ExpectWords(const std::vector<uint8_t>& b, std::initializer_list<std::pair<size_t, int32_t>> words) {
+  for (const auto& [at, value] : words) EXPECT_EQ(Word(b, at), value) << "the word at " << at;
+}
+
+TEST(TableLayouts, HallPlayerRecordIsTheSeatRecordsBytes) {
+  PLAYER_RECORD r;
+  std::memset(&r, 0, sizeof(r));
+  r.userId = 1001;
+  r.flags = PLAYER_FLAG_MEMBER | PLAYER_FLAG_ADMIN;
+  r.state = 12;
+  r.reserved12[3] = 7;
+  plat::SetFieldText(r.nickname, sizeof(r.nickname), "\xd5\xc5\xc8\xfd");  // GBK
+  plat::SetFieldText(r.remark, sizeof(r.remark), "rm");
+  r.value68 = 68;
+  r.value72 = 72;
+  r.characterId = 5;
+  r.silver = -80;
+  r.levelId = 3;
+  plat::SetFieldText(r.levelTitle, sizeof(r.levelTitle), "lv");
+  r.points = 104;
+  r.experienceShown = 108;
+  r.disconnections = 112;
+  r.netSpeed = 116;
+  r.wins = 120;
+  r.losses = 124;
+  r.draws = 128;
+  r.rounds = 132;
+  r.experienceTime = 136;
+  r.tableNumber = 140;
+  r.chair = 2;
+  r.lookOn = 1;
+  r.matchBlock[12] = 0x2A;
+  r.reserved176[143] = 9;
+  const std::vector<uint8_t> bytes = WritePlayerRecord(r);
+  // Golden: the hall's record is the seat record's memory, byte for byte.
+  ASSERT_EQ(bytes.size(), sizeof(PLAYER_RECORD));
+  EXPECT_EQ(std::memcmp(bytes.data(), &r, sizeof(r)), 0);
+  ExpectWords(bytes, {{0, 1001}, {4, 0x1001}, {80, -80}, {144, 2}, {148, 1}, {164, 0x2A}});
+  EXPECT_EQ(TextAt(bytes, 20, 32), "\xd5\xc5\xc8\xfd");
+
+  PLAYER_RECORD back;
+  ASSERT_TRUE(ReadPlayerRecord(bytes.data(), bytes.size(), back));
+  EXPECT_EQ(std::memcmp(&back, &r, sizeof(r)), 0);
+  EXPECT_EQ(back.Extra(), 0x2A);
+  EXPECT_FALSE(ReadPlayerRecord(bytes.data(), bytes.size() - 1, back)) << "a record one byte short";
+}
+
+TEST(TableLayouts, HallPlayerTextsKeepWithinTheirFields) {
+  std::vector<uint8_t> bytes(sizeof(PLAYER_RECORD), 'a');  // no text ends in its field
+  PLAYER_RECORD r;
+  ASSERT_TRUE(ReadPlayerRecord(bytes.data(), bytes.size(), r));
+  EXPECT_EQ(r.Nickname(), std::string(31, 'a')) << "cut to the field less one";
+  EXPECT_EQ(r.Remark(), std::string(15, 'a'));
+}
+
+TEST(TableLayouts, RoomListIsTheEntriesBytes) {
+  ROOM_LIST_ENTRY e{};
+  e.roomId = 100;
+  e.silverLow = 1;
+  e.silverHigh = 2;
+  e.pointsLow = -3;
+  e.pointsHigh = 4;
+  e.reserved[0] = 5;
+  const std::vector<uint8_t> bytes = kRoomListRow.Write(FromRoomListEntry(e));
+  ASSERT_EQ(bytes.size(), sizeof(e));
+  EXPECT_EQ(std::memcmp(bytes.data(), &e, sizeof(e)), 0);
+  RoomListRow row;
+  ASSERT_TRUE(kRoomListRow.Read(bytes, row));
+  const ROOM_LIST_ENTRY back = ToRoomListEntry(row);
+  EXPECT_EQ(std::memcmp(&back, &e, sizeof(e)), 0);
+
+  const std::vector<uint8_t> head = kRoomListHead.Write({3, 2});
+  EXPECT_EQ(head.size(), 128u);
+  ExpectWords(head, {{8, 3}, {12, 2}});
+  RoomListHead h;
+  ASSERT_TRUE(kRoomListHead.Read(head, h));
+  EXPECT_EQ(h.count, 3);
+  EXPECT_EQ(h.mode, 2);
+}
+
+TEST(TableLayouts, MatchRecordsAtTheirPlaces) {
+  MatchTable t;
+  t.roomId = 1;
+  t.matchId = 2;
+  t.tableNumber = 3;
+  t.playerCount = 4;
+  t.words116 = {5, 6, 7, 8, 9, 10};
+  t.uploadFlag = 1;
+  t.text144 = "a";
+  t.text160 = "b";
+  t.eliminationRound = 11;
+  std::vector<uint8_t> table = kMatchTable.Write(t);
+  ASSERT_EQ(table.size(), 244u);
+  ExpectWords(table, {{0, 1}, {4, 2}, {8, 3}, {12, 4}, {116, 5}, {136, 10}, {140, 1}, {224, 11}});
+  EXPECT_EQ(TextAt(table, 144, 16), "a");
+  EXPECT_EQ(TextAt(table, 160, 16), "b");
+  MATCH_TABLE_RECORD kept{};
+  kept.bytes[200] = 0x77;  // a byte no field names stays
+  WriteMatchTable(kept, t);
+  EXPECT_EQ(kept.bytes[200], 0x77);
+  const MatchTable back = ReadMatchTable(kept);
+  EXPECT_EQ(back.words116, t.words116);
+  EXPECT_EQ(back.eliminationRound, 11);
+  EXPECT_EQ(back.text160, "b");
+
+  MatchPlayer p;
+  p.userId = 1;
+  p.flags = 2;
+  p.value8 = 3;
+  p.value12 = 4;
+  p.characterId = 5;
+  p.nickname = "nick";
+  p.remark = "rem";
+  p.word88 = 1;
+  p.rankBadge = 6;
+  p.rankPoints = 7;
+  p.wins = 8;
+  p.losses = 9;
+  p.draws = 10;
+  p.value120 = 11;
+  p.value124 = 12;
+  p.value184 = 13;
+  p.points = 14;
+  p.silver = 15;
+  p.matchWins = 16;
+  p.matchLosses = 17;
+  p.matchDraws = 18;
+  p.rounds = 19;
+  p.disconnections = 20;
+  p.experienceTime = 21;
+  p.nextRankPoints = 22;
+  MATCH_PLAYER_RECORD player{};
+  WriteMatchPlayer(player, p);
+  const std::vector<uint8_t> bytes(player.bytes, player.bytes + sizeof(player.bytes));
+  ExpectWords(bytes, {{0, 1},    {4, 2},    {8, 3},    {12, 4},   {16, 5},   {88, 1},   {96, 6},
+                      {100, 7},  {108, 8},  {112, 9},  {116, 10}, {120, 11}, {124, 12}, {184, 13},
+                      {188, 14}, {192, 15}, {196, 16}, {200, 17}, {204, 18}, {208, 19}, {212, 20},
+                      {216, 21}, {264, 22}});
+  EXPECT_EQ(TextAt(bytes, 20, 32), "nick");
+  EXPECT_EQ(TextAt(bytes, 52, 16), "rem");
+  const MatchPlayer read = ReadMatchPlayer(player);
+  EXPECT_EQ(read.nickname, "nick");
+  EXPECT_EQ(read.nextRankPoints, 22);
+  EXPECT_EQ(read.matchDraws, 18);
+
+  // The card of that player, and the card's own layout.
+  const MatchPlayerCard card = CardOfMatchPlayer(read);
+  const std::vector<uint8_t> c = kMatchPlayerCard.Write(card);
+  ASSERT_EQ(c.size(), 160u);
+  ExpectWords(c, {{0, 1},    {4, 2},    {8, 3},    {12, 4},   {16, 5},   {68, 6},   {72, 7},   {76, 22},
+                  {80, 8},   {84, 9},   {88, 10},  {92, 11},  {96, 12},  {100, 0},  {104, 13}, {108, 14},
+                  {112, 15}, {116, 16}, {120, 17}, {124, 18}, {128, 19}, {132, 20}, {136, 0}});
+  EXPECT_EQ(TextAt(c, 20, 32), "nick");
+  EXPECT_EQ(TextAt(c, 52, 16), "rem");
+  MatchPlayerCard cardBack;
+  ASSERT_TRUE(kMatchPlayerCard.Read(c, cardBack));
+  EXPECT_EQ(cardBack.copied104, card.copied104);
+  EXPECT_EQ(cardBack.name, "nick");
+  EXPECT_FALSE(kMatchPlayerCard.Read(c.data(), c.size() - 1, cardBack));
+}
+
+TEST(TableLayouts, MatchStartAndStateBlocks) {
+  MatchStart s;
+  s.room.assign(444, 1);
+  s.table.assign(176, 2);
+  s.player.assign(320, 3);
+  s.info.assign(1480, 4);
+  const std::vector<uint8_t> b = kMatchStart.Write(s);
+  ASSERT_EQ(b.size(), 2548u);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[443], 1);
+  EXPECT_EQ(b[444], 0) << "the bytes between the room and the table";
+  EXPECT_EQ(b[572], 2);
+  EXPECT_EQ(b[748], 3);
+  EXPECT_EQ(b[1068], 4);
+  EXPECT_EQ(b[2547], 4);
+  MatchStart back;
+  ASSERT_TRUE(kMatchStart.Read(b, back));
+  EXPECT_EQ(back.info, s.info);
+
+  std::vector<uint8_t> info(1480, 0);
+  std::memcpy(info.data() + 72, "title", 5);
+  std::memcpy(info.data() + 200, "http://award", 12);
+  MatchInfo i;
+  ASSERT_TRUE(kMatchInfo.Read(info, i));
+  EXPECT_EQ(i.title, "title");
+  EXPECT_EQ(i.awardPage, "http://award");
+
+  const std::vector<uint8_t> state = kMatchState.Write({500, 60, 30, 7});
+  ASSERT_EQ(state.size(), 68u);
+  ExpectWords(state, {{8, 500}, {32, 60}, {36, 30}, {44, 7}});
+
+  MatchStartNotice n;
+  n.player.assign(260, 9);
+  n.state = state;
+  n.nextRankPoints = 88;
+  const std::vector<uint8_t> notice = kMatchStartNotice.Write(n);
+  ASSERT_EQ(notice.size(), 328u);
+  EXPECT_EQ(notice[259], 9);
+  // The next-rank points lie inside the state block.
+  ExpectWords(notice, {{260 + 8, 500}, {296, 88}});
+  MatchStartNotice nb;
+  ASSERT_TRUE(kMatchStartNotice.Read(notice, nb));
+  EXPECT_EQ(nb.nextRankPoints, 88);
+  MatchState st;
+  ASSERT_TRUE(kMatchState.Read(nb.state, st));
+  EXPECT_EQ(st.state, 500);
+}
+
+// A table record of n entries, each with its chair and user id.
+std::vector<uint8_t> WithEntries(std::vector<uint8_t> head, size_t at, const std::vector<std::pair<int, int>>& seats) {
+  for (size_t i = 0; i < seats.size(); ++i) {
+    TableEntry e;
+    e.wirePlayer.assign(kWirePlayerSize, 0);
+    std::memcpy(e.wirePlayer.data(), &seats[i].second, 4);
+    e.chair = seats[i].first;
+    kTableEntry.WriteAt(head, at + i * kTableEntrySize, e);
+  }
+  return head;
+}
+
+TEST(TableLayouts, ServerTableRecordsAndTheirEntries) {
+  LookOnTable look{9, 2, {11, 12, 0, 0, 0, 0, 0, 0}};
+  std::vector<uint8_t> b = WithEntries(kLookOnTable.Write(look), 64, {{0, 11}, {1, 12}});
+  ASSERT_EQ(b.size(), 64 + 2 * 136u);
+  ExpectWords(b, {{4, 9}, {8, 2}, {12, 11}, {16, 12}, {64, 11}, {64 + 16, 0}, {64 + 136, 12}, {64 + 136 + 16, 1}});
+  LookOnTable lookBack;
+  std::vector<TableEntry> entries;
+  ASSERT_TRUE(kLookOnTable.Read(b, lookBack));
+  ASSERT_TRUE(kLookOnTableEntries.Read(b.data(), b.size(), lookBack.count, entries));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].chair, 1);
+  EXPECT_FALSE(kLookOnTableEntries.Read(b.data(), b.size() - 1, 2, entries)) << "the last entry short";
+  EXPECT_FALSE(kLookOnTable.Read(kLookOnTable.Write({9, 9, {}}), lookBack)) << "more than eight seats";
+
+  std::vector<uint8_t> u = WithEntries(kTableUpdate.Write({1}), 60, {{3, 33}});
+  ExpectWords(u, {{8, 1}, {60, 33}, {76, 3}});
+  TableUpdate update;
+  ASSERT_TRUE(kTableUpdate.Read(u, update));
+  ASSERT_TRUE(kTableUpdateEntries.Read(u.data(), u.size(), update.count, entries));
+  EXPECT_EQ(entries[0].chair, 3);
+
+  std::vector<uint8_t> l = WithEntries(kSeatList.Write({5, 2, 1}), 68, {{2, 44}});
+  ExpectWords(l, {{8, 5}, {12, 2}, {16, 1}, {68, 44}, {84, 2}});
+  SeatList list;
+  ASSERT_TRUE(kSeatList.Read(l, list));
+  EXPECT_EQ(list.ownChair, 2);
+  EXPECT_FALSE(kSeatList.Read(kSeatList.Write({5, 2, -1}), list)) << "a negative count";
+}
+
+TEST(TableLayouts, RoundResultRowsAndTitles) {
+  RoundResult r;
+  r.playerCount = 4;
+  r.first = {1, 2, 3, 4, 5, 6, 7, 8};
+  r.second = {10, 20, 30, 40, 50, 60, 70, 80};
+  r.third = {-1, -2, -3, -4, -5, -6, -7, -8};
+  r.fourth = {100, 0, 0, 0, 0, 0, 0, 800};
+  r.levelIds = {9, 9, 9, 9, 9, 9, 9, 9};
+  r.leftOut = 0x5;
+  std::vector<uint8_t> b = kRoundResult.Write(r);
+  kRoundResultTitles.Write(b, {{"t0"}, {"t1"}, {}, {}, {}, {}, {}, {"t7"}});
+  ASSERT_EQ(b.size(), 432u);
+  ExpectWords(b, {{8, 4}, {96, 1}, {124, 8}, {128, 10}, {160, -1}, {192, 100}, {220, 800}, {256, 9}, {420, 5}});
+  EXPECT_EQ(TextAt(b, 288, 16), "t0");
+  EXPECT_EQ(TextAt(b, 288 + 7 * 16, 16), "t7");
+  RoundResult back;
+  std::vector<LevelTitle> titles;
+  ASSERT_TRUE(kRoundResult.Read(b, back));
+  ASSERT_TRUE(kRoundResultTitles.Read(b.data(), b.size(), kSeats, titles));
+  EXPECT_EQ(back.third, r.third);
+  EXPECT_EQ(back.leftOut, 5u);
+  EXPECT_EQ(titles[1].text, "t1");
+}
+
+TEST(TableLayouts, SingleFieldUpdates) {
+  const std::vector<uint8_t> after = kAfterRound.Write({1, 2, 3, 4, 5, 6, "lv"});
+  ASSERT_EQ(after.size(), 64u);
+  ExpectWords(after, {{4, 1}, {24, 2}, {28, 3}, {32, 4}, {36, 5}, {44, 6}});
+  EXPECT_EQ(TextAt(after, 48, 16), "lv");
+
+  const std::vector<uint8_t> value = kWealthValue.Write({2, 1, 500});
+  ASSERT_EQ(value.size(), 20u);
+  ExpectWords(value, {{4, 2}, {8, 1}, {16, 500}});
+
+  const WealthUpdate w{7, 2, 1, 3, 99, 4};
+  const std::vector<uint8_t> shown = kWealthUpdate.Write(w), hooked = kWealthUpdateHooked.Write(w);
+  ASSERT_EQ(shown.size(), 116u);
+  ASSERT_EQ(hooked.size(), 156u);
+  ExpectWords(shown, {{0, 7}, {4, 2}, {8, 1}, {12, 3}, {24, 99}, {112, 4}});
+  ExpectWords(hooked, {{0, 7}, {24, 99}, {112, 0}, {152, 4}});
+  WealthUpdate back;
+  ASSERT_TRUE(kWealthUpdateHooked.Read(hooked, back));
+  EXPECT_EQ(back.chair, 4);
+  EXPECT_FALSE(kWealthUpdateHooked.Read(shown, back)) << "the first form is too short for the second";
+
+  std::vector<uint8_t> names;
+  kSeatNames.Write(names, {{"a"}, {"b"}, {}, {}, {}, {}, {}, {"h"}});
+  ASSERT_EQ(names.size(), 8 * 52u);
+  EXPECT_EQ(TextAt(names, 52, 52), "b");
+  EXPECT_EQ(TextAt(names, 7 * 52, 52), "h");
+
+  const std::vector<uint8_t> change = kPlayerChange.Write({1001, 3, 1});
+  ExpectWords(change, {{0, 1001}, {4, 3}, {8, 1}});
+
+  std::vector<uint8_t> leave = kLeaveRequest.Write({55, "reason"});
+  ExpectWords(leave, {{0, 55}});
+  EXPECT_EQ(TextAt(leave, 20, leave.size() - 20), "reason");
+  LeaveRequest request;
+  ASSERT_TRUE(kLeaveRequest.Read(leave, request));
+  EXPECT_EQ(request.reason, "reason");
+  leave.resize(20);
+  ASSERT_TRUE(kLeaveRequest.Read(leave, request)) << "a request without a reason";
+  EXPECT_EQ(request.reason, "");
+}
+
+}  // namespace
