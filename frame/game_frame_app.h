@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/app_match_data.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
 #include "frame/platform_helpers.h"
@@ -109,6 +110,13 @@ class AppMessageBoxServices : public MessageBoxServices {
   GameFrameApp& app_;
 };
 
+// The application is the one object behind the seams that the layers take
+// (AppServices for the transport and the tables, RootViewHost for the root
+// view, and the identity they share), so it declares every operation of
+// those interfaces; most are one line that answers from a collaborator:
+// the hall client (command line, hall link), the table records, the match
+// data, the replay host, the message boards' services and the records'
+// listener. What it keeps itself is the start-up state and the flags.
 class GameFrameApp : public AppServices, public RootViewHost {
  public:
   GameFrameApp(std::string gameCode, int32_t defaultPort, int versionMajor, int versionMinor);
@@ -242,12 +250,12 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool CanRequestForcedExit() const override;
   // The 68-byte match state block: the state at 8, the countdown at 32,
   // the points needed at 36, the value of event 80000028 at 44.
-  int32_t GetMatchState() const override { return matchState_.state; }
-  void SetMatchState(int32_t state) override { matchState_.state = state; }
-  int32_t GetMatchCountdown() const override { return matchState_.countdown; }
-  void SetMatchCountdown(int32_t seconds) override { matchState_.countdown = seconds; }
-  int32_t GetMatchPointsNeeded() const override { return matchState_.pointsNeeded; }
-  int32_t GetMatchStateValue() const override { return matchState_.value44; }
+  int32_t GetMatchState() const override { return match_.State().state; }
+  void SetMatchState(int32_t state) override { match_.State().state = state; }
+  int32_t GetMatchCountdown() const override { return match_.State().countdown; }
+  void SetMatchCountdown(int32_t seconds) override { match_.State().countdown = seconds; }
+  int32_t GetMatchPointsNeeded() const override { return match_.State().pointsNeeded; }
+  int32_t GetMatchStateValue() const override { return match_.State().value44; }
   int32_t GetMatchRound() const override;
 
   // ---- Boards and the chat line ----
@@ -277,20 +285,13 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void OnUrlOpened(UrlJob* job);
 
   // ---- Ranking ----
-  // An entry of the match ranking, kept whole; its user and the value the
-  // list is sorted by read through the entry's layout.
-  struct RankingEntry {
-    std::array<uint8_t, table_layout::kRankingEntrySize> bytes{};
-    notify_layout::RankingEntry Fields() const;
-  };
-  void StoreRanking(const uint8_t* bytes, size_t length) override;
+  using RankingEntry = AppMatchData::RankingEntry;
+  void StoreRanking(const uint8_t* bytes, size_t length) override { match_.StoreRanking(bytes, length); }
+  // Sorts the ranking and tells the side panel and the table view.
   int SortRanking() override;
   int SortMatchRanking() override { return SortRanking(); }
-  const std::vector<RankingEntry>& Ranking() const { return ranking_; }
-  void SetRankingMark(bool on, int count) {
-    rankingMarked_ = on;
-    rankingMarkCount_ = count;
-  }
+  const std::vector<RankingEntry>& Ranking() const { return match_.Ranking(); }
+  void SetRankingMark(bool on, int count) { match_.SetRankingMark(on, count); }
 
   // ---- Refreshes ----
   virtual void RefreshAdvertBar();
@@ -424,18 +425,15 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int GetIdleStartConfigSeconds() const override { return -1; }
 
   // ---- Match data of the sign-up fee reply and the last result ----
-  int32_t GetSignUpFeeKind() const override { return signUpFeeKind_; }
-  int32_t GetSignUpFee() const override { return signUpFee_; }
-  void SetMatchResultValues(int32_t value16, int32_t place) override {
-    matchResultValue16_ = value16;
-    matchFinalPlace_ = place;
-  }
+  int32_t GetSignUpFeeKind() const override { return match_.SignUpFeeKind(); }
+  int32_t GetSignUpFee() const override { return match_.SignUpFee(); }
+  void SetMatchResultValues(int32_t value16, int32_t place) override { match_.SetResultValues(value16, place); }
   // The last result's value at 16 and its final place (0 before a result).
-  int32_t GetMatchResultValue16() const { return matchResultValue16_; }
-  int32_t GetMatchFinalPlace() const { return matchFinalPlace_; }
+  int32_t GetMatchResultValue16() const { return match_.ResultValue16(); }
+  int32_t GetMatchFinalPlace() const { return match_.FinalPlace(); }
   // The ranking's mark: whether its first entries are marked, and how many.
-  bool IsRankingMarked() const { return rankingMarked_; }
-  int GetRankingMarkCount() const { return rankingMarkCount_; }
+  bool IsRankingMarked() const { return match_.IsRankingMarked(); }
+  int GetRankingMarkCount() const { return match_.RankingMarkCount(); }
 
  protected:
   // The process-wide communication thread of this application.
@@ -466,14 +464,9 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t versionValue2_ = 0;
   std::shared_ptr<DeliveryQueue> deliveries_ = std::make_shared<DeliveryQueue>();
   int enterResult_ = 0;
-  table_layout::MatchState matchState_;
   int32_t roomFlagsFromServer_ = 0;
   int exitRequestCount_ = 0;
   uint32_t lastExitRequestTick_ = 0;
-  int32_t signUpFeeKind_ = 0;
-  int32_t signUpFee_ = 0;
-  int32_t matchResultValue16_ = 0;
-  int32_t matchFinalPlace_ = 0;
   int waitCursors_ = 0;
   std::string skinIniPath_;
   SkinColours colours_;
@@ -481,9 +474,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   mutable std::string machineId_;
   HallClient hall_;
   TableRecords records_;
-  std::vector<RankingEntry> ranking_;
-  bool rankingMarked_ = false;
-  int rankingMarkCount_ = 0;
+  AppMatchData match_;
   bool logOpen_ = false;
   std::unique_ptr<WaitBox> waitBox_;
   AppReplayHost replayHost_{*this};

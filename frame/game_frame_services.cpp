@@ -32,9 +32,6 @@ constexpr uint32_t kEnterFailPauseMs = 2000;
 constexpr size_t kMaxUrlJob = 1023;
 constexpr size_t kUrlShownBytes = 32;
 constexpr int kUrlWaitSeconds = 15;
-// Ranking keys: the own entry first, then the marked ones.
-constexpr int64_t kOwnRankingBonus = 10000000;
-constexpr int64_t kMarkedRankingBonus = 1000000;
 // The notice line prefix of system notices and its longest line.
 constexpr size_t kNoticeLineMax = 255;
 
@@ -242,48 +239,8 @@ std::string GameFrameApp::GetPayUrl() const {
 // ---------------------------------------------------------------------------
 // Ranking.
 
-notify_layout::RankingEntry GameFrameApp::RankingEntry::Fields() const {
-  notify_layout::RankingEntry e;
-  (void)notify_layout::kRankingEntry.Read(bytes.data(), bytes.size(), e);  // a whole kept entry
-  return e;
-}
-
-void GameFrameApp::StoreRanking(const uint8_t* bytes, size_t length) {
-  // The whole entries after the head (at most 100; the sink has cut longer
-  // lists).
-  ranking_.clear();
-  const size_t first = table_layout::kKeptRanking.offset;
-  if (!bytes || length < first) return;
-  const int64_t count =
-      std::min<int64_t>((length - first) / table_layout::kRankingEntrySize, table_layout::kKeptRanking.max);
-  std::vector<table_layout::KeptRecord> kept;
-  if (!table_layout::kKeptRanking.Read(bytes, length, count, kept)) return;
-  for (const table_layout::KeptRecord& k : kept) {
-    RankingEntry e;
-    std::copy(k.bytes.begin(), k.bytes.end(), e.bytes.begin());
-    ranking_.push_back(e);
-  }
-}
-
 int GameFrameApp::SortRanking() {
-  const size_t n = ranking_.size();
-  std::vector<int64_t> keys(n);
-  for (size_t i = 0; i < n; ++i) {
-    const notify_layout::RankingEntry entry = ranking_[i].Fields();
-    int64_t key = entry.value;
-    if (entry.userId == GetUserId())
-      key -= kOwnRankingBonus;
-    else if (rankingMarked_ && static_cast<int>(i) < rankingMarkCount_)
-      key -= kMarkedRankingBonus;
-    keys[i] = key;
-  }
-  // Sort by exchange, as the list has always been sorted.
-  for (size_t i = 0; i + 1 < n; ++i)
-    for (size_t j = i + 1; j < n; ++j)
-      if (keys[j] < keys[i]) {
-        std::swap(keys[i], keys[j]);
-        std::swap(ranking_[i], ranking_[j]);
-      }
+  match_.SortRanking(GetUserId());
   if (RectScene* side = GetSubSystemView()) (void)side->OnEvent(MakeEvent(side->GetId(), FE_RANKING_SORTED));
   MainGameView* table = GetMainGameView();
   if (!table) return 0;
@@ -342,7 +299,7 @@ void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
   table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(player);
   p.nextRankPoints = notice.nextRankPoints;
   table_layout::WriteMatchPlayer(player, p);
-  (void)table_layout::kMatchState.Read(notice.state, matchState_);  // the whole block
+  (void)table_layout::kMatchState.Read(notice.state, match_.State());  // the whole block
   records_.SetMatchTable(head, {player});
   if (frameView_) frameView_->OnMatchStartData();
 }
@@ -353,8 +310,7 @@ void GameFrameApp::OnMatchSignUpFee(const uint8_t* body, size_t length) {
   // The reply carries the fee: its kind (1 silver taels, 2 tongbao) and amount.
   ReplyWords fee;
   if (reply_layout::kSignUpFee.Read(body, length, fee)) {
-    signUpFeeKind_ = fee.first;
-    signUpFee_ = fee.second;
+    match_.SetSignUpFee(fee.first, fee.second);
   } else {
     WriteDailyLog("GameFrameApp: a sign-up fee reply of %zu bytes carries no fee", length);
   }
