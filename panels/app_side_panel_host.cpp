@@ -10,7 +10,6 @@
 #include "net/body_layouts.h"
 #include "panels/app_safe_box.h"
 #include "panels/screenshot.h"
-#include "platform/byte_reader.h"
 #include "platform/clipboard.h"
 #include "platform/ini.h"
 
@@ -106,16 +105,8 @@ std::string AppSidePanelHost::GetMatchTitle() const { return app_.GetMatchTitle(
 MatchStandings AppSidePanelHost::GetMatchStandings() const {
   MatchStandings out;
   for (const auto& e : app_.Ranking()) {
-    plat::ByteReader r(e.bytes.data(), e.bytes.size());
     MatchScoreEntry m;
-    m.userId = r.I32();
-    m.score = r.I32();
-    r.Skip(4);
-    m.rank = r.I32();
-    m.state = r.I32();
-    m.outFlag = r.I32();
-    r.Skip(8);
-    m.nickname = r.FixedText(32);
+    if (!kMatchScoreEntry.Read(e.bytes.data(), e.bytes.size(), m)) continue;
     // Still in the match: not eliminated.
     if (m.outFlag == 0) ++out.remaining;
     out.entries.push_back(m);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/player_records.h"
+#include "platform/record_layout.h"
 
 class SceneObject;
 
@@ -26,6 +27,11 @@ struct MatchScoreEntry {
   int32_t outFlag = 0;  // non-zero: eliminated
   std::string nickname;
 };
+inline constexpr size_t kMatchScoreEntrySize = 64;
+inline constexpr auto kMatchScoreEntry = layout::Make<MatchScoreEntry>(
+    kMatchScoreEntrySize, layout::I32(0, &MatchScoreEntry::userId), layout::I32(4, &MatchScoreEntry::score),
+    layout::I32(12, &MatchScoreEntry::rank), layout::I32(16, &MatchScoreEntry::state),
+    layout::I32(20, &MatchScoreEntry::outFlag), layout::Text(32, 32, &MatchScoreEntry::nickname));
 
 struct MatchStandings {
   int qualifyingCount = 0;

@@ -371,6 +371,20 @@ size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(
 const char* Text(intptr_t p) { return p ? reinterpret_cast<const char*>(p) : ""; }
 const char* Text(const char* p) { return p ? p : ""; }
 
+// Reads a notice's body through its layout; a body the layout refuses is
+// logged and dropped.
+template <class L, class R>
+bool ReadNotice(const L& layout, const uint8_t* body, size_t length, const char* code, R& out) {
+  const layout::Result read = layout.Read(body, length, out);
+  if (!read) WriteRunLog("side panel: a %s body dropped: %s", code, read.Reason().c_str());
+  return static_cast<bool>(read);
+}
+// The same for a body the sink relays (param1 the body, param2 its length).
+template <class L, class R>
+bool ReadNotice(const L& layout, const EventRecord& r, const char* code, R& out) {
+  return ReadNotice(layout, Body(r), Length(r), code, out);
+}
+
 }  // namespace
 
 int SubSystem::OnEvent(const EventRecord& record) {
@@ -407,7 +421,11 @@ int SubSystem::OnEvent(const EventRecord& record) {
       if (UserListBar* bar = FindUserListBar()) bar->RebuildRows();
       break;
     case FE_TABLE_CHANGE: OnTableChanged(); break;
-    case SilverChangeRelay::kId: OnSilverNotice(SilverChangeRelay::Param1(record), SilverChangeRelay::Param2(record)); break;
+    case SilverChangeRelay::kId:
+      if (SilverNotice n; ReadNotice(side_notice::kSilver, SilverChangeRelay::Param1(record),
+                                     SilverChangeRelay::Param2(record), "211600", n))
+        OnSilverNotice(n);
+      break;
     case FE_RANKING_SORTED:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->RebuildList();
       break;
@@ -424,8 +442,12 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SideChatLine::kId:
       if (ChatBox* box = FindChatBox()) box->AppendText(Text(SideChatLine::Param1(record)));
       break;
-    case EV_SIDE_CHAT_201210: OnPlayerChat(Body(record), Length(record)); break;
-    case EV_SIDE_CHAT_211200: OnChatMessage(Body(record), Length(record)); break;
+    case EV_SIDE_CHAT_201210:
+      if (PlayerChatNotice n; ReadNotice(side_notice::kPlayerChat, record, "201210", n)) OnPlayerChat(n);
+      break;
+    case EV_SIDE_CHAT_211200:
+      if (ChatMessageNotice n; ReadNotice(side_notice::kChatMessage, record, "211200", n)) OnChatMessage(n);
+      break;
     case EV_SIDE_ADVERT_TEXT: {
       char* text = reinterpret_cast<char*>(p1);
       if (text)
@@ -433,14 +455,28 @@ int SubSystem::OnEvent(const EventRecord& record) {
       delete[] text;
       break;
     }
-    case EV_RELAY_211900: OnAmuletSkill(Body(record), Length(record)); break;
+    case EV_RELAY_211900:
+      if (AmuletSkillNotice n; ReadNotice(side_notice::kAmuletSkill, record, "211900", n)) OnAmuletSkill(n);
+      break;
     case SeatNamesRelay::kId: OnSeatNamesHook(); break;
-    case EV_RELAY_214100: OnLotteryInfo(Body(record), Length(record)); break;
-    case EV_RELAY_214101: OnLotteryInfo2(Body(record), Length(record)); break;
-    case EV_RELAY_214102: OnLotteryResult(Body(record), Length(record)); break;
-    case EV_RELAY_214103: OnLotteryBroadcast(Body(record), Length(record)); break;
-    case EV_RELAY_ERROR_TEXT: OnServerText(Body(record), Length(record)); break;
-    case EV_RELAY_214110: OnTaskAwardFailed(Body(record), Length(record)); break;
+    case EV_RELAY_214100:
+      if (LotteryInfoNotice n; ReadNotice(side_notice::kLotteryInfo, record, "214100", n)) OnLotteryInfo(n);
+      break;
+    case EV_RELAY_214101:
+      if (LotteryInfoNotice n; ReadNotice(side_notice::kLotteryInfo2, record, "214101", n)) OnLotteryInfo2(n);
+      break;
+    case EV_RELAY_214102:
+      if (LotteryResultNotice n; ReadNotice(side_notice::kLotteryResult, record, "214102", n)) OnLotteryResult(n);
+      break;
+    case EV_RELAY_214103:
+      if (LotteryBroadcastNotice n; ReadNotice(side_notice::kLotteryBroadcast, record, "214103", n)) OnLotteryBroadcast(n);
+      break;
+    case EV_RELAY_ERROR_TEXT:
+      if (ServerTextNotice n; ReadNotice(side_notice::kServerText, record, "60031", n)) OnServerText(n);
+      break;
+    case EV_RELAY_214110:
+      if (TaskAwardNotice n; ReadNotice(side_notice::kTaskAward, record, "214110", n)) OnTaskAwardFailed(n);
+      break;
     case SideNoticeText::kId: AppendChatLine(Text(SideNoticeText::Param1(record))); break;
     case EmoticonLeftPick::kId:
       InsertEmoticon(Text(EmoticonLeftPick::Param1(record)), EmoticonLeftPick::Param2(record), 0);
@@ -474,7 +510,11 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case FE_SIDE_MATCH_ENTERED:
       if (ChatBox* box = FindChatBox()) box->Clear();
       break;
-    case WealthChangeRelay::kId: OnPrizeNotice(WealthChangeRelay::Param1(record), WealthChangeRelay::Param2(record)); break;
+    case WealthChangeRelay::kId:
+      if (PrizeNotice n; ReadNotice(side_notice::kPrize, WealthChangeRelay::Param1(record),
+                                    WealthChangeRelay::Param2(record), "211930", n))
+        OnPrizeNotice(n);
+      break;
     default: break;
   }
   return 1;

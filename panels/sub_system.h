@@ -26,6 +26,7 @@
 #include "engine/core/rect_scene.h"
 #include "net/player_records.h"
 #include "panels/panel_services.h"
+#include "panels/side_notices.h"
 
 class AdvertBar;
 class CanvasObject;
@@ -107,8 +108,8 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void ToggleEmoticonPicker();
   virtual void InsertEmoticon(const std::string& code, const IntPoint* unused, int rightButton);
   virtual void SendChat(const std::string& text);
-  virtual void OnPlayerChat(const uint8_t* body, size_t length);
-  virtual void OnChatMessage(const uint8_t* body, size_t length);
+  virtual void OnPlayerChat(const PlayerChatNotice& notice);
+  virtual void OnChatMessage(const ChatMessageNotice& notice);
   virtual void AppendChatLine(const std::string& markup);
   // 3.
   virtual void OnMatchStartHook() {}
@@ -131,7 +132,7 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void AddQuickChatPhrases();
   virtual void ToggleQuickSetMenu();
   virtual void InitQuickSetSilver();
-  virtual void OnAmuletSkill(const uint8_t* body, size_t length);
+  virtual void OnAmuletSkill(const AmuletSkillNotice& notice);
   virtual void OnSeatNamesHook() {}
   // 7. Notices.
   virtual void OnPlayerEnter(const PLAYER_RECORD& record);
@@ -140,14 +141,14 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void OnLookerLeave(const PLAYER_RECORD& record);
   virtual void OnRandomTable();
   virtual void OnTableChanged();
-  virtual void OnSilverNotice(const uint8_t* body, size_t length);
-  virtual void OnPrizeNotice(const uint8_t* body, size_t length);
-  virtual void OnLotteryInfo(const uint8_t* body, size_t length);
-  virtual void OnLotteryInfo2(const uint8_t* body, size_t length);
-  virtual void OnLotteryResult(const uint8_t* body, size_t length);
-  virtual void OnLotteryBroadcast(const uint8_t* body, size_t length);
-  virtual void OnServerText(const uint8_t* body, size_t length);
-  virtual void OnTaskAwardFailed(const uint8_t* body, size_t length);
+  virtual void OnSilverNotice(const SilverNotice& notice);
+  virtual void OnPrizeNotice(const PrizeNotice& notice);
+  virtual void OnLotteryInfo(const LotteryInfoNotice& notice);
+  virtual void OnLotteryInfo2(const LotteryInfoNotice& notice);
+  virtual void OnLotteryResult(const LotteryResultNotice& notice);
+  virtual void OnLotteryBroadcast(const LotteryBroadcastNotice& notice);
+  virtual void OnServerText(const ServerTextNotice& notice);
+  virtual void OnTaskAwardFailed(const TaskAwardNotice& notice);
 
   // SidePanelGeometry (the chat box places its picker with it).
   void GetPanelRect(IntRect& out) const override { GetRect(out); }

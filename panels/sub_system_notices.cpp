@@ -1,14 +1,12 @@
 // The side panel's chat lines: sending the user's lines with their limits
 // and flood gap, other players' lines, and every system notice of the table.
-// Bodies are read through the bounded reader; a short body is logged and
-// dropped. Players' texts go in with their link tags neutralised and
+// The notices come read through their layouts (side_notices.h). Players' texts go in with their link tags neutralised and
 // nicknames escaped; the server's own texts (its chat lines, lottery notices
 // and error texts) are its markup and go in as it wrote them, links
 // included: a click on a link still goes through the pane's link rule.
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/rich_text_view.h"
 #include "panels/advert_bar.h"
@@ -18,7 +16,6 @@
 #include "panels/side_panel_host.h"
 #include "panels/sub_system.h"
 #include "panels/user_list.h"
-#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -28,37 +25,8 @@ constexpr const char* kMemberIcon = "<m=qz蓝钻>";
 constexpr const char* kAdminStyle = "<c=255,e=b,s=240>";
 constexpr const char* kSystem = " <z=qz系统通知> ";
 
-// Minimum lengths of the bodies, from the last field each handler reads.
-constexpr size_t kChat201210Min = 48;
-constexpr size_t kChat211200Min = 36;
-constexpr size_t kAmuletMin = 36 + 4 * 8;
-constexpr size_t kSilverMin = 24;
-constexpr size_t kPrizeMin = 44;
-constexpr size_t kLotteryInfoMin = 40;
-constexpr size_t kLotteryInfo2Min = 24;
-constexpr size_t kLotteryResultMin = 48;
-constexpr size_t kBroadcastMin = 52;
-constexpr size_t kServerTextMin = 16;
-constexpr size_t kTaskAwardMin = 36;
-
-// The NUL-terminated text at offset, bounded by the body.
-std::string TextAt(const uint8_t* body, size_t length, size_t offset) {
-  if (!body || offset >= length) return {};
-  plat::ByteReader r(body + offset, length - offset);
-  return r.FixedText(length - offset);
-}
-
-int32_t IntAt(const uint8_t* body, size_t length, size_t offset) {
-  plat::ByteReader r(body, length);
-  if (!r.Seek(offset)) return 0;
-  return r.I32();
-}
-
-bool Check(const uint8_t* body, size_t length, size_t min, const char* what) {
-  if (body && length >= min) return true;
-  WriteRunLog("side panel: %s body of %zu bytes dropped (needs %zu)", what, body ? length : 0, min);
-  return false;
-}
+// A text of a fixed field without a character the field cut in two.
+std::string WholeChars(const std::string& text) { return plat::GbkCut(text, text.size()); }
 
 }  // namespace
 
@@ -106,30 +74,29 @@ void SubSystem::InsertEmoticon(const std::string& code, const IntPoint*, int rig
 
 // ---------------------------------------------------------------- chat lines
 
-void SubSystem::OnPlayerChat(const uint8_t* body, size_t length) {
+void SubSystem::OnPlayerChat(const PlayerChatNotice& notice) {
   ChatBox* box = FindChatBox();
-  if (!box || !box->GetPane() || !Check(body, length, kChat201210Min, "201210")) return;
-  const int32_t sender = IntAt(body, length, 0);
+  if (!box || !box->GetPane()) return;
+  const int32_t sender = notice.senderId;
   ChatSpeaker speaker;
   speaker.nickname = Host()->GetUserName(sender);
   speaker.member = Host()->IsMemberUser(sender);
   speaker.administrator = Host()->IsAdminUser(sender);
   speaker.nameColour = static_cast<uint32_t>(GetIntVar(kVarNameColour));
   speaker.textColour = static_cast<uint32_t>(GetIntVar(kVarTextColour));
-  box->GetPane()->AppendText(ChatPlayerLine(speaker, TextAt(body, length, 48)));
+  box->GetPane()->AppendText(ChatPlayerLine(speaker, notice.text));
 }
 
-void SubSystem::OnChatMessage(const uint8_t* body, size_t length) {
+void SubSystem::OnChatMessage(const ChatMessageNotice& notice) {
   ChatBox* box = FindChatBox();
-  if (!box || !box->GetPane() || !Check(body, length, kChat211200Min, "211200")) return;
-  const int32_t type = IntAt(body, length, 8);
-  if (type == 2) {
-    box->GetPane()->AppendText(TextAt(body, length, 36));
+  if (!box || !box->GetPane()) return;
+  if (notice.type == kChatSystemText) {
+    box->GetPane()->AppendText(notice.text);
     return;
   }
-  if (type != 8) return;
-  const std::string text = NeutraliseLinkKeys(TextAt(body, length, 36));
-  const int32_t sender = IntAt(body, length, 0);
+  if (notice.type != kChatUserLine) return;
+  const std::string text = NeutraliseLinkKeys(notice.text);
+  const int32_t sender = notice.senderId;
   const std::string nick = Host()->GetUserName(sender);
   if (nick.empty()) return;
   const std::string icon = MemberIcon(sender, true);
@@ -143,14 +110,14 @@ void SubSystem::OnChatMessage(const uint8_t* body, size_t length) {
   }
 }
 
-void SubSystem::OnAmuletSkill(const uint8_t* body, size_t length) {
+void SubSystem::OnAmuletSkill(const AmuletSkillNotice& notice) {
   ChatBox* box = FindChatBox();
-  if (!box || !Check(body, length, kAmuletMin, "211900")) return;
-  if (!(IntAt(body, length, 0) & 1)) return;
-  const int chairs = std::min(Host()->GetChairCount(), 8);
-  for (int c = 0; c < chairs; ++c) {
-    const int32_t user = IntAt(body, length, 4 + 4 * static_cast<size_t>(c));
-    const int32_t points = IntAt(body, length, 36 + 4 * static_cast<size_t>(c));
+  if (!box || !(notice.flags & 1)) return;
+  const size_t chairs = std::min({static_cast<size_t>(std::max(Host()->GetChairCount(), 0)), notice.userIds.size(),
+                                  notice.points.size()});
+  for (size_t c = 0; c < chairs; ++c) {
+    const int32_t user = notice.userIds[c];
+    const int32_t points = notice.points[c];
     if (!Host()->IsMemberUser(user) || points <= 0) continue;
     const int name = GetIntVar(kVarNameColour);
     box->AppendText(plat::FormatText(" <m=qz蓝钻><c=%d>%s<>发动<c=%d>会员积分护身符<>技能，补回<c=%d>%d<>分\r\n", name,
@@ -223,26 +190,24 @@ void SubSystem::OnTableChanged() {
 
 // ---------------------------------------------------------------- silver and prizes
 
-void SubSystem::OnSilverNotice(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kSilverMin, "211600")) return;
-  const int32_t user = IntAt(body, length, 0), kind = IntAt(body, length, 8), amount = IntAt(body, length, 12),
-                now = IntAt(body, length, 16), base = IntAt(body, length, 20);
+void SubSystem::OnSilverNotice(const SilverNotice& notice) {
+  const int32_t user = notice.userId, amount = notice.amount, now = notice.silver, base = notice.baseSilver;
   const std::string nick = EscapeMarkup(Host()->GetUserName(user));
   const std::string sys = kSystem;
-  switch (kind) {
-    case 1:
+  switch (notice.kind) {
+    case kSilverTakenFromSafeBox:
       Notice(plat::FormatText("%s<c=255>%s<>从保险箱中取出<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
-    case 2:
+    case kSilverPutIntoSafeBox:
       Notice(plat::FormatText("%s<c=255>%s<>存入<c=255>%d<>两银子到保险箱, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
-    case 3:
+    case kSilverAllowanceClaimed:
       Notice(plat::FormatText("%s<c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n", sys.c_str(), nick.c_str(), "游戏",
                         amount));
       break;
-    case 4:
+    case kSilverRewardClaimed:
       if (user == Host()->GetUserId())
         Notice(plat::FormatText("%s您领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(), amount,
                           now));
@@ -256,23 +221,20 @@ void SubSystem::OnSilverNotice(const uint8_t* body, size_t length) {
     Notice(plat::FormatText("%s当前基础银为<c=255>%d<>两 \r\n", sys.c_str(), base));
 }
 
-void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kPrizeMin, "211930")) return;
-  const int32_t user = IntAt(body, length, 0), dest = IntAt(body, length, 4), currency = IntAt(body, length, 8),
-                game = IntAt(body, length, 12), held = IntAt(body, length, 24), received = IntAt(body, length, 32),
-                flags = IntAt(body, length, 40);
-  const char* prefix = (flags & 1) ? "充值成功 " : (flags & 2) ? "充值活动奖励成功 " : "";
+void SubSystem::OnPrizeNotice(const PrizeNotice& notice) {
+  const int32_t user = notice.userId, held = notice.held, received = notice.received;
+  const char* prefix = (notice.flags & 1) ? "充值成功 " : (notice.flags & 2) ? "充值活动奖励成功 " : "";
   std::string value, gain;
-  switch (currency) {
-    case 0:
+  switch (notice.currency) {
+    case kPrizeSilver:
       value = plat::FormatText("银子<c=255>%d<>两", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", prefix, received, held);
       break;
-    case 1:
+    case kPrizePoints:
       value = plat::FormatText("积分<c=255>%d<>", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>积分, 现有<c=255>%d<>积分 \r\n", prefix, received, held);
       break;
-    case 2:
+    case kPrizeTongbao:
       value = plat::FormatText("通宝<c=255>%d<>", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>通宝, 现有<c=255>%d<>通宝 \r\n", prefix, received, held);
       break;
@@ -280,9 +242,9 @@ void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
       Notice(" <z=qz系统通知> 充值成功 \r\n");
       return;
   }
-  switch (dest) {
-    case 2:
-      if (game == Host()->GetGameId()) {
+  switch (notice.destination) {
+    case kPrizeIntoGame:
+      if (notice.gameId == Host()->GetGameId()) {
         if (user == Host()->GetUserId())
           Notice(plat::FormatText(" <z=qz系统通知> 您%s", gain.c_str()));
         else
@@ -292,10 +254,10 @@ void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
         Notice(plat::FormatText(" <z=qz系统通知> 您在其他游戏%s", gain.c_str()));
       }
       break;
-    case 0:
+    case kPrizeToSafeBox:
       Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到保险箱领取 \r\n", prefix, value.c_str()));
       break;
-    case 1:
+    case kPrizeToBackupBox:
       Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到后备箱领取 \r\n", prefix, value.c_str()));
       break;
     default: break;
@@ -305,66 +267,46 @@ void SubSystem::OnPrizeNotice(const uint8_t* body, size_t length) {
 // ---------------------------------------------------------------- lottery, server and task texts
 
 namespace {
-constexpr const char* kLotteryFormat = "myID=%d, ntfID=%d, \r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n";
+
+// The line of a lottery state or update: the server's text, or the numbers
+// when it gives none.
+std::string LotteryInfoLine(int32_t ownId, const LotteryInfoNotice& notice) {
+  if (!notice.text.empty()) return notice.text;
+  return plat::FormatText("myID=%d, ntfID=%d, \r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", ownId,
+                          notice.userId, notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
+                          notice.used);
 }
 
-void SubSystem::OnLotteryInfo(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kLotteryInfoMin, "214100")) return;
-  const std::string text = TextAt(body, length, 40);
-  if (!text.empty()) {
-    Notice(text);
-    return;
-  }
-  Notice(plat::FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 4),
-                    IntAt(body, length, 8), IntAt(body, length, 12), IntAt(body, length, 16), IntAt(body, length, 20)));
-}
+}  // namespace
 
-void SubSystem::OnLotteryInfo2(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kLotteryInfo2Min, "214101")) return;
-  const std::string text = TextAt(body, length, 24);
-  if (!text.empty()) {
-    Notice(text);
-    return;
-  }
-  // 214101: maximum 4, games per draw 8, remaining 12, played 16, used 20.
-  Notice(plat::FormatText(kLotteryFormat, Host()->GetUserId(), IntAt(body, length, 0), IntAt(body, length, 12),
-                    IntAt(body, length, 16), IntAt(body, length, 8), IntAt(body, length, 4), IntAt(body, length, 20)));
-}
+void SubSystem::OnLotteryInfo(const LotteryInfoNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
+void SubSystem::OnLotteryInfo2(const LotteryInfoNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
 
-void SubSystem::OnLotteryResult(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kLotteryResultMin, "214102")) return;
-  const int32_t result = IntAt(body, length, 4), prize = IntAt(body, length, 8), remaining = IntAt(body, length, 12),
-                used = IntAt(body, length, 16), played = IntAt(body, length, 20), per = IntAt(body, length, 24),
-                maximum = IntAt(body, length, 28);
-  const std::string prizeText = EscapeMarkup(plat::GbkCut(TextAt(body, length, 32), 16));
-  const std::string code = EscapeMarkup(TextAt(body, length, 48));
-  if (result < 0 || (result == 0 && prize == 0)) {
+void SubSystem::OnLotteryResult(const LotteryResultNotice& notice) {
+  const std::string prizeText = EscapeMarkup(WholeChars(notice.prizeText));
+  const std::string code = EscapeMarkup(notice.code);
+  if (notice.result < 0 || (notice.result == 0 && notice.prize == 0)) {
     Notice(plat::FormatText(" <z=qz系统通知> %s\r\n", prizeText.c_str()));
   } else if (!code.empty()) {
     Notice(plat::FormatText("抽中%s, 代号%s\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
-                      code.c_str(), remaining, played, per, maximum, used));
+                            code.c_str(), notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
+                            notice.used));
   } else {
-    Notice(plat::FormatText("抽中%s%d\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(), prize,
-                      remaining, played, per, maximum, used));
+    Notice(plat::FormatText("抽中%s%d\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
+                            notice.prize, notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
+                            notice.used));
   }
 }
 
-void SubSystem::OnLotteryBroadcast(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kBroadcastMin, "214103")) return;
-  if (IntAt(body, length, 16) != 1) return;
+void SubSystem::OnLotteryBroadcast(const LotteryBroadcastNotice& notice) {
+  if (notice.kind != kLotteryBroadcastKind) return;
   Notice(plat::FormatText(" <z=qz系统通知> 收到广播[抽奖]\r\n来自:%s, 信息:%s\r\n",
-                    EscapeMarkup(plat::GbkCut(TextAt(body, length, 20), 32)).c_str(),
-                    EscapeMarkup(TextAt(body, length, 52)).c_str()));
+                          EscapeMarkup(WholeChars(notice.sender)).c_str(), EscapeMarkup(notice.message).c_str()));
 }
 
-void SubSystem::OnServerText(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kServerTextMin, "60031")) return;
-  Notice(ChatSystemLine(TextAt(body, length, 16)));
-}
+void SubSystem::OnServerText(const ServerTextNotice& notice) { Notice(ChatSystemLine(notice.text)); }
 
-void SubSystem::OnTaskAwardFailed(const uint8_t* body, size_t length) {
-  if (!Check(body, length, kTaskAwardMin, "214110")) return;
-  if (IntAt(body, length, 32) != 0) return;
-  Notice(plat::FormatText(" <z=qz系统通知> 任务领奖失败：<c=255>%s<>\r\n",
-                    EscapeMarkup(plat::GbkCut(TextAt(body, length, 8), 24)).c_str()));
+void SubSystem::OnTaskAwardFailed(const TaskAwardNotice& notice) {
+  if (notice.status != 0) return;
+  Notice(plat::FormatText(" <z=qz系统通知> 任务领奖失败：<c=255>%s<>\r\n", EscapeMarkup(WholeChars(notice.text)).c_str()));
 }

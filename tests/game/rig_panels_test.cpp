@@ -550,3 +550,20 @@ TEST(RigPanels, AQuickPhraseIsSentAsAChatLine) {
   EXPECT_EQ(apprig::Utf8(apprig::TextAt(rig.LastRequest(201211)->body, 48)), "晕，打错牌啦!");
   EXPECT_TRUE(rig.StepUntil([&] { return !menu->IsVisible(); }));
 }
+
+// The server's prize, broadcast and task notices reach the chat as their
+// lines, read from their bodies by name.
+TEST(RigPanels, PrizeBroadcastAndTaskNoticesWriteTheirLines) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  // 211930: a recharge (flag bit 0) of 100 silver (currency 0) into the safe box (destination 0);
+  // the application reads the chair at 112.
+  ASSERT_TRUE(rig.Deliver(211930, Words(116, {{0, rig.Script().userId}, {4, 0}, {8, 0}, {32, 100}, {40, 1}})));
+  EXPECT_NE(rig.ChatText().find("您充值成功 得到了银子100两, 请到保险箱领取"), std::string::npos) << rig.ChatText();
+  // 214103: a lottery broadcast (kind 1 at 16), the sender at 20, the message at 52.
+  ASSERT_TRUE(rig.Deliver(214103, WithText(WithText(Words(80, {{16, 1}}), 20, "hall"), 52, "lucky")));
+  // 214110: a task's award that failed (status 0 at 32), its text at 8.
+  ASSERT_TRUE(rig.Deliver(214110, WithText(Words(36, {{32, 0}}), 8, "late")));
+  EXPECT_NE(rig.ChatText().find("来自:hall, 信息:lucky"), std::string::npos) << rig.ChatText();
+  EXPECT_NE(rig.ChatText().find("任务领奖失败：late"), std::string::npos) << rig.ChatText();
+}

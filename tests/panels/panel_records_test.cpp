@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "panels/safe_box.h"
+#include "panels/side_panel_host.h"
+#include "panels/side_notices.h"
 
 namespace {
 
-// A body of n bytes with little-endian words at the given offsets.
-std::vector<uint8_t> Golden(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
+// A body of n bytes with little-endian words and texts at the given offsets.
+std::vector<uint8_t> Golden(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words,
+                            std::initializer_list<std::pair<size_t, std::string>> texts = {}) {
   std::vector<uint8_t> b(n, 0);
   for (const auto& [at, v] : words)
     for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  for (const auto& [at, t] : texts)
+    for (size_t i = 0; i < t.size(); ++i) b[at + i] = static_cast<uint8_t>(t[i]);
   return b;
 }
 
@@ -47,6 +52,151 @@ TEST(PanelRecords, SafeBoxReplies) {
   code.userId = 7;
   code.challenge = 0x12345678;
   CheckBothWays(kProtectCodeRecord, code, Golden(kProtectCodeRecordSize, {{0, 7}, {4, 0x12345678}}));
+}
+
+// A notice whose last text runs to the end of the body: the record is
+// written as the golden body exactly (the text and its terminator after
+// the fixed part), the golden body reads back as the record, and one byte
+// less than the fixed part is refused.
+template <class L, class R>
+void CheckNotice(const L& layout, const R& record, const std::vector<uint8_t>& golden) {
+  EXPECT_EQ(layout.Write(record), golden);
+  R read{};
+  ASSERT_TRUE(layout.Read(golden.data(), golden.size(), read));
+  EXPECT_EQ(layout.Write(read), golden);
+  R untouched{};
+  EXPECT_FALSE(layout.Read(golden.data(), layout.size - 1, untouched));
+}
+
+TEST(PanelRecords, ChatNotices) {
+  PlayerChatNotice chat;
+  chat.senderId = 1002;
+  chat.text = "hello";
+  CheckNotice(side_notice::kPlayerChat, chat, Golden(54, {{0, 1002}}, {{48, "hello"}}));
+
+  ChatMessageNotice line;
+  line.senderId = -3;
+  line.type = kChatUserLine;
+  line.text = "line\n";
+  CheckNotice(side_notice::kChatMessage, line, Golden(42, {{0, -3}, {8, 8}}, {{36, "line\n"}}));
+  ChatMessageNotice read;
+  ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(42, {{0, -3}, {8, 8}}, {{36, "line\n"}}), read));
+  EXPECT_EQ(read.senderId, -3);
+  EXPECT_EQ(read.type, kChatUserLine);
+  EXPECT_EQ(read.text, "line\n");
+  // A body of the fixed part alone has an empty text.
+  ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(36, {{8, 2}}), read));
+  EXPECT_EQ(read.type, kChatSystemText);
+  EXPECT_EQ(read.text, "");
+}
+
+TEST(PanelRecords, AmuletSkill) {
+  AmuletSkillNotice amulet;
+  amulet.flags = 1;
+  amulet.userIds = {11, 12, 13, 14, 15, 16, 17, 18};
+  amulet.points = {0, 40, 0, 0, 0, 0, 0, -8};
+  CheckBothWays(side_notice::kAmuletSkill, amulet,
+                Golden(68, {{0, 1}, {4, 11}, {8, 12}, {12, 13}, {16, 14}, {20, 15}, {24, 16}, {28, 17}, {32, 18},
+                            {40, 40}, {64, -8}}));
+  AmuletSkillNotice read;
+  ASSERT_TRUE(side_notice::kAmuletSkill.Read(Golden(68, {{8, 12}, {40, 40}}), read));
+  ASSERT_EQ(read.userIds.size(), kAmuletChairs);
+  ASSERT_EQ(read.points.size(), kAmuletChairs);
+  EXPECT_EQ(read.userIds[1], 12);
+  EXPECT_EQ(read.points[1], 40);
+}
+
+TEST(PanelRecords, SilverAndPrize) {
+  SilverNotice silver;
+  silver.userId = 7;
+  silver.chair = 2;
+  silver.kind = kSilverRewardClaimed;
+  silver.amount = 300;
+  silver.silver = -12;
+  silver.baseSilver = 50;
+  CheckBothWays(side_notice::kSilver, silver, Golden(24, {{0, 7}, {4, 2}, {8, 4}, {12, 300}, {16, -12}, {20, 50}}));
+
+  PrizeNotice prize;
+  prize.userId = 7;
+  prize.destination = kPrizeIntoGame;
+  prize.currency = kPrizeTongbao;
+  prize.gameId = 31;
+  prize.held = 900;
+  prize.received = 100;
+  prize.flags = 2;
+  CheckBothWays(side_notice::kPrize, prize,
+                Golden(44, {{0, 7}, {4, 2}, {8, 2}, {12, 31}, {24, 900}, {32, 100}, {40, 2}}));
+}
+
+TEST(PanelRecords, LotteryNotices) {
+  // The state and the update carry the same words in another order.
+  LotteryInfoNotice info;
+  info.userId = 9;
+  info.remaining = 1;
+  info.played = 2;
+  info.gamesPerDraw = 3;
+  info.maximum = 4;
+  info.used = 5;
+  info.text = "text";
+  CheckNotice(side_notice::kLotteryInfo, info,
+              Golden(45, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}, {{40, "text"}}));
+  CheckNotice(side_notice::kLotteryInfo2, info,
+              Golden(29, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}, {{24, "text"}}));
+
+  LotteryResultNotice result;
+  result.result = 1;
+  result.prize = 5;
+  result.remaining = 1;
+  result.used = 5;
+  result.played = 2;
+  result.gamesPerDraw = 3;
+  result.maximum = 4;
+  result.prizeText = "cup";
+  result.code = "C7";
+  CheckNotice(side_notice::kLotteryResult, result,
+              Golden(51, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "cup"}, {48, "C7"}}));
+  // A prize text that fills its field ends there: the code is the next text.
+  LotteryResultNotice full;
+  ASSERT_TRUE(side_notice::kLotteryResult.Read(Golden(51, {}, {{32, "0123456789abcdef"}, {48, "C7"}}), full));
+  EXPECT_EQ(full.prizeText, "0123456789abcdef");
+  EXPECT_EQ(full.code, "C7");
+
+  LotteryBroadcastNotice broadcast;
+  broadcast.kind = kLotteryBroadcastKind;
+  broadcast.sender = "hall";
+  broadcast.message = "win";
+  CheckNotice(side_notice::kLotteryBroadcast, broadcast, Golden(56, {{16, 1}}, {{20, "hall"}, {52, "win"}}));
+}
+
+TEST(PanelRecords, ServerAndTaskTexts) {
+  ServerTextNotice server;
+  server.text = "busy";
+  CheckNotice(side_notice::kServerText, server, Golden(21, {}, {{16, "busy"}}));
+
+  TaskAwardNotice task;
+  task.text = "late";
+  task.status = 0;
+  CheckBothWays(side_notice::kTaskAward, task, Golden(36, {}, {{8, "late"}}));
+  TaskAwardNotice read;
+  ASSERT_TRUE(side_notice::kTaskAward.Read(Golden(36, {{32, 1}}, {{8, "late"}}), read));
+  EXPECT_EQ(read.text, "late");
+  EXPECT_EQ(read.status, 1);
+}
+
+TEST(PanelRecords, MatchScoreEntry) {
+  MatchScoreEntry entry;
+  entry.userId = 1002;
+  entry.score = -40;
+  entry.rank = 3;
+  entry.state = -4;
+  entry.outFlag = 1;
+  entry.nickname = "南风";
+  CheckBothWays(kMatchScoreEntry, entry,
+                Golden(kMatchScoreEntrySize, {{0, 1002}, {4, -40}, {12, 3}, {16, -4}, {20, 1}}, {{32, "南风"}}));
+  MatchScoreEntry read;
+  ASSERT_TRUE(kMatchScoreEntry.Read(Golden(kMatchScoreEntrySize, {{12, 3}}, {{32, "南风"}}), read));
+  EXPECT_EQ(read.rank, 3);
+  EXPECT_EQ(read.nickname, "南风");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/widgets/button.h"
@@ -189,18 +190,19 @@ class RoutingPanel : public SubSystem {
   void OnTableChanged() override { heard.push_back("OnTableChanged"); }
   void OnMatchStartHook() override { heard.push_back("OnMatchStartHook"); }
   void OnSeatNamesHook() override { heard.push_back("OnSeatNamesHook"); }
-  void Body(const char* name, size_t n) { heard.push_back(std::string(name) + ":" + std::to_string(n)); }
-  void OnSilverNotice(const uint8_t*, size_t n) override { Body("OnSilverNotice", n); }
-  void OnPrizeNotice(const uint8_t*, size_t n) override { Body("OnPrizeNotice", n); }
-  void OnPlayerChat(const uint8_t*, size_t n) override { Body("OnPlayerChat", n); }
-  void OnChatMessage(const uint8_t*, size_t n) override { Body("OnChatMessage", n); }
-  void OnAmuletSkill(const uint8_t*, size_t n) override { Body("OnAmuletSkill", n); }
-  void OnLotteryInfo(const uint8_t*, size_t n) override { Body("OnLotteryInfo", n); }
-  void OnLotteryInfo2(const uint8_t*, size_t n) override { Body("OnLotteryInfo2", n); }
-  void OnLotteryResult(const uint8_t*, size_t n) override { Body("OnLotteryResult", n); }
-  void OnLotteryBroadcast(const uint8_t*, size_t n) override { Body("OnLotteryBroadcast", n); }
-  void OnServerText(const uint8_t*, size_t n) override { Body("OnServerText", n); }
-  void OnTaskAwardFailed(const uint8_t*, size_t n) override { Body("OnTaskAwardFailed", n); }
+  // Each notice names the word of its body that the test set to tell it.
+  void Heard(const char* name, int32_t word) { heard.push_back(std::string(name) + ":" + std::to_string(word)); }
+  void OnSilverNotice(const SilverNotice& n) override { Heard("OnSilverNotice", n.amount); }
+  void OnPrizeNotice(const PrizeNotice& n) override { Heard("OnPrizeNotice", n.received); }
+  void OnPlayerChat(const PlayerChatNotice& n) override { Heard("OnPlayerChat", n.senderId); }
+  void OnChatMessage(const ChatMessageNotice& n) override { Heard("OnChatMessage", n.type); }
+  void OnAmuletSkill(const AmuletSkillNotice& n) override { Heard("OnAmuletSkill", n.points.at(0)); }
+  void OnLotteryInfo(const LotteryInfoNotice& n) override { Heard("OnLotteryInfo", n.gamesPerDraw); }
+  void OnLotteryInfo2(const LotteryInfoNotice& n) override { Heard("OnLotteryInfo2", n.gamesPerDraw); }
+  void OnLotteryResult(const LotteryResultNotice& n) override { Heard("OnLotteryResult", n.maximum); }
+  void OnLotteryBroadcast(const LotteryBroadcastNotice& n) override { Heard("OnLotteryBroadcast", n.kind); }
+  void OnServerText(const ServerTextNotice& n) override { heard.push_back("OnServerText:" + n.text); }
+  void OnTaskAwardFailed(const TaskAwardNotice& n) override { Heard("OnTaskAwardFailed", n.status); }
   void AppendChatLine(const std::string& m) override { heard.push_back("AppendChatLine:" + m); }
   void SendChat(const std::string& t) override { heard.push_back("SendChat:" + t); }
   void InsertEmoticon(const std::string& code, const IntPoint*, int right) override {
@@ -212,7 +214,10 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   auto* p = new RoutingPanel();
   Make({550, 0, 800, 600}, p);
   PLAYER_RECORD record = Player(9, "x", 2);
-  uint8_t body[64] = {};
+  // Words 0-17 hold 100 + their index, and a text at 64.
+  uint8_t body[80] = {};
+  for (int i = 0; i < 16; ++i) body[4 * i] = static_cast<uint8_t>(100 + i);
+  std::memcpy(body + 64, "notice", 7);
   const intptr_t rec = reinterpret_cast<intptr_t>(&record), b = reinterpret_cast<intptr_t>(body);
   static const char kText[] = "hello";
   const intptr_t text = reinterpret_cast<intptr_t>(kText);
@@ -233,30 +238,44 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {PlayerUpdatedRelay::kId, rec, 0, "OnLookerLeave:9"},
       {FE_TABLE_DATA, 0, 0, "OnRandomTable"},
       {FE_TABLE_CHANGE, 0, 0, "OnTableChanged"},
-      {SilverChangeRelay::kId, b, 24, "OnSilverNotice:24"},
+      {SilverChangeRelay::kId, b, 24, "OnSilverNotice:103"},
       {FE_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
-      {EV_SIDE_CHAT_201210, b, 60, "OnPlayerChat:60"},
-      {EV_SIDE_CHAT_211200, b, 40, "OnChatMessage:40"},
-      {EV_RELAY_211900, b, 68, "OnAmuletSkill:68"},
+      {EV_SIDE_CHAT_201210, b, 48, "OnPlayerChat:100"},
+      {EV_SIDE_CHAT_211200, b, 36, "OnChatMessage:102"},
+      {EV_RELAY_211900, b, 68, "OnAmuletSkill:109"},
       {SeatNamesRelay::kId, 0, 0, "OnSeatNamesHook"},
-      {EV_RELAY_214100, b, 41, "OnLotteryInfo:41"},
-      {EV_RELAY_214101, b, 42, "OnLotteryInfo2:42"},
-      {EV_RELAY_214102, b, 43, "OnLotteryResult:43"},
-      {EV_RELAY_214103, b, 44, "OnLotteryBroadcast:44"},
-      {EV_RELAY_ERROR_TEXT, b, 45, "OnServerText:45"},
-      {EV_RELAY_214110, b, 46, "OnTaskAwardFailed:46"},
+      {EV_RELAY_214100, b, 40, "OnLotteryInfo:103"},
+      {EV_RELAY_214101, b, 24, "OnLotteryInfo2:102"},
+      {EV_RELAY_214102, b, 48, "OnLotteryResult:107"},
+      {EV_RELAY_214103, b, 52, "OnLotteryBroadcast:104"},
+      {EV_RELAY_ERROR_TEXT, b + 48, 32, "OnServerText:notice"},
+      {EV_RELAY_214110, b, 36, "OnTaskAwardFailed:108"},
       {SideNoticeText::kId, text, 0, "AppendChatLine:hello"},
       {EmoticonLeftPick::kId, text, 0, "InsertEmoticon:hello,0"},
       {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
       {SP_SUBMIT, NewEventBlock(kText, sizeof kText), 0, "SendChat:hello"},
       {QuickPhrasePick::kId, text, 0, "SendChat:hello"},
-      {WealthChangeRelay::kId, b, 47, "OnPrizeNotice:47"},
+      {WealthChangeRelay::kId, b, 44, "OnPrizeNotice:108"},
   };
   for (const Row& r : rows) {
     p->heard.clear();
     EXPECT_EQ(p->OnEvent(MakeEvent(p->GetId(), r.id, r.p1, r.p2)), 1) << r.id;
     ASSERT_EQ(p->heard.size(), 1u) << r.id;
     EXPECT_EQ(p->heard[0], r.expected) << r.id;
+  }
+  // A notice body one byte shorter than its layout's fixed part is dropped.
+  const std::pair<int32_t, size_t> fixedParts[] = {
+      {SilverChangeRelay::kId, side_notice::kSilver.size},       {EV_SIDE_CHAT_201210, side_notice::kPlayerChat.size},
+      {EV_SIDE_CHAT_211200, side_notice::kChatMessage.size},   {EV_RELAY_211900, side_notice::kAmuletSkill.size},
+      {EV_RELAY_214100, side_notice::kLotteryInfo.size},   {EV_RELAY_214101, side_notice::kLotteryInfo2.size},
+      {EV_RELAY_214102, side_notice::kLotteryResult.size}, {EV_RELAY_214103, side_notice::kLotteryBroadcast.size},
+      {EV_RELAY_ERROR_TEXT, side_notice::kServerText.size},     {EV_RELAY_214110, side_notice::kTaskAward.size},
+      {WealthChangeRelay::kId, side_notice::kPrize.size},
+  };
+  for (const auto& [id, size] : fixedParts) {
+    p->heard.clear();
+    p->OnEvent(MakeEvent(p->GetId(), id, b, static_cast<intptr_t>(size) - 1));
+    EXPECT_TRUE(p->heard.empty()) << id;
   }
   // The avatar's details request goes to the server.
   p->OnEvent(MakeEvent(p->GetId(), SP_PLAYER_DETAILS, 77));

@@ -1,0 +1,157 @@
+#pragma once
+// The notification bodies the side panel writes chat and notice lines from,
+// each described once by its layout: the panel reads a body through it when
+// the event arrives (a body shorter than the layout's fixed part is logged
+// and dropped) and hands the record to its handler. Offsets are bytes from
+// the start of the body as the notification sink hands it over; texts are
+// GBK. A text followed by a field of its own has a fixed width; the last
+// text of a body runs to its end.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/record_layout.h"
+
+// Another player's chat line (201210).
+struct PlayerChatNotice {
+  int32_t senderId = 0;
+  std::string text;
+};
+
+// A typed chat line (211200): the server's own text or a user's line.
+struct ChatMessageNotice {
+  int32_t senderId = 0;
+  int32_t type = 0;
+  std::string text;
+};
+// The line types of 211200 the panel writes.
+inline constexpr int32_t kChatSystemText = 2;  // the server's own text, as it is
+inline constexpr int32_t kChatUserLine = 8;    // a user's line under the user's name
+
+// The members' amulet (211900): points given back to the players of the
+// table, one user id and one amount per chair.
+inline constexpr uint32_t kAmuletChairs = 8;
+struct AmuletSkillNotice {
+  int32_t flags = 0;  // bit 0: amulet lines follow
+  std::vector<int32_t> userIds;
+  std::vector<int32_t> points;
+};
+
+// A player's silver moved (211600, through the application).
+enum SilverNoticeKind : int32_t {
+  kSilverTakenFromSafeBox = 1,
+  kSilverPutIntoSafeBox = 2,
+  kSilverAllowanceClaimed = 3,
+  kSilverRewardClaimed = 4,
+};
+struct SilverNotice {
+  int32_t userId = 0;
+  int32_t chair = 0;  // read by the application only
+  int32_t kind = 0;   // SilverNoticeKind
+  int32_t amount = 0;
+  int32_t silver = 0;      // what the player holds now
+  int32_t baseSilver = 0;  // the table's base silver
+};
+
+// A recharge or prize paid (211930, through the application).
+enum PrizeDestination : int32_t { kPrizeToSafeBox = 0, kPrizeToBackupBox = 1, kPrizeIntoGame = 2 };
+enum PrizeCurrency : int32_t { kPrizeSilver = 0, kPrizePoints = 1, kPrizeTongbao = 2 };
+struct PrizeNotice {
+  int32_t userId = 0;
+  int32_t destination = 0;  // PrizeDestination
+  int32_t currency = 0;     // PrizeCurrency
+  int32_t gameId = 0;
+  int32_t held = 0;      // the amount now held
+  int32_t received = 0;  // the amount received
+  int32_t flags = 0;     // bit 0 a recharge, bit 1 a recharge activity's reward
+};
+
+// The lottery's state (214100) and its update (214101): the same words in
+// another order, and the server's text, which replaces them when given.
+struct LotteryInfoNotice {
+  int32_t userId = 0;  // the user the notice is for
+  int32_t remaining = 0;
+  int32_t played = 0;
+  int32_t gamesPerDraw = 0;
+  int32_t maximum = 0;
+  int32_t used = 0;
+  std::string text;
+};
+
+// A draw's result (214102).
+struct LotteryResultNotice {
+  int32_t result = 0;  // below 0, or 0 with no prize: nothing won
+  int32_t prize = 0;
+  int32_t remaining = 0;
+  int32_t used = 0;
+  int32_t played = 0;
+  int32_t gamesPerDraw = 0;
+  int32_t maximum = 0;
+  std::string prizeText;
+  std::string code;
+};
+
+// A broadcast (214103); kind 1 is the lottery's.
+inline constexpr int32_t kLotteryBroadcastKind = 1;
+struct LotteryBroadcastNotice {
+  int32_t kind = 0;
+  std::string sender;
+  std::string message;
+};
+
+// The error text of a reply with code 60031.
+struct ServerTextNotice {
+  std::string text;
+};
+
+// A task's award (214110); status 0 is a failure.
+struct TaskAwardNotice {
+  std::string text;
+  int32_t status = 0;
+};
+
+namespace side_notice {
+using layout::I32;
+using layout::I32s;
+using layout::Tail;
+using layout::Text;
+
+// The most bytes a body's last text is read to.
+inline constexpr uint32_t kTextMax = 0xFFFF;
+
+inline constexpr auto kPlayerChat = layout::Make<PlayerChatNotice>(
+    48, I32(0, &PlayerChatNotice::senderId), Tail(48, kTextMax, &PlayerChatNotice::text));
+inline constexpr auto kChatMessage =
+    layout::Make<ChatMessageNotice>(36, I32(0, &ChatMessageNotice::senderId), I32(8, &ChatMessageNotice::type),
+                                    Tail(36, kTextMax, &ChatMessageNotice::text));
+inline constexpr auto kAmuletSkill = layout::Make<AmuletSkillNotice>(
+    36 + 4 * kAmuletChairs, I32(0, &AmuletSkillNotice::flags), I32s(4, kAmuletChairs, &AmuletSkillNotice::userIds),
+    I32s(36, kAmuletChairs, &AmuletSkillNotice::points));
+inline constexpr auto kSilver = layout::Make<SilverNotice>(
+    24, I32(0, &SilverNotice::userId), I32(4, &SilverNotice::chair), I32(8, &SilverNotice::kind),
+    I32(12, &SilverNotice::amount), I32(16, &SilverNotice::silver), I32(20, &SilverNotice::baseSilver));
+inline constexpr auto kPrize = layout::Make<PrizeNotice>(
+    44, I32(0, &PrizeNotice::userId), I32(4, &PrizeNotice::destination), I32(8, &PrizeNotice::currency),
+    I32(12, &PrizeNotice::gameId), I32(24, &PrizeNotice::held), I32(32, &PrizeNotice::received),
+    I32(40, &PrizeNotice::flags));
+inline constexpr auto kLotteryInfo = layout::Make<LotteryInfoNotice>(
+    40, I32(0, &LotteryInfoNotice::userId), I32(4, &LotteryInfoNotice::remaining), I32(8, &LotteryInfoNotice::played),
+    I32(12, &LotteryInfoNotice::gamesPerDraw), I32(16, &LotteryInfoNotice::maximum),
+    I32(20, &LotteryInfoNotice::used), Tail(40, kTextMax, &LotteryInfoNotice::text));
+inline constexpr auto kLotteryInfo2 = layout::Make<LotteryInfoNotice>(
+    24, I32(0, &LotteryInfoNotice::userId), I32(4, &LotteryInfoNotice::maximum),
+    I32(8, &LotteryInfoNotice::gamesPerDraw), I32(12, &LotteryInfoNotice::remaining),
+    I32(16, &LotteryInfoNotice::played), I32(20, &LotteryInfoNotice::used), Tail(24, kTextMax, &LotteryInfoNotice::text));
+inline constexpr auto kLotteryResult = layout::Make<LotteryResultNotice>(
+    48, I32(4, &LotteryResultNotice::result), I32(8, &LotteryResultNotice::prize),
+    I32(12, &LotteryResultNotice::remaining), I32(16, &LotteryResultNotice::used),
+    I32(20, &LotteryResultNotice::played), I32(24, &LotteryResultNotice::gamesPerDraw),
+    I32(28, &LotteryResultNotice::maximum), Text(32, 16, &LotteryResultNotice::prizeText),
+    Tail(48, kTextMax, &LotteryResultNotice::code));
+inline constexpr auto kLotteryBroadcast = layout::Make<LotteryBroadcastNotice>(
+    52, I32(16, &LotteryBroadcastNotice::kind), Text(20, 32, &LotteryBroadcastNotice::sender),
+    Tail(52, kTextMax, &LotteryBroadcastNotice::message));
+inline constexpr auto kServerText = layout::Make<ServerTextNotice>(16, Tail(16, kTextMax, &ServerTextNotice::text));
+inline constexpr auto kTaskAward = layout::Make<TaskAwardNotice>(36, Text(8, 24, &TaskAwardNotice::text),
+                                                                 I32(32, &TaskAwardNotice::status));
+}  // namespace side_notice
