@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "net/player_identity.h"
 #include "net/player_records.h"
 #include "platform/record_layout.h"
 
@@ -41,15 +42,10 @@ struct MatchStandings {
   std::vector<MatchScoreEntry> entries;
 };
 
-class SidePanelHost {
+// Who the player is and where they sit is the one player identity.
+class SidePanelHost : public virtual PlayerIdentity {
  public:
-  virtual ~SidePanelHost() = default;
-
-  // ---- Identity and room ----
-  virtual int32_t GetUserId() const = 0;
-  virtual int32_t GetRoomId() const = 0;
-  virtual int32_t GetTableNo() const = 0;
-  virtual int32_t GetChairNo() const = 0;
+  // ---- The room ----
   virtual int32_t GetGameId() const = 0;
   virtual int GetChairCount() const = 0;
   virtual bool IsLookOn() const = 0;
