@@ -3,10 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
@@ -14,10 +11,10 @@
 #include "game/game_views.h"
 #include "game/mj_game.h"
 #include "net/body_layouts.h"
-#include "platform/byte_reader.h"
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/open_link.h"
+#include "platform/text.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -29,22 +26,6 @@ constexpr size_t kRoomHallId = 276;
 // The room record's minimum silver, which picks the recharge amount level.
 constexpr size_t kRoomMinimumSilver = 284;
 
-int32_t WordOf(const uint8_t* body, size_t length, size_t offset) {
-  plat::ByteReader r(body, length);
-  if (!body || !r.Seek(offset) || !r.Has(4)) return 0;
-  return r.I32();
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  return line;
-}
-
 }  // namespace
 
 CGameApp::CGameApp()
@@ -52,8 +33,6 @@ CGameApp::CGameApp()
       connection_(this, &keys_),
       sink_(this),
       info_(this) {
-  safeBox_.fill(0);
-  safeBox_[0] = -1;
   connection_.SetLastNotification(&sink_.Last());
   SetSidePanelHost(&panelHost_);
   SetPanelServices(&panelServices_);
@@ -77,33 +56,28 @@ std::string CGameApp::ViewerFile(const std::string& commandLine) {
 
 void CGameApp::ReadSettings() { settings_ = ReadGameSettings(GetGameIniPath()); }
 
-void CGameApp::SetStartRecord(const uint8_t* header, size_t headerLength, const uint8_t* table, size_t tableLength) {
+void CGameApp::SetStartRecord(const replay::Header* header, const replay::GameTableBlock* table) {
   HallCommandLine line;
   line.reserved = 1;
   line.gameId = kStandaloneGameId;
   line.serverHost = kLoopbackHost;
   line.gameName = kStandaloneGameName;
   if (header) {
-    line.gameId = WordOf(header, headerLength, 16);
-    line.userId = WordOf(header, headerLength, 68);
-    line.chair = WordOf(header, headerLength, 72);
-    plat::ByteReader r(header, headerLength);
-    if (r.Seek(6)) {
-      std::string code = r.FixedText(std::min<size_t>(r.Remaining(), 10));
-      if (!code.empty()) line.gameName = code;
-    }
+    line.gameId = header->gameId;
+    line.userId = header->userId;
+    line.chair = header->chair;
+    if (!header->gameCode.empty()) line.gameName = header->gameCode;
   }
   if (table) {
-    line.roomId = WordOf(table, tableLength, 0);
-    line.tableNumber = WordOf(table, tableLength, 4);
-    uint8_t* record = info_.GetTableRecord();
-    const size_t from[4] = {28, 32, 56, 60};
-    const size_t to[4] = {offsetof(MJ_START_DATA, nBoutCount), offsetof(MJ_START_DATA, nBanker),
-                          offsetof(MJ_START_DATA, nBaseScore), offsetof(MJ_START_DATA, nBaseSilver)};
-    for (int i = 0; i < 4; ++i) {
-      int32_t v = WordOf(table, tableLength, from[i]);
-      std::memcpy(record + to[i], &v, 4);
-    }
+    line.roomId = table->roomId;
+    line.tableNumber = table->tableNo;
+    MjTableRecord* record = info_.GetTableRecord();
+    MJ_START_DATA start = record->StartData();
+    start.nBoutCount = table->boutCount;
+    start.nBanker = table->bankerChair;
+    start.nBaseScore = table->baseStakePoints;
+    start.nBaseSilver = table->baseStakeSilver;
+    record->SetStartData(start);
   }
   Hall().SetCommandLine(line);
   // The table is seen from the start record's chair: the views and boards
@@ -115,7 +89,7 @@ bool CGameApp::InitInstance(const std::string& commandLine) {
   ReadSettings();
   replayFile_ = ViewerFile(commandLine);
   if (!replayFile_.empty()) SetViewerMode(true);
-  if (IsStandalone()) SetStartRecord(nullptr, 0, nullptr, 0);
+  if (IsStandalone()) SetStartRecord(nullptr, nullptr);
   if (const char* path = std::getenv(kPacketKeyVariable); path && *path) {
     std::string why;
     if (!keys_.Load(path, &why)) WriteDailyLog("CGameApp: %s", why.c_str());
@@ -217,46 +191,49 @@ bool CGameApp::OpenRechargePage(const std::string& url) { return plat::OpenLink(
 
 void CGameApp::OnReplaySaved(const std::string& path) {
   std::string safe = EscapeMarkup(path);
-  AppendSystemNotice(Printf("本局录像文件已保存到\r\n<url_text=%s, %s><c=255>\r\n",
+  AppendSystemNotice(plat::FormatText("本局录像文件已保存到\r\n<url_text=%s, %s><c=255>\r\n",
                             EscapeMarkup(FolderOfPath(path)).c_str(), safe.c_str()));
   replayFile_ = path;
 }
 
 void CGameApp::OnWealthUpdated(const uint8_t* record, size_t length) {
-  if (WordOf(record, length, 0) != GetUserId() || length < 36) return;
-  if (WordOf(record, length, 4) != 2 || WordOf(record, length, 8) != 0) return;
-  int32_t amount = WordOf(record, length, 32);
-  if (amount <= 0) return;
-  AppendSystemNotice(Printf("兑换活动银两<c=255>%d<>(两)已成功发放到游戏", amount));
+  WealthNotice wealth;
+  if (!game_layout::kWealthNotice.Read(record, length, wealth) || wealth.userId != GetUserId()) return;
+  if (wealth.kind != 2 || wealth.currency != 0 || wealth.amount <= 0) return;
+  AppendSystemNotice(plat::FormatText("兑换活动银两<c=255>%d<>(两)已成功发放到游戏", wealth.amount));
 }
 
 // ---- Relief allowance ----
 
-int CGameApp::QueryReliefConfig(uint8_t (&config)[124]) {
+int CGameApp::QueryReliefConfig(ReliefConfig& config) {
   if (!info_.ReliefFlag()) return 0;
   std::string text;
-  int result = connection_.QueryReliefConfig(text, info_.ReliefId(), config);
-  OnAllowanceConfig(result, text, WordOf(config, sizeof(config), 4), config, sizeof(config));
+  uint8_t answer[game_layout::kReliefConfigSize] = {};
+  int result = connection_.QueryReliefConfig(text, info_.ReliefId(), answer);
+  (void)game_layout::kReliefConfig.Read(answer, sizeof(answer), config);
+  OnAllowanceConfig(result, text, config.value, answer, sizeof(answer));
   return result;
 }
 
-bool CGameApp::IsReliefDue(const uint8_t (&config)[124], bool& autoClaim) {
+bool CGameApp::IsReliefDue(const ReliefConfig& config, bool& autoClaim) {
   autoClaim = false;
   if (IsLookOn()) return false;
-  if (WordOf(config, sizeof(config), 72) != 1) return false;
+  if (config.active != 1) return false;
   int64_t now = Now();
-  if (now < WordOf(config, sizeof(config), 64) || now > WordOf(config, sizeof(config), 68)) return false;
-  return IsBelowReliefLine(WordOf(config, sizeof(config), 80), autoClaim);
+  if (now < config.opensAt || now > config.closesAt) return false;
+  return IsBelowReliefLine(config.threshold, autoClaim);
 }
 
 bool CGameApp::GetSafeBoxSilver(int32_t& silver) {
-  if (safeBox_[0] == -1) {
+  if (!safeBox_) {
     std::string text;
-    uint8_t out[32] = {};
-    if (!connection_.OpenSafeBox(text, out)) return false;
-    for (int i = 0; i < 8; ++i) safeBox_[i] = WordOf(out, sizeof(out), 4 * i);
+    uint8_t answer[kSafeBoxRecordSize] = {};
+    if (!connection_.OpenSafeBox(text, answer)) return false;
+    SafeBoxRecord box;
+    (void)kSafeBoxRecord.Read(answer, sizeof(answer), box);
+    safeBox_ = box;
   }
-  silver = safeBox_[1];
+  silver = safeBox_->balance;
   return true;
 }
 
@@ -283,7 +260,7 @@ void CGameApp::ClaimRelief() {
 }
 
 void CGameApp::CheckReliefAfterRound() {
-  uint8_t config[124] = {};
+  ReliefConfig config;
   bool autoClaim = false;
   bool due = QueryReliefConfig(config) && IsReliefDue(config, autoClaim);
   if (due && autoClaim) ClaimRelief();
@@ -297,10 +274,18 @@ void CGameApp::ShowReliefOption(bool flag, bool due) { reliefShown_ = flag && du
 void CGameApp::OnEnteredTable(const uint8_t* reply, size_t length) {
   GameFrameApp::OnTableHook65(reply, length);
   autoRefill_ = ReadAutoRefill(GetUserSettingsPath());
-  info_.SetEnterValues(reply, length);
+  MjEnterFeatures features;
+  if (layout::Result r = mj_layout::kEnterFeatures.Read(reply, length, features); r)
+    info_.SetEnterValues(features);
+  else
+    WriteDailyLog("CGameApp: the enter reply carries no relief and lottery words (%s)", r.Reason().c_str());
+  ShowReliefOptionAfterCheck();
+}
+
+void CGameApp::ShowReliefOptionAfterCheck() {
   bool due = false;
   if (!IsLookOn() && info_.ReliefFlag()) {
-    uint8_t config[124] = {};
+    ReliefConfig config;
     bool autoClaim = false;
     if (QueryReliefConfig(config)) due = IsReliefDue(config, autoClaim);
   }
@@ -311,19 +296,19 @@ std::string CGameApp::RoundStartLines() {
   std::string lines;
   int32_t elimination = GetMatchRound();
   if (IsMatchMode() && elimination > 0) {
-    lines = Printf(" <c=%d><size=16>淘汰赛第%s轮\r\n", 255, ChineseNumeral(elimination).c_str());
+    lines = plat::FormatText(" <c=%d><size=16>淘汰赛第%s轮\r\n", 255, ChineseNumeral(elimination).c_str());
   } else {
     bool silver = IsSilverRoom();
-    lines = Printf("\r\n<size=12>【第%d局】%s：<c=255>%d<>两\r\n", info_.GetBoutCount(), silver ? "基础银" : "基础分",
+    lines = plat::FormatText("\r\n<size=12>【第%d局】%s：<c=255>%d<>两\r\n", info_.GetBoutCount(), silver ? "基础银" : "基础分",
                    silver ? info_.GetBaseSilver() : info_.GetBaseScore());
   }
-  lines += Printf("         <size=12>庄家：%s\r\n", EscapeMarkup(GetSeatName(info_.GetBankerChair())).c_str());
+  lines += plat::FormatText("         <size=12>庄家：%s\r\n", EscapeMarkup(GetSeatName(info_.GetBankerChair())).c_str());
   return lines;
 }
 
-void CGameApp::OnRoundStart(const uint8_t* body, size_t length) {
+void CGameApp::OnRoundStart(const MjStartMessage& start) {
   SetEntered();
-  info_.NTF_GameStart(body, length);
+  info_.NTF_GameStart(start);
   WriteDailyLog("CGameApp: round %d starts, banker chair %d, %d tiles in hand", info_.GetBoutCount(),
                 info_.GetBankerChair(), info_.GetChairTileCount(GetChairNo()));
   if (!IsViewerMode()) {
@@ -344,51 +329,49 @@ std::string CGameApp::RoundResultLines() {
     if (!names.empty()) names += "，";
     names += EscapeMarkup(GetSeatDisplayName(chair));
   }
-  std::string lines = Printf("<size=12>【第%d局】%s\r\n", end.Word(game_end::kRoundNumber),
+  std::string lines = plat::FormatText("<size=12>【第%d局】%s\r\n", end.roundNumber,
                              names.empty() ? "流局" : ("胡牌：" + names).c_str());
   for (int chair = 0; chair < kChairs; ++chair) {
     int32_t total = end.SilverTotal(chair);
-    lines += Printf(total >= 0 ? "<size=12>%s：+%d两\r\n" : "<size=12>%s：%d两\r\n",
+    lines += plat::FormatText(total >= 0 ? "<size=12>%s：+%d两\r\n" : "<size=12>%s：%d两\r\n",
                     EscapeMarkup(GetSeatDisplayName(chair)).c_str(), total);
   }
   return lines;
 }
 
-void CGameApp::OnRoundResult(const uint8_t* body, size_t length) {
+void CGameApp::OnRoundResult(const RoundResult& result) {
   ClearEntered();
-  info_.OnGameEnd(body, length);
+  info_.OnGameEnd(result);
   // The seats' counters, wealth and the score history follow from the frame's part of the result.
-  (void)Records().OnRoundResult(body, length);
+  const std::vector<uint8_t>& platform = result.end.platformResult;
+  (void)Records().OnRoundResult(platform.data(), platform.size());
   int winners = 0;
   for (int chair = 0; chair < kChairs; ++chair) winners += info_.EndRecord().HuCount(chair) > 0 ? 1 : 0;
-  WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().Word(game_end::kRoundNumber), winners,
+  WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().roundNumber, winners,
                 info_.IsDrawnRound() ? ", drawn" : "");
   if (!IsViewerMode()) AppendChatLine(RoundResultLines());
 }
 
-void CGameApp::OnSessionEnd(const uint8_t* body, size_t length) {
-  int32_t chair = WordOf(body, length, 4);
-  bool forced = WordOf(body, length, 8) != 0;
-  std::string name = chair >= 0 && chair < kChairs ? EscapeMarkup(GetSeatName(chair)) : std::string();
+void CGameApp::OnSessionEnd(const SessionEndNotice& end) {
+  std::string name = end.chair >= 0 && end.chair < kChairs ? EscapeMarkup(GetSeatName(end.chair)) : std::string();
   // Negated in 64 bits: the words are the server's, the most negative one too.
-  std::string text = forced ? Printf("%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
-                                     -static_cast<long long>(WordOf(body, length, 24)),
-                                     -static_cast<long long>(WordOf(body, length, 20)))
-                            : Printf("%s 已经离开，游戏结束。", name.c_str());
+  std::string text = end.forced ? plat::FormatText("%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
+                                         -static_cast<long long>(end.silverDeducted),
+                                         -static_cast<long long>(end.pointsDeducted))
+                                : plat::FormatText("%s 已经离开，游戏结束。", name.c_str());
   ShowMessageBoard(text, 10, 48u, "cvf抱歉");
 }
 
-bool CGameApp::LotteryFor(const uint8_t* body, size_t length) {
-  return info_.LotteryFlag() != 0 && WordOf(body, length, 0) == GetUserId() && length >= 4;
+bool CGameApp::LotteryFor(const LotteryNotice& notice) const {
+  return info_.LotteryFlag() != 0 && notice.userId == GetUserId();
 }
 
 int32_t CGameApp::LotteryProgress() {
-  LotteryRecord& l = info_.Lottery();
-  int64_t w1 = l.Word(4), w2 = l.Word(8), w3 = l.Word(12), w4 = l.Word(16);
-  int64_t d = w3;
+  const LotteryRecord& l = info_.Lottery();
+  const int64_t d = l.roundsPerDraw;
   if (d == 0) return 0;  // no step: nothing to divide by
-  int64_t a = d * w4;
-  int64_t b = (w2 % d) + d * w1;
+  int64_t a = d * l.drawsPerDay;
+  int64_t b = (l.roundsPlayed % d) + d * l.drawsRemaining;
   int64_t v = a < b ? a : b;
   if (v > INT32_MAX) v = INT32_MAX;
   if (v < INT32_MIN) v = INT32_MIN;
@@ -397,24 +380,24 @@ int32_t CGameApp::LotteryProgress() {
 
 MjGame* CGameApp::GameView() const { return dynamic_cast<MjGame*>(GameFrameApp::GetMainGameView()); }
 
-int CGameApp::OnLotteryState(const uint8_t* body, size_t length) {
-  if (!LotteryFor(body, length)) return 0;
-  info_.UpdateLottery(body, length);
-  if (MjGame* view = GameView()) view->OnLotteryState(body, length, LotteryProgress());
+int CGameApp::OnLotteryState(const LotteryNotice& notice) {
+  if (!LotteryFor(notice)) return 0;
+  info_.UpdateLottery(notice);
+  if (MjGame* view = GameView()) view->OnLotteryState(notice, LotteryProgress());
   return 1;
 }
 
-int CGameApp::OnLotteryStateUpdate(const uint8_t* body, size_t length) {
-  if (!LotteryFor(body, length) || WordOf(body, length, 0) != info_.Lottery().Word(0)) return 0;
-  info_.UpdateLottery2(214101, body, length);
-  if (MjGame* view = GameView()) view->OnLotteryStateUpdate(body, length, LotteryProgress());
+int CGameApp::OnLotteryStateUpdate(const LotteryNotice& notice) {
+  if (!LotteryFor(notice) || notice.userId != info_.Lottery().userId) return 0;
+  info_.UpdateLottery2(notice);
+  if (MjGame* view = GameView()) view->OnLotteryStateUpdate(notice, LotteryProgress());
   return 1;
 }
 
-int CGameApp::OnLotteryResult(const uint8_t* body, size_t length) {
-  if (!LotteryFor(body, length) || WordOf(body, length, 0) != info_.Lottery().Word(0)) return 0;
-  info_.UpdateLottery2(214102, body, length);
-  if (MjGame* view = GameView()) view->OnLotteryResult(body, length, LotteryProgress());
+int CGameApp::OnLotteryResult(const LotteryNotice& notice) {
+  if (!LotteryFor(notice) || notice.userId != info_.Lottery().userId) return 0;
+  info_.UpdateLottery2(notice);
+  if (MjGame* view = GameView()) view->OnLotteryResult(notice, LotteryProgress());
   return 1;
 }
 
@@ -423,27 +406,26 @@ void CGameApp::OnSpectatorTables(const uint8_t* body, size_t length) {
   size_t offset = 0;
   if (RoomOptionBit3() && !IsLookOn()) {
     UpdateSeats(body, length);
-    int32_t count = WordOf(body, length, 8);
-    uint64_t at = kSpectatorEnterEntries + kTableEntryStride * static_cast<uint64_t>(static_cast<uint32_t>(count));
-    if (count < 0 || at > length) {
-      WriteDailyLog("CGameApp: spectator enter body of %zu bytes names %d entries; dropped", length, count);
+    // The table record follows the entries the head counts.
+    SpectatorEnterHead head;
+    const bool read = static_cast<bool>(kSpectatorEnterHead.Read(body, length, head));
+    const uint64_t entries = static_cast<uint64_t>(head.count >= 0 ? head.count : 0);
+    const uint64_t at = kSpectatorEnterEntries + kTableEntryStride * entries;
+    if (!read || head.count < 0 || at > length) {
+      WriteDailyLog("CGameApp: spectator enter body of %zu bytes names %d entries; dropped", length, head.count);
       return;
     }
     offset = static_cast<size_t>(at);
   }
-  OnTableInfo(body + offset, length - offset);
+  MjTableRecord record;
+  record.Assign(body + offset, length - offset);
+  OnTableInfo(record);
 }
 
-void CGameApp::OnTableInfo(const uint8_t* record, size_t length) {
+void CGameApp::OnTableInfo(const MjTableRecord& record) {
   // The table is emptied before the new record is kept; the rebuild from it
   // follows when the spectator's or the returning player's table is shown.
   if (MjGame* table = GameView()) table->ResetTable();
-  info_.NTF_GameTableInfo(record, length);
-  bool due = false;
-  if (!IsLookOn() && info_.ReliefFlag()) {
-    uint8_t config[124] = {};
-    bool autoClaim = false;
-    if (QueryReliefConfig(config)) due = IsReliefDue(config, autoClaim);
-  }
-  ShowReliefOption(info_.ReliefFlag() != 0, due);
+  info_.NTF_GameTableInfo(record);
+  ShowReliefOptionAfterCheck();
 }

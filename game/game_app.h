@@ -10,19 +10,23 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/game_connection.h"
 #include "game/game_info.h"
 #include "game/game_notify_sink.h"
+#include "game/game_records.h"
 #include "game/game_settings.h"
 #include "game/main_frame.h"
 #include "game/recharge_dialog.h"
 #include "game/settings_board.h"
+#include "frame/replay_file.h"
 #include "mahjong/mj_app_base.h"
 #include "net/key_table.h"
 #include "panels/app_panel_services.h"
 #include "panels/app_side_panel_host.h"
+#include "panels/safe_box.h"
 
 // The side panel's host of the game: the platform application's, with the
 // base silver of the game's information.
@@ -63,7 +67,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   int HasGameSettings() const override { return settings_.QuickCatch != 0 ? 1 : 0; }
   bool IsRecordingRoom() const override { return false; }
   ReplyBuffer GetGameConfig() override { return {info_.Config(), info_.ConfigSize()}; }
-  ReplyBuffer QueryGameInfo() override { return {info_.GetTableRecord(), mj_table_record::kSize}; }
+  ReplyBuffer QueryGameInfo() override { return {info_.GetTableRecord()->Data(), MjTableRecord::kSize}; }
   MjGameInfoBase* GetGameInfo() override { return &info_; }
   bool IsSoundOff() const override { return settings_.KeepSilence != 0; }
   int IsNotifyBlocked() override { return settings_.RejectKanPaiAsk != 0 ? 1 : 0; }
@@ -79,7 +83,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   CGameNotifySink& Sink() { return sink_; }
   GameSettings& Settings() override { return settings_; }
   const AutoRefillSettings& AutoRefill() const { return autoRefill_; }
-  uint8_t* GetTableRecord() { return info_.GetTableRecord(); }
+  MjTableRecord* GetTableRecord() { return info_.GetTableRecord(); }
   bool IsSoundEffectOn() const { return settings_.SoundEffect != 0; }
   // Writes the game settings whole (the settings board and the end).
   bool SaveGameSettings() override { return WriteGameSettings(GetGameIniPath(), settings_); }
@@ -89,10 +93,10 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   static std::string ViewerFile(const std::string& commandLine);
   const std::string& ReplayFile() const { return replayFile_; }
   // The start record as the hall's command line would give it, from a
-  // replay's header (game id +16, user +68, chair +72, game code +6) and
-  // table block (room +0, table +4; round +28, banker +32, base score +56,
-  // base silver +60 into the table record); both may be absent.
-  void SetStartRecord(const uint8_t* header, size_t headerLength, const uint8_t* table, size_t tableLength);
+  // replay's header (game id, user, chair, game code) and table block (room
+  // and table; round, banker and the base stakes into the table record);
+  // both may be absent.
+  void SetStartRecord(const replay::Header* header, const replay::GameTableBlock* table);
   void SetFrameLimit(long frames, std::string screenshot) {
     frameLimit_ = frames;
     screenshot_ = std::move(screenshot);
@@ -118,9 +122,9 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   int32_t OwnSilver() const;
 
   // ---- Relief allowance ----
-  // The configuration (124 bytes) for the relief id; the request's result.
-  int QueryReliefConfig(uint8_t (&config)[124]);
-  bool IsReliefDue(const uint8_t (&config)[124], bool& autoClaim);
+  // The configuration for the relief id; the request's result.
+  int QueryReliefConfig(ReliefConfig& config);
+  bool IsReliefDue(const ReliefConfig& config, bool& autoClaim);
   bool IsBelowReliefLine(int32_t threshold, bool& autoClaim);
   // The safe-box silver, asked once a run; false while it cannot be had.
   bool GetSafeBoxSilver(int32_t& silver);
@@ -135,16 +139,17 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
 
   // ---- Handlers of the game's notifications ----
   void OnEnteredTable(const uint8_t* reply, size_t length);
-  void OnRoundStart(const uint8_t* body, size_t length);
-  void OnRoundResult(const uint8_t* body, size_t length);
-  void OnSessionEnd(const uint8_t* body, size_t length);
-  int OnLotteryState(const uint8_t* body, size_t length);
-  int OnLotteryStateUpdate(const uint8_t* body, size_t length);
-  int OnLotteryResult(const uint8_t* body, size_t length);
+  void OnRoundStart(const MjStartMessage& start);
+  void OnRoundResult(const RoundResult& result);
+  void OnSessionEnd(const SessionEndNotice& end);
+  int OnLotteryState(const LotteryNotice& notice);
+  int OnLotteryStateUpdate(const LotteryNotice& notice);
+  int OnLotteryResult(const LotteryNotice& notice);
   // The progress of the lottery panel from lottery words 1-4.
   int32_t LotteryProgress();
+  // The spectator's enter reply; the table record after its entries.
   void OnSpectatorTables(const uint8_t* body, size_t length);
-  void OnTableInfo(const uint8_t* record, size_t length);
+  void OnTableInfo(const MjTableRecord& record);
 
   // The chat lines of a round (outside names escaped).
   std::string RoundStartLines();
@@ -161,7 +166,10 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   int64_t GetRechargeTime() const override { return Now(); }
   bool OpenRechargePage(const std::string& url) override;
 
-  bool LotteryFor(const uint8_t* body, size_t length);
+  // The lottery is on and the notice is the own user's.
+  bool LotteryFor(const LotteryNotice& notice) const;
+  // The relief check without claiming, and the relief button with it.
+  void ShowReliefOptionAfterCheck();
   // The game's table view, once the root view has it.
   MjGame* GameView() const;
   int64_t Now() const { return nowForTests_ ? nowForTests_ : static_cast<int64_t>(std::time(nullptr)); }
@@ -171,7 +179,8 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   std::string rechargeUrl_;
   std::string replayFile_;
   AutoRefillSettings autoRefill_;
-  std::array<int32_t, 8> safeBox_{-1};
+  // The safe box's reply, once its query has succeeded.
+  std::optional<SafeBoxRecord> safeBox_;
   GameSettings settings_;
   CGameConnection connection_;
   CGameNotifySink sink_;

@@ -1,39 +1,20 @@
 #include "game/game_connection.h"
 
+#include "game/game_records.h"
 #include "net/app_services.h"
-#include "platform/byte_reader.h"
-
-namespace {
-
-// The request head every game body starts with: user, room, table, chair.
-void WriteHead(plat::ByteWriter& w, AppServices* app) {
-  w.I32(app->GetUserId());
-  w.I32(app->GetRoomId());
-  w.I32(app->GetTableNo());
-  w.I32(app->GetChairNo());
-}
-
-}  // namespace
 
 void CGameConnection::OnEnterAsSpectator(const uint8_t* body, size_t length) {
   if (length > 0 && body) GetApp()->OnGameEnterAsSpectator(body, length);
 }
 
 std::vector<uint8_t> CGameConnection::NicknameBody() const {
-  plat::ByteWriter w;
-  WriteHead(w, GetApp());
-  w.FixedText(GetApp()->GetUserName(GetApp()->GetUserId()), 32);
-  std::vector<uint8_t> body = w.Take();
-  body.resize(kNicknameRequestSize, 0);
-  return body;
+  MjRequestFields f = MjFields();
+  f.nickname = GetApp()->GetUserName(GetApp()->GetUserId());
+  return game_layout::kNicknameRequest.Write(f);
 }
 
 std::vector<uint8_t> CGameConnection::ServerRecordsBody() const {
-  plat::ByteWriter w;
-  WriteHead(w, GetApp());
-  std::vector<uint8_t> body = w.Take();
-  body.resize(kServerRecordsRequestSize, 0);
-  return body;
+  return game_layout::kServerRecordsRequest.Write(MjFields());
 }
 
 int CGameConnection::Request400003() {

@@ -14,9 +14,6 @@ enum GameRequestId : int32_t {
   GAME_REQ_SERVER_RECORDS = 240000,
 };
 
-constexpr size_t kNicknameRequestSize = 48;
-constexpr size_t kServerRecordsRequestSize = 32;
-
 class CGameConnection : public MjConnection {
  public:
   using MjConnection::MjConnection;

@@ -1,12 +1,13 @@
 #pragma once
 // The game's information: the storage of the mahjong accessors (the table
 // record, the game-end record), the four player result records, the lottery
-// record and the all-hands buffer, and the frame's configuration record
+// record and the all-hands record, and the frame's configuration record
 // whose words 5-12 are the ready marks of chairs 0-7. It fills them from
 // the round start, the table data, the round result and the enter reply.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/game_records.h"
 #include "mahjong/mj_game_info.h"
@@ -14,23 +15,20 @@
 class CGameInformation : public MjGameInfoBase {
  public:
   static constexpr size_t kConfigSize = 1024;
-  static constexpr size_t kReadyMarks = 20;  // word 5
   static constexpr int32_t kReadyBit = 0x2;
 
   // app: the application the seat names come from; may be null in tests.
   explicit CGameInformation(MjFrameApp* app);
 
   int IsChairReady(int chair) override;
-  // Word 3 of the ready notification is the chair.
-  void SetChairReady(const uint8_t* body, size_t length) override;
-  void ResetTableRecord() override { table_.bytes.fill(0); }
+  void SetChairReady(const MjPlayerReady& ready) override;
+  void ResetTableRecord() override { table_.Clear(); }
   void Reset() override { ClearReadyMarks(); }
   void ClearReadyMarks();
 
-  uint8_t* GetTableRecord() override { return table_.bytes.data(); }
-  uint8_t* GetTableRecordTail() override { return table_.bytes.data() + mj_table_record::kTail; }
-  uint8_t* GetFlagsRecord() override { return end_.bytes.data(); }
-  uint8_t* GetTableRecordAlias() { return GetTableRecord(); }
+  MjTableRecord* GetTableRecord() override { return &table_; }
+  const GameEndRecord* GetFlagsRecord() override { return &result_.end; }
+  MjTableRecord* GetTableRecordAlias() { return GetTableRecord(); }
   int GetMyHandTiles(TileId* out, int max) override { return ReadOwnHand(out, max); }
   int32_t GetChairTileCount(int chair) override { return ReadChairTileCount(chair); }
   int GetChairTiles(int chair, TileId* out, int max) override;
@@ -40,37 +38,41 @@ class CGameInformation : public MjGameInfoBase {
   std::string GetRoundSummary() override;
   std::string GetExtraSummary() override;
 
-  // 211040 (at least the start message's size; checked by the caller).
-  void NTF_GameStart(const uint8_t* body, size_t length);
-  // The whole table record (5132 bytes; a shorter body fills the front).
-  void NTF_GameTableInfo(const uint8_t* body, size_t length);
-  // The game-end record and the four result records that follow it.
-  void OnGameEnd(const uint8_t* body, size_t length);
-  // The four enter-reply words at +1080 into the table record's +5100.
-  void SetEnterValues(const uint8_t* reply, size_t length);
-  // 214100: the whole lottery record; 214101 / 214102: five words.
-  void UpdateLottery(const uint8_t* body, size_t length);
-  void UpdateLottery2(int32_t code, const uint8_t* body, size_t length);
+  // 211040: the start data, the hands and the flowers into the table record.
+  void NTF_GameStart(const MjStartMessage& start);
+  // The whole table record.
+  void NTF_GameTableInfo(const MjTableRecord& record);
+  // The round result: the game-end record and the four result records.
+  void OnGameEnd(const RoundResult& result);
+  // The four enter-reply words (relief and lottery) into the table record.
+  void SetEnterValues(const MjEnterFeatures& features);
+  // 214100: the whole lottery record; 214101 / 214102: its words 1-5.
+  void UpdateLottery(const LotteryNotice& notice);
+  void UpdateLottery2(const LotteryNotice& notice);
+  // 229700: the body kept as it came, at most its 512 bytes.
+  void SetAllHands(const uint8_t* body, size_t length);
 
   uint8_t* Config() { return config_.data(); }
   size_t ConfigSize() const { return config_.size(); }
-  const GameEndRecord& EndRecord() const { return end_; }
-  const PlayerResultRecord& Result(int chair) const { return results_[chair >= 0 && chair < 4 ? chair : 0]; }
-  LotteryRecord& Lottery() { return lottery_; }
-  AllHandsBuffer& AllHands() { return allHands_; }
-  int32_t TableWord(size_t offset) const { return table_.Word(offset); }
-  int32_t ReliefFlag() const { return table_.Word(mj_table_record::kFeatures); }
-  int32_t ReliefId() const { return table_.Word(mj_table_record::kFeatures + 4); }
-  int32_t LotteryFlag() const { return table_.Word(mj_table_record::kFeatures + 8); }
-  int32_t LotteryId() const { return table_.Word(mj_table_record::kFeatures + 12); }
+  const GameEndRecord& EndRecord() const { return result_.end; }
+  const RoundResult& LastResult() const { return result_; }
+  const PlayerResultRecord& Result(int chair) const { return result_.Player(chair); }
+  const LotteryRecord& Lottery() const { return lottery_; }
+  const AllHands& GetAllHands() const { return allHands_; }
+  MjTableParts TableParts() const { return table_.Parts(); }
+  int32_t ReliefFlag() const { return TableParts().reliefFlag; }
+  int32_t ReliefId() const { return TableParts().reliefId; }
+  int32_t LotteryFlag() const { return TableParts().lotteryFlag; }
+  int32_t LotteryId() const { return TableParts().lotteryId; }
 
  private:
   std::string SeatName(int chair) const;
 
-  std::array<uint8_t, kConfigSize> config_{};
-  GameWireRecord<mj_table_record::kSize> table_;
-  GameEndRecord end_;
-  std::array<PlayerResultRecord, 4> results_;
+  // The configuration record, kept as bytes (the platform copies the enter
+  // reply into it).
+  std::vector<uint8_t> config_ = std::vector<uint8_t>(kConfigSize);
+  MjTableRecord table_;
+  RoundResult result_;
   LotteryRecord lottery_;
-  AllHandsBuffer allHands_;
+  AllHands allHands_;
 };

@@ -1,21 +1,22 @@
 #include "game/game_notify_sink.h"
 
 #include "engine/core/engine_log.h"
-#include "game/game_app.h"
 #include "frame/game_frame_wnd.h"
+#include "game/game_app.h"
 #include "game/game_records.h"
 
 const std::vector<GameNotifyRule>& GameNotifyRules() {
   static const std::vector<GameNotifyRule> rules = {
-      {GAME_NOTIFY_SESSION_END, 28},
-      {GAME_NOTIFY_ROUND_START, mj_start_message::kSize},
-      {GAME_NOTIFY_ROUND_RESULT, game_end::kSize + 4 * player_result::kSize},
+      {GAME_NOTIFY_SESSION_END, game_layout::kSessionEnd.size},
+      {GAME_NOTIFY_ROUND_START, mj_layout::kStartMessage.size},
+      {GAME_NOTIFY_ROUND_RESULT, RoundResult::kBodySize},
       {GAME_NOTIFY_211920, 0},
+      // Kept as far as it reaches, at most the four hands.
       {GAME_NOTIFY_ALL_HANDS, 0},
-      {GAME_NOTIFY_RECHARGE_URL, 0},
-      {GAME_NOTIFY_LOTTERY_STATE, 24},
-      {GAME_NOTIFY_LOTTERY_UPDATE, 24},
-      {GAME_NOTIFY_LOTTERY_RESULT, 32},
+      {GAME_NOTIFY_RECHARGE_URL, game_layout::kRechargeAddress.size},
+      {GAME_NOTIFY_LOTTERY_STATE, game_layout::kLotteryState.size},
+      {GAME_NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate.size},
+      {GAME_NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult.size},
   };
   return rules;
 }
@@ -39,26 +40,46 @@ bool CGameNotifySink::Check(int32_t code, const uint8_t* body, size_t length) co
   return true;
 }
 
+template <class R, class L>
+bool CGameNotifySink::Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const {
+  if (!Check(code, body, length)) return false;
+  if (layout::Result r = description.Read(body, length, out); !r) {
+    WriteDailyLog("CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+    return false;
+  }
+  return true;
+}
+
 int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) {
   switch (code) {
-    case GAME_NOTIFY_ROUND_START:
-      if (!Check(code, body, length)) return 0;
-      game_->OnRoundStart(body, length);
+    case GAME_NOTIFY_ROUND_START: {
+      MjStartMessage start;
+      if (!Read(code, mj_layout::kStartMessage, body, length, start)) return 0;
+      game_->OnRoundStart(start);
       return 1;
-    case GAME_NOTIFY_ROUND_RESULT:
+    }
+    case GAME_NOTIFY_ROUND_RESULT: {
+      RoundResult result;
       if (!Check(code, body, length)) return 0;
-      game_->OnRoundResult(body, length);
+      if (layout::Result r = ReadRoundResult(body, length, result); !r) {
+        WriteDailyLog("CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+        return 0;
+      }
+      game_->OnRoundResult(result);
       return 1;
+    }
     case GAME_NOTIFY_211920:
       return 1;
     case GAME_NOTIFY_ALL_HANDS:
-      if (length > AllHandsBuffer::kSize)
-        WriteDailyLog("CGameNotifySink: all hands of %zu bytes, the first %zu kept", length, AllHandsBuffer::kSize);
-      game_->Info().AllHands().Assign(body, length);
+      if (length > game_layout::kAllHandsSize)
+        WriteDailyLog("CGameNotifySink: all hands of %zu bytes, the first %zu kept", length,
+                      game_layout::kAllHandsSize);
+      game_->Info().SetAllHands(body, length);
       return 1;
     case GAME_NOTIFY_RECHARGE_URL: {
-      plat::ByteReader r(body, length);
-      game_->SetRechargePageUrl(r.FixedText(length));
+      RechargeAddress address;
+      if (!Read(code, game_layout::kRechargeAddress, body, length, address)) return 0;
+      game_->SetRechargePageUrl(address.url);
       return 1;
     }
     case GAME_NOTIFY_DISCARD:
@@ -71,30 +92,35 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
 
 int CGameNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
   int result = MjNotifyBase::OnSessionEnd(b, n);
-  if (!Check(GAME_NOTIFY_SESSION_END, b, n)) return result;
+  SessionEndNotice end;
+  if (!Read(GAME_NOTIFY_SESSION_END, game_layout::kSessionEnd, b, n, end)) return result;
   // The end of the table is shown in front of whatever the player is doing.
   if (CGameFrameWnd* wnd = game_->GetMainWnd()) wnd->GetSdlWindow().Raise();
-  game_->OnSessionEnd(b, n);
+  game_->OnSessionEnd(end);
   return result;
 }
 
 int CGameNotifySink::OnTableDataExtra(const uint8_t* extra, size_t n) {
-  if (!Check(GAME_NOTIFY_ROUND_START, extra, n)) return 0;
-  game_->OnRoundStart(extra, n);
+  MjStartMessage start;
+  if (!Read(GAME_NOTIFY_ROUND_START, mj_layout::kStartMessage, extra, n, start)) return 0;
+  game_->OnRoundStart(start);
   return 1;
 }
 
 int CGameNotifySink::Relay214100(const uint8_t* b, size_t n) {
-  if (!Check(GAME_NOTIFY_LOTTERY_STATE, b, n)) return 0;
-  return game_->OnLotteryState(b, n);
+  LotteryNotice notice;
+  if (!Read(GAME_NOTIFY_LOTTERY_STATE, game_layout::kLotteryState, b, n, notice)) return 0;
+  return game_->OnLotteryState(notice);
 }
 
 int CGameNotifySink::Relay214101(const uint8_t* b, size_t n) {
-  if (!Check(GAME_NOTIFY_LOTTERY_UPDATE, b, n)) return 0;
-  return game_->OnLotteryStateUpdate(b, n);
+  LotteryNotice notice;
+  if (!Read(GAME_NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate, b, n, notice)) return 0;
+  return game_->OnLotteryStateUpdate(notice);
 }
 
 int CGameNotifySink::Relay214102(const uint8_t* b, size_t n) {
-  if (!Check(GAME_NOTIFY_LOTTERY_RESULT, b, n)) return 0;
-  return game_->OnLotteryResult(b, n);
+  LotteryNotice notice;
+  if (!Read(GAME_NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult, b, n, notice)) return 0;
+  return game_->OnLotteryResult(notice);
 }

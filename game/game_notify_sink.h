@@ -1,8 +1,11 @@
 #pragma once
 // The game's notification sink: the game's own codes are caught before the
 // mahjong dispatcher (round start, round result, all hands, the recharge
-// address); each body is checked against the game's table of minimum
-// lengths first and a short one is logged and dropped.
+// address) and the platform's hooks of the game's codes (the end of the
+// table, the start data after the table data, the lottery) are taken. Each
+// body is checked against the game's table of minimum lengths first (the
+// fixed parts of its layout), read once into its record and handed to the
+// application; a body that fails is logged and dropped.
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +30,7 @@ struct GameNotifyRule {
   int32_t code;
   size_t minLength;
 };
-// The game's codes with the bytes their handlers read.
+// The game's codes with the bytes their records need.
 const std::vector<GameNotifyRule>& GameNotifyRules();
 const GameNotifyRule* FindGameNotifyRule(int32_t code);
 
@@ -44,5 +47,9 @@ class CGameNotifySink : public MjNotifyBase {
  private:
   // False (and a log line) when the body is shorter than the code's rule.
   bool Check(int32_t code, const uint8_t* body, size_t length) const;
+  // Reads a body of the code through its layout; false (and a log line
+  // with the reason) when it is refused.
+  template <class R, class L>
+  bool Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const;
   CGameApp* game_;
 };

@@ -1,116 +1,167 @@
 #pragma once
-// The game's end-of-round records as notification 211080 carries them: the
-// game-end record (2232 bytes), then four player result records (240 bytes
-// each, chairs 0-3); the lottery record; the all-hands buffer of 229700.
-// The records keep the wire's bytes; every word is read through the bounded
-// reader, so an offset outside a record answers 0.
-#include <algorithm>
+// The game's records, each described once by its layout: the round result
+// 211080 (the game-end record, then four player result records, chairs
+// 0-3), the lottery record and the lottery notifications 214100-214102,
+// the end of the table 211000 as the game reads it, the all-hands body
+// 229700, the recharge address 230002 and the game's own requests 400003
+// and 240000.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "mahjong/mj_game_info.h"
-#include "platform/byte_reader.h"
+#include "mahjong/mj_records.h"
+#include "mahjong/mj_requests.h"
+#include "platform/record_layout.h"
 
-template <size_t N>
-struct GameWireRecord {
-  std::array<uint8_t, N> bytes{};
-  static constexpr size_t kSize = N;
-  int32_t Word(size_t offset) const {
-    plat::ByteReader r(bytes.data(), bytes.size());
-    if (!r.Seek(offset)) return 0;
-    return r.I32();
-  }
-  void SetWord(size_t offset, int32_t value) {
-    if (offset > N || N - offset < 4) return;
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-  }
-  // Copies at most N bytes of a body; the rest becomes zero.
-  void Assign(const uint8_t* body, size_t length) {
-    bytes.fill(0);
-    if (!body) return;
-    plat::ByteReader r(body, length);
-    (void)r.Bytes(bytes.data(), length < N ? length : N);
-  }
-};
+// A player's result record: 240 bytes per chair after the game-end record.
+struct PlayerResultRecord {
+  std::vector<int32_t> fanValues = std::vector<int32_t>(GameEndRecord::kMaxFans);  // value i: fan name i's
+  int32_t totalFans = 0;
+  int32_t gangFans = 0;
+  int32_t wildFans = 0;  // "飞精接精"
 
-namespace game_end {
-constexpr size_t kSize = 2232;
-constexpr size_t kFlags = 0;
-constexpr size_t kPlatformResultSize = 432;  // handed whole to the frame
-constexpr size_t kRoundNumber = 12;
-constexpr size_t kPoints = 160;
-constexpr size_t kSilver = 192;
-constexpr size_t kSilver2 = 224;
-constexpr size_t kNextDeposit = 416;
-constexpr size_t kWinMarks = 500;
-constexpr size_t kHuCounts = 516;
-constexpr size_t kDiscarder = 532;
-constexpr size_t kWinner = 536;
-constexpr size_t kWinningTile = 540;
-constexpr size_t kHasWinner = 556;
-constexpr size_t kHandCounts = 688;
-constexpr size_t kHands = 704;
-constexpr size_t kHandSize = 128;
-constexpr size_t kHandTiles = 32;
-constexpr size_t kFanNames = 1680;
-constexpr size_t kFanNamesSize = 512;
-constexpr int kMaxFans = 48;
-}  // namespace game_end
-static_assert(game_end::kSize == mj_end_record::kSize, "the game-end record is the mahjong end record");
-static_assert(game_end::kHands + 4 * game_end::kHandSize <= game_end::kFanNames, "hands before the fan names");
-static_assert(game_end::kFanNames + game_end::kFanNamesSize <= game_end::kSize, "fan names inside the record");
-
-namespace player_result {
-constexpr size_t kSize = 240;
-constexpr size_t kFanValues = 12;
-constexpr size_t kTotalFans = 204;
-constexpr size_t kGangFans = 208;
-constexpr size_t kWildFans = 216;
-}  // namespace player_result
-static_assert(player_result::kFanValues + 4 * game_end::kMaxFans == player_result::kTotalFans,
-              "48 fan values before the total");
-
-struct GameEndRecord : GameWireRecord<game_end::kSize> {
-  int32_t HuCount(int chair) const { return InChair(chair) ? Word(game_end::kHuCounts + 4 * chair) : 0; }
-  // The two amounts added; a sum past the 32-bit range (only a broken
-  // record holds one) stops at its end instead of wrapping.
-  int32_t SilverTotal(int chair) const {
-    if (!InChair(chair)) return 0;
-    int64_t sum = int64_t{Word(game_end::kSilver + 4 * chair)} + Word(game_end::kSilver2 + 4 * chair);
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-  }
-  int32_t HandCount(int chair) const { return InChair(chair) ? Word(game_end::kHandCounts + 4 * chair) : 0; }
-  TileId HandTile(int chair, int i) const {
-    if (!InChair(chair) || i < 0 || i >= static_cast<int>(game_end::kHandTiles)) return -1;
-    return Word(game_end::kHands + game_end::kHandSize * chair + 4 * i);
-  }
-  // The fan names: always 48 entries, the missing ones empty.
-  std::vector<std::string> FanNames() const;
-  static bool InChair(int chair) { return chair >= 0 && chair < 4; }
-};
-static_assert(sizeof(GameEndRecord) == game_end::kSize, "GameEndRecord is 2232 bytes");
-
-// The fan names of the record's text, split at "|" outside two-byte
-// characters: always 48 entries, the missing ones empty.
-std::vector<std::string> SplitFanNames(const std::string& text);
-
-struct PlayerResultRecord : GameWireRecord<player_result::kSize> {
   int32_t FanValue(int i) const {
-    return i >= 0 && i < game_end::kMaxFans ? Word(player_result::kFanValues + 4 * i) : 0;
+    return i >= 0 && static_cast<size_t>(i) < fanValues.size() ? fanValues[static_cast<size_t>(i)] : 0;
   }
 };
-static_assert(sizeof(PlayerResultRecord) == player_result::kSize, "PlayerResultRecord is 240 bytes");
 
-// 26 int32: the user id it belongs to (-1 until a lottery notification),
-// then the lottery panel's words.
-struct LotteryRecord : GameWireRecord<104> {
-  LotteryRecord() { SetWord(0, -1); }
+namespace game_layout {
+constexpr auto kPlayerResult = layout::Make<PlayerResultRecord>(
+    240, layout::I32s(12, GameEndRecord::kMaxFans, &PlayerResultRecord::fanValues),
+    layout::I32(204, &PlayerResultRecord::totalFans), layout::I32(208, &PlayerResultRecord::gangFans),
+    layout::I32(216, &PlayerResultRecord::wildFans));
+// 211080: the game-end record, then the four result records.
+constexpr auto kPlayerResults =
+    layout::EntriesOf(kPlayerResult, mj_layout::kGameEndRecordSize, kPlayerResult.size, 4);
+constexpr size_t kRoundResultSize = kPlayerResults.End(4);
+}  // namespace game_layout
+
+// The round result 211080 as the application, the table view and the
+// result board read it.
+struct RoundResult {
+  GameEndRecord end;
+  std::array<PlayerResultRecord, 4> players;
+
+  // Bytes a body holds at least: the game-end record and four result records.
+  static constexpr size_t kBodySize = game_layout::kRoundResultSize;
+
+  // The result record of a chair (chair 0's for one outside 0-3).
+  const PlayerResultRecord& Player(int chair) const {
+    return players[GameEndRecord::IsChair(chair) ? static_cast<size_t>(chair) : 0];
+  }
 };
-static_assert(sizeof(LotteryRecord) == 104, "LotteryRecord is 26 int32");
 
-// The four hands of a finished round (229700), 4 x 128 bytes.
-using AllHandsBuffer = GameWireRecord<512>;
-static_assert(sizeof(AllHandsBuffer) == 512, "AllHandsBuffer is 512 bytes");
+// The lottery record: the user it belongs to (-1 until a lottery
+// notification sets it) and the lottery panel's words.
+struct LotteryRecord {
+  int32_t userId = -1;
+  int32_t drawsRemaining = 0;  // word 1
+  int32_t roundsPlayed = 0;    // word 2
+  int32_t roundsPerDraw = 0;   // word 3: N rounds earn one draw
+  int32_t drawsPerDay = 0;     // word 4: D draws allowed a day
+  int32_t drawsToday = 0;      // word 5: U draws used today
+};
+
+// A lottery notification (214100 state, 214101 update, 214102 result):
+// the lottery record's words where each body carries them and, in a
+// result, the prize won (LotteryPrize) and its amount.
+struct LotteryNotice {
+  int32_t userId = 0;
+  int32_t drawsRemaining = 0;
+  int32_t roundsPlayed = 0;
+  int32_t roundsPerDraw = 0;
+  int32_t drawsPerDay = 0;
+  int32_t drawsToday = 0;
+  int32_t kind = 0;
+  int32_t amount = 0;
+};
+
+// The end of the table because a player left (211000), as the game reads it.
+struct SessionEndNotice {
+  int32_t chair = 0;           // the player who left
+  int32_t forced = 0;          // non-zero: he forced his way out
+  int32_t pointsDeducted = 0;  // both shown negated
+  int32_t silverDeducted = 0;
+};
+
+// The four hands of a finished round (229700), 4 x 32 tile ids. The body
+// is kept as it came, at most 512 bytes, the rest zero.
+struct AllHands {
+  std::vector<TileId> tiles = std::vector<TileId>(4 * kTileListSize);
+};
+
+// The relief allowance's configuration (the 124-byte answer of the
+// platform's relief request) as the game reads it.
+struct ReliefConfig {
+  int32_t value = 0;      // handed to the platform's notice with the record
+  int32_t opensAt = 0;    // seconds since 1970
+  int32_t closesAt = 0;   // seconds since 1970, included
+  int32_t active = 0;     // 1: the relief is given
+  int32_t threshold = 0;  // the silver below which a player gets it
+};
+
+// The frame's wealth notice as the game reads it: an exchange activity's
+// silver paid to the own player.
+struct WealthNotice {
+  int32_t userId = 0;
+  int32_t kind = 0;       // 2: silver paid out
+  int32_t currency = 0;   // 0: silver
+  int32_t amount = 0;
+};
+
+// The recharge page address (230002): the whole body is the text.
+struct RechargeAddress {
+  std::string url;
+};
+
+namespace game_layout {
+using layout::I32;
+using layout::I32s;
+using layout::Text;
+using LN = LotteryNotice;
+using SE = SessionEndNotice;
+using AH = AllHands;
+using RQ = MjRequestFields;
+
+// The lottery notifications; 214100's body is the lottery record itself,
+// its words 0-5 leading it.
+constexpr auto kLotteryState =
+    layout::Make<LN>(24, I32(0, &LN::userId), I32(4, &LN::drawsRemaining), I32(8, &LN::roundsPlayed),
+                     I32(12, &LN::roundsPerDraw), I32(16, &LN::drawsPerDay), I32(20, &LN::drawsToday));
+constexpr auto kLotteryUpdate =
+    layout::Make<LN>(24, I32(0, &LN::userId), I32(4, &LN::drawsPerDay), I32(8, &LN::roundsPerDraw),
+                     I32(12, &LN::drawsRemaining), I32(16, &LN::roundsPlayed), I32(20, &LN::drawsToday));
+constexpr auto kLotteryResult = layout::Make<LN>(
+    32, I32(0, &LN::userId), I32(4, &LN::kind), I32(8, &LN::amount), I32(12, &LN::drawsRemaining),
+    I32(16, &LN::drawsToday), I32(20, &LN::roundsPlayed), I32(24, &LN::roundsPerDraw), I32(28, &LN::drawsPerDay));
+
+constexpr auto kSessionEnd = layout::Make<SE>(28, I32(4, &SE::chair), I32(8, &SE::forced),
+                                              I32(20, &SE::pointsDeducted), I32(24, &SE::silverDeducted));
+
+constexpr size_t kReliefConfigSize = 124;
+constexpr auto kReliefConfig = layout::Make<ReliefConfig>(
+    kReliefConfigSize, I32(4, &ReliefConfig::value), I32(64, &ReliefConfig::opensAt),
+    I32(68, &ReliefConfig::closesAt), I32(72, &ReliefConfig::active), I32(80, &ReliefConfig::threshold));
+constexpr auto kWealthNotice =
+    layout::Make<WealthNotice>(36, I32(0, &WealthNotice::userId), I32(4, &WealthNotice::kind),
+                               I32(8, &WealthNotice::currency), I32(32, &WealthNotice::amount));
+
+constexpr auto kRechargeAddress = layout::Make<RechargeAddress>(0, layout::Tail(0, 0xFFFF, &RechargeAddress::url));
+
+constexpr size_t kAllHandsSize = 512;
+constexpr auto kAllHands = layout::Make<AllHands>(kAllHandsSize, I32s(0, 4 * kTileListSize, &AH::tiles));
+
+// 400003: the request head and the own nickname.
+constexpr auto kNicknameRequest = layout::Make<RQ>(48, I32(0, &RQ::userId), I32(4, &RQ::roomId),
+                                                   I32(8, &RQ::tableNo), I32(12, &RQ::chairNo),
+                                                   Text(16, 32, &RQ::nickname));
+// 240000: the request head and 16 zero bytes.
+constexpr auto kServerRecordsRequest = layout::Make<RQ>(32, I32(0, &RQ::userId), I32(4, &RQ::roomId),
+                                                        I32(8, &RQ::tableNo), I32(12, &RQ::chairNo));
+}  // namespace game_layout
+
+// The round result of a 211080 body; refused (out unchanged) for a body
+// shorter than the game-end record and the four result records.
+layout::Result ReadRoundResult(const uint8_t* body, size_t length, RoundResult& out);

@@ -14,27 +14,8 @@
 #include "mahjong/mj_connection.h"
 #include "mahjong/mj_player_board.h"
 #include "mahjong/mj_requests.h"
-#include "platform/record_layout.h"
 
 namespace {
-
-// The figures of each notification (byte offsets of the bodies).
-constexpr auto kState = layout::Make<LotteryFigures>(24, layout::I32(12, &LotteryFigures::perDraw),
-                                                     layout::I32(16, &LotteryFigures::perDay),
-                                                     layout::I32(20, &LotteryFigures::usedToday));
-constexpr auto kStateUpdate = layout::Make<LotteryFigures>(24, layout::I32(8, &LotteryFigures::perDraw),
-                                                           layout::I32(4, &LotteryFigures::perDay),
-                                                           layout::I32(20, &LotteryFigures::usedToday));
-constexpr auto kResult = layout::Make<LotteryFigures>(
-    32, layout::I32(24, &LotteryFigures::perDraw), layout::I32(28, &LotteryFigures::perDay),
-    layout::I32(16, &LotteryFigures::usedToday), layout::I32(4, &LotteryFigures::kind),
-    layout::I32(8, &LotteryFigures::amount));
-
-// The lottery record's words (int32, counted from 0).
-constexpr size_t kDrawsRemaining = 4 * 1;
-constexpr size_t kRoundsPlayed = 4 * 2;
-constexpr size_t kRoundsPerDraw = 4 * 3;
-constexpr size_t kDrawsToday = 4 * 5;
 
 // Links of the parts: following the owner's position and depth only (the
 // panel shows and hides them one by one), or everything of it.
@@ -67,8 +48,6 @@ const char* const kRules[] = {
     "4.本次活动最终解释权归Brellin所有。",
 };
 
-int32_t Word(const LotteryRecord& r, size_t offset) { return r.Word(offset); }
-
 int32_t Difference(int32_t a, int32_t b) {
   const int64_t d = static_cast<int64_t>(a) - b;
   return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
@@ -86,21 +65,11 @@ void ShowIf(GameObject* o, bool show) {
 
 }  // namespace
 
-bool ReadLotteryFigures(int32_t code, const uint8_t* body, size_t length, LotteryFigures& out) {
-  switch (code) {
-    case GAME_NOTIFY_LOTTERY_STATE: return static_cast<bool>(kState.Read(body, length, out));
-    case GAME_NOTIFY_LOTTERY_UPDATE: return static_cast<bool>(kStateUpdate.Read(body, length, out));
-    case GAME_NOTIFY_LOTTERY_RESULT: return static_cast<bool>(kResult.Read(body, length, out));
-    default: return false;
-  }
-}
-
 bool IsLotteryDrawDue(int32_t progress, int32_t perDraw) { return perDraw > 0 && progress >= perDraw; }
 
 bool IsLotteryDrawDue(const LotteryRecord& record) {
-  const int32_t perDraw = Word(record, kRoundsPerDraw);
-  if (perDraw <= 0) return false;
-  return Word(record, kDrawsRemaining) > 0 && Word(record, kDrawsToday) < Word(record, kRoundsPlayed) / perDraw;
+  if (record.roundsPerDraw <= 0) return false;
+  return record.drawsRemaining > 0 && record.drawsToday < record.roundsPlayed / record.roundsPerDraw;
 }
 
 int32_t LotteryDrawsEarned(int32_t progress, int32_t perDraw) {
@@ -398,18 +367,18 @@ void MjGame::ShowLotteryEntry(int32_t drawsDue) {
   LayoutLottery();
 }
 
-void MjGame::ShowLotteryFigures(const LotteryFigures& f, int32_t progress) {
+void MjGame::ShowLotteryFigures(const LotteryNotice& f, int32_t progress) {
   LotteryParts& L = lottery_;
-  L.lastPerDraw = f.perDraw;
+  L.lastPerDraw = f.roundsPerDraw;
   if (L.rounds) L.rounds->SetValue(progress);
-  if (L.perDraw) L.perDraw->SetValue(f.perDraw);
-  if (L.drawsLeft) L.drawsLeft->SetValue(Difference(f.perDay, f.usedToday));
+  if (L.perDraw) L.perDraw->SetValue(f.roundsPerDraw);
+  if (L.drawsLeft) L.drawsLeft->SetValue(Difference(f.drawsPerDay, f.drawsToday));
 }
 
-void MjGame::ApplyLotteryState(const LotteryFigures& f, int32_t progress) {
+void MjGame::ApplyLotteryState(const LotteryNotice& f, int32_t progress) {
   LotteryParts& L = lottery_;
   ShowLotteryFigures(f, progress);
-  const bool due = IsLotteryDrawDue(progress, f.perDraw);
+  const bool due = IsLotteryDrawDue(progress, f.roundsPerDraw);
   if (L.draw) L.draw->SetEnabled(due ? 1 : 0);
   ShowIf(L.prompt, false);
   if (L.back && L.back->IsVisible()) {
@@ -417,8 +386,8 @@ void MjGame::ApplyLotteryState(const LotteryFigures& f, int32_t progress) {
     if (due) ShowIf(L.prompt, true);
   }
   ShowIf(L.boxAnimation, false);
-  if (f.perDraw != 0) ShowLotteryEntry(LotteryDrawsEarned(progress, f.perDraw));
-  if (f.perDay > 0) return;
+  if (f.roundsPerDraw != 0) ShowLotteryEntry(LotteryDrawsEarned(progress, f.roundsPerDraw));
+  if (f.drawsPerDay > 0) return;
   // No draws allowed: the activity is over.
   HideLotteryPanel();
   ShowIf(L.entry, false);
@@ -427,30 +396,11 @@ void MjGame::ApplyLotteryState(const LotteryFigures& f, int32_t progress) {
   LayoutLottery();
 }
 
-void MjGame::OnLotteryState(const uint8_t* body, size_t length, int32_t progress) {
-  LotteryFigures f;
-  if (!ReadLotteryFigures(GAME_NOTIFY_LOTTERY_STATE, body, length, f)) {
-    WriteDailyLog("MjGame: lottery state of %zu bytes dropped", length);
-    return;
-  }
-  ApplyLotteryState(f, progress);
-}
+void MjGame::OnLotteryState(const LotteryNotice& f, int32_t progress) { ApplyLotteryState(f, progress); }
 
-void MjGame::OnLotteryStateUpdate(const uint8_t* body, size_t length, int32_t progress) {
-  LotteryFigures f;
-  if (!ReadLotteryFigures(GAME_NOTIFY_LOTTERY_UPDATE, body, length, f)) {
-    WriteDailyLog("MjGame: lottery update of %zu bytes dropped", length);
-    return;
-  }
-  ApplyLotteryState(f, progress);
-}
+void MjGame::OnLotteryStateUpdate(const LotteryNotice& f, int32_t progress) { ApplyLotteryState(f, progress); }
 
-void MjGame::OnLotteryResult(const uint8_t* body, size_t length, int32_t progress) {
-  LotteryFigures f;
-  if (!ReadLotteryFigures(GAME_NOTIFY_LOTTERY_RESULT, body, length, f)) {
-    WriteDailyLog("MjGame: lottery result of %zu bytes dropped", length);
-    return;
-  }
+void MjGame::OnLotteryResult(const LotteryNotice& f, int32_t progress) {
   LotteryParts& L = lottery_;
   ShowIf(L.drawingText, false);
   const bool panelShown = L.back && L.back->IsVisible();
@@ -472,9 +422,9 @@ void MjGame::OnLotteryResult(const uint8_t* body, size_t length, int32_t progres
   ShowLotteryFigures(f, progress);
   if (L.draw) L.draw->SetEnabled(0);
   const EventRecord back =
-      MakeEvent(GetId(), LOTTERY_EV_DRAW_BACK, IsLotteryDrawDue(progress, f.perDraw) ? 1 : 0);
+      MakeEvent(GetId(), LOTTERY_EV_DRAW_BACK, IsLotteryDrawDue(progress, f.roundsPerDraw) ? 1 : 0);
   StartDelay(kLotteryDrawBackMs, &back);
-  if (f.perDraw != 0) ShowLotteryEntry(LotteryDrawsEarned(progress, f.perDraw));
+  if (f.roundsPerDraw != 0) ShowLotteryEntry(LotteryDrawsEarned(progress, f.roundsPerDraw));
 }
 
 void MjGame::OnLotteryDrawBack(bool due) {

@@ -42,27 +42,13 @@ constexpr uint32_t kLotteryDrawBackMs = 3000;
 // The digits of a phone number.
 constexpr size_t kPhoneNumberLength = 11;
 
-// What the panel reads of a lottery notification: N rounds per draw, D draws
-// allowed a day, U draws used today, and (214102) the kind won (1 silver, 2
-// phone credit) and the amount.
-struct LotteryFigures {
-  int32_t perDraw = 0;
-  int32_t perDay = 0;
-  int32_t usedToday = 0;
-  int32_t kind = 0;
-  int32_t amount = 0;
-};
 enum LotteryPrize : int32_t { LOTTERY_PRIZE_SILVER = 1, LOTTERY_PRIZE_CREDIT = 2 };
-// The figures of notification 214100, 214101 or 214102; false (nothing read)
-// for another code or a body too short for them.
-bool ReadLotteryFigures(int32_t code, const uint8_t* body, size_t length, LotteryFigures& out);
 
 // A draw is due after P rounds at N rounds a draw. N of 0 or less is no
 // activity: no draw is ever due then.
 bool IsLotteryDrawDue(int32_t progress, int32_t perDraw);
-// The lottery record says a draw is due: draws remain (word 1) and today's
-// draws (word 5) are fewer than the rounds played (word 2) allow at N (word
-// 3) rounds a draw.
+// The lottery record says a draw is due: draws remain and today's draws
+// are fewer than the rounds played allow at N rounds a draw.
 bool IsLotteryDrawDue(const LotteryRecord& record);
 // The draws the progress earns (P / N, in 64 bits; 0 for N = 0).
 int32_t LotteryDrawsEarned(int32_t progress, int32_t perDraw);

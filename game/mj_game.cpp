@@ -1,7 +1,7 @@
 #include "game/mj_game.h"
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
@@ -27,8 +27,6 @@ constexpr int32_t kIdleStartSeconds = 45;
 constexpr uint32_t kIdleStartInterval = 1000;
 // Player-state flags of a chair under auto-play.
 constexpr uint32_t kAutoPlayStateBits = 0x8 | 0x20;
-// The remaining seconds of the running countdown in the application's table record.
-constexpr size_t kRecordClockSeconds = mj_table_record::kClockSeconds;
 constexpr int32_t kMaxClockSeconds = 99;  // the clock shows two digits
 // The board that says the exchange activity is over: the time-out counts as
 // Cancel, with the icon, animated.
@@ -122,9 +120,15 @@ void MjGame::OnSceneStart() {
   if (!OpenReplayInViewer(*this, replayFile_)) return;
   WriteDailyLog("MainGame: the replay %s is open", replayFile_.c_str());
   auto* player = static_cast<ReplayPlayer*>(GetReplayPlayer());
-  if (auto* game = dynamic_cast<CGameApp*>(app); game && player)
-    game->SetStartRecord(player->GetHeader(), replay::kGameHeaderSize, player->GetTableBlock(),
-                         replay::kGameTableBlockSize);
+  if (auto* game = dynamic_cast<CGameApp*>(app); game && player) {
+    std::optional<replay::Header> header;
+    std::optional<replay::GameTableBlock> table;
+    if (const uint8_t* h = player->GetHeader())
+      header = replay::DecodeHeader(replay::Layout::kGame, h, replay::kGameHeaderSize);
+    if (const uint8_t* t = player->GetTableBlock())
+      table = replay::DecodeGameTableBlock(t, replay::kGameTableBlockSize);
+    game->SetStartRecord(header ? &*header : nullptr, table ? &*table : nullptr);
+  }
   bindAll();
 }
 
@@ -144,15 +148,14 @@ int MjGame::OnPlayerStarted(int chair) {
   return MjGameBase::OnPlayerStarted(chair);
 }
 
-int MjGame::OnBoardsRefresh(const uint8_t* body, size_t length) {
+int MjGame::OnBoardsRefresh() {
   StopIdleStartTimer();
-  return MjGameBase::OnBoardsRefresh(body, length);
+  return MjGameBase::OnBoardsRefresh();
 }
 
-int MjGame::OnRelay(const uint8_t* body, size_t length) {
-  MjRelayHeader h;
-  if (kMjRelayHeader.Read(body, length, h) && h.subId == MJ_RELAY_PHONE_NUMBER) return 1;
-  return MjGameBase::OnRelay(body, length);
+int MjGame::OnRelay(const MjRelayNotice& relay) {
+  if (relay.header.subId == MJ_RELAY_PHONE_NUMBER) return 1;
+  return MjGameBase::OnRelay(relay);
 }
 
 void MjGame::ResetTable() {
@@ -218,16 +221,14 @@ void MjGame::ResetAll() {
     if (MjPlayerBoard* b = GetBoard(ChairToView(chair))) b->SetAutoPlay(1);
   }
   // The countdown goes on from what the record says is left of it.
-  if (table_.app) {
-    const ReplyBuffer record = table_.app->QueryGameInfo();
-    if (record.data && record.capacity >= kRecordClockSeconds + 4) {
-      int32_t seconds;
-      std::memcpy(&seconds, record.data + kRecordClockSeconds, sizeof seconds);
-      if (seconds >= 0 && seconds <= kMaxClockSeconds) {
-        clock_.SetClockValue(seconds);
-      } else {
-        WriteRunLog("MjGame: the table record leaves %d seconds on the clock; the waiting time stays", seconds);
-      }
+  const MjTableRecord* record = info->GetTableRecord();
+  const MjTableParts parts = record ? record->Parts() : MjTableParts{};
+  if (record) {
+    if (parts.clockSeconds >= 0 && parts.clockSeconds <= kMaxClockSeconds) {
+      clock_.SetClockValue(parts.clockSeconds);
+    } else {
+      WriteRunLog("MjGame: the table record leaves %d seconds on the clock; the waiting time stays",
+                  parts.clockSeconds);
     }
   }
   if (!(info->GetStatus() & kMjStatusClaimPending)) return;
@@ -241,8 +242,7 @@ void MjGame::ResetAll() {
   const TileId tile = c.discardCount >= 1 && c.discardCount <= 35 ? c.discards[static_cast<size_t>(c.discardCount - 1)]
                                                                    : kNoTile;
   int32_t flags[4] = {};
-  const uint8_t* rec = info->GetTableRecord();
-  for (int k = 0; k < 4 && rec; ++k) std::memcpy(&flags[k], rec + mj_table_record::kClaimFlags + 4 * k, 4);
+  for (size_t k = 0; k < 4; ++k) flags[k] = parts.claimFlags[k];
   RebuildClaimOptions(discarder, tile, flags);
   TryQuickCatch(discarder);
 }

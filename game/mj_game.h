@@ -60,13 +60,13 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   void RefreshPlayerBoards() override;
   // The own player's start and a refresh of the boards end the idle start.
   int OnPlayerStarted(int chair) override;
-  int OnBoardsRefresh(const uint8_t* body, size_t length) override;
+  int OnBoardsRefresh() override;
   void ResetTable() override;
   void ResetAll() override;
   // Table relays from the other seats. The server hands every relay to each
   // client at the table, another player's phone number too: that one is
   // dropped unread, never shown or logged.
-  int OnRelay(const uint8_t* body, size_t length) override;
+  int OnRelay(const MjRelayNotice& relay) override;
   void EmptyPlaces() override;
   void RestoreFlowers() override;
 
@@ -105,9 +105,8 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // of 211080 (GameResult::ShowResult); its close button and countdown send
   // 80001145 to the view.
   GameResult* GetResultBoard() const { return resultBoard_; }
-  // The round's end: the result board filled from the body of 211080 and
-  // shown; false (with a log line) for a body too short for the result.
-  virtual bool ShowResultBoard(const uint8_t* body, size_t length);
+  // The round's end: the result board filled with the round result and shown.
+  virtual void ShowResultBoard(const RoundResult& result);
 
   // ---- auto-play (mj_game_auto_play.cpp) ----
   // Reads the auto-play weights again ([AI] of the game ini; the view reads
@@ -141,9 +140,9 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   virtual void ShowLotteryEntry(int32_t drawsDue);
   // 214100, 214101 and 214102 as the application hands them on, with the
   // rounds counted toward draws.
-  virtual void OnLotteryState(const uint8_t* body, size_t length, int32_t progress);
-  virtual void OnLotteryStateUpdate(const uint8_t* body, size_t length, int32_t progress);
-  virtual void OnLotteryResult(const uint8_t* body, size_t length, int32_t progress);
+  virtual void OnLotteryState(const LotteryNotice& notice, int32_t progress);
+  virtual void OnLotteryStateUpdate(const LotteryNotice& notice, int32_t progress);
+  virtual void OnLotteryResult(const LotteryNotice& notice, int32_t progress);
   // The phone edit's callback: OK is enabled exactly for a phone number.
   int OnPhoneTextChanged(const std::string& text);
   // The application's lottery record (draws due when the panel opens).
@@ -160,8 +159,8 @@ class MjGame : public MjGameBase, private ResultBoardHost {
 
  private:
   // The shared steps of a state (214100 / 214101) and a result.
-  void ApplyLotteryState(const LotteryFigures& f, int32_t progress);
-  void ShowLotteryFigures(const LotteryFigures& f, int32_t progress);
+  void ApplyLotteryState(const LotteryNotice& f, int32_t progress);
+  void ShowLotteryFigures(const LotteryNotice& f, int32_t progress);
   void OnLotteryDraw();
   void OnLotteryDrawBack(bool due);
   void OnLotteryPhoneOk();

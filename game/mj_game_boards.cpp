@@ -1,7 +1,6 @@
 // The table view's game boards: the settings board and the result board,
 // made with the slogan; the settings button shows and hides the first, the
 // round's end shows the second.
-#include "engine/core/engine_log.h"
 #include "frame/game_frame_view.h"
 #include "game/mj_game.h"
 #include "game/result_board.h"
@@ -37,14 +36,8 @@ void MjGame::OnPanelToggle() {
     settingsBoard_->Open();
 }
 
-bool MjGame::ShowResultBoard(const uint8_t* body, size_t length) {
-  RoundResult result;
-  if (!ReadRoundResult(body, length, result)) {
-    WriteDailyLog("MjGame: a round result of %zu bytes (needs %zu) shows no board", length, RoundResult::kBodySize);
-    return false;
-  }
+void MjGame::ShowResultBoard(const RoundResult& result) {
   if (resultBoard_) resultBoard_->ShowResult(result);
-  return true;
 }
 
 std::string MjGame::GetResultSeatName(int chair) { return table_.app ? table_.app->GetSeatName(chair) : std::string(); }

@@ -324,7 +324,8 @@ void GameResult::SetResult(const RoundResult& result) {
   const int32_t own = host_ ? host_->GetResultOwnChair() : 0;
   // The winning chair comes from the server: a chair outside 0-3 shows the
   // own chair's.
-  shownChair_ = result_.HasWinner() && RoundResult::IsChair(result_.winner) ? result_.winner : own;
+  const GameEndRecord& end = result_.end;
+  shownChair_ = end.HasWinner() && GameEndRecord::IsChair(end.winner) ? end.winner : own;
   FillScoreRows();
   FillHeader(shownChair_);
   FillFanList(shownChair_);
@@ -334,18 +335,19 @@ void GameResult::FillScoreRows() {
   for (int c = 0; c < 4; ++c) {
     ResultListRow* row = scoreRows_[c];
     if (!row) continue;
-    const ChairResult& chair = result_.chairs[static_cast<size_t>(c)];
+    const GameEndRecord& end = result_.end;
+    const PlayerResultRecord& player = result_.Player(c);
     ResultRowData d;
     d.fanRow = false;
     d.chair = c;
     d.seatName = host_ ? host_->GetResultSeatName(c) : std::string();
-    d.gangFans = chair.gangFans;
-    d.wildFans = chair.wildFans;
-    d.points = chair.points;
-    d.silver = chair.SilverTotal();
-    if (chair.winMark > 0)
-      d.status = result_.discarder != -1 ? "胡" : "自摸";
-    else if (c == result_.discarder)
+    d.gangFans = player.gangFans;
+    d.wildFans = player.wildFans;
+    d.points = end.points[static_cast<size_t>(c)];
+    d.silver = end.SilverTotal(c);
+    if (end.winMarks[static_cast<size_t>(c)] > 0)
+      d.status = end.discarder != -1 ? "胡" : "自摸";
+    else if (c == end.discarder)
       d.status = "点炮";
     row->SetRowData(d);
     row->SetSelected(0);
@@ -355,18 +357,19 @@ void GameResult::FillScoreRows() {
     deposit_->FillRect(0, kDepositKeptRows, kDepositWidth, kDepositHeight);
     if (depositDigits_)
       depositDigits_->DrawText(deposit_, kDepositDigitsX, kDepositDigitsY,
-                               Format("%lld两", result_.nextDeposit).c_str(), ImageFont::kAlignLeft);
+                               Format("%lld两", result_.end.nextDeposit).c_str(), ImageFont::kAlignLeft);
     deposit_->Invalidate();
   }
-  const int32_t highlighted = result_.HasWinner() ? result_.winner : (host_ ? host_->GetResultOwnChair() : -1);
-  if (RoundResult::IsChair(highlighted) && scoreRows_[highlighted]) scoreRows_[highlighted]->OnHover();
+  const int32_t highlighted =
+      result_.end.HasWinner() ? result_.end.winner : (host_ ? host_->GetResultOwnChair() : -1);
+  if (GameEndRecord::IsChair(highlighted) && scoreRows_[highlighted]) scoreRows_[highlighted]->OnHover();
   if (scoreList_) scoreList_->ScheduleRepaint();
 }
 
 void GameResult::FillHeader(int chair) {
   if (!header_) return;
   header_->Clear();
-  const PLAYER_RECORD* seat = host_ && RoundResult::IsChair(chair) ? host_->GetResultSeat(chair) : nullptr;
+  const PLAYER_RECORD* seat = host_ && GameEndRecord::IsChair(chair) ? host_->GetResultSeat(chair) : nullptr;
   if (seat) {
     const std::string picture = host_->GetResultCharacterImage(seat->characterId);
     ImageInfo image;
@@ -381,8 +384,8 @@ void GameResult::FillHeader(int chair) {
     header_->SetFont(16, 600, kFace);
     header_->DrawText(kNameX, kNameY, EscapeMarkup(seat->Nickname()).c_str());
   }
-  const ChairResult* shown = RoundResult::IsChair(chair) ? &result_.chairs[static_cast<size_t>(chair)] : nullptr;
-  const char* icon = !result_.HasWinner() ? kDrawnIcon : (shown && shown->winMark > 0 ? kWinIcon : nullptr);
+  const bool won = GameEndRecord::IsChair(chair) && result_.end.winMarks[static_cast<size_t>(chair)] > 0;
+  const char* icon = !result_.end.HasWinner() ? kDrawnIcon : (won ? kWinIcon : nullptr);
   if (icon) {
     ImageInfo image;
     FindImage(image, icon, 0);
@@ -394,14 +397,14 @@ void GameResult::FillHeader(int chair) {
 void GameResult::FillFanList(int chair) {
   if (!fanList_) return;
   fanList_->Clear();
-  const ChairResult* c = RoundResult::IsChair(chair) ? &result_.chairs[static_cast<size_t>(chair)] : nullptr;
+  const PlayerResultRecord* c = GameEndRecord::IsChair(chair) ? &result_.Player(chair) : nullptr;
   const int32_t total = c ? c->totalFans : 0;
   if (c && total > 0) {
-    const std::vector<std::string> names = result_.FanNames();
+    const std::vector<std::string> names = result_.end.FanNames();
     ImageInfo rowPicture;
     FindImage(rowPicture, kRowPicture, 0);
-    for (int i = 0; i < game_end::kMaxFans; ++i) {
-      const int32_t value = c->fanValues[static_cast<size_t>(i)];
+    for (int i = 0; i < GameEndRecord::kMaxFans; ++i) {
+      const int32_t value = c->FanValue(i);
       if (value == 0) continue;
       auto* row = new ResultListRow();
       if (!fanList_->AddObject(row) && !row->IsAttached()) {
@@ -420,7 +423,7 @@ void GameResult::FillFanList(int chair) {
 }
 
 void GameResult::ShowChair(int chair) {
-  if (!RoundResult::IsChair(chair)) return;
+  if (!GameEndRecord::IsChair(chair)) return;
   shownChair_ = chair;
   FillHeader(chair);
   FillFanList(chair);

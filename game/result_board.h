@@ -18,7 +18,7 @@
 
 #include "engine/core/control.h"
 #include "engine/widgets/scroll_list.h"
-#include "game/round_result.h"
+#include "game/game_records.h"
 
 class Button;
 class CanvasObject;
@@ -128,7 +128,7 @@ class GameResult : public Control {
   CanvasObject* GetCountdownText() const { return countdownText_; }
   ResultList* GetFanList() const { return fanList_; }
   ResultList* GetScoreList() const { return scoreList_; }
-  ResultListRow* GetScoreRow(int chair) const { return RoundResult::IsChair(chair) ? scoreRows_[chair] : nullptr; }
+  ResultListRow* GetScoreRow(int chair) const { return GameEndRecord::IsChair(chair) ? scoreRows_[chair] : nullptr; }
   Button* GetCloseButton() const { return close_; }
 
  private:

@@ -8,7 +8,6 @@
 #include "engine/core/engine_log.h"
 #include "mahjong/mj_notify_base.h"
 #include "net/transport_log.h"
-#include "platform/byte_reader.h"
 #include "platform/clock.h"
 
 namespace rq = mj_request_layout;
@@ -26,29 +25,21 @@ MjRequestFields& SetClaim(MjRequestFields& f, const MjClaimRequest& c) {
   return f;
 }
 
-int32_t ReplyWord(const uint8_t* buffer, size_t offset) {
-  plat::ByteReader r(buffer, offset + 4);
-  r.Seek(offset);
-  return r.I32();
-}
-
-void PutWord(uint8_t* buffer, size_t offset, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) buffer[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // A relay request's body: the relay head with the sub-id and the data's
 // length, then the data. Nothing (and a log line) for a negative length or
 // missing data.
-std::optional<std::vector<uint8_t>> RelayBody(MjRequestFields f, int32_t subId, int32_t length,
+std::optional<std::vector<uint8_t>> RelayBody(const MjRequestFields& f, int32_t subId, int32_t length,
                                               const uint8_t* data) {
   if (length < 0 || (length > 0 && !data)) {
     WriteRunLog("MjConnection: relay %d with a length of %d; not sent", subId, length);
     return std::nullopt;
   }
-  f.subId = subId;
-  f.dataLength = length;
-  std::vector<uint8_t> body = rq::kRelay.Write(f);
+  MjRelayHeader header;
+  header.roomId = f.roomId;
+  header.userId = f.userId;
+  header.subId = subId;
+  header.length = length;
+  std::vector<uint8_t> body = mj_layout::kRelayHeader.Write(header);
   body.insert(body.end(), data, data + length);
   return body;
 }
@@ -65,7 +56,14 @@ int32_t ClaimResult(int sent, int32_t code) { return sent ? code : MJ_RESULT_FAI
 // A draw-like answer (a catch, a flower's replacement): code 229101 (no
 // tile left) puts -1 at the reply's word +4; only code 10 fills the reply.
 bool DrawAnswered(int32_t code, uint8_t (&reply)[kMjDrawReplySize]) {
-  if (code == MJ_RESULT_NO_TILE) PutWord(reply, 4, -1);
+  if (code == MJ_RESULT_NO_TILE) {
+    std::vector<uint8_t> kept(std::begin(reply), std::end(reply));
+    MjDrawReply r;
+    (void)kMjDrawReply.Read(kept, r);
+    r.tile = kNoTile;
+    kMjDrawReply.WriteInto(kept, r);
+    std::copy(kept.begin(), kept.end(), reply);
+  }
   return code == MJ_RESULT_SUCCESS;
 }
 
@@ -90,9 +88,12 @@ int MjConnection::GetRequestTimeout(int32_t id) const {
 }
 
 int32_t MjConnection::NotifyFailureDetail(int32_t code, const uint8_t* body, int32_t length) const {
-  // The sub-id is word 2 of the relay header; a body too short for it has none.
-  if (code != MJ_NOTIFY_RELAY || !body || length < 12) return 0;
-  return ReplyWord(body, offsetof(MjRelayHeader, subId));
+  // The relay's sub-id; a body too short for it has none.
+  MjRelayHeader header;
+  if (code != MJ_NOTIFY_RELAY || length < 0 ||
+      !mj_layout::kRelaySubId.Read(body, static_cast<size_t>(length), header))
+    return 0;
+  return header.subId;
 }
 
 MjRequestFields MjConnection::MjFields() const {
@@ -158,8 +159,9 @@ int MjConnection::SendThrow(std::string& text, const std::vector<TileId>& tiles,
   MjRequestFields f = MjFields();
   f.count = static_cast<int32_t>(tiles.size());
   std::vector<uint8_t> body = rq::kThrow.Write(f);
-  body.resize(rq::kThrowTiles + 4 * tiles.size(), 0);
-  for (size_t i = 0; i < tiles.size(); ++i) PutWord(body.data(), rq::kThrowTiles + 4 * i, tiles[i]);
+  std::vector<MjTileWord> words;
+  for (TileId t : tiles) words.push_back({t});
+  rq::kThrowTiles.Write(body, words);
   int32_t code;
   std::vector<uint8_t> reply;
   const int sent = Send(text, MJ_REQ_THROW, body, 1, code, reply);

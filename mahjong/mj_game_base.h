@@ -229,22 +229,22 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
 
   // ---- MjTableView: the notification handlers (mj_table_notices.cpp) ----
   int OnPlayerStarted(int chair) override;
-  int OnDiscard(const uint8_t* body, size_t length) override;
-  int OnTileDrawn(const uint8_t* body, size_t length) override;
-  int OnOperationTimeout(const uint8_t* body, size_t length) override;
-  int OnPengAnnounced(const uint8_t* body, size_t length) override;
-  int OnPengDone(const uint8_t* body, size_t length) override;
-  int OnChiAnnounced(const uint8_t* body, size_t length) override;
-  int OnChiDone(const uint8_t* body, size_t length) override;
-  int OnGangAnnounced(const uint8_t* body, size_t length) override;
-  int OnGangDone(int32_t code, const uint8_t* body, size_t length) override;
-  int OnFlowerDone(const uint8_t* body, size_t length) override;
-  int OnRelay(const uint8_t* body, size_t length) override;
+  int OnDiscard(const MjDiscardNotice& discard) override;
+  int OnTileDrawn(const MjTileDrawnNotice& drawn) override;
+  int OnOperationTimeout() override;
+  int OnPengAnnounced(const MjClaimAnnounced& claim) override;
+  int OnPengDone(const MjMeldDone& meld) override;
+  int OnChiAnnounced(const MjClaimAnnounced& claim) override;
+  int OnChiDone(const MjMeldDone& meld) override;
+  int OnGangAnnounced(const MjGangAnnounced& gang) override;
+  int OnGangDone(int32_t code, const MjGangDone& gang) override;
+  int OnFlowerDone(const MjFlowerDone& flower) override;
+  int OnRelay(const MjRelayNotice& relay) override;
   int OnPlayerOffline(int32_t userId) override;
-  int OnLookOnRequest(const uint8_t* body, size_t length) override;
-  int OnLookOnAnswer(const uint8_t* body, size_t length) override;
-  int OnHandsRevealed(const uint8_t* body, size_t length) override;
-  int OnBoardsRefresh(const uint8_t* body, size_t length) override;
+  int OnLookOnRequest(int32_t spectator) override;
+  int OnLookOnAnswer(const MjLookOnAnswer& answer) override;
+  int OnHandsRevealed(const MjHandsRevealed& hand) override;
+  int OnBoardsRefresh() override;
 
   // ---- MjTileHost and MjBoardHost ----
   void GetTileScreen(MjTileScreen& out) override;

@@ -1,11 +1,9 @@
 #include "mahjong/mj_game_info.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/widgets/markup_escape.h"
 #include "mahjong/mj_frame_app.h"
-#include "platform/byte_reader.h"
 
 // ---------------------------------------------------------------------------
 // SeatRing
@@ -29,108 +27,98 @@ int SeatRing::PlaySound(int soundId, uint32_t flag) { return app_ ? app_->PlaySo
 // ---------------------------------------------------------------------------
 // MjGameInfoBase
 
-int32_t MjGameInfoBase::RecordWord(size_t offset) {
-  uint8_t* record = GetTableRecord();
-  if (!record || offset + 4 > mj_table_record::kSize) return 0;
-  plat::ByteReader r(record, mj_table_record::kSize);
-  r.Seek(offset);
-  return r.I32();
+MJ_START_DATA MjGameInfoBase::StartData() {
+  MjTableRecord* record = GetTableRecord();
+  return record ? record->StartData() : MJ_START_DATA{};
 }
 
-void MjGameInfoBase::SetRecordWord(size_t offset, int32_t value) {
-  uint8_t* record = GetTableRecord();
-  if (!record || offset + 4 > mj_table_record::kSize) return;
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+int32_t MjGameInfoBase::EndFlags() {
+  const GameEndRecord* end = GetFlagsRecord();
+  return end ? end->flags : 0;
 }
 
-int32_t MjGameInfoBase::EndWord(size_t offset) {
-  uint8_t* record = GetFlagsRecord();
-  if (!record || offset + 4 > mj_end_record::kSize) return 0;
-  plat::ByteReader r(record, mj_end_record::kSize);
-  r.Seek(offset);
-  return r.I32();
+int MjGameInfoBase::IsPlaying() { return (StartData().dwStatus & kMjStatusPlaying) != 0; }
+int32_t MjGameInfoBase::GetWord88() { return StartData().nWord88; }
+int32_t MjGameInfoBase::GetStatus() { return StartData().dwStatus; }
+int32_t MjGameInfoBase::GetBoutCount() { return StartData().nBoutCount; }
+int32_t MjGameInfoBase::GetBaseSilver() { return StartData().nBaseSilver; }
+int32_t MjGameInfoBase::GetBaseScore() { return StartData().nBaseScore; }
+int32_t MjGameInfoBase::GetCurrentChair() { return StartData().nCurrentChair; }
+int32_t MjGameInfoBase::GetBankerChair() { return StartData().nBanker; }
+
+void MjGameInfoBase::SetStatus(int32_t status) {
+  MjTableRecord* record = GetTableRecord();
+  if (!record) return;
+  MJ_START_DATA d = record->StartData();
+  d.dwStatus = status;
+  record->SetStartData(d);
 }
 
-MJ_START_DATA MjGameInfoBase::ReadStartData() {
-  MJ_START_DATA d;
-  std::memset(&d, 0, sizeof(d));
-  uint8_t* record = GetTableRecord();
-  if (!record) return d;
-  plat::ByteReader r(record, sizeof(d));
-  int32_t* words = reinterpret_cast<int32_t*>(&d);
-  for (size_t i = 0; i < sizeof(d) / 4; ++i) words[i] = r.I32();
-  return d;
-}
-
-#define MJ_START_WORD(field) RecordWord(offsetof(MJ_START_DATA, field))
-
-int MjGameInfoBase::IsPlaying() { return (MJ_START_WORD(dwStatus) & kMjStatusPlaying) != 0; }
-int32_t MjGameInfoBase::GetWord88() { return MJ_START_WORD(nWord88); }
-int32_t MjGameInfoBase::GetStatus() { return MJ_START_WORD(dwStatus); }
-void MjGameInfoBase::SetStatus(int32_t status) { SetRecordWord(offsetof(MJ_START_DATA, dwStatus), status); }
-int32_t MjGameInfoBase::GetBoutCount() { return MJ_START_WORD(nBoutCount); }
-int32_t MjGameInfoBase::GetBaseSilver() { return MJ_START_WORD(nBaseSilver); }
-int32_t MjGameInfoBase::GetBaseScore() { return MJ_START_WORD(nBaseScore); }
-int32_t MjGameInfoBase::GetCurrentChair() { return MJ_START_WORD(nCurrentChair); }
-int32_t MjGameInfoBase::GetBankerChair() { return MJ_START_WORD(nBanker); }
 void MjGameInfoBase::SetCurrentChair(int32_t chair) {
-  SetRecordWord(offsetof(MJ_START_DATA, nCurrentChair), chair);
+  MjTableRecord* record = GetTableRecord();
+  if (!record) return;
+  MJ_START_DATA d = record->StartData();
+  d.nCurrentChair = chair;
+  record->SetStartData(d);
 }
 
 uint8_t* MjGameInfoBase::GetTableRecordTail() {
-  uint8_t* record = GetTableRecord();
-  return record ? record + mj_table_record::kTail : nullptr;
+  MjTableRecord* record = GetTableRecord();
+  return record ? record->Data() + mj_layout::kStartDataSize : nullptr;
 }
 
-int MjGameInfoBase::IsChiAllowed() { return MJ_START_WORD(nChiAllowed) != 0; }
-int MjGameInfoBase::HasFlippedTile() { return GetTableRecord() && MJ_START_WORD(nFanID) != -1; }
-int MjGameInfoBase::IsWaitingThrow() { return (MJ_START_WORD(dwStatus) & kMjStatusWaitingThrow) != 0; }
-int32_t MjGameInfoBase::GetWord108() { return MJ_START_WORD(nQuickPass); }
-int MjGameInfoBase::IsAnGangShown() { return MJ_START_WORD(nAnGangShown) != 0; }
-int MjGameInfoBase::IsSilverMode() { return MJ_START_WORD(nSilverMode) != 0; }
-int MjGameInfoBase::IsWildSortedInPlace() { return MJ_START_WORD(nWildInPlace) != 0; }
-int MjGameInfoBase::IsSubstituteOwnCode() { return MJ_START_WORD(nSubstituteOwn) != 0; }
-int MjGameInfoBase::IsDrawnRound() { return (EndWord(mj_end_record::kFlags) & mj_end_record::kDrawn) != 0; }
-int MjGameInfoBase::IsSelfDrawnWin() { return (EndWord(mj_end_record::kFlags) & mj_end_record::kSelfDrawn) != 0; }
-int MjGameInfoBase::GetEndBit24() { return (EndWord(mj_end_record::kFlags) & mj_end_record::kBit24) != 0; }
-int MjGameInfoBase::GetEndBit26() { return (EndWord(mj_end_record::kFlags) & mj_end_record::kBit26) != 0; }
-int32_t MjGameInfoBase::GetEndChair() { return EndWord(mj_end_record::kEndChair); }
-int32_t MjGameInfoBase::GetWord48() { return MJ_START_WORD(nWord48); }
-int32_t MjGameInfoBase::GetWallHead() { return MJ_START_WORD(nWallHead); }
-int32_t MjGameInfoBase::GetWallTail() { return MJ_START_WORD(nWallTail); }
-int32_t MjGameInfoBase::GetTailDrawCount() { return MJ_START_WORD(nTailDraws); }
+int MjGameInfoBase::IsChiAllowed() { return StartData().nChiAllowed != 0; }
+int MjGameInfoBase::HasFlippedTile() { return GetTableRecord() && StartData().nFanID != kNoTile; }
+int MjGameInfoBase::IsWaitingThrow() { return (StartData().dwStatus & kMjStatusWaitingThrow) != 0; }
+int32_t MjGameInfoBase::GetWord108() { return StartData().nQuickPass; }
+int MjGameInfoBase::IsAnGangShown() { return StartData().nAnGangShown != 0; }
+int MjGameInfoBase::IsSilverMode() { return StartData().nSilverMode != 0; }
+int MjGameInfoBase::IsWildSortedInPlace() { return StartData().nWildInPlace != 0; }
+int MjGameInfoBase::IsSubstituteOwnCode() { return StartData().nSubstituteOwn != 0; }
+int MjGameInfoBase::IsDrawnRound() { return (EndFlags() & kMjEndDrawn) != 0; }
+int MjGameInfoBase::IsSelfDrawnWin() { return (EndFlags() & kMjEndSelfDrawn) != 0; }
+int MjGameInfoBase::GetEndBit24() { return (EndFlags() & kMjEndBit24) != 0; }
+int MjGameInfoBase::GetEndBit26() { return (EndFlags() & kMjEndBit26) != 0; }
+int32_t MjGameInfoBase::GetEndChair() {
+  const GameEndRecord* end = GetFlagsRecord();
+  return end ? end->winner : 0;
+}
+int32_t MjGameInfoBase::GetWord48() { return StartData().nWord48; }
+int32_t MjGameInfoBase::GetWallHead() { return StartData().nWallHead; }
+int32_t MjGameInfoBase::GetWallTail() { return StartData().nWallTail; }
+int32_t MjGameInfoBase::GetTailDrawCount() { return StartData().nTailDraws; }
 
 void MjGameInfoBase::GetDice(int32_t dice[4]) {
-  for (int i = 0; i < 4; ++i) dice[i] = RecordWord(offsetof(MJ_START_DATA, nDice) + 4 * i);
+  const MJ_START_DATA d = StartData();
+  for (size_t i = 0; i < 4; ++i) dice[i] = i < d.nDice.size() ? d.nDice[i] : 0;
 }
 
-TileId MjGameInfoBase::GetFlippedTile() { return MJ_START_WORD(nFanID); }
-int32_t MjGameInfoBase::GetJokerIndex() { return MJ_START_WORD(nJokerNO); }
-TileId MjGameInfoBase::GetWildTileA() { return MJ_START_WORD(nWildA); }
-TileId MjGameInfoBase::GetWildTileB() { return MJ_START_WORD(nWildB); }
-int32_t MjGameInfoBase::GetActionFlags() { return MJ_START_WORD(dwActionFlags); }
-int32_t MjGameInfoBase::GetWord76() { return MJ_START_WORD(nWord76); }
-int32_t MjGameInfoBase::GetThrowWait() { return MJ_START_WORD(nThrowWait); }
-int32_t MjGameInfoBase::GetClaimWait() { return MJ_START_WORD(nPGCHWait[0]); }
-int32_t MjGameInfoBase::GetClaimWait2() { return RecordWord(offsetof(MJ_START_DATA, nPGCHWait) + 4); }
-
-#undef MJ_START_WORD
+TileId MjGameInfoBase::GetFlippedTile() { return StartData().nFanID; }
+int32_t MjGameInfoBase::GetJokerIndex() { return StartData().nJokerNO; }
+TileId MjGameInfoBase::GetWildTileA() { return StartData().nWildA; }
+TileId MjGameInfoBase::GetWildTileB() { return StartData().nWildB; }
+int32_t MjGameInfoBase::GetActionFlags() { return StartData().dwActionFlags; }
+int32_t MjGameInfoBase::GetWord76() { return StartData().nWord76; }
+int32_t MjGameInfoBase::GetThrowWait() { return StartData().nThrowWait; }
+int32_t MjGameInfoBase::GetClaimWait() { return StartData().nPGCHWait[0]; }
+int32_t MjGameInfoBase::GetClaimWait2() { return StartData().nPGCHWait[1]; }
 
 int MjGameInfoBase::ReadOwnHand(TileId* out, int max) {
-  if (!out || !GetTableRecord()) return 0;
+  MjTableRecord* record = GetTableRecord();
+  if (!out || !record) return 0;
+  const MjTableParts state = record->Parts();
   int n = 0;
-  for (int i = 0; i < kTileListSize && n < max; ++i) {
-    TileId id = RecordWord(mj_table_record::kOwnHand + 4 * i);
-    if (id == -1) break;
+  for (TileId id : state.ownHand) {
+    if (id == kNoTile || n >= max) break;
     out[n++] = id;
   }
   return n;
 }
 
 int32_t MjGameInfoBase::ReadChairTileCount(int chair) {
-  if (chair < 0 || chair >= kMjMaxChairs) return 0;
-  return RecordWord(mj_table_record::kChairTileCounts + 4 * chair);
+  MjTableRecord* record = GetTableRecord();
+  if (!record || chair < 0 || chair >= kMjMaxChairs) return 0;
+  return record->Parts().chairTileCounts[static_cast<size_t>(chair)];
 }
 
 std::string MjGameInfoBase::GetBaseCaption() { return IsSilverMode() ? "基础银" : "基础分"; }

@@ -1,14 +1,16 @@
 #pragma once
-// The mahjong layer's notification sink: the mahjong codes go through one
-// small virtual forwarder each to the table view's handler (and, for a
-// player's start, to the game information); every other code goes on to
-// the platform's sink. Each body is checked against one table of minimum
-// lengths per code, and its chairs, user ids and counts, before any handler
-// reads it; a body that fails is logged and dropped.
+// The mahjong layer's notification sink: each mahjong body is checked
+// against one table of minimum lengths per code, read once into its record
+// (mahjong/mj_notices.h: its chairs in the table's range, its counts within
+// the body) and handed through one small virtual forwarder to the table
+// view's handler (and, for a player's start, to the game information);
+// every other code goes on to the platform's sink. A body that fails is
+// logged and dropped.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "mahjong/mj_notices.h"
 #include "net/server_notify_sink.h"
 
 class MjAppBase;
@@ -46,15 +48,12 @@ enum MjClaimFlags : int32_t {
   MJ_CLAIM_GUO = 0x20,
 };
 
-// What a mahjong body must hold before its handler may read it.
+// The bytes a mahjong body must hold before it is read: the fixed part of
+// its layout (the relay's header, the revealed hand's head; their variable
+// parts follow).
 struct MjNotifyRule {
   int32_t code;
-  uint32_t minLength;
-  // Up to two chair words that index tables (-1: none); the second may also
-  // be -1 in the body (a giver that is nobody) when secondMayBeNone is set.
-  int32_t chairAt;
-  int32_t secondChairAt;
-  bool secondMayBeNone;
+  size_t minLength;
 };
 // The rule of a mahjong code, or null for a code that is not one.
 const MjNotifyRule* FindMjNotifyRule(int32_t code);
@@ -72,30 +71,35 @@ class MjNotifyBase : public ServerNotifySink {
   int OnPlayerValues(const uint8_t* b, size_t n) override;
 
   // One forwarder per code; each finds its target anew.
-  virtual int OnPlayerStarted(const uint8_t* b, size_t n);
-  virtual int OnDiscard(const uint8_t* b, size_t n);
-  virtual int OnTileDrawn(const uint8_t* b, size_t n);
-  virtual int OnOperationTimeout(const uint8_t* b, size_t n);
-  virtual int OnPengAnnounced(const uint8_t* b, size_t n);
-  virtual int OnPengDone(const uint8_t* b, size_t n);
-  virtual int OnChiAnnounced(const uint8_t* b, size_t n);
-  virtual int OnChiDone(const uint8_t* b, size_t n);
-  virtual int OnGangAnnounced(const uint8_t* b, size_t n);
-  virtual int OnGangDone(int32_t code, const uint8_t* b, size_t n);
-  virtual int OnFlowerDone(const uint8_t* b, size_t n);
-  virtual int OnRelay(const uint8_t* b, size_t n);
-  virtual int OnPlayerOffline(const uint8_t* b, size_t n);
-  virtual int OnLookOnRequest(const uint8_t* b, size_t n);
-  virtual int OnLookOnAnswer(const uint8_t* b, size_t n);
-  virtual int OnHandsRevealed(const uint8_t* b, size_t n);
-  virtual int OnBoardsRefresh(const uint8_t* b, size_t n);
+  virtual int OnPlayerStarted(const MjPlayerReady& n);
+  virtual int OnDiscard(const MjDiscardNotice& n);
+  virtual int OnTileDrawn(const MjTileDrawnNotice& n);
+  virtual int OnOperationTimeout();
+  virtual int OnPengAnnounced(const MjClaimAnnounced& n);
+  virtual int OnPengDone(const MjMeldDone& n);
+  virtual int OnChiAnnounced(const MjClaimAnnounced& n);
+  virtual int OnChiDone(const MjMeldDone& n);
+  virtual int OnGangAnnounced(const MjGangAnnounced& n);
+  virtual int OnGangDone(int32_t code, const MjGangDone& n);
+  virtual int OnFlowerDone(const MjFlowerDone& n);
+  virtual int OnRelay(const MjRelayNotice& n);
+  virtual int OnPlayerOffline(const MjUserNotice& n);
+  virtual int OnLookOnRequest(const MjUserNotice& n);
+  virtual int OnLookOnAnswer(const MjLookOnAnswer& n);
+  virtual int OnHandsRevealed(const MjHandsRevealed& n);
+  virtual int OnBoardsRefresh();
 
  protected:
   MjTableView* Table() const;
-  // Checks a mahjong body; a count or a relay length beyond the body is
-  // clamped into `fixed` (which then holds the body to use). False: drop it.
-  bool CheckBody(const MjNotifyRule& rule, const uint8_t* body, size_t length, std::vector<uint8_t>& fixed) const;
-  bool IsChair(int32_t chair) const;
+  // Reads a mahjong body through its layout; false (and a log line with
+  // the reason) when it is refused.
+  template <class R, class L>
+  bool Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const;
+  // The chairs of a record are seated chairs of this table (a giver may be
+  // nobody where the record allows it); false (and a log line) when not.
+  bool Seated(int32_t code, int32_t chair, bool mayBeNobody = false) const;
+  bool ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& out) const;
+  bool ReadHandsRevealed(const uint8_t* body, size_t length, MjHandsRevealed& out) const;
   int Route(int32_t code, const uint8_t* body, size_t length);
 
   MjAppBase* mjApp_;

@@ -1,10 +1,12 @@
 #pragma once
 // The mahjong requests: ids, result codes, relay sub-ids and every body,
-// each described once over the shared field set.
+// each described once over the shared field set, and the draw reply.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "mahjong/mj_notices.h"
+#include "mahjong/mj_records.h"
 #include "mahjong/mj_tiles.h"
 #include "platform/record_layout.h"
 
@@ -70,10 +72,10 @@ struct MjRequestFields {
   int32_t ownTable = 0, ownChair = 0, ownUser = 0;
   int32_t one = 1, count = 0;
   int32_t chair = 0, tile = -1, own0 = -1, own1 = -1, own2 = -1, kind = 0, gangKind = 0;
-  int32_t subId = 0, dataLength = 0, spectator = 0, allowed = 0;
+  int32_t spectator = 0, allowed = 0;
   int32_t lookOn = 0, code = 0, detail = 0, length = 0, tick = 0;
   int32_t lastCode = 0, lastSubId = 0, lastLength = 0, lastTick = 0;
-  std::string machineId;
+  std::string machineId, nickname;
 };
 
 namespace mj_request_layout {
@@ -83,11 +85,12 @@ using layout::Text;
 
 #define VONU_MJ_HEAD I32(0, &F::userId), I32(4, &F::roomId), I32(8, &F::tableNo), I32(12, &F::chairNo)
 
-// 222080: the fixed part; n TileIds follow at +104.
+// 222080: the fixed part; the count's TileIds follow, one word each.
 constexpr auto kThrow = layout::Make<F>(104, VONU_MJ_HEAD, I32(20, &F::ownTable), I32(24, &F::ownChair),
                                         I32(28, &F::ownUser), Text(32, 32, &F::machineId), I32(80, &F::one),
                                         I32(100, &F::count));
-constexpr size_t kThrowTiles = 104;
+constexpr auto kThrowTiles = layout::EntriesOf(mj_layout::kTileWord, kThrow.size, mj_layout::kTileWord.size,
+                                               kTileListSize);
 // 229000: the draw.
 constexpr auto kCatch =
     layout::Make<F>(96, VONU_MJ_HEAD, I32(20, &F::ownTable), I32(24, &F::ownChair), I32(28, &F::ownUser));
@@ -107,10 +110,9 @@ constexpr auto kFlower = layout::Make<F>(44, VONU_MJ_HEAD, I32(16, &F::tile));
 // 229080: hu.
 constexpr auto kHu = layout::Make<F>(48, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile), I32(24, &F::kind),
                                      I32(28, &F::gangKind));
-// 229510: the relay header; the data follows at +20.
-constexpr auto kRelay = layout::Make<F>(20, I32(0, &F::roomId), I32(4, &F::userId), I32(8, &F::subId),
-                                        I32(16, &F::dataLength));
-constexpr size_t kRelayData = 20;
+// 229510: the relay header (mj_layout::kRelayHeader, as the notification
+// 229500 carries it), then the data.
+
 // 229550: ask to see a hand.
 constexpr auto kAskLookOn = layout::Make<F>(32, VONU_MJ_HEAD);
 // 229560: allow or forbid a spectator.
@@ -125,24 +127,18 @@ constexpr auto kNotifyFailure = layout::Make<F>(
 #undef VONU_MJ_HEAD
 }  // namespace mj_request_layout
 
-// The reply of a draw, a flower or a gang by id (32 bytes): the tile drawn
-// (-1 none), its wall index, and the flag word (MjDrawFlag).
+// The 32-byte reply to a draw (229000), a flower (229060) and a gang by id:
+// the tile given and its wall index (-1 as the tile: none given), and the
+// flag word (MjDrawFlag).
 struct MjDrawReply {
-  int32_t tile = -1, wallIndex = 0, flags = 0;
+  TileId tile = kNoTile;
+  int32_t wallIndex = 0;
+  int32_t flags = 0;
 };
-constexpr auto kMjDrawReply = layout::Make<MjDrawReply>(32, layout::I32(4, &MjDrawReply::tile),
-                                                        layout::I32(8, &MjDrawReply::wallIndex),
-                                                        layout::I32(12, &MjDrawReply::flags));
+constexpr auto kMjDrawReply =
+    layout::Make<MjDrawReply>(32, layout::I32(4, &MjDrawReply::tile), layout::I32(8, &MjDrawReply::wallIndex),
+                              layout::I32(12, &MjDrawReply::flags));
 // Bits of the draw reply's flag word.
 enum MjDrawFlag : int32_t {
   MJ_DRAW_SELF_HU = 0x8,  // the drawn tile makes a self-drawn hu
 };
-
-// The relay header as the notification 229500 carries it.
-struct MjRelayHeader {
-  int32_t roomId = 0, userId = 0, subId = 0, zero = 0, length = 0;
-};
-constexpr auto kMjRelayHeader = layout::Make<MjRelayHeader>(
-    20, layout::I32(0, &MjRelayHeader::roomId), layout::I32(4, &MjRelayHeader::userId),
-    layout::I32(8, &MjRelayHeader::subId), layout::I32(12, &MjRelayHeader::zero),
-    layout::I32(16, &MjRelayHeader::length));

@@ -2,15 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/byte_reader.h"
-
 namespace {
 
-namespace tr = mj_table_record;
-
-// The meld blocks of the record in MjMeldList order.
-constexpr size_t kMeldBlockStart[MJ_MELD_LISTS] = {tr::kPengMelds, tr::kChiMelds, tr::kGangMelds, tr::kAnGangMelds,
-                                                   tr::kAddedGangMelds};
 const char* const kMeldListName[MJ_MELD_LISTS] = {"peng", "chi", "gang", "concealed gang", "added gang"};
 
 std::string Say(const char* format, int a, int b = 0, int c = 0) {
@@ -19,25 +12,21 @@ std::string Say(const char* format, int a, int b = 0, int c = 0) {
   return text;
 }
 
-int32_t WordAt(plat::ByteReader& r, size_t offset) {
-  r.Seek(offset);
-  return r.I32();
-}
-
-// A list of 36 ids with its count: the ids before the count or the first -1.
-bool ReadIdList(plat::ByteReader& r, size_t listAt, size_t countAt, int chair, int32_t tileCount, const char* what,
-                std::array<TileId, tr::kRowLength>& ids, int32_t& count, std::string& why) {
-  const int32_t stated = WordAt(r, countAt + 4 * static_cast<size_t>(chair));
-  if (stated < 0 || stated > static_cast<int32_t>(tr::kRowLength)) {
+// One chair's row of 36 ids with its count: the ids before the count or
+// the first -1.
+bool ReadIdList(const std::vector<TileId>& rows, const std::vector<int32_t>& counts, int chair, int32_t tileCount,
+                const char* what, std::array<TileId, kMjRowTiles>& ids, int32_t& count, std::string& why) {
+  const int32_t stated = counts[static_cast<size_t>(chair)];
+  if (stated < 0 || stated > kMjRowTiles) {
     why = std::string("chair ") + std::to_string(chair) + " states " + std::to_string(stated) + " " + what +
           " entries (0-36)";
     return false;
   }
   ids.fill(kNoTile);
   count = 0;
-  r.Seek(listAt + 4 * tr::kRowLength * static_cast<size_t>(chair));
+  const size_t row = static_cast<size_t>(chair) * kMjRowTiles;
   for (int32_t i = 0; i < stated; ++i) {
-    const TileId id = r.I32();
+    const TileId id = rows[row + static_cast<size_t>(i)];
     if (id == kNoTile) break;
     if (id < 0 || id >= tileCount) {
       why = std::string("chair ") + std::to_string(chair) + " " + what + " " + std::to_string(i) + " is tile " +
@@ -51,26 +40,33 @@ bool ReadIdList(plat::ByteReader& r, size_t listAt, size_t countAt, int chair, i
 
 bool ValidTile(TileId id, int32_t tileCount) { return id >= 0 && id < tileCount; }
 
+// The meld counts of a list, one per chair.
+const std::vector<int32_t>& MeldCounts(const MjTableParts& s, int list) {
+  switch (list) {
+    case MJ_MELDS_PENG: return s.pengCounts;
+    case MJ_MELDS_CHI: return s.chiCounts;
+    case MJ_MELDS_GANG: return s.gangCounts;
+    case MJ_MELDS_AN_GANG: return s.anGangCounts;
+    default: return s.addedGangCounts;
+  }
+}
+
 }  // namespace
 
-bool MjReadTableLists(const uint8_t* record, size_t size, int32_t tileCount, int32_t playerCount, MjTableLists& out,
+bool MjReadTableLists(const MjTableRecord& record, int32_t tileCount, int32_t playerCount, MjTableLists& out,
                       std::string& why) {
   out = MjTableLists{};
-  if (!record || size < tr::kSize) {
-    why = Say("the table record holds %d of %d bytes", record ? static_cast<int>(size) : 0,
-              static_cast<int>(tr::kSize));
-    return false;
-  }
   if (tileCount <= 0 || tileCount > 168 || playerCount <= 0 || playerCount > kMjMaxChairs) {
     why = Say("a table of %d tiles and %d chairs", tileCount, playerCount);
     return false;
   }
-  plat::ByteReader r(record, tr::kSize);
-  out.wallTail = WordAt(r, offsetof(MJ_START_DATA, nWallTail));
-  out.wallHead = WordAt(r, offsetof(MJ_START_DATA, nWallHead));
-  out.tailDraws = WordAt(r, offsetof(MJ_START_DATA, nTailDraws));
-  out.jokerIndex = WordAt(r, offsetof(MJ_START_DATA, nJokerNO));
-  out.flipped = WordAt(r, offsetof(MJ_START_DATA, nFanID));
+  const MJ_START_DATA start = record.StartData();
+  const MjTableParts parts = record.Parts();
+  out.wallTail = start.nWallTail;
+  out.wallHead = start.nWallHead;
+  out.tailDraws = start.nTailDraws;
+  out.jokerIndex = start.nJokerNO;
+  out.flipped = start.nFanID;
   if (out.wallTail < 0 || out.wallTail >= tileCount || out.wallHead < 0 || out.wallHead >= tileCount) {
     why = Say("wall break %d or head %d outside a wall of %d", out.wallTail, out.wallHead, tileCount);
     return false;
@@ -87,30 +83,27 @@ bool MjReadTableLists(const uint8_t* record, size_t size, int32_t tileCount, int
 
   for (int chair = 0; chair < playerCount; ++chair) {
     MjChairLists& c = out.chairs[static_cast<size_t>(chair)];
-    if (!ReadIdList(r, tr::kDiscards, tr::kDiscardCounts, chair, tileCount, "discard", c.discards, c.discardCount,
+    if (!ReadIdList(parts.discards, parts.discardCounts, chair, tileCount, "discard", c.discards, c.discardCount,
                     why) ||
-        !ReadIdList(r, tr::kFlowers, tr::kFlowerCounts, chair, tileCount, "flower", c.flowers, c.flowerCount, why))
+        !ReadIdList(parts.flowers, parts.flowerCounts, chair, tileCount, "flower", c.flowers, c.flowerCount, why))
       return false;
     for (int list = 0; list < MJ_MELD_LISTS; ++list) {
-      const size_t block = kMeldBlockStart[list];
-      const int32_t count = WordAt(r, block + tr::kMeldCounts + 4 * static_cast<size_t>(chair));
-      if (count < 0 || count > static_cast<int32_t>(tr::kMeldsPerChair)) {
+      const int32_t count = MeldCounts(parts, list)[static_cast<size_t>(chair)];
+      std::vector<MjMeldRecord> melds;
+      if (layout::Result r = record.Melds(list, chair, count, melds); !r) {
         why = std::string("chair ") + std::to_string(chair) + " states " + std::to_string(count) + " " +
               kMeldListName[list] + " melds (0-6)";
         return false;
       }
       c.meldCounts[static_cast<size_t>(list)] = count;
-      r.Seek(block + sizeof(MjMeldRecord) * tr::kMeldsPerChair * static_cast<size_t>(chair));
       // Pengs and chis hold two own tiles and the claimed one; gangs three
       // and the fourth. A concealed gang of another chair may hide its tiles.
       const int key = list == MJ_MELDS_PENG || list == MJ_MELDS_CHI ? 2 : 3;
       for (int32_t m = 0; m < count; ++m) {
         MjMeldRecord& rec = c.melds[static_cast<size_t>(list)][static_cast<size_t>(m)];
-        for (int32_t& t : rec.tiles) t = r.I32();
-        rec.fromChair = r.I32();
-        for (int32_t& w : rec.reserved) w = r.I32();
+        rec = melds[static_cast<size_t>(m)];
         for (int k = 0; k <= key; ++k) {
-          const TileId t = rec.tiles[k];
+          const TileId t = rec.tiles[static_cast<size_t>(k)];
           const bool hiddenAllowed = list == MJ_MELDS_AN_GANG;
           if (ValidTile(t, tileCount) || (hiddenAllowed && t == kHiddenTile)) continue;
           why = std::string("chair ") + std::to_string(chair) + " " + kMeldListName[list] + " " + std::to_string(m) +
@@ -124,10 +117,6 @@ bool MjReadTableLists(const uint8_t* record, size_t size, int32_t tileCount, int
         }
       }
     }
-  }
-  if (!r.Ok()) {
-    why = "the table record ends early";
-    return false;
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The lists of a running table as the table record holds them (discards,
 // flowers and the five kinds of melds of every chair) and the wall words,
-// read once through the bounded reader and checked before the table view
+// read once through the record's layouts and checked before the table view
 // rebuilds the table from them: every count against its array, every tile
 // against the tile set, every wall index against the wall and every chair
 // against the seats. A record that fails is named in `why` and not used.
@@ -23,11 +23,11 @@ enum MjMeldList : int32_t {
 };
 
 struct MjChairLists {
-  std::array<TileId, mj_table_record::kRowLength> discards{};
+  std::array<TileId, kMjRowTiles> discards{};
   int32_t discardCount = 0;  // entries before the count or the first -1
-  std::array<TileId, mj_table_record::kRowLength> flowers{};
+  std::array<TileId, kMjRowTiles> flowers{};
   int32_t flowerCount = 0;
-  std::array<std::array<MjMeldRecord, mj_table_record::kMeldsPerChair>, MJ_MELD_LISTS> melds{};
+  std::array<std::array<MjMeldRecord, kMjMeldsPerChair>, MJ_MELD_LISTS> melds{};
   std::array<int32_t, MJ_MELD_LISTS> meldCounts{};
 };
 
@@ -42,9 +42,8 @@ struct MjTableLists {
   TileId flipped = kNoTile;
 };
 
-// Reads the lists of the table record (size bytes from its start) for a
-// table of tileCount tiles and playerCount chairs. False, with the reason,
-// when the record is short or a count, tile, chair or wall index is out of
-// its range; out is then unusable.
-bool MjReadTableLists(const uint8_t* record, size_t size, int32_t tileCount, int32_t playerCount, MjTableLists& out,
+// Reads the lists of the table record for a table of tileCount tiles and
+// playerCount chairs. False, with the reason, when a count, tile, chair or
+// wall index is out of its range; out is then unusable.
+bool MjReadTableLists(const MjTableRecord& record, int32_t tileCount, int32_t playerCount, MjTableLists& out,
                       std::string& why);

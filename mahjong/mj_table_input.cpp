@@ -808,16 +808,13 @@ void MjTableInput::HideArrow() { MjShowPart(table_.arrow, false); }
 
 void MjTableInput::AllowLookOn(int32_t spectator, int32_t allowed) {
   if (MjConnection* c = view_.GetConnection()) c->SetLookOnAllowed(spectator, allowed);
-  // The answer applies here at once, laid out as the server's 229570.
-  MjRequestFields f;
+  // The answer applies here at once, as the server's 229570 tells it.
+  MjLookOnAnswer answer;
   if (MjAppBase* app = table_.app) {
-    f.userId = app->GetUserId();
-    f.roomId = app->GetRoomId();
-    f.tableNo = app->GetTableNo();
-    f.chairNo = app->GetChairNo();
+    answer.watchedUser = app->GetUserId();
+    answer.watchedChair = app->GetChairNo();
   }
-  f.spectator = spectator;
-  f.allowed = allowed;
-  const std::vector<uint8_t> answer = mj_request_layout::kLookOnAllowed.Write(f);
-  view_.OnLookOnAnswer(answer.data(), answer.size());
+  answer.spectator = spectator;
+  answer.allowed = allowed;
+  view_.OnLookOnAnswer(answer);
 }

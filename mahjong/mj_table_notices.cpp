@@ -12,7 +12,6 @@
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_scene_base.h"
 #include "net/player_records.h"
-#include "platform/byte_reader.h"
 
 namespace {
 
@@ -21,44 +20,35 @@ constexpr int kLookOnColour = 2906200;
 // The request board stands above the table's own boards.
 constexpr double kRequestBoardDepth = 90000;
 
-int32_t WordAt(const uint8_t* body, size_t length, size_t offset) {
-  plat::ByteReader r(body, length);
-  r.Seek(offset);
-  return r.I32();
-}
-
 }  // namespace
 
 // ---- the handlers the table does not act on yet ------------------------------------
 
 int MjGameBase::OnPlayerStarted(int) { return 1; }
-int MjGameBase::OnDiscard(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnTileDrawn(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnOperationTimeout(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnPengAnnounced(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnPengDone(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnChiAnnounced(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnChiDone(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnGangAnnounced(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnGangDone(int32_t, const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnFlowerDone(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnRelay(const uint8_t*, size_t) { return 1; }
+int MjGameBase::OnDiscard(const MjDiscardNotice&) { return 1; }
+int MjGameBase::OnTileDrawn(const MjTileDrawnNotice&) { return 1; }
+int MjGameBase::OnOperationTimeout() { return 1; }
+int MjGameBase::OnPengAnnounced(const MjClaimAnnounced&) { return 1; }
+int MjGameBase::OnPengDone(const MjMeldDone&) { return 1; }
+int MjGameBase::OnChiAnnounced(const MjClaimAnnounced&) { return 1; }
+int MjGameBase::OnChiDone(const MjMeldDone&) { return 1; }
+int MjGameBase::OnGangAnnounced(const MjGangAnnounced&) { return 1; }
+int MjGameBase::OnGangDone(int32_t, const MjGangDone&) { return 1; }
+int MjGameBase::OnFlowerDone(const MjFlowerDone&) { return 1; }
+int MjGameBase::OnRelay(const MjRelayNotice&) { return 1; }
 int MjGameBase::OnPlayerOffline(int32_t) { return 1; }
-int MjGameBase::OnHandsRevealed(const uint8_t*, size_t) { return 1; }
-int MjGameBase::OnBoardsRefresh(const uint8_t*, size_t) { return 1; }
+int MjGameBase::OnHandsRevealed(const MjHandsRevealed&) { return 1; }
+int MjGameBase::OnBoardsRefresh() { return 1; }
 
 // ---- look-on requests --------------------------------------------------------------
 
-int MjGameBase::OnLookOnRequest(const uint8_t* body, size_t length) {
-  return notices_.OpenLookOnRequest(WordAt(body, length, 0)) ? 1 : 0;
-}
+int MjGameBase::OnLookOnRequest(int32_t spectator) { return notices_.OpenLookOnRequest(spectator) ? 1 : 0; }
 
-int MjGameBase::OnLookOnAnswer(const uint8_t* body, size_t length) {
-  const int32_t watched = WordAt(body, length, 0);
-  const int32_t watchedChair = WordAt(body, length, 12);
-  const int32_t spectator = WordAt(body, length, 16);
-  const bool allowed = WordAt(body, length, 20) != 0;
-  notices_.WriteLookOnAnswer(watched, spectator, allowed);
+int MjGameBase::OnLookOnAnswer(const MjLookOnAnswer& answer) {
+  const int32_t watchedChair = answer.watchedChair;
+  const int32_t spectator = answer.spectator;
+  const bool allowed = answer.allowed != 0;
+  notices_.WriteLookOnAnswer(answer.watchedUser, spectator, allowed);
   // The spectator who was refused no longer sees the watched hand.
   const bool ownAnswer = IsSpectator() && table_.app && watchedChair == table_.app->GetChairNo() &&
                          spectator == table_.app->GetUserId();

@@ -35,11 +35,10 @@ bool ValidView(int32_t view) { return MjTableState::ValidView(view); }
 // ---- the record's lists ---------------------------------------------------------
 
 bool MjRoundFlow::ReadTableLists(MjTableLists& out, const char* who) {
-  uint8_t* record = table_.info ? table_.info->GetTableRecord() : nullptr;
-  std::string why;
+  const MjTableRecord* record = table_.info ? table_.info->GetTableRecord() : nullptr;
+  std::string why = "there is no table record";
   const int32_t players = table_.playerCount > 0 ? table_.playerCount : 4;
-  if (MjReadTableLists(record, record ? mj_table_record::kSize : 0, view_.GetTileCount(), players, out, why))
-    return true;
+  if (record && MjReadTableLists(*record, view_.GetTileCount(), players, out, why)) return true;
   WriteRunLog("MjGameBase::%s: the table record is not used: %s", who, why.c_str());
   return false;
 }

@@ -3,35 +3,38 @@
 // "MainGame": one handler per mahjong notification. The table view
 // implements them; the dispatcher finds it as the root view's child.
 //
-// Bodies are borrowed for the call; the dispatcher has checked each against
-// its minimum length, its chairs and its counts before a handler sees it.
+// Each handler takes the record the dispatcher read from the body once
+// (mahjong/mj_notices.h), its chairs seated at the table and its counts
+// within the body.
 #include <cstddef>
 #include <cstdint>
 
 #include "frame/main_game_view.h"
+#include "mahjong/mj_notices.h"
 
 class MjTableView {
  public:
   virtual ~MjTableView() = default;
 
   virtual int OnPlayerStarted(int chair) = 0;
-  virtual int OnDiscard(const uint8_t* body, size_t length) = 0;
-  virtual int OnTileDrawn(const uint8_t* body, size_t length) = 0;
-  virtual int OnOperationTimeout(const uint8_t* body, size_t length) = 0;
-  virtual int OnPengAnnounced(const uint8_t* body, size_t length) = 0;
-  virtual int OnPengDone(const uint8_t* body, size_t length) = 0;
-  virtual int OnChiAnnounced(const uint8_t* body, size_t length) = 0;
-  virtual int OnChiDone(const uint8_t* body, size_t length) = 0;
-  virtual int OnGangAnnounced(const uint8_t* body, size_t length) = 0;
+  virtual int OnDiscard(const MjDiscardNotice& discard) = 0;
+  virtual int OnTileDrawn(const MjTileDrawnNotice& drawn) = 0;
+  virtual int OnOperationTimeout() = 0;
+  virtual int OnPengAnnounced(const MjClaimAnnounced& claim) = 0;
+  virtual int OnPengDone(const MjMeldDone& meld) = 0;
+  virtual int OnChiAnnounced(const MjClaimAnnounced& claim) = 0;
+  virtual int OnChiDone(const MjMeldDone& meld) = 0;
+  virtual int OnGangAnnounced(const MjGangAnnounced& gang) = 0;
   // code: 229195, 229197 or 229199.
-  virtual int OnGangDone(int32_t code, const uint8_t* body, size_t length) = 0;
-  virtual int OnFlowerDone(const uint8_t* body, size_t length) = 0;
-  virtual int OnRelay(const uint8_t* body, size_t length) = 0;
+  virtual int OnGangDone(int32_t code, const MjGangDone& gang) = 0;
+  virtual int OnFlowerDone(const MjFlowerDone& flower) = 0;
+  virtual int OnRelay(const MjRelayNotice& relay) = 0;
   virtual int OnPlayerOffline(int32_t userId) = 0;
-  virtual int OnLookOnRequest(const uint8_t* body, size_t length) = 0;
-  virtual int OnLookOnAnswer(const uint8_t* body, size_t length) = 0;
-  virtual int OnHandsRevealed(const uint8_t* body, size_t length) = 0;
-  virtual int OnBoardsRefresh(const uint8_t* body, size_t length) = 0;
+  // A spectator (the user id) asks to see the own hand.
+  virtual int OnLookOnRequest(int32_t spectator) = 0;
+  virtual int OnLookOnAnswer(const MjLookOnAnswer& answer) = 0;
+  virtual int OnHandsRevealed(const MjHandsRevealed& hand) = 0;
+  virtual int OnBoardsRefresh() = 0;
 };
 
 // The mahjong handlers of the root view's child "MainGame"; null when there

@@ -50,12 +50,12 @@ BENCHMARK(BM_ChiOptionsOracle)->Name("chi_options/oracle");
 class CountingTable : public mjtest::RecordingTable {
  public:
   int OnPlayerStarted(int) override { return ++handled; }
-  int OnDiscard(const uint8_t*, size_t) override { return ++handled; }
-  int OnTileDrawn(const uint8_t*, size_t) override { return ++handled; }
-  int OnPengDone(const uint8_t*, size_t) override { return ++handled; }
-  int OnChiDone(const uint8_t*, size_t) override { return ++handled; }
-  int OnGangDone(int32_t, const uint8_t*, size_t) override { return ++handled; }
-  int OnRelay(const uint8_t*, size_t) override { return ++handled; }
+  int OnDiscard(const MjDiscardNotice&) override { return ++handled; }
+  int OnTileDrawn(const MjTileDrawnNotice&) override { return ++handled; }
+  int OnPengDone(const MjMeldDone&) override { return ++handled; }
+  int OnChiDone(const MjMeldDone&) override { return ++handled; }
+  int OnGangDone(int32_t, const MjGangDone&) override { return ++handled; }
+  int OnRelay(const MjRelayNotice&) override { return ++handled; }
   int handled = 0;
 };
 

@@ -2,8 +2,8 @@
 // the use:
 //   even: a notification (code chosen from the mahjong codes by the second
 //         byte, the rest the body) through the dispatcher to a table view
-//         that checks what the dispatcher promised: the body holds the
-//         code's minimum length, the chairs it names are chairs, counts fit;
+//         that checks what the dispatcher promised: the records it hands
+//         on name chairs of the table, their counts fit their data;
 //   odd:  a hand, a claimed tile, wild tiles and a rule word through the
 //         claim tests, and a wall position through the tail arithmetic.
 // A broken promise stops the run.
@@ -19,6 +19,7 @@
 
 namespace {
 
+// A word of the fuzz input.
 int32_t Word(const uint8_t* b, size_t at) {
   int32_t v;
   std::memcpy(&v, b + at, 4);
@@ -29,36 +30,29 @@ void Require(bool ok) {
   if (!ok) std::abort();
 }
 
+bool Chair(int32_t c) { return c >= 0 && c < 4; }
+bool Giver(int32_t c) { return c >= -1 && c < 4; }
+
+// Every record a handler is given holds chairs of the table and counts its
+// data holds.
 class CheckingTable : public mjtest::RecordingTable {
  public:
-  int32_t code = 0;
-  void Check(const uint8_t* b, size_t n) {
-    const MjNotifyRule* r = FindMjNotifyRule(code);
-    Require(r && n >= r->minLength);
-    if (r->chairAt >= 0) Require(Word(b, r->chairAt) >= 0 && Word(b, r->chairAt) < 4);
-    if (r->secondChairAt >= 0) Require(Word(b, r->secondChairAt) >= -1 && Word(b, r->secondChairAt) < 4);
+  int OnDiscard(const MjDiscardNotice& n) override { return Checked(Chair(n.chair) && n.claimFlags.size() == 4); }
+  int OnTileDrawn(const MjTileDrawnNotice& n) override { return Checked(Chair(n.chair)); }
+  int OnPengDone(const MjMeldDone& n) override { return Checked(Chair(n.chair) && Chair(n.giverChair)); }
+  int OnChiDone(const MjMeldDone& n) override { return Checked(Chair(n.chair) && Chair(n.giverChair)); }
+  int OnGangAnnounced(const MjGangAnnounced& n) override { return Checked(Chair(n.chair) && Giver(n.giverChair)); }
+  int OnGangDone(int32_t, const MjGangDone& n) override { return Checked(Chair(n.chair) && Giver(n.giverChair)); }
+  int OnFlowerDone(const MjFlowerDone& n) override { return Checked(Chair(n.chair)); }
+  int OnHandsRevealed(const MjHandsRevealed& n) override {
+    return Checked(Chair(n.chair) && n.count >= 0 && n.count <= 32 &&
+                   n.tiles.size() == static_cast<size_t>(n.count));
   }
-  int OnDiscard(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnTileDrawn(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnPengDone(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnChiDone(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnGangAnnounced(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnGangDone(int32_t, const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnFlowerDone(const uint8_t* b, size_t n) override { return Checked(b, n); }
-  int OnHandsRevealed(const uint8_t* b, size_t n) override {
-    Check(b, n);
-    int32_t count = Word(b, 8);
-    Require(count >= 0 && count <= 32 && 12 + 4 * static_cast<size_t>(count) <= n);
-    return 1;
+  int OnRelay(const MjRelayNotice& n) override {
+    return Checked(n.header.length >= 0 && n.data.size() == static_cast<size_t>(n.header.length));
   }
-  int OnRelay(const uint8_t* b, size_t n) override {
-    Check(b, n);
-    int32_t length = Word(b, 16);
-    Require(length >= 0 && 20 + static_cast<size_t>(length) <= n);
-    return 1;
-  }
-  int Checked(const uint8_t* b, size_t n) {
-    Check(b, n);
+  int Checked(bool ok) {
+    Require(ok);
     return 1;
   }
 };
@@ -79,13 +73,11 @@ void Notification(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)attached;
-  table.code = code;
   std::vector<uint8_t> body(data + 2, data + size);
   sink.Dispatch(code, body.data(), body.size());
   sink.RecordLast(code, body.data(), body.size());
   // The fakes keep what every input did; keep none of it across inputs.
   table.calls.clear();
-  table.bodies.clear();
   app.calls.clear();
   info.readyCalls.clear();
   platform.calls.clear();

@@ -22,6 +22,19 @@ void Put(std::vector<uint8_t>& b, size_t at, int32_t v) {
   std::memcpy(b.data() + at, &v, 4);
 }
 
+// The bodies' words as the server writes them.
+namespace wire {
+// 211040: the start data, then the hands and the flowers.
+constexpr size_t kStartSize = 940, kStartTileCounts = 204, kStartOwnHand = 220;
+// 211080: the game-end record, then a player result record per chair.
+constexpr size_t kEndSize = 2232, kPlayerSize = 240, kResultSize = kEndSize + 4 * kPlayerSize;
+constexpr size_t kRoundNumber = 12, kSilver = 192, kSilver2 = 224, kHuCounts = 516, kHandCounts = 688;
+constexpr size_t kHands = 704, kHand = 128, kFanNames = 1680;
+constexpr size_t kFanValues = 12, kTotalFans = 204;
+// The enter reply's relief and lottery words.
+constexpr size_t kEnterFeatures = 1080;
+}  // namespace wire
+
 // The application with four seated players; the own chair is 1.
 class GameAppTest : public ::testing::Test {
  protected:
@@ -37,31 +50,41 @@ class GameAppTest : public ::testing::Test {
     }
   }
   std::vector<uint8_t> StartBody(int32_t round, int32_t banker) {
-    std::vector<uint8_t> b(mj_start_message::kSize, 0);
+    std::vector<uint8_t> b(wire::kStartSize, 0);
     Put(b, 32, round);
     Put(b, 36, 500);  // base silver
     Put(b, 40, 20);   // base score
     Put(b, 44, banker);
-    Put(b, mj_start_message::kChairTileCounts + 4, 13);
-    for (int i = 0; i < 32; ++i) Put(b, mj_start_message::kOwnHand + 4 * i, i < 13 ? 40 + i : -1);
+    Put(b, wire::kStartTileCounts + 4, 13);
+    for (int i = 0; i < 32; ++i) Put(b, wire::kStartOwnHand + 4 * i, i < 13 ? 40 + i : -1);
     return b;
   }
   std::vector<uint8_t> ResultBody() {
-    std::vector<uint8_t> b(game_end::kSize + 4 * player_result::kSize, 0);
-    Put(b, game_end::kRoundNumber, 3);
-    Put(b, game_end::kHuCounts + 4 * 2, 1);
+    std::vector<uint8_t> b(wire::kResultSize, 0);
+    Put(b, wire::kRoundNumber, 3);
+    Put(b, wire::kHuCounts + 4 * 2, 1);
     const int32_t silver[4] = {-100, 10, 120, 0}, silver2[4] = {0, -30, 0, 0};
     for (int c = 0; c < 4; ++c) {
-      Put(b, game_end::kSilver + 4 * c, silver[c]);
-      Put(b, game_end::kSilver2 + 4 * c, silver2[c]);
+      Put(b, wire::kSilver + 4 * c, silver[c]);
+      Put(b, wire::kSilver2 + 4 * c, silver2[c]);
     }
-    Put(b, game_end::kHandCounts + 4 * 2, 14);
-    for (int i = 0; i < 32; ++i) Put(b, game_end::kHands + game_end::kHandSize * 2 + 4 * i, i < 14 ? 100 + i : -1);
+    Put(b, wire::kHandCounts + 4 * 2, 14);
+    for (int i = 0; i < 32; ++i) Put(b, wire::kHands + wire::kHand * 2 + 4 * i, i < 14 ? 100 + i : -1);
     const char fans[] = "Pinghu|Zimo|Gang";
-    std::memcpy(b.data() + game_end::kFanNames, fans, sizeof(fans));
-    Put(b, game_end::kSize + player_result::kSize * 2 + player_result::kFanValues + 4, 2);
-    Put(b, game_end::kSize + player_result::kSize * 2 + player_result::kTotalFans, 9);
+    std::memcpy(b.data() + wire::kFanNames, fans, sizeof(fans));
+    Put(b, wire::kEndSize + wire::kPlayerSize * 2 + wire::kFanValues + 4, 2);
+    Put(b, wire::kEndSize + wire::kPlayerSize * 2 + wire::kTotalFans, 9);
     return b;
+  }
+  static RoundResult Result(const std::vector<uint8_t>& body) {
+    RoundResult r;
+    EXPECT_TRUE(ReadRoundResult(body.data(), body.size(), r));
+    return r;
+  }
+  static MjStartMessage Start(const std::vector<uint8_t>& body) {
+    MjStartMessage m;
+    EXPECT_TRUE(mj_layout::kStartMessage.Read(body, m));
+    return m;
   }
 
   CGameApp app;
@@ -131,7 +154,7 @@ TEST_F(GameAppTest, SettingsAnswerTheFrameHooks) {
   EXPECT_EQ(app.GetGameCode(), "vonu");
   EXPECT_EQ(app.GetDefaultPort(), 22359);
   EXPECT_EQ(app.GetGameConfig().data, app.Info().Config());
-  EXPECT_EQ(app.QueryGameInfo().capacity, mj_table_record::kSize);
+  EXPECT_EQ(app.QueryGameInfo().capacity, MjTableRecord::kSize);
   EXPECT_EQ(app.GetGameInfo(), &app.Info());
 }
 
@@ -150,7 +173,7 @@ TEST_F(GameAppTest, EveryGameCodeIsRouted) {
   EXPECT_FALSE(app.IsEntered());
   EXPECT_EQ(app.Info().EndRecord().HuCount(2), 1);
   EXPECT_EQ(app.Info().Result(2).FanValue(1), 2);
-  EXPECT_EQ(app.Info().Result(2).Word(player_result::kTotalFans), 9);
+  EXPECT_EQ(app.Info().Result(2).totalFans, 9);
   ASSERT_GE(result.size(), TableRecords::kRoundResultSize);
   EXPECT_EQ(std::memcmp(app.Records().LastRoundResult().bytes, result.data(), TableRecords::kRoundResultSize), 0)
       << "the frame's records get the first 432 bytes of the result";
@@ -159,8 +182,13 @@ TEST_F(GameAppTest, EveryGameCodeIsRouted) {
   Put(hands, 0, 77);
   Put(hands, 508, 78);
   EXPECT_EQ(app.Sink().Dispatch(229700, hands.data(), hands.size()), 1);  // the first 512 bytes kept
-  EXPECT_EQ(app.Info().AllHands().Word(0), 77);
-  EXPECT_EQ(app.Info().AllHands().Word(508), 78);
+  EXPECT_EQ(app.Info().GetAllHands().tiles[0], 77);
+  EXPECT_EQ(app.Info().GetAllHands().tiles[127], 78);
+  std::vector<uint8_t> fewer(8, 0);
+  Put(fewer, 4, 79);
+  EXPECT_EQ(app.Sink().Dispatch(229700, fewer.data(), fewer.size()), 1);  // the rest zero
+  EXPECT_EQ(app.Info().GetAllHands().tiles[1], 79);
+  EXPECT_EQ(app.Info().GetAllHands().tiles[127], 0);
 
   const char url[] = "http://pay.example/x";
   EXPECT_EQ(app.Sink().Dispatch(230002, reinterpret_cast<const uint8_t*>(url), sizeof(url)), 1);
@@ -176,7 +204,7 @@ TEST_F(GameAppTest, ShortBodiesOfEveryGameCodeAreDropped) {
   for (const GameNotifyRule& rule : GameNotifyRules()) {
     if (rule.minLength == 0) continue;
     std::vector<uint8_t> shortBody(rule.minLength - 1, 0xFF);
-    std::vector<uint8_t> record(app.Info().GetTableRecord(), app.Info().GetTableRecord() + mj_table_record::kSize);
+    const std::vector<uint8_t> record = app.Info().GetTableRecord()->Bytes();
     switch (rule.code) {
       case GAME_NOTIFY_SESSION_END:
         app.Sink().OnSessionEnd(shortBody.data(), shortBody.size());
@@ -194,7 +222,7 @@ TEST_F(GameAppTest, ShortBodiesOfEveryGameCodeAreDropped) {
         EXPECT_EQ(app.Sink().Dispatch(rule.code, shortBody.data(), shortBody.size()), 0) << rule.code;
     }
     EXPECT_FALSE(app.IsEntered()) << rule.code;
-    EXPECT_EQ(std::memcmp(record.data(), app.Info().GetTableRecord(), record.size()), 0) << rule.code;
+    EXPECT_EQ(record, app.Info().GetTableRecord()->Bytes()) << rule.code;
   }
   EXPECT_EQ(app.Sink().OnTableDataExtra(nullptr, 0), 0);
   EXPECT_EQ(app.Sink().Dispatch(211040, nullptr, 940), 0);
@@ -202,11 +230,11 @@ TEST_F(GameAppTest, ShortBodiesOfEveryGameCodeAreDropped) {
 
 TEST_F(GameAppTest, ChatLinesOfTheRoundEscapeNames) {
   std::vector<uint8_t> start = StartBody(4, 1);
-  app.Info().NTF_GameStart(start.data(), start.size());
+  app.Info().NTF_GameStart(Start(start));
   EXPECT_EQ(app.RoundStartLines(),
             "\r\n<size=12>\xA1\xBE\xB5\xDA""4\xBE\xD6\xA1\xBF\xBB\xF9\xB4\xA1\xB7\xD6\xA3\xBA<c=255>20<>\xC1\xBD\r\n         <size=12>\xD7\xAF\xBC\xD2\xA3\xBAown#<c=9#>\r\n");
   std::vector<uint8_t> result = ResultBody();
-  app.Info().OnGameEnd(result.data(), result.size());
+  app.Info().OnGameEnd(Result(result));
   std::string lines = app.RoundResultLines();
   EXPECT_EQ(lines,
             "<size=12>\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xBA\xFA\xC5\xC6\xA3\xBAwest\r\n"
@@ -214,20 +242,20 @@ TEST_F(GameAppTest, ChatLinesOfTheRoundEscapeNames) {
             "<size=12>own#<c=9#>\xA3\xBA-20\xC1\xBD\r\n"  // 10 and -30: the line without the plus sign
             "<size=12>west\xA3\xBA+120\xC1\xBD\r\n"
             "<size=12>north\xA3\xBA+0\xC1\xBD\r\n");
-  Put(result, game_end::kHuCounts + 8, 0);
-  app.Info().OnGameEnd(result.data(), result.size());
+  Put(result, wire::kHuCounts + 8, 0);
+  app.Info().OnGameEnd(Result(result));
   EXPECT_EQ(app.RoundResultLines().rfind("<size=12>\xA1\xBE\xB5\xDA""3\xBE\xD6\xA1\xBF\xC1\xF7\xBE\xD6\r\n", 0), 0u);
 }
 
 TEST_F(GameAppTest, SilverTotalsOfABrokenRecordStopAtTheRange) {
   std::vector<uint8_t> result = ResultBody();
-  Put(result, game_end::kSilver, INT32_MAX);
-  Put(result, game_end::kSilver2, 1);
-  Put(result, game_end::kSilver + 4, INT32_MIN);
-  Put(result, game_end::kSilver2 + 4, -1);
-  Put(result, game_end::kSilver + 8, INT32_MAX);
-  Put(result, game_end::kSilver2 + 8, INT32_MIN);
-  app.Info().OnGameEnd(result.data(), result.size());
+  Put(result, wire::kSilver, INT32_MAX);
+  Put(result, wire::kSilver2, 1);
+  Put(result, wire::kSilver + 4, INT32_MIN);
+  Put(result, wire::kSilver2 + 4, -1);
+  Put(result, wire::kSilver + 8, INT32_MAX);
+  Put(result, wire::kSilver2 + 8, INT32_MIN);
+  app.Info().OnGameEnd(Result(result));
   const GameEndRecord& end = app.Info().EndRecord();
   EXPECT_EQ(end.SilverTotal(0), INT32_MAX);
   EXPECT_EQ(end.SilverTotal(1), INT32_MIN);
@@ -237,19 +265,20 @@ TEST_F(GameAppTest, SilverTotalsOfABrokenRecordStopAtTheRange) {
 
 TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
   CGameInformation& info = app.Info();
-  std::vector<uint8_t> ready(16, 0);
-  Put(ready, 12, 3);
-  info.SetChairReady(ready.data(), ready.size());
+  info.SetChairReady(MjPlayerReady{3});
   EXPECT_EQ(info.IsChairReady(3), 1);
   EXPECT_EQ(info.IsChairReady(2), 0);
-  Put(ready, 12, 99);  // no such chair: nothing written
-  info.SetChairReady(ready.data(), ready.size());
+  // The ready marks are bit 0x2 of the configuration record's words 5-12.
+  int32_t mark;
+  std::memcpy(&mark, info.Config() + 20 + 4 * 3, 4);
+  EXPECT_EQ(mark, 0x2);
+  info.SetChairReady(MjPlayerReady{99});  // no such chair: nothing written
   info.Reset();
   EXPECT_EQ(info.IsChairReady(3), 0);
 
   std::vector<uint8_t> result = ResultBody();
-  Put(result, game_end::kHandCounts + 4 * 3, 500);  // a count beyond the hand is cut to 32
-  info.OnGameEnd(result.data(), result.size());
+  Put(result, wire::kHandCounts + 4 * 3, 500);  // a count beyond the hand is cut to 32
+  info.OnGameEnd(Result(result));
   TileId tiles[40];
   EXPECT_EQ(info.GetChairTiles(2, tiles, 40), 14);
   EXPECT_EQ(tiles[13], 113);
@@ -267,43 +296,51 @@ TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
   // A GBK name whose trail byte is "|" stays whole.
   std::vector<uint8_t> gbk = ResultBody();
   const char twoByte[] = "\x81\x7C|b";
-  std::memcpy(gbk.data() + game_end::kFanNames, twoByte, sizeof(twoByte));
-  info.OnGameEnd(gbk.data(), gbk.size());
+  std::memcpy(gbk.data() + wire::kFanNames, twoByte, sizeof(twoByte));
+  info.OnGameEnd(Result(gbk));
   fans = info.EndRecord().FanNames();
   EXPECT_EQ(fans[0], "\x81\x7C");
   EXPECT_EQ(fans[1], "b");
 
   std::vector<uint8_t> reply(1096, 0);
-  for (int i = 0; i < 4; ++i) Put(reply, kEnterReplyFeatures + 4 * i, i + 1);
-  info.SetEnterValues(reply.data(), reply.size());
+  for (int i = 0; i < 4; ++i) Put(reply, wire::kEnterFeatures + 4 * i, i + 1);
+  app.OnEnteredTable(reply.data(), reply.size());
   EXPECT_EQ(info.ReliefFlag(), 1);
+  EXPECT_EQ(info.ReliefId(), 2);
+  EXPECT_EQ(info.LotteryFlag(), 3);
   EXPECT_EQ(info.LotteryId(), 4);
-  info.SetEnterValues(reply.data(), 1084);  // a short reply fills what it holds
+  // The table record keeps them at +5100.
+  int32_t words[4];
+  std::memcpy(words, info.GetTableRecord()->Data() + 5100, sizeof words);
+  EXPECT_EQ(words[3], 4);
+  std::vector<uint8_t> shortReply(1084, 0);  // a reply without the words leaves them
+  app.OnEnteredTable(shortReply.data(), shortReply.size());
   EXPECT_EQ(info.ReliefFlag(), 1);
 }
 
 TEST_F(GameAppTest, LotteryRecordsFollowTheOwnUser) {
-  std::vector<uint8_t> reply(1096, 0);
-  Put(reply, kEnterReplyFeatures + 8, 1);  // the lottery is on
-  app.Info().SetEnterValues(reply.data(), reply.size());
+  MjEnterFeatures features;
+  features.lotteryFlag = 1;  // the lottery is on
+  app.Info().SetEnterValues(features);
   std::vector<uint8_t> state(104, 0);
   Put(state, 0, 5);
   EXPECT_EQ(app.Sink().Relay214100(state.data(), state.size()), 1);
-  EXPECT_EQ(app.Info().Lottery().Word(0), 5);
+  EXPECT_EQ(app.Info().Lottery().userId, 5);
   std::vector<uint8_t> update(24, 0);
   Put(update, 0, 6);  // another user: nothing changes
   Put(update, 4, 40);
   EXPECT_EQ(app.Sink().Relay214101(update.data(), update.size()), 0);
-  EXPECT_EQ(app.Info().Lottery().Word(16), 0);
+  EXPECT_EQ(app.Info().Lottery().drawsPerDay, 0);
   Put(update, 0, 5);
   for (int i = 1; i <= 5; ++i) Put(update, 4 * i, 10 * i);
   EXPECT_EQ(app.Sink().Relay214101(update.data(), update.size()), 1);
   // +4 +8 +12 +16 +20 to words 4 3 1 2 5.
-  EXPECT_EQ(app.Info().Lottery().Word(16), 10);
-  EXPECT_EQ(app.Info().Lottery().Word(12), 20);
-  EXPECT_EQ(app.Info().Lottery().Word(4), 30);
-  EXPECT_EQ(app.Info().Lottery().Word(8), 40);
-  EXPECT_EQ(app.Info().Lottery().Word(20), 50);
+  const LotteryRecord& l = app.Info().Lottery();
+  EXPECT_EQ(l.drawsPerDay, 10);
+  EXPECT_EQ(l.roundsPerDraw, 20);
+  EXPECT_EQ(l.drawsRemaining, 30);
+  EXPECT_EQ(l.roundsPlayed, 40);
+  EXPECT_EQ(l.drawsToday, 50);
   // d = w3 = 20: min(20 * w4 = 200, 40 % 20 + 20 * 30 = 600).
   EXPECT_EQ(app.LotteryProgress(), 200);
 }
@@ -324,8 +361,8 @@ TEST_F(GameAppTest, AutoRefillShortfallAndRelief) {
   EXPECT_FALSE(autoClaim);
   // Below the line with no connection: the safe box cannot be had.
   EXPECT_FALSE(app.IsBelowReliefLine(400, autoClaim));
-  uint8_t config[124] = {};
-  EXPECT_FALSE(app.IsReliefDue(config, autoClaim));  // word +72 is not 1
+  ReliefConfig config;
+  EXPECT_FALSE(app.IsReliefDue(config, autoClaim));  // not active
 }
 
 // The application with its chat and boards recorded.
@@ -402,7 +439,7 @@ TEST_F(RecordedAppTest, NoticesOfTheApplication) {
   app.OnWealthUpdated(wealth.data(), 20);  // short
   EXPECT_EQ(app.chat.size(), 3u);
   // A round start outside the viewer writes its two chat lines.
-  std::vector<uint8_t> start(mj_start_message::kSize, 0);
+  std::vector<uint8_t> start(wire::kStartSize, 0);
   Put(start, 32, 2);
   Put(start, 44, 2);
   app.Sink().Dispatch(211040, start.data(), start.size());

@@ -82,10 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, GameTableScreenTest,
 // room options and table record are the test's.
 class RecordApp : public mjtest::FakeMjApp {
  public:
-  ReplyBuffer QueryGameInfo() override { return {record, record ? mj_table_record::kSize : 0}; }
+  ReplyBuffer QueryGameInfo() override { return {record ? record->Data() : nullptr, record ? MjTableRecord::kSize : 0}; }
   void AppendChatLine(const std::string& markup) override { chat.push_back(markup); }
   void SetRoomOptions(uint32_t options) { Records().MutableRoom().SetInt(292, static_cast<int32_t>(options)); }
-  uint8_t* record = nullptr;
+  MjTableRecord* record = nullptr;
   std::vector<std::string> chat;
 };
 
@@ -96,9 +96,7 @@ class GameViewTest : public mjtest::EngineFixture {
     game.chair = 1;
     game.Records().SetOwnIdentity(5, 1, 7, 0);
     for (int c = 0; c < 4; ++c) game.Records().MutableSeat(c)->userId = game.seatUsers[c];
-    gameInfo.Put(offsetof(MJ_START_DATA, nWildA), -1);
-    gameInfo.Put(offsetof(MJ_START_DATA, nWildB), -1);
-    gameInfo.Put(offsetof(MJ_START_DATA, nFanID), -1);
+    gameInfo.Start([](MJ_START_DATA& d) { d.nWildA = d.nWildB = d.nFanID = -1; });
     scene->AddObject(&view);
     view.SetRect(IntRect{1, 25, width * 3 / 4, height - 4});
     view.OnLayout();
@@ -111,7 +109,7 @@ class GameViewTest : public mjtest::EngineFixture {
 TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
   Open();
   mjtest::WriteRunningRound(gameInfo);
-  gameInfo.Put(mj_table_record::kClockSeconds, 5);
+  gameInfo.Parts([](MjTableParts& st) { st.clockSeconds = 5; });
   game.record = gameInfo.GetTableRecord();
   view.ResetAll();
   EXPECT_EQ(view.GetPhase(), 1);
@@ -143,7 +141,7 @@ TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
   EXPECT_LT(view.FlowerPlace(3, 0)->GetX(), view.FlowerPlace(3, 1)->GetX());
   EXPECT_EQ(view.TableClock().GetClockValue(), 5);  // what the record says is left
   // A record that leaves an impossible time keeps the waiting time.
-  gameInfo.Put(mj_table_record::kClockSeconds, 1000);
+  gameInfo.Parts([](MjTableParts& st) { st.clockSeconds = 1000; });
   view.ResetAll();
   EXPECT_EQ(view.TableClock().GetClockValue(), 8);
   // A second rebuild lays every flower once.
@@ -180,7 +178,7 @@ TEST_F(GameViewTest, TheTableIsMadeOfTheGamesTilesAndBoardsLaidInItsPlace) {
 TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
   Open();
   mjtest::WriteRunningRound(gameInfo);
-  gameInfo.Put(offsetof(MJ_START_DATA, nWildA), 14);  // 6 wan: the own tile 5
+  gameInfo.Start([](MJ_START_DATA& d) { d.nWildA = 14; });  // 6 wan: the own tile 5
   view.ResetAll();
   Step();
   int wild = 0;
@@ -201,7 +199,7 @@ TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
     for (int i = 0; i <= 13; ++i)
       if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(v, i))) EXPECT_FALSE(t->GetWildCorner()->IsVisible());
   // Once the tiles are no longer wild, the next placement takes the marks off.
-  gameInfo.Put(offsetof(MJ_START_DATA, nWildA), -1);
+  gameInfo.Start([&](MJ_START_DATA& d) { d.nWildA = -1; });
   view.TableRows().PlaceHandRow(3);
   for (int i = 0; i <= 13; ++i)
     if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i))) EXPECT_FALSE(t->GetWildMark()->IsVisible());
@@ -210,11 +208,15 @@ TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
 TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {
   Open();
   mjtest::WriteRunningRound(gameInfo);
-  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying | kMjStatusWaitingThrow);
-  gameInfo.Put(offsetof(MJ_START_DATA, nCurrentChair), 1);
-  gameInfo.Put(mj_table_record::kChairTileCounts + 4, 11);
-  gameInfo.Put(mj_table_record::kOwnHand, 141);  // a flower first in the hand, 100 drawn last
-  gameInfo.Put(mj_table_record::kOwnHand + 40, 100);
+  gameInfo.Start([](MJ_START_DATA& d) {
+    d.dwStatus = kMjStatusPlaying | kMjStatusWaitingThrow;
+    d.nCurrentChair = 1;
+  });
+  gameInfo.Parts([](MjTableParts& st) {
+    st.chairTileCounts[1] = 11;
+    st.ownHand[0] = 141;  // a flower first in the hand, 100 drawn last
+    st.ownHand[10] = 100;
+  });
   view.ResetAll();
   ASSERT_TRUE(view.TableRows().HasDrawSlotTile(3));
   EXPECT_EQ(view.HandPlace(3, 0)->tileId, 141);
@@ -227,9 +229,11 @@ TEST_F(GameViewTest, ClaimsOpenOnTheLastDiscardAreOfferedAgain) {
   mjtest::WriteRunningRound(gameInfo);
   // Claims wait on chair 3's discard (the chair after the current chair 2):
   // the own chair may peng or hu, chair 0 (a side seat of the discarder) may hu.
-  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying | kMjStatusClaimPending);
-  gameInfo.Put(mj_table_record::kClaimFlags + 4 * 1, MJ_CLAIM_PENG | MJ_CLAIM_HU);
-  gameInfo.Put(mj_table_record::kClaimFlags + 4 * 0, MJ_CLAIM_HU);
+  gameInfo.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying | kMjStatusClaimPending; });
+  gameInfo.Parts([](MjTableParts& st) {
+    st.claimFlags[1] = MJ_CLAIM_PENG | MJ_CLAIM_HU;
+    st.claimFlags[0] = MJ_CLAIM_HU;
+  });
   view.ResetAll();
   struct Case {
     int kind;
@@ -245,7 +249,7 @@ TEST_F(GameViewTest, ClaimsOpenOnTheLastDiscardAreOfferedAgain) {
     EXPECT_TRUE(view.GetClaimButton(c.kind)->IsVisible());
   }
   // Without open claims every button stays disabled.
-  gameInfo.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
+  gameInfo.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
   view.ResetAll();
   for (const Case& c : cases) EXPECT_EQ(view.TableInput().IsClaimButtonEnabled(c.kind), 0) << c.kind;
 }

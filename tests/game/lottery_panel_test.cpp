@@ -35,12 +35,32 @@ std::vector<uint8_t> Body(size_t size, const Words& words) {
 constexpr int32_t kUser = 5;
 
 // 214100: the whole record (N +12, D +16, U +20).
-std::vector<uint8_t> State(int32_t n, int32_t d, int32_t u) { return Body(104, {{0, kUser}, {12, n}, {16, d}, {20, u}}); }
+std::vector<uint8_t> StateBody(int32_t n, int32_t d, int32_t u) {
+  return Body(104, {{0, kUser}, {12, n}, {16, d}, {20, u}});
+}
 // 214101: D +4, N +8, U +20.
-std::vector<uint8_t> Update(int32_t n, int32_t d, int32_t u) { return Body(24, {{0, kUser}, {4, d}, {8, n}, {20, u}}); }
+std::vector<uint8_t> UpdateBody(int32_t n, int32_t d, int32_t u) {
+  return Body(24, {{0, kUser}, {4, d}, {8, n}, {20, u}});
+}
 // 214102: kind +4, amount +8, U +16, N +24, D +28.
-std::vector<uint8_t> Result(int32_t kind, int32_t amount, int32_t n, int32_t d, int32_t u) {
+std::vector<uint8_t> ResultBody(int32_t kind, int32_t amount, int32_t n, int32_t d, int32_t u) {
   return Body(32, {{0, kUser}, {4, kind}, {8, amount}, {16, u}, {24, n}, {28, d}});
+}
+
+// The notices as the application hands them on: the bodies read through
+// their layouts.
+template <class L>
+LotteryNotice Notice(const L& description, const std::vector<uint8_t>& body) {
+  LotteryNotice n;
+  EXPECT_TRUE(description.Read(body, n));
+  return n;
+}
+LotteryNotice State(int32_t n, int32_t d, int32_t u) { return Notice(game_layout::kLotteryState, StateBody(n, d, u)); }
+LotteryNotice Update(int32_t n, int32_t d, int32_t u) {
+  return Notice(game_layout::kLotteryUpdate, UpdateBody(n, d, u));
+}
+LotteryNotice Result(int32_t kind, int32_t amount, int32_t n, int32_t d, int32_t u) {
+  return Notice(game_layout::kLotteryResult, ResultBody(kind, amount, n, d, u));
 }
 
 // The mahjong application of the test with the game's real connection.
@@ -97,10 +117,10 @@ class LotteryTest : public mjtest::EngineFixture {
   }
   // A credit result with the panel open shows the phone part.
   void OpenPhonePart() {
-    view.OnLotteryState(State(15, 5, 1).data(), 104, 15);
+    view.OnLotteryState(State(15, 5, 1), 15);
     Click(LOTTERY_EV_ENTRY);
     const auto r = Result(LOTTERY_PRIZE_CREDIT, 50, 15, 5, 2);
-    view.OnLotteryResult(r.data(), r.size(), 15);
+    view.OnLotteryResult(r, 15);
     ASSERT_TRUE(Shown(L().phoneBack));
   }
 
@@ -153,9 +173,9 @@ TEST_P(LotteryStateTest, TheDigitsTheDrawAndTheEntryFollowTheState) {
     SCOPED_TRACE(pass == 0 ? "214100" : "214101");
     const auto body = pass == 0 ? State(c.n, c.d, c.u) : Update(c.n, c.d, c.u);
     if (pass == 0)
-      view.OnLotteryState(body.data(), body.size(), c.progress);
+      view.OnLotteryState(body, c.progress);
     else
-      view.OnLotteryStateUpdate(body.data(), body.size(), c.progress);
+      view.OnLotteryStateUpdate(body, c.progress);
     EXPECT_EQ(L().rounds->GetValue(), c.progress);
     EXPECT_EQ(L().perDraw->GetValue(), c.n);
     EXPECT_EQ(L().drawsLeft->GetValue(), c.d - c.u);
@@ -198,10 +218,10 @@ TEST_F(LotteryTest, OpeningThePanelOffersADrawOnlyWhenTheRecordHasOneDue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    record.SetWord(4, c.remaining);
-    record.SetWord(8, c.played);
-    record.SetWord(12, c.perDraw);
-    record.SetWord(20, c.today);
+    record.drawsRemaining = c.remaining;
+    record.roundsPlayed = c.played;
+    record.roundsPerDraw = c.perDraw;
+    record.drawsToday = c.today;
     Click(LOTTERY_EV_ENTRY);
     EXPECT_TRUE(Shown(L().back));
     EXPECT_TRUE(Shown(L().draw));
@@ -235,10 +255,10 @@ class LotteryResultTest : public LotteryTest, public ::testing::WithParamInterfa
 TEST_P(LotteryResultTest, TheResultShowsItsKindAndTheDrawComesBackThreeSecondsLater) {
   const ResultCase& c = GetParam();
   Open();
-  view.OnLotteryState(State(15, 5, 1).data(), 104, 15);
+  view.OnLotteryState(State(15, 5, 1), 15);
   if (c.panelOpen) Click(LOTTERY_EV_ENTRY);
   const auto r = Result(c.kind, 1200, c.n, 5, 2);
-  view.OnLotteryResult(r.data(), r.size(), c.progress);
+  view.OnLotteryResult(r, c.progress);
   EXPECT_EQ(Shown(L().silverTitle), c.silverShown);
   EXPECT_EQ(Shown(L().phoneBack), c.phoneShown);
   if (c.kind == LOTTERY_PRIZE_SILVER) EXPECT_EQ(L().silverWon->GetValue(), 1200);
@@ -274,29 +294,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LotteryTest, AStateOfNoRoundsPerDrawBeforeTheDrawComesBackKeepsItDisabled) {
   Open();
-  view.OnLotteryState(State(15, 5, 1).data(), 104, 15);
+  view.OnLotteryState(State(15, 5, 1), 15);
   Click(LOTTERY_EV_ENTRY);
   const auto r = Result(LOTTERY_PRIZE_SILVER, 10, 15, 5, 2);
-  view.OnLotteryResult(r.data(), r.size(), 15);
-  view.OnLotteryState(State(0, 5, 2).data(), 104, 15);
+  view.OnLotteryResult(r, 15);
+  view.OnLotteryState(State(0, 5, 2), 15);
   screen->Wait(3200);
   EXPECT_FALSE(Enabled(L().draw));
 }
 
-TEST_F(LotteryTest, ShortBodiesAreDroppedAndLogged) {
-  Open();
-  const auto state = State(15, 5, 1), update = Update(15, 5, 1), result = Result(1, 1, 15, 5, 1);
-  view.OnLotteryState(state.data(), 23, 15);
-  view.OnLotteryStateUpdate(update.data(), 23, 15);
-  view.OnLotteryResult(result.data(), 31, 15);
-  EXPECT_FALSE(Shown(L().entry));
-  EXPECT_EQ(L().rounds->GetValue(), 0);
-  LotteryFigures f;
-  EXPECT_FALSE(ReadLotteryFigures(211040, state.data(), state.size(), f));
-  ASSERT_TRUE(ReadLotteryFigures(214102, result.data(), result.size(), f));
-  EXPECT_EQ(f.kind, 1);
-  EXPECT_EQ(f.perDraw, 15);
-  EXPECT_EQ(f.usedToday, 1);
+// Each notice's words at their offsets; a short body is refused whole.
+TEST(LotteryNotices, ReadAtTheirOffsetsAndRefusedShort) {
+  const auto state = StateBody(15, 5, 1), update = UpdateBody(15, 5, 1), result = ResultBody(1, 9, 15, 5, 2);
+  LotteryNotice n;
+  EXPECT_FALSE(game_layout::kLotteryState.Read(state.data(), 23, n));
+  EXPECT_FALSE(game_layout::kLotteryUpdate.Read(update.data(), 23, n));
+  EXPECT_FALSE(game_layout::kLotteryResult.Read(result.data(), 31, n));
+  ASSERT_TRUE(game_layout::kLotteryResult.Read(result, n));
+  EXPECT_EQ(n.userId, kUser);
+  EXPECT_EQ(n.kind, 1);
+  EXPECT_EQ(n.amount, 9);
+  EXPECT_EQ(n.roundsPerDraw, 15);
+  EXPECT_EQ(n.drawsPerDay, 5);
+  EXPECT_EQ(n.drawsToday, 2);
+  ASSERT_TRUE(game_layout::kLotteryUpdate.Read(update, n));
+  EXPECT_EQ(n.roundsPerDraw, 15);
+  EXPECT_EQ(n.drawsPerDay, 5);
+  EXPECT_EQ(n.drawsToday, 1);
+  // Written back, each notice gives its own body's words.
+  EXPECT_EQ(game_layout::kLotteryResult.Write(Result(1, 9, 15, 5, 2)), result);
+  EXPECT_EQ(game_layout::kLotteryUpdate.Write(Update(15, 5, 1)), update);
 }
 
 TEST(LotteryRules, DrawsEarnedAndPhoneNumbers) {
@@ -348,10 +375,10 @@ TEST_F(LotteryTest, TheDrawAndThePhoneNumberReachTheServer) {
   ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
   game.connection = &real;
   Open();
-  record.SetWord(4, 1);   // a draw remains
-  record.SetWord(8, 15);  // 15 rounds played at 15 a draw
-  record.SetWord(12, 15);
-  view.OnLotteryState(State(15, 5, 1).data(), 104, 15);
+  record.drawsRemaining = 1;   // a draw remains
+  record.roundsPlayed = 15;  // 15 rounds played at 15 a draw
+  record.roundsPerDraw = 15;
+  view.OnLotteryState(State(15, 5, 1), 15);
   Click(LOTTERY_EV_ENTRY);
   ASSERT_TRUE(Enabled(L().draw));
   Click(LOTTERY_EV_DRAW);
@@ -366,7 +393,7 @@ TEST_F(LotteryTest, TheDrawAndThePhoneNumberReachTheServer) {
   EXPECT_EQ(draw.body.size(), 428u);
 
   const auto r = Result(LOTTERY_PRIZE_CREDIT, 30, 15, 5, 2);
-  view.OnLotteryResult(r.data(), r.size(), 15);
+  view.OnLotteryResult(r, 15);
   ASSERT_TRUE(Shown(L().phoneBack));
   TypeText("1380013800");
   Click(LOTTERY_EV_PHONE_OK);  // ten digits: nothing goes out
@@ -378,7 +405,7 @@ TEST_F(LotteryTest, TheDrawAndThePhoneNumberReachTheServer) {
   EXPECT_EQ(relay.id, MJ_REQ_RELAY);
   MjRelayHeader h;
   const std::vector<uint8_t> body(relay.body.begin(), relay.body.end());
-  ASSERT_TRUE(kMjRelayHeader.Read(body, h));
+  ASSERT_TRUE(mj_layout::kRelayHeader.Read(body, h));
   EXPECT_EQ(h.subId, MJ_RELAY_PHONE_NUMBER);
   EXPECT_EQ(h.length, 12);
   ASSERT_EQ(body.size(), 20u + 12u);
@@ -407,10 +434,10 @@ class LotteryScreens : public LotteryTest {
 
 TEST_F(LotteryScreens, ThePanelWithItsEntryAndADrawDue) {
   Open();
-  record.SetWord(4, 2);
-  record.SetWord(8, 17);
-  record.SetWord(12, 15);
-  view.OnLotteryState(State(15, 5, 1).data(), 104, 17);
+  record.drawsRemaining = 2;
+  record.roundsPlayed = 17;
+  record.roundsPerDraw = 15;
+  view.OnLotteryState(State(15, 5, 1), 17);
   Click(LOTTERY_EV_ENTRY);
   Step();
   ASSERT_TRUE(screen->SaveScreen("lottery_panel_1366x768.png"));
@@ -443,10 +470,10 @@ TEST_F(LotteryScreens, ThePhoneBoxAfterACreditResult) {
 
 TEST_F(LotteryScreens, ASilverResult) {
   Open();
-  view.OnLotteryState(State(15, 5, 1).data(), 104, 15);
+  view.OnLotteryState(State(15, 5, 1), 15);
   Click(LOTTERY_EV_ENTRY);
   const auto r = Result(LOTTERY_PRIZE_SILVER, 2000, 15, 5, 2);
-  view.OnLotteryResult(r.data(), r.size(), 15);
+  view.OnLotteryResult(r, 15);
   Step();
   ASSERT_TRUE(screen->SaveScreen("lottery_silver_1366x768.png"));
   ExpectPanelDrawn();

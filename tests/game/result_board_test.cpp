@@ -18,13 +18,26 @@
 #include "game/game_scene.h"
 #include "game/mj_game.h"
 #include "game/result_board.h"
-#include "game/round_result.h"
+#include "game/game_records.h"
 #include "tests/engine_widgets/widget_test_support.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
 
 void Put(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// The round result's words as the server writes them: the game-end record,
+// then a player result record of 240 bytes per chair.
+namespace game_end {
+constexpr size_t kSize = 2232;
+constexpr size_t kFlags = 0, kRoundNumber = 12, kPoints = 160, kSilver = 192, kSilver2 = 224, kNextDeposit = 416;
+constexpr size_t kWinMarks = 500, kHuCounts = 516, kDiscarder = 532, kWinner = 536, kWinningTile = 540;
+constexpr size_t kHasWinner = 556, kFanNames = 1680;
+}  // namespace game_end
+namespace player_result {
+constexpr size_t kSize = 240;
+constexpr size_t kFanValues = 12, kTotalFans = 204, kGangFans = 208, kWildFans = 216;
+}  // namespace player_result
 
 size_t PlayerAt(int chair, size_t offset) { return game_end::kSize + player_result::kSize * chair + offset; }
 
@@ -78,46 +91,54 @@ RoundResult Read(const std::vector<uint8_t>& body) {
 
 TEST(RoundResultRecord, EveryFieldIsReadByName) {
   const RoundResult r = Read(ResultBody(Kind::kWin));
-  EXPECT_EQ(r.roundNumber, 7);
-  EXPECT_EQ(r.nextDeposit, 1200);
-  EXPECT_EQ(r.discarder, 2);
-  EXPECT_EQ(r.winner, 0);
-  EXPECT_EQ(r.winningTile, 40);
-  EXPECT_TRUE(r.HasWinner());
-  EXPECT_EQ(r.chairs[0].points, 31);
-  EXPECT_EQ(r.chairs[3].silver, -49);
-  EXPECT_EQ(r.chairs[2].silver2, -20);
-  EXPECT_EQ(r.chairs[2].SilverTotal(), -171);
-  EXPECT_EQ(r.chairs[0].winMark, 1);
-  EXPECT_EQ(r.chairs[0].huCount, 2);
-  EXPECT_EQ(r.chairs[1].winMark, 0);
-  EXPECT_EQ(r.chairs[3].gangFans, 13);
-  EXPECT_EQ(r.chairs[1].wildFans, 21);
-  EXPECT_EQ(r.chairs[0].totalFans, 8);
-  EXPECT_EQ(r.chairs[0].fanValues[1], -3);
-  EXPECT_EQ(r.chairs[0].fanValues[47], 0);
-  EXPECT_EQ(r.chairs[2].fanValues[4], 6);
-  const std::vector<std::string> names = r.FanNames();
+  const GameEndRecord& e = r.end;
+  EXPECT_EQ(e.roundNumber, 7);
+  EXPECT_EQ(e.nextDeposit, 1200);
+  EXPECT_EQ(e.discarder, 2);
+  EXPECT_EQ(e.winner, 0);
+  EXPECT_EQ(e.winningTile, 40);
+  EXPECT_TRUE(e.HasWinner());
+  EXPECT_EQ(e.points[0], 31);
+  EXPECT_EQ(e.silver[3], -49);
+  EXPECT_EQ(e.silver2[2], -20);
+  EXPECT_EQ(e.SilverTotal(2), -171);
+  EXPECT_EQ(e.winMarks[0], 1);
+  EXPECT_EQ(e.HuCount(0), 2);
+  EXPECT_EQ(e.winMarks[1], 0);
+  EXPECT_EQ(r.Player(3).gangFans, 13);
+  EXPECT_EQ(r.Player(1).wildFans, 21);
+  EXPECT_EQ(r.Player(0).totalFans, 8);
+  EXPECT_EQ(r.Player(0).FanValue(1), -3);
+  EXPECT_EQ(r.Player(0).FanValue(47), 0);
+  EXPECT_EQ(r.Player(2).FanValue(4), 6);
+  const std::vector<std::string> names = e.FanNames();
   ASSERT_EQ(names.size(), 48u);
   EXPECT_EQ(names[3], "\xC7\xE5\xD2\xBB\xC9\xAB");
   EXPECT_EQ(names[6], "");
+  // The platform's part, handed whole to the frame.
+  const std::vector<uint8_t> body = ResultBody(Kind::kWin);
+  EXPECT_EQ(e.platformResult, std::vector<uint8_t>(body.begin(), body.begin() + 432));
+  // Written back through the same layouts, the record gives the body again.
+  std::vector<uint8_t> written = mj_layout::kGameEndRecord.Write(e);
+  game_layout::kPlayerResults.Write(written, {r.players.begin(), r.players.end()});
+  EXPECT_EQ(written, body);
   // A body shorter than the records is refused; the record stays.
   RoundResult kept;
-  kept.roundNumber = 99;
-  const std::vector<uint8_t> body = ResultBody(Kind::kWin);
+  kept.end.roundNumber = 99;
   EXPECT_FALSE(ReadRoundResult(body.data(), body.size() - 1, kept));
-  EXPECT_EQ(kept.roundNumber, 99);
+  EXPECT_EQ(kept.end.roundNumber, 99);
   EXPECT_FALSE(ReadRoundResult(nullptr, 0, kept));
 }
 
 TEST(RoundResultRecord, TheSilverTotalStopsAtTheIntRange) {
-  ChairResult c;
-  c.silver = INT32_MAX;
-  c.silver2 = 10;
-  EXPECT_EQ(c.SilverTotal(), INT32_MAX);
-  c.silver = INT32_MIN;
-  c.silver2 = -10;
-  EXPECT_EQ(c.SilverTotal(), INT32_MIN);
+  GameEndRecord e;
+  e.silver[0] = INT32_MAX;
+  e.silver2[0] = 10;
+  EXPECT_EQ(e.SilverTotal(0), INT32_MAX);
+  e.silver[1] = INT32_MIN;
+  e.silver2[1] = -10;
+  EXPECT_EQ(e.SilverTotal(1), INT32_MIN);
+  EXPECT_EQ(e.SilverTotal(4), 0);
 }
 
 // The table view hears what the board sends it.

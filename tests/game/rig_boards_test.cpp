@@ -79,23 +79,20 @@ TEST(RigSettingsBoard, QuickDrawReachesTheServerInTheEnterRequest) {
 }
 
 // A won round: chair 1 ("南风") wins on chair 0's discard with two fans.
-std::vector<uint8_t> WonRound() {
-  std::vector<uint8_t> b(RoundResult::kBodySize, 0);
-  auto put = [&b](size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
-  put(game_end::kDiscarder, 0);
-  put(game_end::kWinner, 1);
-  put(game_end::kHasWinner, 1);
-  put(game_end::kWinMarks + 4, 1);
-  put(game_end::kSilver, -200);
-  put(game_end::kSilver + 4, 200);
-  put(game_end::kNextDeposit, 500);
-  const char names[] = "\xC6\xBD\xBA\xFA|\xD7\xD4\xC3\xFE";  // "平胡|自摸"
-  std::memcpy(b.data() + game_end::kFanNames, names, sizeof names);
-  const size_t winner = game_end::kSize + player_result::kSize;
-  put(winner + player_result::kFanValues, 1);
-  put(winner + player_result::kFanValues + 4, 2);
-  put(winner + player_result::kTotalFans, 3);
-  return b;
+RoundResult WonRound() {
+  RoundResult r;
+  r.end.discarder = 0;
+  r.end.winner = 1;
+  r.end.hasWinner = 1;
+  r.end.winMarks[1] = 1;
+  r.end.silver[0] = -200;
+  r.end.silver[1] = 200;
+  r.end.nextDeposit = 500;
+  r.end.fanNames = "\xC6\xBD\xBA\xFA|\xD7\xD4\xC3\xFE";  // "平胡|自摸"
+  r.players[1].fanValues[0] = 1;
+  r.players[1].fanValues[1] = 2;
+  r.players[1].totalFans = 3;
+  return r;
 }
 
 TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
@@ -104,10 +101,7 @@ TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
   GameResult* board = rig.Table()->GetResultBoard();
   ASSERT_NE(board, nullptr);
   EXPECT_FALSE(board->IsVisible());
-  const std::vector<uint8_t> body = WonRound();
-  EXPECT_FALSE(rig.Table()->ShowResultBoard(body.data(), body.size() - 4));
-  EXPECT_FALSE(board->IsVisible());
-  ASSERT_TRUE(rig.Table()->ShowResultBoard(body.data(), body.size()));
+  rig.Table()->ShowResultBoard(WonRound());
   EXPECT_TRUE(board->IsVisible());
   EXPECT_EQ(board->GetShownChair(), 1);
   EXPECT_EQ(board->GetFanList()->GetRowCount(), 2);

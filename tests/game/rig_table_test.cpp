@@ -129,12 +129,14 @@ class RigRunningTable : public ::testing::Test {
   void StartRunning(bool chiAllowed) {
     mjtest::RecordInfo record(nullptr);
     mjtest::WriteRunningRound(record);
-    record.Put(offsetof(MJ_START_DATA, nWildA), 14);  // 6 wan: the own tile 5
-    record.Put(offsetof(MJ_START_DATA, nChiAllowed), chiAllowed ? 1 : 0);
-    record.Put(mj_table_record::kClockSeconds, 9);  // left of the running countdown
+    record.Start([chiAllowed](MJ_START_DATA& d) {
+      d.nWildA = 14;  // 6 wan: the own tile 5
+      d.nChiAllowed = chiAllowed ? 1 : 0;
+    });
+    record.Parts([](MjTableParts& s) { s.clockSeconds = 9; });  // left of the running countdown
     RigOptions o = FourPlayers();
     o.server.enterCode = kReplyEnteredAsSpectator;
-    o.server.enterBody.assign(record.record.begin(), record.record.end());
+    o.server.enterBody.assign(record.record.Bytes().begin(), record.record.Bytes().end());
     o.server.enterBodySet = true;
     rig = std::make_unique<AppRig>(o);
     ASSERT_NO_FATAL_FAILURE(rig->Start());

@@ -66,7 +66,7 @@ std::vector<uint8_t> Relay(int32_t subId, const std::string& data, int32_t lengt
   MjRelayHeader h;
   h.subId = subId;
   h.length = length;
-  std::vector<uint8_t> body = kMjRelayHeader.Write(h);
+  std::vector<uint8_t> body = mj_layout::kRelayHeader.Write(h);
   body.insert(body.end(), data.begin(), data.end());
   return body;
 }
@@ -120,12 +120,11 @@ TEST_F(SessionSecrets, NoLogOrFileWrittenDuringTheTestHoldsThem) {
   scene->AddObject(&view);
   view.SetRect(IntRect{1, 25, 760, 764});
   view.OnLayout();
-  view.OnLotteryState(std::vector<uint8_t>(104, 0).data(), 104, 0);
+  view.OnLotteryState(LotteryNotice{}, 0);
   view.OnEvent(MakeEvent(view.GetId(), LOTTERY_EV_ENTRY));
-  std::vector<uint8_t> result(32, 0);
-  const int32_t credit = LOTTERY_PRIZE_CREDIT;
-  std::memcpy(result.data() + 4, &credit, 4);
-  view.OnLotteryResult(result.data(), result.size(), 0);
+  LotteryNotice result;
+  result.kind = LOTTERY_PRIZE_CREDIT;
+  view.OnLotteryResult(result, 0);
   LotteryPhoneEdit* edit = view.GetLotteryParts().phoneBox->GetEdit();
   for (const char* c = kOwnPhone; *c; ++c) {
     InputData in;
@@ -136,10 +135,13 @@ TEST_F(SessionSecrets, NoLogOrFileWrittenDuringTheTestHoldsThem) {
   ASSERT_TRUE(wire.server->WaitRequests(1, 10000));
   EXPECT_EQ(wire.server->Requests().back().id, MJ_REQ_RELAY);
   const std::string other = std::string(kOtherPhone) + '\0';
-  for (const auto& body : {Relay(MJ_RELAY_PHONE_NUMBER, other, 12), Relay(MJ_RELAY_PHONE_NUMBER, other, 4000)}) {
-    EXPECT_EQ(view.OnRelay(body.data(), body.size()), 1);
+  MjRelayNotice phone;
+  phone.header.subId = MJ_RELAY_PHONE_NUMBER;
+  phone.header.length = static_cast<int32_t>(other.size());
+  phone.data.assign(other.begin(), other.end());
+  EXPECT_EQ(view.OnRelay(phone), 1);
+  for (const auto& body : {Relay(MJ_RELAY_PHONE_NUMBER, other, 12), Relay(MJ_RELAY_PHONE_NUMBER, other, 4000)})
     app.Sink().Dispatch(MJ_NOTIFY_RELAY, body.data(), body.size());
-  }
   game.connection = nullptr;
   wire.Finish(real);
 

@@ -218,6 +218,8 @@ TEST(MjConnection, NotificationFailureReport) {
   EXPECT_EQ(Word(c.lastBody, 44), 24);
   EXPECT_EQ(Word(c.lastBody, 48), 4000);
   EXPECT_EQ(c.GetRequestTimeout(201162), 10);
+  c.ReportNotifyFailure(229500, relay, 12);  // short of the header, the sub-id whole
+  EXPECT_EQ(Word(c.lastBody, 24), 4242);
   c.ReportNotifyFailure(229500, relay, 8);  // too short to hold a sub-id
   EXPECT_EQ(Word(c.lastBody, 24), 0);
   c.ReportNotifyFailure(222170, relay, sizeof(relay));

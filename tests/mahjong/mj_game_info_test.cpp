@@ -166,13 +166,19 @@ TEST(MjGameInfo, StartDataAtItsOffsets) {
               info.IsSubstituteOwnCode() && info.IsSilverMode());
   info.SetStatus(0x100);
   EXPECT_FALSE(info.IsPlaying());
-  EXPECT_EQ(mjtest::Word(info.record, 56), 0x100);
+  EXPECT_EQ(info.RecordWord(56), 0x100);
   info.SetCurrentChair(3);
-  EXPECT_EQ(mjtest::Word(info.record, 52), 3);
-  MJ_START_DATA d = info.ReadStartData();
+  EXPECT_EQ(info.RecordWord(52), 3);
+  // The words the client does not name keep their bytes through a write.
+  info.Put(0, 0x1234);
+  info.Put(164, -9);
+  info.SetStatus(0x101);
+  EXPECT_EQ(info.RecordWord(0), 0x1234);
+  EXPECT_EQ(info.RecordWord(164), -9);
+  MJ_START_DATA d = info.StartData();
   EXPECT_EQ(d.nJokerNO, 17);
   EXPECT_EQ(d.nDice[3], 4);
-  EXPECT_EQ(info.GetTableRecordTail(), info.record.data() + 196);
+  EXPECT_EQ(info.GetTableRecordTail(), info.record.Data() + 196);
 }
 
 TEST(MjGameInfo, FlippedTileHandEndRecordAndNoRecord) {
@@ -184,20 +190,21 @@ TEST(MjGameInfo, FlippedTileHandEndRecordAndNoRecord) {
   info.Put(144, 0);
   EXPECT_TRUE(info.HasFlippedTile());
 
-  for (int i = 0; i < 32; ++i) info.Put(mj_table_record::kOwnHand + 4 * i, i);
+  // The own hand at +4904, the tile counts at +4888.
+  for (int i = 0; i < 32; ++i) info.Put(4904 + 4 * i, i);
   TileId hand[40];
   EXPECT_EQ(info.GetMyHandTiles(hand, 40), 32);  // at most 32
-  info.Put(mj_table_record::kOwnHand + 4 * 13, -1);
+  info.Put(4904 + 4 * 13, -1);
   EXPECT_EQ(info.GetMyHandTiles(hand, 40), 13);
   EXPECT_EQ(hand[12], 12);
   EXPECT_EQ(info.GetMyHandTiles(hand, 5), 5);
-  info.Put(mj_table_record::kChairTileCounts + 8, 14);
+  info.Put(4888 + 8, 14);
   EXPECT_EQ(info.GetChairTileCount(2), 14);
   EXPECT_EQ(info.GetChairTileCount(4), 0);
   EXPECT_EQ(info.GetChairTileCount(-1), 0);
 
-  info.PutEnd(0, 0x2 | 0x2000000 | 0x4000000);
-  info.PutEnd(536, 3);
+  info.end.flags = 0x2 | 0x2000000 | 0x4000000;
+  info.end.winner = 3;
   EXPECT_TRUE(info.IsDrawnRound());
   EXPECT_TRUE(info.IsSelfDrawnWin());
   EXPECT_FALSE(info.GetEndBit24());
@@ -206,8 +213,8 @@ TEST(MjGameInfo, FlippedTileHandEndRecordAndNoRecord) {
 
   // Without records every accessor answers 0.
   RecordInfo empty(&app);
-  empty.record.clear();
-  empty.end.clear();
+  empty.hasRecord = false;
+  empty.hasEnd = false;
   EXPECT_EQ(empty.GetBoutCount(), 0);
   EXPECT_FALSE(empty.HasFlippedTile());
   EXPECT_EQ(empty.GetMyHandTiles(hand, 32), 0);
@@ -218,7 +225,7 @@ TEST(MjGameInfo, FlippedTileHandEndRecordAndNoRecord) {
     using MjGameInfoBase::MjGameInfoBase;
     int IsChairReady(int) override { return 0; }
     void ResetTableRecord() override {}
-    void SetChairReady(const uint8_t*, size_t) override {}
+    void SetChairReady(const MjPlayerReady&) override {}
   } base(&app);
   EXPECT_EQ(base.GetMyHandTiles(hand, 32), 0);
   EXPECT_EQ(base.GetTableRecord(), nullptr);

@@ -44,7 +44,7 @@ TEST(MjNotifyBase, RoutesEveryCodeToItsHandler) {
       {229175, "OnChiAnnounced"},     {229190, "OnChiDone"},        {229180, "OnGangAnnounced"},
       {229195, "OnGangDone:229195"},  {229197, "OnGangDone:229197"}, {229199, "OnGangDone:229199"},
       {229210, "OnFlowerDone"},       {229500, "OnRelay"},          {211240, "OnPlayerOffline:13"},
-      {229550, "OnLookOnRequest"},    {229570, "OnLookOnAnswer"},   {229580, "OnHandsRevealed"},
+      {229550, "OnLookOnRequest:0"},  {229570, "OnLookOnAnswer"},   {229580, "OnHandsRevealed"},
       {211300, "OnBoardsRefresh"},
   };
   ASSERT_EQ(std::size(cases), MjNotifyRules().size());
@@ -78,25 +78,36 @@ TEST(MjNotifyBase, ShortBodiesOfEveryCodeAreDropped) {
   }
 }
 
+// Where each body names a chair, and whether it may name nobody (-1).
+struct ChairWord {
+  int32_t code;
+  size_t at;
+  bool mayBeNobody;
+};
+const ChairWord kChairWords[] = {
+    {201160, 12, false}, {222170, 4, false},  {229160, 0, false},  {229170, 12, false}, {229175, 12, false},
+    {229185, 12, false}, {229185, 16, false}, {229190, 12, false}, {229190, 16, false}, {229180, 0, false},
+    {229180, 4, true},   {229195, 12, false}, {229195, 16, true},  {229197, 12, false}, {229197, 16, true},
+    {229199, 12, false}, {229199, 16, true},  {229210, 12, false}, {229570, 12, false}, {229580, 0, false},
+};
+
 TEST(MjNotifyBase, ChairsUsersAndCountsAreCheckedFirst) {
-  for (const MjNotifyRule& r : MjNotifyRules()) {
-    for (int32_t at : {r.chairAt, r.secondChairAt}) {
-      if (at < 0) continue;
-      for (int32_t bad : {4, -1, 200, -7}) {
-        if (bad == -1 && at == r.secondChairAt && r.secondMayBeNone) continue;
-        Fixture f;
-        std::vector<uint8_t> body = f.Valid(r.code);
-        PutWord(body, static_cast<size_t>(at), bad);
-        EXPECT_EQ(f.sink.Dispatch(r.code, body.data(), body.size()), 0) << r.code << " +" << at << " " << bad;
-        EXPECT_TRUE(f.table.calls.empty()) << r.code;
-      }
+  for (const ChairWord& c : kChairWords) {
+    for (int32_t bad : {4, -1, 200, -7}) {
+      if (bad == -1 && c.mayBeNobody) continue;
+      Fixture f;
+      std::vector<uint8_t> body = f.Valid(c.code);
+      PutWord(body, c.at, bad);
+      EXPECT_EQ(f.sink.Dispatch(c.code, body.data(), body.size()), 0) << c.code << " +" << c.at << " " << bad;
+      EXPECT_TRUE(f.table.calls.empty()) << c.code;
     }
   }
   Fixture f;
-  // A giver that is nobody is allowed where the rule says so.
+  // A giver that is nobody is allowed where the record says so.
   std::vector<uint8_t> gang = f.Valid(229197);
   PutWord(gang, 16, -1);
   EXPECT_EQ(f.sink.Dispatch(229197, gang.data(), gang.size()), 7);
+  EXPECT_EQ(f.table.gang.giverChair, -1);
   // Three chairs at the table: chair 3 is not one.
   f.app.chairCount = 3;
   std::vector<uint8_t> drawn = f.Valid(229160);
@@ -107,24 +118,29 @@ TEST(MjNotifyBase, ChairsUsersAndCountsAreCheckedFirst) {
   EXPECT_EQ(f.sink.Dispatch(211240, offline.data(), offline.size()), 0);
 
   // Counts beyond the body are clamped before the handler reads them.
-  f.table.bodies.clear();
   std::vector<uint8_t> reveal(12 + 4 * 3, 0);
+  for (int i = 0; i < 3; ++i) PutWord(reveal, 12 + 4 * i, 40 + i);
   PutWord(reveal, 8, 1000);
   EXPECT_EQ(f.sink.Dispatch(229580, reveal.data(), reveal.size()), 7);
-  EXPECT_EQ(Word(f.table.bodies.back(), 8), 3);
+  EXPECT_EQ(f.table.hands.count, 3);
+  EXPECT_EQ(f.table.hands.tiles, (std::vector<TileId>{40, 41, 42}));
   PutWord(reveal, 8, -5);
   f.sink.Dispatch(229580, reveal.data(), reveal.size());
-  EXPECT_EQ(Word(f.table.bodies.back(), 8), 0);
+  EXPECT_EQ(f.table.hands.count, 0);
+  EXPECT_TRUE(f.table.hands.tiles.empty());
   std::vector<uint8_t> many(12 + 4 * 40, 0);
   PutWord(many, 8, 40);
   f.sink.Dispatch(229580, many.data(), many.size());
-  EXPECT_EQ(Word(f.table.bodies.back(), 8), 32);  // the hand's array
+  EXPECT_EQ(f.table.hands.count, 32);  // the hand's array
+  EXPECT_EQ(f.table.hands.tiles.size(), 32u);
 
   std::vector<uint8_t> relay(24, 0);
   PutWord(relay, 8, MJ_RELAY_TABLE_RESET);
   PutWord(relay, 16, 500);
+  PutWord(relay, 20, 0x04030201);
   EXPECT_EQ(f.sink.Dispatch(229500, relay.data(), relay.size()), 7);
-  EXPECT_EQ(Word(f.table.bodies.back(), 16), 4);
+  EXPECT_EQ(f.table.relay.header.length, 4);
+  EXPECT_EQ(f.table.relay.data, (std::vector<uint8_t>{1, 2, 3, 4}));
   // A relay whose data names a chair needs a valid one.
   PutWord(relay, 8, MJ_RELAY_AUTO_PLAY_ON);
   PutWord(relay, 20, 9);
@@ -134,6 +150,23 @@ TEST(MjNotifyBase, ChairsUsersAndCountsAreCheckedFirst) {
   std::vector<uint8_t> noData(20, 0);
   PutWord(noData, 8, MJ_RELAY_PLAYER_BACK);
   EXPECT_EQ(f.sink.Dispatch(229500, noData.data(), noData.size()), 0);
+}
+
+// A body of 229500 or 229580 longer than its fixed part is one the handler
+// gets whole: the minimum lengths are the fixed parts of the layouts.
+TEST(MjNotifyBase, VariableBodiesNeedOnlyTheirFixedPart) {
+  EXPECT_EQ(FindMjNotifyRule(229500)->minLength, 20u);
+  EXPECT_EQ(FindMjNotifyRule(229580)->minLength, 12u);
+  Fixture f;
+  std::vector<uint8_t> relay(20 + 7, 0);
+  PutWord(relay, 8, MJ_RELAY_PHONE_NUMBER);
+  PutWord(relay, 16, 7);
+  EXPECT_EQ(f.sink.Dispatch(229500, relay.data(), relay.size()), 7);
+  EXPECT_EQ(f.table.relay.data.size(), 7u);
+  std::vector<uint8_t> hand(12 + 4 * 14, 0);
+  PutWord(hand, 8, 14);
+  EXPECT_EQ(f.sink.Dispatch(229580, hand.data(), hand.size()), 7);
+  EXPECT_EQ(f.table.hands.tiles.size(), 14u);
 }
 
 TEST(MjNotifyBase, BlockingRules) {
@@ -182,6 +215,9 @@ TEST(MjNotifyBase, RecordLast) {
   EXPECT_EQ(f.sink.Last().subId, 0);
   f.sink.RecordLast(229500, relay.data(), 8);
   EXPECT_EQ(f.sink.Last().subId, 0);
+  // A body short of the relay's header that still reaches the sub-id.
+  f.sink.RecordLast(229500, relay.data(), 12);
+  EXPECT_EQ(f.sink.Last().subId, 19840329);
 }
 
 }  // namespace

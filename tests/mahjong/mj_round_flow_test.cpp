@@ -20,26 +20,38 @@ namespace {
 
 using mjtest::TableFixture;
 
-constexpr size_t kStatus = offsetof(MJ_START_DATA, dwStatus);
-
 class MjRoundFlowTest : public TableFixture {
  protected:
-  void Put(size_t at, int32_t v) { info.Put(at, v); }
   // A round just started: the banker (chair 2, view 0) waits to discard,
   // the wall broken at 40 with the 53 dealt tiles gone from the head.
   void WriteStart(int32_t dice3, int32_t dice4) {
-    Put(kStatus, kMjStatusPlaying | kMjStatusWaitingThrow);
-    Put(offsetof(MJ_START_DATA, nBanker), 2);
-    Put(offsetof(MJ_START_DATA, nCurrentChair), 2);
-    Put(offsetof(MJ_START_DATA, nThrowWait), 15);
-    Put(offsetof(MJ_START_DATA, nPGCHWait), 8);
-    const int32_t dice[4] = {3, 5, dice3, dice4};
-    for (int i = 0; i < 4; ++i) Put(offsetof(MJ_START_DATA, nDice) + 4 * i, dice[i]);
-    Put(offsetof(MJ_START_DATA, nWallTail), 40);
-    Put(offsetof(MJ_START_DATA, nWallHead), 93);
-    Put(mj_table_record::kChairTileCounts + 4 * 1, 13);
-    for (int i = 0; i < 13; ++i) Put(mj_table_record::kOwnHand + 4 * i, 4 * i);
-    Put(mj_table_record::kOwnHand + 4 * 13, -1);
+    info.Start([&](MJ_START_DATA& d) {
+      d.dwStatus = kMjStatusPlaying | kMjStatusWaitingThrow;
+      d.nBanker = 2;
+      d.nCurrentChair = 2;
+      d.nThrowWait = 15;
+      d.nPGCHWait[0] = 8;
+      d.nDice = {3, 5, dice3, dice4};
+      d.nWallTail = 40;
+      d.nWallHead = 93;
+    });
+    info.Parts([](MjTableParts& s) {
+      s.chairTileCounts[1] = 13;
+      for (int i = 0; i < 13; ++i) s.ownHand[static_cast<size_t>(i)] = 4 * i;
+      s.ownHand[13] = -1;
+    });
+  }
+  // A round in play with the wall at the given break, head, tail draws and
+  // turned-up tile (none below 0).
+  void WriteWall(int32_t tail, int32_t head, int32_t tailDraws, int32_t joker) {
+    info.Start([&](MJ_START_DATA& d) {
+      d.dwStatus = kMjStatusPlaying;
+      d.nWallTail = tail;
+      d.nWallHead = head;
+      d.nTailDraws = tailDraws;
+      d.nJokerNO = joker;
+      d.nFanID = joker >= 0 ? 77 : -1;
+    });
   }
   void StartRound() {
     Start(1366, 768);
@@ -236,12 +248,7 @@ class MjSyncWallTest : public MjRoundFlowTest, public ::testing::WithParamInterf
 TEST_P(MjSyncWallTest, TheWallFollowsTheDrawsAtBothEnds) {
   const SyncCase& c = GetParam();
   StartRound();
-  Put(kStatus, kMjStatusPlaying);
-  Put(offsetof(MJ_START_DATA, nWallTail), c.tail);
-  Put(offsetof(MJ_START_DATA, nWallHead), c.head);
-  Put(offsetof(MJ_START_DATA, nTailDraws), c.tailDraws);
-  Put(offsetof(MJ_START_DATA, nJokerNO), c.joker);
-  Put(offsetof(MJ_START_DATA, nFanID), c.joker >= 0 ? 77 : -1);
+  WriteWall(c.tail, c.head, c.tailDraws, c.joker);
   table.RoundFlow().SyncWall();
   EXPECT_EQ(WallCount(), c.left) << c.name;
   for (int32_t p : c.gone) EXPECT_EQ(table.WallPlace(p), nullptr) << c.name << " place " << p;
@@ -286,12 +293,7 @@ class MjHostileWallTest : public MjRoundFlowTest, public ::testing::WithParamInt
 TEST_P(MjHostileWallTest, IsRefusedOrEndsWithinTheWall) {
   const HostileCase& c = GetParam();
   StartRound();
-  Put(kStatus, kMjStatusPlaying);
-  Put(offsetof(MJ_START_DATA, nWallTail), c.tail);
-  Put(offsetof(MJ_START_DATA, nWallHead), c.head);
-  Put(offsetof(MJ_START_DATA, nTailDraws), c.tailDraws);
-  Put(offsetof(MJ_START_DATA, nJokerNO), c.joker);
-  Put(offsetof(MJ_START_DATA, nFanID), c.joker >= 0 ? 77 : -1);
+  WriteWall(c.tail, c.head, c.tailDraws, c.joker);
   // Ends, takes no place twice and leaves every other tile in its place.
   table.RoundFlow().SyncWall();
   EXPECT_LE(WallCount(), 144) << c.name;

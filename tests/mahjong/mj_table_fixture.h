@@ -13,6 +13,7 @@
 #include "engine/core/sprite_object.h"
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
+#include "mahjong/mj_restore.h"
 #include "net/player_records.h"
 #include "tests/mahjong/mj_test_support.h"
 #include "tests/support/headless_screen.h"
@@ -53,53 +54,74 @@ class TestTable : public MjGameBase {
 // turned-up tile at 38; every kind of meld lies on the table.
 constexpr int kOwnHand[10] = {100, 5, 63, 62, 61, 108, 110, 7, 8, 50};
 
+// The melds of one list and chair written into the record through their
+// layout, and their count.
+inline void PutMelds(RecordInfo& info, int list, int chair, const std::vector<MjMeldRecord>& melds) {
+  std::vector<uint8_t> bytes = info.record.Bytes();
+  mj_layout::MeldEntries(list, chair).Write(bytes, melds);
+  info.record.Assign(bytes.data(), bytes.size());
+  info.Parts([&](MjTableParts& s) {
+    std::vector<int32_t>* counts[MJ_MELD_LISTS] = {&s.pengCounts, &s.chiCounts, &s.gangCounts, &s.anGangCounts,
+                                                   &s.addedGangCounts};
+    (*counts[list])[static_cast<size_t>(chair)] = static_cast<int32_t>(melds.size());
+  });
+}
+
+// A meld of up to four tiles; the places it leaves are zero.
+inline MjMeldRecord Meld(std::vector<TileId> tiles, int32_t from) {
+  tiles.resize(4, 0);
+  MjMeldRecord m;
+  m.tiles = tiles;
+  m.fromChair = from;
+  return m;
+}
+
+// A chair's row of ids (discards or flowers) ended by -1, and its count.
+inline void PutRow(std::vector<TileId>& rows, std::vector<int32_t>& counts, int chair,
+                   std::initializer_list<TileId> ids) {
+  size_t at = static_cast<size_t>(chair) * kMjRowTiles;
+  for (TileId id : ids) rows[at++] = id;
+  rows[at] = kNoTile;
+  counts[static_cast<size_t>(chair)] = static_cast<int32_t>(ids.size());
+}
+
 inline void WriteRunningRound(RecordInfo& info) {
-  namespace tr = mj_table_record;
-  auto put = [&info](size_t at, int32_t v) { info.Put(at, v); };
-  auto meld = [&](size_t block, int chair, int m, std::initializer_list<int32_t> tiles, int32_t from) {
-    const size_t at = block + sizeof(MjMeldRecord) * (tr::kMeldsPerChair * chair + m);
-    int k = 0;
-    for (int32_t t : tiles) put(at + 4 * k++, t);
-    put(at + 16, from);
-    put(block + tr::kMeldCounts + 4 * chair, m + 1);
-  };
-  auto list = [&](size_t at, size_t counts, int chair, std::initializer_list<int32_t> ids) {
-    int k = 0;
-    for (int32_t id : ids) put(at + 4 * (tr::kRowLength * chair + k++), id);
-    put(at + 4 * (tr::kRowLength * chair + k), -1);
-    put(counts + 4 * chair, k);
-  };
-  put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
-  put(offsetof(MJ_START_DATA, nBanker), 2);
-  put(offsetof(MJ_START_DATA, nCurrentChair), 2);
-  put(offsetof(MJ_START_DATA, nBaseSilver), 500);
-  put(offsetof(MJ_START_DATA, nThrowWait), 15);
-  put(offsetof(MJ_START_DATA, nPGCHWait), 8);
-  put(offsetof(MJ_START_DATA, nChiAllowed), 1);
-  for (int i = 0; i < 4; ++i) put(offsetof(MJ_START_DATA, nDice) + 4 * i, 3 + i);
-  put(offsetof(MJ_START_DATA, nWallTail), 40);
-  put(offsetof(MJ_START_DATA, nWallHead), 93);
-  put(offsetof(MJ_START_DATA, nTailDraws), 3);
-  put(offsetof(MJ_START_DATA, nJokerNO), 38);
-  put(offsetof(MJ_START_DATA, nFanID), 77);
-  put(offsetof(MJ_START_DATA, nWildA), 78);
-  put(offsetof(MJ_START_DATA, nWildB), -1);
-  list(tr::kDiscards, tr::kDiscardCounts, 0, {30, 31, 32});
-  list(tr::kDiscards, tr::kDiscardCounts, 2, {40, 41});
-  list(tr::kDiscards, tr::kDiscardCounts, 3, {70, 71, 72, 115});
-  list(tr::kFlowers, tr::kFlowerCounts, 1, {136, 137});
-  list(tr::kFlowers, tr::kFlowerCounts, 2, {140});
+  info.Start([](MJ_START_DATA& d) {
+    d.dwStatus = kMjStatusPlaying;
+    d.nBanker = 2;
+    d.nCurrentChair = 2;
+    d.nBaseSilver = 500;
+    d.nThrowWait = 15;
+    d.nPGCHWait[0] = 8;
+    d.nChiAllowed = 1;
+    d.nDice = {3, 4, 5, 6};
+    d.nWallTail = 40;
+    d.nWallHead = 93;
+    d.nTailDraws = 3;
+    d.nJokerNO = 38;
+    d.nFanID = 77;
+    d.nWildA = 78;
+    d.nWildB = -1;
+  });
+  info.Parts([](MjTableParts& s) {
+    PutRow(s.discards, s.discardCounts, 0, {30, 31, 32});
+    PutRow(s.discards, s.discardCounts, 2, {40, 41});
+    PutRow(s.discards, s.discardCounts, 3, {70, 71, 72, 115});
+    PutRow(s.flowers, s.flowerCounts, 1, {136, 137});
+    PutRow(s.flowers, s.flowerCounts, 2, {140});
+    s.chairTileCounts[1] = 10;
+    s.ownHand.assign(kTileListSize, 0);
+    for (int i = 0; i < 10; ++i) s.ownHand[static_cast<size_t>(i)] = kOwnHand[i];
+    s.ownHand[10] = -1;
+  });
   // Own: a peng of 1-dots from chair 0, then its fourth tile. Chair 2: a
   // gang on chair 3's discard; chair 3: a chi from chair 2; chair 0: a
   // concealed gang with its faces hidden.
-  meld(tr::kPengMelds, 1, 0, {0, 9, 18}, 0);
-  meld(tr::kAddedGangMelds, 1, 0, {0, 9, 18, 27}, 0);
-  meld(tr::kGangMelds, 2, 0, {4, 13, 22, 31}, 3);
-  meld(tr::kChiMelds, 3, 0, {45, 46, 47}, 2);
-  meld(tr::kAnGangMelds, 0, 0, {200, 200, 200, 80}, -1);
-  put(tr::kChairTileCounts + 4 * 1, 10);
-  for (int i = 0; i < 10; ++i) put(tr::kOwnHand + 4 * i, kOwnHand[i]);
-  put(tr::kOwnHand + 40, -1);
+  PutMelds(info, MJ_MELDS_PENG, 1, {Meld({0, 9, 18}, 0)});
+  PutMelds(info, MJ_MELDS_ADDED_GANG, 1, {Meld({0, 9, 18, 27}, 0)});
+  PutMelds(info, MJ_MELDS_GANG, 2, {Meld({4, 13, 22, 31}, 3)});
+  PutMelds(info, MJ_MELDS_CHI, 3, {Meld({45, 46, 47}, 2)});
+  PutMelds(info, MJ_MELDS_AN_GANG, 0, {Meld({200, 200, 200, 80}, -1)});
 }
 
 // A headless engine with the generated skin and one scene of the screen's
@@ -117,9 +139,7 @@ class EngineFixture : public ::testing::Test {
     om->AddObject(scene, nullptr);
     paint->Clear(kBackground);
     // No wild tiles and no turned-up tile until a test says so.
-    info.Put(offsetof(MJ_START_DATA, nWildA), -1);
-    info.Put(offsetof(MJ_START_DATA, nWildB), -1);
-    info.Put(offsetof(MJ_START_DATA, nFanID), -1);
+    info.Start([](MJ_START_DATA& d) { d.nWildA = d.nWildB = d.nFanID = -1; });
     app.info = &info;
   }
   void Step(int frames = 3) { screen->Step(frames); }

@@ -19,11 +19,18 @@
 
 namespace {
 
-namespace tr = mj_table_record;
 using mjtest::TableFixture;
 using mjtest::Word;
 
-constexpr size_t kStatus = offsetof(MJ_START_DATA, dwStatus);
+// The table record's words as the server writes them.
+namespace tr {
+constexpr size_t kSize = 5132;
+constexpr size_t kCurrentChair = 52, kStatus = 56, kJokerIndex = 132, kTailDraws = 148, kWallHead = 152;
+constexpr size_t kPengMelds = 196, kChiMelds = 884, kGangMelds = 1572, kMeldCounts = 672, kMeld = 28;
+constexpr size_t kDiscards = 3636, kDiscardCounts = 4212, kFlowerCounts = 4804;
+constexpr size_t kChairTileCounts = 4888, kOwnHand = 4904;
+}  // namespace tr
+using tr::kStatus;
 
 class MjRestoreTest : public TableFixture {
  protected:
@@ -233,7 +240,7 @@ TEST_F(MjRestoreTest, ADiscardAwaitedGivesTheCurrentChairItsDrawnTileAndNoThrown
   Start(1024, 768);
   WriteRunningRound();
   Put(kStatus, kMjStatusPlaying | kMjStatusWaitingThrow);
-  Put(offsetof(MJ_START_DATA, nCurrentChair), 1);  // the own turn
+  Put(tr::kCurrentChair, 1);  // the own turn
   Put(tr::kChairTileCounts + 4 * 1, 11);
   Put(tr::kOwnHand + 40, 140);  // a flower drawn last
   table.OnLayout();
@@ -285,7 +292,7 @@ TEST_F(MjRestoreTest, WithThreePlayersTheEmptySeatHasNoHand) {
   app.chair = 0;
   Start(1024, 768);
   Put(kStatus, kMjStatusPlaying);
-  Put(offsetof(MJ_START_DATA, nWallHead), 40);
+  Put(tr::kWallHead, 40);
   table.ResetAll();
   EXPECT_EQ(table.GetPhase(), 1);
   for (int view : {0, 2, 3}) EXPECT_NE(table.HandPlace(view, 1), nullptr) << view;
@@ -326,30 +333,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"negative flower count", tr::kFlowerCounts + 4 * 1, -1, "states -1 flower entries"},
         BadRecordCase{"discard outside the tile set", tr::kDiscards + 4 * (36 * 3 + 1), 144, "discard 1 is tile 144"},
         BadRecordCase{"seven pengs", tr::kPengMelds + tr::kMeldCounts + 4, 7, "states 7 peng melds"},
-        BadRecordCase{"a chi tile outside the set", tr::kChiMelds + sizeof(MjMeldRecord) * 18 + 8, 160,
-                      "chi 0 holds tile 160"},
-        BadRecordCase{"a gang from chair 4", tr::kGangMelds + sizeof(MjMeldRecord) * 12 + 16, 4,
-                      "comes from chair 4"},
-        BadRecordCase{"head past the wall", offsetof(MJ_START_DATA, nWallHead), 144, "head 144 outside"},
-        BadRecordCase{"tail draws past the wall", offsetof(MJ_START_DATA, nTailDraws), 145, "145 tiles drawn"},
-        BadRecordCase{"turned-up tile outside the wall", offsetof(MJ_START_DATA, nJokerNO), 168,
-                      "at wall index 168"}));
+        BadRecordCase{"a chi tile outside the set", tr::kChiMelds + tr::kMeld * 18 + 8, 160, "chi 0 holds tile 160"},
+        BadRecordCase{"a gang from chair 4", tr::kGangMelds + tr::kMeld * 12 + 16, 4, "comes from chair 4"},
+        BadRecordCase{"head past the wall", tr::kWallHead, 144, "head 144 outside"},
+        BadRecordCase{"tail draws past the wall", tr::kTailDraws, 145, "145 tiles drawn"},
+        BadRecordCase{"turned-up tile outside the wall", tr::kJokerIndex, 168, "at wall index 168"}));
 
-TEST(MjTableLists, AShortRecordIsRefused) {
-  std::vector<uint8_t> record(tr::kSize - 1, 0);
+TEST(MjTableLists, AShortBodyKeepsZerosAndAListEndsAtItsFirstEnd) {
+  std::vector<uint8_t> body(tr::kSize - 1, 0);
+  MjTableRecord record;
+  record.Assign(body.data(), body.size());
   MjTableLists lists;
   std::string why;
-  EXPECT_FALSE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why));
-  EXPECT_NE(why.find("5131 of 5132"), std::string::npos) << why;
-  EXPECT_FALSE(MjReadTableLists(nullptr, 0, 144, 4, lists, why));
-  record.resize(tr::kSize, 0);
-  EXPECT_TRUE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why)) << why;
+  EXPECT_TRUE(MjReadTableLists(record, 144, 4, lists, why)) << why;
+  EXPECT_FALSE(MjReadTableLists(record, 0, 4, lists, why));
+  EXPECT_NE(why.find("a table of 0 tiles"), std::string::npos) << why;
   // A list ends at its first -1 before its count.
+  body.assign(tr::kSize, 0);
   const int32_t ids[] = {5, -1, 7};
-  std::memcpy(record.data() + tr::kDiscards, ids, sizeof ids);
+  std::memcpy(body.data() + tr::kDiscards, ids, sizeof ids);
   const int32_t three = 3;
-  std::memcpy(record.data() + tr::kDiscardCounts, &three, 4);
-  ASSERT_TRUE(MjReadTableLists(record.data(), record.size(), 144, 4, lists, why)) << why;
+  std::memcpy(body.data() + tr::kDiscardCounts, &three, 4);
+  record.Assign(body.data(), body.size());
+  ASSERT_TRUE(MjReadTableLists(record, 144, 4, lists, why)) << why;
   EXPECT_EQ(lists.chairs[0].discardCount, 1);
 }
 

@@ -157,7 +157,7 @@ TEST_F(MjRowsTest, AnotherPlayersConcealedGangShowsItsFourthTileOnlyWhenTheTable
   for (int shown : {0, 1}) {
     SCOPED_TRACE(shown);
     Deal();
-    info.Put(offsetof(MJ_START_DATA, nAnGangShown), shown);
+    info.Start([&](MJ_START_DATA& d) { d.nAnGangShown = shown; });
     table.TableRows().PlaceAnGang(0, Body(-1, 80, kHiddenTile, kHiddenTile, kHiddenTile), 1);
     for (int place = 15; place <= 17; ++place) EXPECT_EQ(table.HandPlace(0, place)->faceUp, 0);
     EXPECT_EQ(table.HandPlace(0, 14)->faceUp, shown);
@@ -177,8 +177,8 @@ class MjSortTest : public MjRowsTest, public ::testing::WithParamInterface<SortC
 TEST_P(MjSortTest, KeepsWildTilesLastUnlessSortedInPlace) {
   const SortCase c = GetParam();
   Deal(c.hand);
-  info.Put(offsetof(MJ_START_DATA, nWildA), 78);
-  info.Put(offsetof(MJ_START_DATA, nWildInPlace), c.inPlace);
+  info.Start([&](MJ_START_DATA& d) { d.nWildA = 78; });
+  info.Start([&](MJ_START_DATA& d) { d.nWildInPlace = c.inPlace; });
   const int n = static_cast<int>(c.hand.size());
   table.SortHand(3, 1, n);
   EXPECT_EQ(OwnIds(1, n), c.sorted);
@@ -204,8 +204,8 @@ TEST_F(MjRowsTest, ADrawnTileJoinsTheHandInCodeOrderOrAtTheEndWhenWild) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.drawn);
     Deal(c.inPlace ? std::vector<TileId>{87, 100, 5} : std::vector<TileId>{100, 5, 87});
-    info.Put(offsetof(MJ_START_DATA, nWildA), 78);
-    info.Put(offsetof(MJ_START_DATA, nWildInPlace), c.inPlace);
+    info.Start([&](MJ_START_DATA& d) { d.nWildA = 78; });
+    info.Start([&](MJ_START_DATA& d) { d.nWildInPlace = c.inPlace; });
     for (int i = 4; i <= 13; ++i) table.HandPlace(3, i) = nullptr;  // a hand of three
     MjTile* drawn = table.FindFreeTile();
     ASSERT_NE(drawn, nullptr);

@@ -18,7 +18,7 @@ class MjTableWiringTest : public TableFixture {
  protected:
   void Running(bool chiAllowed) {
     mjtest::WriteRunningRound(info);
-    info.Put(offsetof(MJ_START_DATA, nChiAllowed), chiAllowed ? 1 : 0);
+    info.Start([&](MJ_START_DATA& d) { d.nChiAllowed = chiAllowed ? 1 : 0; });
   }
 };
 
@@ -34,7 +34,7 @@ TEST_F(MjTableWiringTest, TheStartButtonSendsTheReadyRequest) {
   // A round in play, or a spectator, sends nothing.
   Running(true);
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
-  info.Put(offsetof(MJ_START_DATA, dwStatus), 0);
+  info.Start([&](MJ_START_DATA& d) { d.dwStatus = 0; });
   app.lookOn = true;
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
   EXPECT_EQ(connection.Count(kReqRoundReady), 1);

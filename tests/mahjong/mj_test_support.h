@@ -103,29 +103,29 @@ inline MjClaimRequest Claim(int32_t chair, TileId tile, TileId a, TileId b, Tile
   return r;
 }
 
-// Records every table-view handler with the words it was given; a table
+// Records every table-view handler and the record it was given; a table
 // scene as the root view's child "MainGame" is.
 class RecordingTable : public MainGameView, public MjTableView {
  public:
   int OnPlayerStarted(int chair) override { return Note("OnPlayerStarted:" + std::to_string(chair)); }
-  int OnDiscard(const uint8_t* b, size_t n) override { return Body("OnDiscard", b, n); }
-  int OnTileDrawn(const uint8_t* b, size_t n) override { return Body("OnTileDrawn", b, n); }
-  int OnOperationTimeout(const uint8_t* b, size_t n) override { return Body("OnOperationTimeout", b, n); }
-  int OnPengAnnounced(const uint8_t* b, size_t n) override { return Body("OnPengAnnounced", b, n); }
-  int OnPengDone(const uint8_t* b, size_t n) override { return Body("OnPengDone", b, n); }
-  int OnChiAnnounced(const uint8_t* b, size_t n) override { return Body("OnChiAnnounced", b, n); }
-  int OnChiDone(const uint8_t* b, size_t n) override { return Body("OnChiDone", b, n); }
-  int OnGangAnnounced(const uint8_t* b, size_t n) override { return Body("OnGangAnnounced", b, n); }
-  int OnGangDone(int32_t code, const uint8_t* b, size_t n) override {
-    return Body("OnGangDone:" + std::to_string(code), b, n);
+  int OnDiscard(const MjDiscardNotice& n) override { return Keep(discard, n, "OnDiscard"); }
+  int OnTileDrawn(const MjTileDrawnNotice& n) override { return Keep(drawn, n, "OnTileDrawn"); }
+  int OnOperationTimeout() override { return Note("OnOperationTimeout"); }
+  int OnPengAnnounced(const MjClaimAnnounced& n) override { return Keep(claim, n, "OnPengAnnounced"); }
+  int OnPengDone(const MjMeldDone& n) override { return Keep(meld, n, "OnPengDone"); }
+  int OnChiAnnounced(const MjClaimAnnounced& n) override { return Keep(claim, n, "OnChiAnnounced"); }
+  int OnChiDone(const MjMeldDone& n) override { return Keep(meld, n, "OnChiDone"); }
+  int OnGangAnnounced(const MjGangAnnounced& n) override { return Keep(gangAnnounced, n, "OnGangAnnounced"); }
+  int OnGangDone(int32_t code, const MjGangDone& n) override {
+    return Keep(gang, n, "OnGangDone:" + std::to_string(code));
   }
-  int OnFlowerDone(const uint8_t* b, size_t n) override { return Body("OnFlowerDone", b, n); }
-  int OnRelay(const uint8_t* b, size_t n) override { return Body("OnRelay", b, n); }
+  int OnFlowerDone(const MjFlowerDone& n) override { return Keep(flower, n, "OnFlowerDone"); }
+  int OnRelay(const MjRelayNotice& n) override { return Keep(relay, n, "OnRelay"); }
   int OnPlayerOffline(int32_t user) override { return Note("OnPlayerOffline:" + std::to_string(user)); }
-  int OnLookOnRequest(const uint8_t* b, size_t n) override { return Body("OnLookOnRequest", b, n); }
-  int OnLookOnAnswer(const uint8_t* b, size_t n) override { return Body("OnLookOnAnswer", b, n); }
-  int OnHandsRevealed(const uint8_t* b, size_t n) override { return Body("OnHandsRevealed", b, n); }
-  int OnBoardsRefresh(const uint8_t* b, size_t n) override { return Body("OnBoardsRefresh", b, n); }
+  int OnLookOnRequest(int32_t user) override { return Note("OnLookOnRequest:" + std::to_string(user)); }
+  int OnLookOnAnswer(const MjLookOnAnswer& n) override { return Keep(answer, n, "OnLookOnAnswer"); }
+  int OnHandsRevealed(const MjHandsRevealed& n) override { return Keep(hands, n, "OnHandsRevealed"); }
+  int OnBoardsRefresh() override { return Note("OnBoardsRefresh"); }
   void ClearTable() override { Note("ClearTable"); }
   void ResetAll() override { Note("ResetAll"); }
 
@@ -133,32 +133,61 @@ class RecordingTable : public MainGameView, public MjTableView {
     calls.push_back(s);
     return 7;  // what a handler answers, handed back by the dispatcher
   }
-  int Body(const std::string& name, const uint8_t* b, size_t n) {
-    bodies.emplace_back(b, b + n);
+  template <class R>
+  int Keep(R& last, const R& given, const std::string& name) {
+    last = given;
     return Note(name);
   }
   std::vector<std::string> calls;
-  std::vector<std::vector<uint8_t>> bodies;
+  // The last record each handler was given.
+  MjDiscardNotice discard;
+  MjTileDrawnNotice drawn;
+  MjClaimAnnounced claim;
+  MjMeldDone meld;
+  MjGangAnnounced gangAnnounced;
+  MjGangDone gang;
+  MjFlowerDone flower;
+  MjRelayNotice relay;
+  MjLookOnAnswer answer;
+  MjHandsRevealed hands;
 };
 
-// The game information over a record the test holds.
+// The game information over records the test holds.
 class RecordInfo : public MjGameInfoBase {
  public:
   using MjGameInfoBase::MjGameInfoBase;
   int IsChairReady(int chair) override { return chair >= 0 && chair < 4 ? ready[chair] : 0; }
-  void ResetTableRecord() override { record.assign(mj_table_record::kSize, 0); }
-  void SetChairReady(const uint8_t* b, size_t n) override {
-    readyCalls.push_back(n >= 16 ? Word(std::vector<uint8_t>(b, b + n), 12) : -1);
-  }
-  uint8_t* GetTableRecord() override { return record.empty() ? nullptr : record.data(); }
-  uint8_t* GetFlagsRecord() override { return end.empty() ? nullptr : end.data(); }
+  void ResetTableRecord() override { record.Clear(); }
+  void SetChairReady(const MjPlayerReady& r) override { readyCalls.push_back(r.chair); }
+  MjTableRecord* GetTableRecord() override { return hasRecord ? &record : nullptr; }
+  const GameEndRecord* GetFlagsRecord() override { return hasEnd ? &end : nullptr; }
   int GetMyHandTiles(TileId* out, int max) override { return ReadOwnHand(out, max); }
   int32_t GetChairTileCount(int chair) override { return ReadChairTileCount(chair); }
-  void Put(size_t offset, int32_t v) { PutWord(record, offset, v); }
-  void PutEnd(size_t offset, int32_t v) { PutWord(end, offset, v); }
+  // A word of the kept table record at its offset, as the server writes it.
+  void Put(size_t offset, int32_t v) { std::memcpy(record.Data() + offset, &v, 4); }
+  int32_t RecordWord(size_t offset) const {
+    int32_t v;
+    std::memcpy(&v, record.Data() + offset, 4);
+    return v;
+  }
+  // The start data and the rest of the record changed by name.
+  template <class Fn>
+  void Start(Fn&& change) {
+    MJ_START_DATA d = record.StartData();
+    change(d);
+    record.SetStartData(d);
+  }
+  template <class Fn>
+  void Parts(Fn&& change) {
+    MjTableParts s = record.Parts();
+    change(s);
+    record.SetParts(s);
+  }
 
-  std::vector<uint8_t> record = std::vector<uint8_t>(mj_table_record::kSize, 0);
-  std::vector<uint8_t> end = std::vector<uint8_t>(mj_end_record::kSize, 0);
+  MjTableRecord record;
+  bool hasRecord = true;
+  GameEndRecord end;
+  bool hasEnd = true;
   int ready[4] = {};
   std::vector<int32_t> readyCalls;
 };
