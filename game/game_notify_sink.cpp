@@ -82,7 +82,7 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
       game_->SetRechargePageUrl(address.url);
       return 1;
     }
-    case GAME_NOTIFY_DISCARD:
+    case MJ_NOTIFY_DISCARD:
       // The variant's table view takes the discard notice once it exists;
       // until then the mahjong route serves it.
     default:

@@ -18,25 +18,25 @@ class MjTableView;
 
 // Notification codes handled here.
 enum MjNotifyId : int32_t {
-  MJ_NOTIFY_PLAYER_STARTED = 201160,
-  MJ_NOTIFY_PLAYER_OFFLINE = 211240,
-  MJ_NOTIFY_BOARDS_REFRESH = 211300,
-  MJ_NOTIFY_DISCARD = 222170,
-  MJ_NOTIFY_TILE_DRAWN = 229160,
-  MJ_NOTIFY_OPERATION_TIMEOUT = 229165,
-  MJ_NOTIFY_PENG_ANNOUNCED = 229170,
-  MJ_NOTIFY_CHI_ANNOUNCED = 229175,
-  MJ_NOTIFY_GANG_ANNOUNCED = 229180,
-  MJ_NOTIFY_PENG_DONE = 229185,
-  MJ_NOTIFY_CHI_DONE = 229190,
-  MJ_NOTIFY_GANG_DONE_A = 229195,
-  MJ_NOTIFY_GANG_DONE_B = 229197,
-  MJ_NOTIFY_GANG_DONE_C = 229199,
-  MJ_NOTIFY_FLOWER_DONE = 229210,
-  MJ_NOTIFY_RELAY = 229500,
-  MJ_NOTIFY_LOOK_ON_REQUEST = 229550,
-  MJ_NOTIFY_LOOK_ON_ANSWER = 229570,
-  MJ_NOTIFY_HANDS_REVEALED = 229580,
+  MJ_NOTIFY_PLAYER_STARTED = 201160,     // a player pressed start
+  MJ_NOTIFY_PLAYER_OFFLINE = 211240,     // a seated player went offline
+  MJ_NOTIFY_BOARDS_REFRESH = 211300,     // refresh the player boards
+  MJ_NOTIFY_DISCARD = 222170,            // a chair discarded, with the claims it allows
+  MJ_NOTIFY_TILE_DRAWN = 229160,         // a chair drew a tile
+  MJ_NOTIFY_OPERATION_TIMEOUT = 229165,  // an operation timed out
+  MJ_NOTIFY_PENG_ANNOUNCED = 229170,     // a chair announced a peng
+  MJ_NOTIFY_CHI_ANNOUNCED = 229175,      // a chair announced a chi
+  MJ_NOTIFY_GANG_ANNOUNCED = 229180,     // a chair announced a gang
+  MJ_NOTIFY_PENG_DONE = 229185,          // a peng was made
+  MJ_NOTIFY_CHI_DONE = 229190,           // a chi was made
+  MJ_NOTIFY_GANG_DONE_A = 229195,        // a gang on a discard was made
+  MJ_NOTIFY_GANG_DONE_B = 229197,        // a concealed gang was made
+  MJ_NOTIFY_GANG_DONE_C = 229199,        // a tile was added to a peng
+  MJ_NOTIFY_FLOWER_DONE = 229210,        // a chair laid out a flower
+  MJ_NOTIFY_RELAY = 229500,              // the table relay: a sub-id and its data
+  MJ_NOTIFY_LOOK_ON_REQUEST = 229550,    // a spectator asks to see the own hand
+  MJ_NOTIFY_LOOK_ON_ANSWER = 229570,     // the watched player's answer to this spectator
+  MJ_NOTIFY_HANDS_REVEALED = 229580,     // a watched player's hand shown to this spectator
 };
 
 // The per-chair claim word of 222170 and of the table record.

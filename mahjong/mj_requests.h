@@ -12,23 +12,23 @@
 
 // Request ids.
 enum MjRequestId : int32_t {
-  MJ_REQ_THROW = 222080,
-  MJ_REQ_CATCH = 229000,
-  MJ_REQ_GUO = 229005,
-  MJ_REQ_PENG_ANNOUNCE = 229010,
-  MJ_REQ_GANG = 229015,
-  MJ_REQ_CHI_ANNOUNCE = 229020,
-  MJ_REQ_PENG = 229025,
-  MJ_REQ_CHI = 229030,
-  MJ_REQ_GANG_EXPOSED = 229045,
-  MJ_REQ_GANG_CONCEALED = 229047,
-  MJ_REQ_GANG_ADDED = 229049,
-  MJ_REQ_FLOWER = 229060,
-  MJ_REQ_HU = 229080,
-  MJ_REQ_RELAY = 229510,
-  MJ_REQ_ASK_LOOK_ON = 229550,
-  MJ_REQ_LOOK_ON_ALLOWED = 229560,
-  MJ_REQ_NOTIFY_FAILURE = 201162,
+  MJ_REQ_THROW = 222080,            // discard
+  MJ_REQ_CATCH = 229000,            // draw
+  MJ_REQ_GUO = 229005,              // pass on a claim
+  MJ_REQ_PENG_ANNOUNCE = 229010,    // announce a peng
+  MJ_REQ_GANG = 229015,             // announce a gang
+  MJ_REQ_CHI_ANNOUNCE = 229020,     // announce a chi
+  MJ_REQ_PENG = 229025,             // make the peng
+  MJ_REQ_CHI = 229030,              // make the chi
+  MJ_REQ_GANG_EXPOSED = 229045,     // gang on a discard
+  MJ_REQ_GANG_CONCEALED = 229047,   // concealed gang
+  MJ_REQ_GANG_ADDED = 229049,       // a fourth tile added to an exposed peng
+  MJ_REQ_FLOWER = 229060,           // play a flower
+  MJ_REQ_HU = 229080,               // declare a win
+  MJ_REQ_RELAY = 229510,            // the table relay
+  MJ_REQ_ASK_LOOK_ON = 229550,      // ask to see the watched player's hand
+  MJ_REQ_LOOK_ON_ALLOWED = 229560,  // allow or forbid a spectator
+  MJ_REQ_NOTIFY_FAILURE = 201162,   // a notification whose handling failed
 };
 
 // Result codes beside the platform's.

@@ -38,10 +38,10 @@ constexpr int32_t kCodes[] = {
     GAME_NOTIFY_LOTTERY_STATE,   // 6  214100
     GAME_NOTIFY_LOTTERY_UPDATE,  // 7  214101
     GAME_NOTIFY_LOTTERY_RESULT,  // 8  214102
-    GAME_NOTIFY_DISCARD,         // 9  222170
-    229580,                      // 10 the hands shown
-    211300,                      // 11 refresh
-    201160,                      // 12 a player is ready
+    MJ_NOTIFY_DISCARD,           // 9  222170
+    MJ_NOTIFY_HANDS_REVEALED,    // 10 229580
+    MJ_NOTIFY_BOARDS_REFRESH,    // 11 211300
+    MJ_NOTIFY_PLAYER_STARTED,    // 12 201160
     211028,                      // 13 table data; its extra bytes start a round
     kEnterReply,                 // 14 the enter reply (lottery and relief flags)
     kSpectatorTables,            // 15 a spectator's tables
