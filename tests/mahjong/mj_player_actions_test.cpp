@@ -80,25 +80,29 @@ class MjActionsTest : public TableFixture {
   void SetUp() override {
     Start(1366, 768);
     table.connection = &wire;
-    info.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying | kMjStatusWaitingThrow);
-    info.Put(offsetof(MJ_START_DATA, nBanker), kOwnChair);
-    info.Put(offsetof(MJ_START_DATA, nCurrentChair), kOwnChair);
-    info.Put(offsetof(MJ_START_DATA, nThrowWait), 15);
-    info.Put(offsetof(MJ_START_DATA, nPGCHWait), 8);
-    info.Put(offsetof(MJ_START_DATA, nChiAllowed), 1);
-    info.Put(offsetof(MJ_START_DATA, nWallTail), 40);
-    info.Put(offsetof(MJ_START_DATA, nWallHead), 40 + 53);
+    info.Start([](MJ_START_DATA& d) {
+      d.dwStatus = kMjStatusPlaying | kMjStatusWaitingThrow;
+      d.nBanker = kOwnChair;
+      d.nCurrentChair = kOwnChair;
+      d.nThrowWait = 15;
+      d.nPGCHWait[0] = 8;
+      d.nChiAllowed = 1;
+      d.nWallTail = 40;
+      d.nWallHead = 40 + 53;
+    });
     table.OnLayout();
     table.ClearTable();
   }
   // The own hand from place 1 (and a drawn tile at place 0 when given),
   // thirteen hidden tiles at every other seat, claim buttons shown.
   void Deal(std::vector<TileId> hand, TileId drawn = kNoTile) {
-    info.Put(mj_table_record::kChairTileCounts + 4 * kOwnChair, static_cast<int32_t>(hand.size()));
-    for (size_t i = 0; i < hand.size(); ++i) info.Put(mj_table_record::kOwnHand + 4 * i, hand[i]);
-    info.Put(mj_table_record::kOwnHand + 4 * hand.size(), -1);
+    info.Parts([&](MjTableParts& s) {
+      s.chairTileCounts[kOwnChair] = static_cast<int32_t>(hand.size());
+      for (size_t i = 0; i < hand.size(); ++i) s.ownHand[i] = hand[i];
+      s.ownHand[hand.size()] = -1;
+    });
     // No drawn tile is dealt: the own seat's comes from the wall below.
-    info.Put(offsetof(MJ_START_DATA, dwStatus), kMjStatusPlaying);
+    info.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
     table.RoundFlow().SyncWall();
     table.RoundFlow().BuildHandRows();
     table.PlaceInitialHands();

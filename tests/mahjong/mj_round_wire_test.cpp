@@ -78,9 +78,11 @@ class MjRoundWireTest : public TableFixture {
     const tsv::Bytes b = tsv::RoundStartBody(script.Start());
     for (size_t at = 0; at < sizeof(MJ_START_DATA); at += 4) info.Put(at, static_cast<int32_t>(tsv::WordAt(b, at)));
     const int32_t n = static_cast<int32_t>(script.Start().hand.size());
-    info.Put(mj_table_record::kChairTileCounts + 4, n);
-    for (int32_t i = 0; i <= n; ++i)
-      info.Put(mj_table_record::kOwnHand + 4 * i, i < n ? script.Start().hand[static_cast<size_t>(i)] : -1);
+    info.Parts([&](MjTableParts& s) {
+      s.chairTileCounts[1] = n;
+      for (int32_t i = 0; i <= n; ++i)
+        s.ownHand[static_cast<size_t>(i)] = i < n ? script.Start().hand[static_cast<size_t>(i)] : -1;
+    });
   }
   // A discard of chair 2 (view 0) just thrown, with the claim offered.
   void DiscardOffered(TileId tile, int32_t kind, std::vector<TileId> candidates) {

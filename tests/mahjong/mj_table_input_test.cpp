@@ -144,7 +144,7 @@ TEST_F(MjInputTest, TheClickEventFollowsTheTurnAndThePendingKind) {
 }
 
 TEST_F(MjInputTest, TheChiChoiceUnlocksItsCandidatesAndRunsTheChiOnTwoTiles) {
-  info.Put(offsetof(MJ_START_DATA, nChiAllowed), 1);
+  info.Start([&](MJ_START_DATA& d) { d.nChiAllowed = 1; });
   Hand({100, 4, 3, 50});
   MjClaimOption& chi = table.ClaimOption(MJ_OPTION_CHI);
   chi.candidateCount = 2;

@@ -85,7 +85,7 @@ class MjRowsScreenTest : public TableFixture {
 };
 
 TEST_F(MjRowsScreenTest, TheOwnHandWithTheClaimButtonsOffered) {
-  info.Put(offsetof(MJ_START_DATA, nChiAllowed), 1);
+  info.Start([&](MJ_START_DATA& d) { d.nChiAllowed = 1; });
   OwnHand({100, 99, 90, 81, 72, 63, 54, 45, 36, 27, 18, 9, 0}, 108);
   table.TableLayout().LayoutClaimButtons();
   table.TableInput().ShowClaimButtons(1);
@@ -98,7 +98,7 @@ TEST_F(MjRowsScreenTest, TheOwnHandWithTheClaimButtonsOffered) {
 }
 
 TEST_F(MjRowsScreenTest, AChiChoiceLeavesOnlyItsCandidatesClear) {
-  info.Put(offsetof(MJ_START_DATA, nChiAllowed), 1);
+  info.Start([&](MJ_START_DATA& d) { d.nChiAllowed = 1; });
   OwnHand({100, 99, 90, 81, 72, 63, 54, 45, 36, 27, 4, 3, 0}, kNoTile);
   table.TableClock().SetTurnPointer(kMjOwnTurnPosition);
   MjClaimOption& chi = table.ClaimOption(MJ_OPTION_CHI);
@@ -126,7 +126,7 @@ TEST_F(MjRowsScreenTest, AChiChoiceLeavesOnlyItsCandidatesClear) {
 // Every row holds a peng, a chi, a gang and a concealed gang, each from
 // its own block; every meld's tiles show their pictures.
 TEST_F(MjRowsScreenTest, EveryMeldKindInEveryRow) {
-  info.Put(offsetof(MJ_START_DATA, nAnGangShown), 1);
+  info.Start([&](MJ_START_DATA& d) { d.nAnGangShown = 1; });
   OwnHand({100, 99, 90, 81, 72, 63, 54, 45, 36, 27, 18, 9, 0}, kNoTile);
   for (int v = 0; v < 4; ++v) {
     const int other = table.ViewToChair((v + 1) % 4);

@@ -332,8 +332,8 @@ TEST_F(MjRowsTest, RandomDrawsAndDiscardsKeepTheHandOrderedAndWhole) {
   for (int wildInPlace : {0, 1}) {
     SCOPED_TRACE(wildInPlace);
     Deal();
-    info.Put(offsetof(MJ_START_DATA, nWildA), 78);
-    info.Put(offsetof(MJ_START_DATA, nWildInPlace), wildInPlace);
+    info.Start([&](MJ_START_DATA& d) { d.nWildA = 78; });
+    info.Start([&](MJ_START_DATA& d) { d.nWildInPlace = wildInPlace; });
     SeedRandomInRange(7 + wildInPlace);
     std::vector<TileId> ids;
     for (int i = 1; i <= 13; ++i) ids.push_back(RandomInRange(0, 135));
