@@ -340,6 +340,38 @@ double RandomAngle(Rng& r) {
   return angle == 0.0 ? 0.001 : angle;
 }
 
+// Draws the case turned by the blitter onto dest and compares it with the
+// formulas' pixels; the first pixel that differs is reported.
+bool TurnedDrawMatches(const Case& c, double angle, std::vector<uint32_t>& dest,
+                       const std::vector<uint32_t>& expected, int surfW, int surfH, int round) {
+  std::vector<uint32_t> src = c.src;
+  ImageFrame frame;
+  frame.width = static_cast<uint16_t>(c.srcW);
+  frame.height = static_cast<uint16_t>(c.srcH);
+  frame.pixels = reinterpret_cast<uint8_t*>(src.data());
+  frame.pixelBytes = static_cast<uint32_t>(src.size() * 4);
+  frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
+  BlitSurface surface{dest.data(), surfW, surfH, kNoColour};
+  DrawDescriptor d;
+  d.angle = angle;
+  d.width = c.drawW;
+  d.height = c.drawH;
+  d.centreX = d.worldX = c.cx;
+  d.centreY = d.worldY = c.cy;
+  d.flags = c.flags;
+  d.clip = c.clip;
+  BlitImage(surface, d, frame, c.sx, c.sy, c.sw, c.sh, c.opacity, c.matte);
+  for (size_t i = 0; i < dest.size(); ++i) {
+    if (dest[i] != expected[i]) {
+      ADD_FAILURE() << "round " << round << ": " << c.Describe() << " angle " << angle << "\npixel "
+                    << i % surfW << "," << i / surfW << " is " << std::hex << dest[i] << ", expected "
+                    << expected[i];
+      return false;
+    }
+  }
+  return true;
+}
+
 TEST(BlitterExactness, TurnedDrawsMatchTheFormulas) {
   Rng r(20261227);
   for (int round = 0; round < 4000; ++round) {
@@ -372,32 +404,7 @@ TEST(BlitterExactness, TurnedDrawsMatchTheFormulas) {
     std::vector<uint32_t> expected = dest;
     ReferenceRotated(c, angle, expected, surfW, surfH);
 
-    std::vector<uint32_t> src = c.src;
-    ImageFrame frame;
-    frame.width = static_cast<uint16_t>(c.srcW);
-    frame.height = static_cast<uint16_t>(c.srcH);
-    frame.pixels = reinterpret_cast<uint8_t*>(src.data());
-    frame.pixelBytes = static_cast<uint32_t>(src.size() * 4);
-    frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
-    BlitSurface surface{dest.data(), surfW, surfH, kNoColour};
-    DrawDescriptor d;
-    d.angle = angle;
-    d.width = c.drawW;
-    d.height = c.drawH;
-    d.centreX = d.worldX = c.cx;
-    d.centreY = d.worldY = c.cy;
-    d.flags = c.flags;
-    d.clip = c.clip;
-    BlitImage(surface, d, frame, c.sx, c.sy, c.sw, c.sh, c.opacity, c.matte);
-
-    for (size_t i = 0; i < dest.size(); ++i) {
-      if (dest[i] != expected[i]) {
-        ADD_FAILURE() << "round " << round << ": " << c.Describe() << " angle " << angle << "\npixel "
-                      << i % surfW << "," << i / surfW << " is " << std::hex << dest[i] << ", expected "
-                      << expected[i];
-        return;
-      }
-    }
+    if (!TurnedDrawMatches(c, angle, dest, expected, surfW, surfH, round)) return;
   }
 }
 
@@ -436,30 +443,7 @@ TEST(BlitterExactness, LargeTurnedDrawsMatchTheFormulas) {
     std::vector<uint32_t> expected = dest;
     ReferenceRotated(c, angle, expected, kSurfW, kSurfH);
 
-    ImageFrame frame;
-    frame.width = static_cast<uint16_t>(c.srcW);
-    frame.height = static_cast<uint16_t>(c.srcH);
-    frame.pixels = reinterpret_cast<uint8_t*>(c.src.data());
-    frame.pixelBytes = static_cast<uint32_t>(c.src.size() * 4);
-    frame.flags = c.alpha ? uint32_t{IMAGE_ALPHA} : 0u;
-    BlitSurface surface{dest.data(), kSurfW, kSurfH, kNoColour};
-    DrawDescriptor d;
-    d.angle = angle;
-    d.width = c.drawW;
-    d.height = c.drawH;
-    d.centreX = d.worldX = c.cx;
-    d.centreY = d.worldY = c.cy;
-    d.flags = c.flags;
-    d.clip = c.clip;
-    BlitImage(surface, d, frame, c.sx, c.sy, c.sw, c.sh, c.opacity, c.matte);
-    for (size_t i = 0; i < dest.size(); ++i) {
-      if (dest[i] != expected[i]) {
-        ADD_FAILURE() << "round " << round << ": " << c.Describe() << " angle " << angle << "\npixel "
-                      << i % kSurfW << "," << i / kSurfW << " is " << std::hex << dest[i] << ", expected "
-                      << expected[i];
-        return;
-      }
-    }
+    if (!TurnedDrawMatches(c, angle, dest, expected, kSurfW, kSurfH, round)) return;
   }
 }
 
