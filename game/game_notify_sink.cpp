@@ -55,6 +55,8 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
     case GAME_NOTIFY_ROUND_START: {
       MjStartMessage start;
       if (!Read(code, mj_layout::kStartMessage, body, length, start)) return 0;
+      MjRecordCheck check(code, Bounds());
+      if (!MjCheckStartMessage(check, start) || !check.Passed()) return 0;
       game_->OnRoundStart(start);
       return 1;
     }
@@ -103,6 +105,8 @@ int CGameNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
 int CGameNotifySink::OnTableDataExtra(const uint8_t* extra, size_t n) {
   MjStartMessage start;
   if (!Read(GAME_NOTIFY_ROUND_START, mj_layout::kStartMessage, extra, n, start)) return 0;
+  MjRecordCheck check(GAME_NOTIFY_ROUND_START, Bounds());
+  if (!MjCheckStartMessage(check, start) || !check.Passed()) return 0;
   game_->OnRoundStart(start);
   return 1;
 }

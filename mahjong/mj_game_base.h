@@ -150,7 +150,7 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual int32_t GetMaxTileSprites() { return 168; }
   virtual int32_t GetRuleFlags() { return 0; }
   virtual int32_t IsWildBannerOn() { return 1; }
-  virtual int32_t GetTileCount() { return 152; }
+  int32_t GetTileCount() override { return kTileIdCount; }
   virtual int32_t GetRowSize() { return 18; }
   int32_t GetHandSize() override { return 14; }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/engine_log.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_checks.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_requests.h"
 #include "mahjong/mj_table_view.h"
@@ -62,19 +62,15 @@ const MjNotifyRule* FindMjNotifyRule(int32_t code) {
 template <class R, class L>
 bool MjNotifyBase::Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const {
   if (layout::Result r = description.Read(body, length, out); !r) {
-    WriteRunLog("MjNotifyBase: notification %d dropped: %s", code, r.Reason().c_str());
+    MjLogRecord(code, "dropped: %s", r.Reason().c_str());
     return false;
   }
   return true;
 }
 
-bool MjNotifyBase::Seated(int32_t code, int32_t chair, bool mayBeNobody) const {
-  if (mayBeNobody && chair == -1) return true;
-  int count = mjApp_ ? mjApp_->GetChairCount() : kMjMaxChairs;
-  if (count <= 0 || count > kMjMaxChairs) count = kMjMaxChairs;
-  if (chair >= 0 && chair < count) return true;
-  WriteRunLog("MjNotifyBase: notification %d names chair %d of a table of %d; dropped", code, chair, count);
-  return false;
+MjTableBounds MjNotifyBase::Bounds() const {
+  MjTableView* t = Table();
+  return MjTableBounds::Of(mjApp_ ? mjApp_->GetChairCount() : kMjMaxChairs, t ? t->GetTileCount() : kTileIdCount);
 }
 
 bool MjNotifyBase::ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& out) const {
@@ -85,7 +81,7 @@ bool MjNotifyBase::ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& 
   const int32_t held = static_cast<int32_t>(std::min<size_t>(data.Remaining(), INT32_MAX));
   const int32_t clamped = std::clamp(out.header.length, 0, held);
   if (clamped != out.header.length) {
-    WriteRunLog("MjNotifyBase: relay %d names %d data bytes, holds %d; clamped", out.header.subId,
+    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d names %d data bytes, holds %d; clamped", out.header.subId,
                 out.header.length, held);
     out.header.length = clamped;
   }
@@ -93,11 +89,13 @@ bool MjNotifyBase::ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& 
   out.data.assign(bytes.begin(), bytes.end());
   if (!RelayCarriesChair(out.header.subId)) return true;
   RelayChair c;
-  if (!kRelayChair.Read(out.data, c) || !Seated(MJ_NOTIFY_RELAY, c.chair)) {
-    WriteRunLog("MjNotifyBase: relay %d without a valid chair (%d); dropped", out.header.subId, c.chair);
+  MjRecordCheck check(MJ_NOTIFY_RELAY, Bounds());
+  if (!kRelayChair.Read(out.data, c)) {
+    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d without its chair; dropped", out.header.subId);
     return false;
   }
-  return true;
+  check.Chair("relay chair", c.chair);
+  return check.Passed();
 }
 
 bool MjNotifyBase::ReadHandsRevealed(const uint8_t* body, size_t length, MjHandsRevealed& out) const {
@@ -105,71 +103,99 @@ bool MjNotifyBase::ReadHandsRevealed(const uint8_t* body, size_t length, MjHands
   // A count beyond the body or the hand's 32 is cut to what both hold.
   const size_t held = (length - lo::kHandsRevealed.size) / lo::kRevealedTiles.stride;
   const int32_t most = static_cast<int32_t>(std::min<size_t>(kTileListSize, held));
-  const int32_t clamped = std::clamp(out.count, 0, most);
-  if (clamped != out.count) {
-    WriteRunLog("MjNotifyBase: 229580 names %d tiles, holds %d; clamped", out.count, most);
-    out.count = clamped;
-  }
+  MjRecordCheck check(MJ_NOTIFY_HANDS_REVEALED, Bounds());
+  out.count = check.Clamp("tile count", out.count, most);
   out.tiles.clear();
-  return static_cast<bool>(lo::kRevealedTiles.Read(
-      body, length, out.count, [&](int, const MjTileWord& w) { out.tiles.push_back(w.tile); }));
+  if (!lo::kRevealedTiles.Read(body, length, out.count,
+                               [&](int, const MjTileWord& w) { out.tiles.push_back(w.tile); }))
+    return false;
+  check.Chair("watched chair", out.chair);
+  for (TileId t : out.tiles) check.Tile("revealed tile", t, MJ_TILE_OR_NONE);
+  return check.Passed();
 }
 
 int MjNotifyBase::Dispatch(int32_t code, const uint8_t* body, size_t length) {
   const MjNotifyRule* rule = FindMjNotifyRule(code);
   if (!rule) return ServerNotifySink::Dispatch(code, body, length);
   if ((length > 0 && !body) || length < rule->minLength) {
-    WriteRunLog("MjNotifyBase: notification %d of %zu bytes is shorter than %zu; dropped", code, length,
-                rule->minLength);
+    MjLogRecord(code, "%zu bytes, shorter than %zu; dropped", length, rule->minLength);
     return 0;
   }
   return Route(code, body, length);
 }
 
 int MjNotifyBase::Route(int32_t code, const uint8_t* b, size_t n) {
+  MjRecordCheck check(code, Bounds());
   switch (code) {
     case MJ_NOTIFY_PLAYER_STARTED: {
       MjPlayerReady r;
-      return Read(code, lo::kPlayerReady, b, n, r) && Seated(code, r.chair) ? OnPlayerStarted(r) : 0;
+      if (!Read(code, lo::kPlayerReady, b, n, r)) return 0;
+      check.Chair("chair", r.chair);
+      return check.Passed() ? OnPlayerStarted(r) : 0;
     }
     case MJ_NOTIFY_DISCARD: {
       MjDiscardNotice r;
-      return Read(code, lo::kDiscardNotice, b, n, r) && Seated(code, r.chair) ? OnDiscard(r) : 0;
+      if (!Read(code, lo::kDiscardNotice, b, n, r)) return 0;
+      // A tile outside the set leaves the thrown tile's face hidden; the
+      // discard, the turn and the claims still apply.
+      check.Chair("discarder", r.chair);
+      return check.Passed() ? OnDiscard(r) : 0;
     }
     case MJ_NOTIFY_TILE_DRAWN: {
       MjTileDrawnNotice r;
-      return Read(code, lo::kTileDrawn, b, n, r) && Seated(code, r.chair) ? OnTileDrawn(r) : 0;
+      if (!Read(code, lo::kTileDrawn, b, n, r)) return 0;
+      check.Chair("drawer", r.chair);
+      check.Tile("tile", r.tile, MJ_TILE_OR_HIDDEN);
+      check.WallIndex("wall index", r.wallIndex);
+      return check.Passed() ? OnTileDrawn(r) : 0;
     }
     case MJ_NOTIFY_OPERATION_TIMEOUT: return OnOperationTimeout();
     case MJ_NOTIFY_PENG_ANNOUNCED:
     case MJ_NOTIFY_CHI_ANNOUNCED: {
       MjClaimAnnounced r;
-      if (!Read(code, lo::kClaimAnnounced, b, n, r) || !Seated(code, r.chair)) return 0;
+      if (!Read(code, lo::kClaimAnnounced, b, n, r)) return 0;
+      check.Chair("claimer", r.chair);
+      if (!check.Passed()) return 0;
       return code == MJ_NOTIFY_PENG_ANNOUNCED ? OnPengAnnounced(r) : OnChiAnnounced(r);
     }
     case MJ_NOTIFY_PENG_DONE:
     case MJ_NOTIFY_CHI_DONE: {
       MjMeldDone r;
-      if (!Read(code, lo::kMeldDone, b, n, r) || !Seated(code, r.chair) || !Seated(code, r.giverChair)) return 0;
+      if (!Read(code, lo::kMeldDone, b, n, r)) return 0;
+      check.Chair("claimer", r.chair);
+      check.Chair("giver", r.giverChair);
+      check.Tile("claimed tile", r.claimed);
+      for (TileId t : r.own) check.Tile("own tile", t, MJ_TILE_OR_HIDDEN);
+      if (!check.Passed()) return 0;
       return code == MJ_NOTIFY_PENG_DONE ? OnPengDone(r) : OnChiDone(r);
     }
     case MJ_NOTIFY_GANG_ANNOUNCED: {
       MjGangAnnounced r;
-      if (!Read(code, lo::kGangAnnounced, b, n, r) || !Seated(code, r.chair) || !Seated(code, r.giverChair, true))
-        return 0;
-      return OnGangAnnounced(r);
+      if (!Read(code, lo::kGangAnnounced, b, n, r)) return 0;
+      check.Chair("announcer", r.chair);
+      check.Chair("giver", r.giverChair, true);
+      return check.Passed() ? OnGangAnnounced(r) : 0;
     }
     case MJ_NOTIFY_GANG_DONE_A:
     case MJ_NOTIFY_GANG_DONE_B:
     case MJ_NOTIFY_GANG_DONE_C: {
       MjGangDone r;
-      if (!Read(code, lo::kGangDone, b, n, r) || !Seated(code, r.chair) || !Seated(code, r.giverChair, true))
-        return 0;
-      return OnGangDone(code, r);
+      if (!Read(code, lo::kGangDone, b, n, r)) return 0;
+      check.Chair("ganger", r.chair);
+      check.Chair("giver", r.giverChair, true);
+      check.Tile("replacement", r.replacement, MJ_TILE_OR_HIDDEN);
+      check.WallIndex("replacement wall index", r.replacementWallIndex);
+      return check.Passed() ? OnGangDone(code, r) : 0;
     }
     case MJ_NOTIFY_FLOWER_DONE: {
       MjFlowerDone r;
-      return Read(code, lo::kFlowerDone, b, n, r) && Seated(code, r.chair) ? OnFlowerDone(r) : 0;
+      if (!Read(code, lo::kFlowerDone, b, n, r)) return 0;
+      check.Chair("chair", r.chair);
+      check.Tile("flower", r.flower);
+      // -1: no replacement, and then no wall index.
+      if (check.Tile("replacement", r.replacement, MJ_TILE_OR_HIDDEN | MJ_TILE_OR_NONE) && r.replacement != kNoTile)
+        check.WallIndex("replacement wall index", r.replacementWallIndex);
+      return check.Passed() ? OnFlowerDone(r) : 0;
     }
     case MJ_NOTIFY_RELAY: {
       MjRelayNotice r;
@@ -179,7 +205,7 @@ int MjNotifyBase::Route(int32_t code, const uint8_t* b, size_t n) {
       MjUserNotice r;
       if (!Read(code, lo::kUserNotice, b, n, r)) return 0;
       if (!mjApp_ || mjApp_->GetUserChair(r.userId) < 0) {
-        WriteRunLog("MjNotifyBase: offline notice for user %d, who holds no seat; dropped", r.userId);
+        MjLogRecord(code, "user %d holds no seat; dropped", r.userId);
         return 0;
       }
       return OnPlayerOffline(r);
@@ -195,11 +221,13 @@ int MjNotifyBase::Route(int32_t code, const uint8_t* b, size_t n) {
     }
     case MJ_NOTIFY_LOOK_ON_ANSWER: {
       MjLookOnAnswer r;
-      return Read(code, lo::kLookOnAnswer, b, n, r) && Seated(code, r.watchedChair) ? OnLookOnAnswer(r) : 0;
+      if (!Read(code, lo::kLookOnAnswer, b, n, r)) return 0;
+      check.Chair("watched chair", r.watchedChair);
+      return check.Passed() ? OnLookOnAnswer(r) : 0;
     }
     case MJ_NOTIFY_HANDS_REVEALED: {
       MjHandsRevealed r;
-      return ReadHandsRevealed(b, n, r) && Seated(code, r.chair) ? OnHandsRevealed(r) : 0;
+      return ReadHandsRevealed(b, n, r) ? OnHandsRevealed(r) : 0;
     }
     case MJ_NOTIFY_BOARDS_REFRESH:
       // The boards stay as they are while a round is played.

@@ -2,14 +2,16 @@
 // The mahjong layer's notification sink: each mahjong body is checked
 // against one table of minimum lengths per code, read once into its record
 // (mahjong/mj_notices.h: its chairs in the table's range, its counts within
-// the body) and handed through one small virtual forwarder to the table
-// view's handler (and, for a player's start, to the game information);
-// every other code goes on to the platform's sink. A body that fails is
-// logged and dropped.
+// the body) and its chairs, tiles and wall indexes checked by the table's
+// one rule (mahjong/mj_checks.h), then handed through one small virtual
+// forwarder to the table view's handler (and, for a player's start, to the
+// game information); every other code goes on to the platform's sink. A
+// body that fails is logged and dropped.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "mahjong/mj_checks.h"
 #include "mahjong/mj_notices.h"
 #include "net/server_notify_sink.h"
 
@@ -95,9 +97,9 @@ class MjNotifyBase : public ServerNotifySink {
   // the reason) when it is refused.
   template <class R, class L>
   bool Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const;
-  // The chairs of a record are seated chairs of this table (a giver may be
-  // nobody where the record allows it); false (and a log line) when not.
-  bool Seated(int32_t code, int32_t chair, bool mayBeNobody = false) const;
+  // The table the records are checked against (mahjong/mj_checks.h): the
+  // application's chairs and the table view's tiles.
+  MjTableBounds Bounds() const;
   bool ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& out) const;
   bool ReadHandsRevealed(const uint8_t* body, size_t length, MjHandsRevealed& out) const;
   int Route(int32_t code, const uint8_t* body, size_t length);

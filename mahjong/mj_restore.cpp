@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "mahjong/mj_checks.h"
+
 namespace {
 
 const char* const kMeldListName[MJ_MELD_LISTS] = {"peng", "chi", "gang", "concealed gang", "added gang"};
@@ -38,7 +40,7 @@ bool ReadIdList(const std::vector<TileId>& rows, const std::vector<int32_t>& cou
   return true;
 }
 
-bool ValidTile(TileId id, int32_t tileCount) { return id >= 0 && id < tileCount; }
+bool ValidTile(TileId id, int32_t tileCount) { return MjIsTile(id, MjTableBounds::Of(kMjMaxChairs, tileCount)); }
 
 // The meld counts of a list, one per chair.
 const std::vector<int32_t>& MeldCounts(const MjTableParts& s, int list) {

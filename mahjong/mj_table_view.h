@@ -35,6 +35,10 @@ class MjTableView {
   virtual int OnLookOnAnswer(const MjLookOnAnswer& answer) = 0;
   virtual int OnHandsRevealed(const MjHandsRevealed& hand) = 0;
   virtual int OnBoardsRefresh() = 0;
+
+  // The tiles of the table's set: the dispatcher checks tile ids and wall
+  // indexes against it.
+  virtual int32_t GetTileCount() = 0;
 };
 
 // The mahjong handlers of the root view's child "MainGame"; null when there

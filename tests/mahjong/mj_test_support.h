@@ -126,6 +126,7 @@ class RecordingTable : public MainGameView, public MjTableView {
   int OnLookOnAnswer(const MjLookOnAnswer& n) override { return Keep(answer, n, "OnLookOnAnswer"); }
   int OnHandsRevealed(const MjHandsRevealed& n) override { return Keep(hands, n, "OnHandsRevealed"); }
   int OnBoardsRefresh() override { return Note("OnBoardsRefresh"); }
+  int32_t GetTileCount() override { return tileCount; }
   void ClearTable() override { Note("ClearTable"); }
   void ResetAll() override { Note("ResetAll"); }
 
@@ -139,6 +140,7 @@ class RecordingTable : public MainGameView, public MjTableView {
     return Note(name);
   }
   std::vector<std::string> calls;
+  int32_t tileCount = kTileIdCount;
   // The last record each handler was given.
   MjDiscardNotice discard;
   MjTileDrawnNotice drawn;
