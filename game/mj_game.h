@@ -129,6 +129,9 @@ class MjGame : public MjGameBase, private ResultBoardHost {
     int32_t position = -1;  // the own row's place of a discard or flower
   };
   virtual AutoPlayDecision DecideAutoPlayStep();
+  // The clock's auto-play step: the decision carried out with the player's
+  // own handlers (the Hu and Guo buttons', the discard and the flower).
+  void AutoPlayStep() override;
 
   // ---- the draw lottery (lottery_panel.cpp) ----
   virtual void BuildLotteryPanel();

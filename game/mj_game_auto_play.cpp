@@ -63,3 +63,23 @@ MjGame::AutoPlayDecision MjGame::DecideAutoPlayStep() {
   }
   return d;
 }
+
+void MjGame::AutoPlayStep() {
+  const AutoPlayDecision d = DecideAutoPlayStep();
+  switch (d.action) {
+    case AutoPlayDecision::kHu:
+      input_.OnHuClicked();
+      break;
+    case AutoPlayDecision::kPass:
+      input_.OnGuoClicked();
+      break;
+    case AutoPlayDecision::kDiscard:
+      OPE_ThrowOneCard(d.position);
+      break;
+    case AutoPlayDecision::kFlower:
+      OPE_Flower(d.position);
+      break;
+    case AutoPlayDecision::kNone:
+      break;
+  }
+}

@@ -124,9 +124,24 @@ class AutoPlayViewTest : public mjtest::EngineFixture {
     return t;
   }
 
+  // The game's table with a connection the test answers and the own
+  // discards noted (the discard request is the play operations' own).
+  class Table : public MjGame {
+   public:
+    using MjGame::MjGame;
+    MjConnection* GetConnection() override { return connection; }
+    int OPE_ThrowOneCard(int32_t index) override {
+      discards.push_back(index);
+      return 1;
+    }
+    MjConnection* connection = nullptr;
+    std::vector<int32_t> discards;
+  };
+
   mjtest::FakeMjApp game;
   mjtest::RecordInfo gameInfo{&game};
-  MjGame& view = *new MjGame(&game, &gameInfo);
+  Table& view = *new Table(&game, &gameInfo);
+  mjtest::Scripted<MjConnection> connection{&game};
   int next = 0;
 };
 
@@ -220,6 +235,52 @@ TEST_F(AutoPlayViewTest, ASpectatorNeverActs) {
   game.lookOn = true;
   view.TableClock().SetAutoPlayFlag(1);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(view.DecideAutoPlayStep().action, Decision::kNone);
+}
+
+// The clock's tick under auto-play: what each step decides is done with
+// the player's own handlers.
+TEST_F(AutoPlayViewTest, TheClocksTicksPlayForTheSeat) {
+  Open();
+  view.connection = &connection;
+  game.entered = true;
+  view.TableClock().SetAutoPlayFlag(1);
+  view.TableClock().SetClockValue(15);
+  auto tick2 = [&] {
+    view.OnClockTick();
+    view.OnClockTick();
+  };
+  // Hu offered with a peng: the win is declared, which ends auto-play as a
+  // click on the button does.
+  view.ClaimOption(MJ_OPTION_HU).enabled = 1;
+  for (int kind : {MJ_OPTION_PENG, MJ_OPTION_HU, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);
+  tick2();
+  EXPECT_EQ(connection.Count(MJ_REQ_HU), 1);
+  EXPECT_EQ(connection.Count(MJ_REQ_GUO), 0);
+  EXPECT_EQ(view.IsAutoPlayOn(), 0);
+  // A peng alone is passed, its buttons going off.
+  view.TableClock().SetAutoPlayFlag(1);
+  for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);
+  tick2();
+  EXPECT_EQ(connection.Count(MJ_REQ_GUO), 1);
+  EXPECT_EQ(view.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG), 0);
+  // The own turn: the lone honour is discarded, then a chosen flower is
+  // played as a flower.
+  view.TableClock().SetTurnPointer(6);
+  Put(view.HandPlace(3, 0), 108, true);
+  Put(view.HandPlace(3, 1), 0, true);
+  Put(view.HandPlace(3, 2), 1, true);
+  tick2();
+  EXPECT_EQ(view.discards, std::vector<int32_t>{0});
+  view.HandPlace(3, 0)->tileId = 137;
+  tick2();
+  EXPECT_EQ(connection.Count(MJ_REQ_FLOWER), 1);
+  EXPECT_EQ(view.discards.size(), 1u);
+  // Off: the ticks only count the clock down.
+  view.TableClock().SetAutoPlayFlag(0);
+  const int sent = connection.sent;
+  tick2();
+  EXPECT_EQ(connection.sent, sent);
+  EXPECT_EQ(view.discards.size(), 1u);
 }
 
 TEST(AutoPlayView, TheWeightsAreReadWhenTheViewIsMadeAndWithItsParts) {
