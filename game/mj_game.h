@@ -95,8 +95,15 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
 
   // ---- the game's boards (mj_game_boards.cpp) ----
-  // The settings board and the result board, hidden, then the base's slogan.
+  // The settings board and the result board, hidden, the table's music and
+  // effect volumes from the settings (BKVolume, SoundVolume per cent), then
+  // the base's slogan.
   void CreateSlogan() override;
+  // At creation and when the settings were applied (80000085): the music
+  // module muted exactly while KeepSilence is on; with BKMusic on the
+  // background music "SndBKMusic" started unless it plays already (even in
+  // silence, at the music volume), with BKMusic off unloaded.
+  void PlayBackgroundMusic() override;
   // The settings button (80000084 from the root view): the settings board
   // hidden when shown, else shown over the table.
   virtual void OnPanelToggle();

@@ -1,6 +1,7 @@
 // The table view's game boards: the settings board and the result board,
 // made with the slogan; the settings button shows and hides the first, the
 // round's end shows the second.
+#include "engine/media/music_module.h"
 #include "frame/game_frame_view.h"
 #include "game/mj_game.h"
 #include "game/result_board.h"
@@ -11,6 +12,17 @@ namespace {
 
 // The header's picture of a character: 48 x 48.
 constexpr int kHeaderPictureClass = 2;
+constexpr const char* kBackgroundMusic = "SndBKMusic";
+// The background music loops for as long as anyone plays.
+constexpr int kBackgroundMusicPlays = 10000;
+// The music module's channel attribute of the volume.
+constexpr int kChannelVolume = 2;
+constexpr float kPerCent = 0.01f;
+
+GameSettings* SettingsOf(MjAppBase* app) {
+  auto* store = dynamic_cast<GameSettingsStore*>(app);
+  return store ? &store->Settings() : nullptr;
+}
 
 }  // namespace
 
@@ -25,7 +37,31 @@ void MjGame::CreateSlogan() {
     resultBoard_ = result;
   else
     delete result;
+  if (const GameSettings* settings = SettingsOf(table_.app)) {
+    table_.musicVolume = static_cast<float>(settings->BKVolume) * kPerCent;
+    table_.effectVolume = static_cast<float>(settings->SoundVolume) * kPerCent;
+  }
   MjGameBase::CreateSlogan();
+}
+
+void MjGame::PlayBackgroundMusic() {
+  const GameSettings* settings = SettingsOf(table_.app);
+  auto* music = dynamic_cast<MusicModule*>(GetMusicModule());
+  if (!settings || !music) return;
+  const int silent = settings->KeepSilence ? 1 : 0;
+  music->SetMuted(silent);
+  if (settings->BKMusic) {
+    if (music->IsPlaying(table_.musicChannel)) return;
+    music->SetMuted(0);
+    table_.musicChannel = music->PlayByName(kBackgroundMusic, kBackgroundMusicPlays, nullptr);
+    music->SetChannelAttribute(table_.musicChannel, kChannelVolume, table_.musicVolume);
+    music->SetMuted(silent);
+    return;
+  }
+  music->SetMuted(0);
+  music->UnloadByName(kBackgroundMusic);
+  music->SetMuted(silent);
+  table_.musicChannel = 0;
 }
 
 void MjGame::OnPanelToggle() {

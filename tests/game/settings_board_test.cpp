@@ -11,9 +11,11 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/sprite_object.h"
+#include "engine/media/music_module.h"
 #include "engine/widgets/button.h"
 #include "game/mj_game.h"
 #include "game/settings_board.h"
+#include "platform/audio.h"
 #include "tests/engine_widgets/widget_test_support.h"
 #include "tests/mahjong/mj_table_fixture.h"
 #include "tests/support/test_env.h"
@@ -247,6 +249,80 @@ TEST_F(SettingsBoardTest, ScreenshotOfTheOpenBoard) {
     for (int y = static_cast<int>(label->GetTop()); y < label->GetBottom(); ++y)
       if ((ScreenPixel(x, y) & 0xFF) < 0x40) ++dark;
   EXPECT_GT(dark, 100);
+  EXPECT_TRUE(watch->Complete());
+}
+
+}  // namespace
+
+namespace {
+
+using SoundHandle = plat::SoundHandle;
+
+// The real table view over a music module that plays into a device of the
+// test: the settings' volumes when the boards are made, and the background
+// music as the settings are applied.
+class SettingsMusicTest : public mjtest::EngineFixture {
+ protected:
+  void Open(const GameSettings& start) {
+    game.settings = start;
+    game.path = testenv::MakeTempDir("settings-music") + "/vonu.ini";
+    StartEngine(1024, 768);
+    auto device = std::make_unique<plat::FakeAudioDevice>();
+    audio = device.get();
+    music = new MusicModule(std::move(device));
+    ASSERT_EQ(screen->core.LoadModule(music, 1, 0), 10000);
+    scene->AddObject(&view);
+    view.SetRect(IntRect{1, 25, 772, 764});
+    view.OnLayout();
+    board = view.GetSettingsBoard();
+    ASSERT_NE(board, nullptr);
+  }
+  void Apply(std::initializer_list<Row> presses) {
+    view.OnPanelToggle();
+    for (Row r : presses) widgettest::Fire(board->GetLabel(r), EV_LBUTTON_DOWN, InputData{});
+    board->OnEvent(MakeEvent(board->GetId(), SETTINGS_EV_OK));
+  }
+  SoundHandle Channel() const { return static_cast<SoundHandle>(view.State().musicChannel); }
+
+  SettingsApp game;
+  mjtest::RecordInfo gameInfo{&game};
+  MjGame& view = *new MjGame(&game, &gameInfo);
+  GameSettingsBoard* board = nullptr;
+  plat::FakeAudioDevice* audio = nullptr;
+  MusicModule* music = nullptr;
+};
+
+TEST_F(SettingsMusicTest, TheVolumesAndTheMusicFollowTheSettings) {
+  // Music on in silence: the music still plays, at its volume, and the
+  // module stays muted for everything else.
+  Open(GameSettings{0, 1, 0, 1, 0, 40, 60, 0});
+  EXPECT_FLOAT_EQ(view.GetMusicVolume(), 0.4f);
+  EXPECT_FLOAT_EQ(view.GetEffectVolume(), 0.6f);
+  ASSERT_NE(Channel(), 0u) << "the background music plays";
+  EXPECT_EQ(audio->State(Channel()), plat::ChannelState::kPlaying);
+  EXPECT_FLOAT_EQ(audio->Volume(Channel()), 0.4f);
+  EXPECT_EQ(music->IsMuted(), 1);
+  EXPECT_EQ(view.PlaySound("SndHitButton", 1, nullptr), 0) << "no effect plays in silence";
+  // Applied again while it plays: not started a second time.
+  const SoundHandle playing = Channel();
+  view.OnEvent(MakeEvent(view.GetId(), MJ_FE_SETTINGS_APPLIED));
+  EXPECT_EQ(Channel(), playing);
+  EXPECT_EQ(music->PlayCount(), 1u);
+
+  // Music switched off on the board: its sound is unloaded, even muted.
+  Apply({GameSettingsBoard::kMusic});
+  EXPECT_EQ(game.settings.BKMusic, 0);
+  EXPECT_EQ(Channel(), 0u);
+  EXPECT_EQ(audio->SoundCount(), 0u);
+  EXPECT_EQ(music->IsMuted(), 1);
+
+  // Silence ended (both sounds on): the music plays again and effects sound.
+  Apply({GameSettingsBoard::kSilence});
+  EXPECT_EQ(game.settings.KeepSilence, 0);
+  EXPECT_EQ(music->IsMuted(), 0);
+  ASSERT_NE(Channel(), 0u);
+  EXPECT_EQ(audio->State(Channel()), plat::ChannelState::kPlaying);
+  EXPECT_NE(view.PlaySound("SndHitButton", 1, nullptr), 0);
   EXPECT_TRUE(watch->Complete());
 }
 
