@@ -50,21 +50,6 @@ int MjGame::OnCreate() {
   return 1;
 }
 
-void MjGame::OnLayout() {
-  IntRect view;
-  GetRect(view);
-  layout_.SetupMetrics(view.right - view.left, view.bottom - view.top);
-  for (int32_t i = 0; i < GetMaxTileSprites(); ++i)
-    if (MjTile* t = GetPoolTile(i)) t->PlaceByState();
-  MjGameBase::OnLayout();
-  LayoutLottery();
-  if (QrCodePanel* qr = FindQrPanel()) {
-    IntRect r;
-    GetRect(r);
-    qr->Layout(r.bottom);
-  }
-}
-
 QrCodePanel* MjGame::FindQrPanel() { return dynamic_cast<QrCodePanel*>(FindObjectByName(QrCodePanel::kName)); }
 
 void MjGame::OpenExchangeActivity() {

@@ -17,6 +17,7 @@ class GameResult;
 class GameSettingsBoard;
 class MjAppBase;
 class QrCodePanel;
+class SpriteObject;
 
 // The idle-start countdown's tick, sent by the view to itself every second.
 constexpr int32_t kMjGameIdleStartTick = 80000152;
@@ -36,9 +37,6 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // The base's parts, then the lottery panel and the QR-code panel.
   int OnCreate() override;
   int OnEvent(const EventRecord& record) override;
-  // The tiles re-place themselves (the wall is laid before the view has its
-  // place), the base's layout, then the lottery's parts and the QR-code panel.
-  void OnLayout() override;
   void OnSceneStart() override;
   // The replay viewer's control (only in the viewer): the game's player,
   // over the table's parts, waiting at most 5000 ms between two records.
@@ -115,6 +113,31 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // The round's end: the result board filled with the round result and shown.
   virtual void ShowResultBoard(const RoundResult& result);
 
+  // ---- layout (mj_game_layout.cpp) ----
+  // The boards centred on the table, the tiles and name boards placed again
+  // (a winner's hu mark at its view's anchor), the base's layout, then the
+  // game's dice, the skill panel's extra buttons, the replay control in the
+  // lower right corner, the archive button, the exchange button with its
+  // tickets, the idle-start digits, the relief button, the lottery and the
+  // QR-code panel; a part not made is skipped.
+  void OnLayout() override;
+  // The clock's digits and hand side by side right of the table's centre.
+  void LayoutClock() override;
+  // The game's extra controls the layout places, each set by the part of
+  // the view that makes it (null until then).
+  struct ExtraControls {
+    std::array<SpriteObject*, 4> huMarks{};  // by view
+    GameObject* dialectToggle = nullptr;     // on the skill panel
+    GameObject* archive = nullptr;           // the replay archive button
+    double archiveLift = 0;  // its clock hand's and its button's heights apart
+    GameObject* exchange = nullptr;          // "btn_ExchAct"
+    std::array<SpriteObject*, 3> tickets{};
+    ImageNumber* ticketDigits = nullptr;
+    GameObject* relief = nullptr;            // "btn_低保"
+    SpriteObject* reliefMark = nullptr;      // "bit_低保"
+  };
+  ExtraControls& Extras() { return extras_; }
+
   // ---- auto-play (mj_game_auto_play.cpp) ----
   // Reads the auto-play weights again ([AI] of the game ini; the view reads
   // them when it is made, too).
@@ -182,6 +205,7 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   int32_t GetResultOwnChair() override;
   std::string GetResultCharacterImage(int32_t characterId) override;
 
+  ExtraControls extras_;
   GameSettingsBoard* settingsBoard_ = nullptr;
   GameResult* resultBoard_ = nullptr;
   AiWeights aiWeights_;
