@@ -567,3 +567,72 @@ TEST(RigPanels, PrizeBroadcastAndTaskNoticesWriteTheirLines) {
   EXPECT_NE(rig.ChatText().find("来自:hall, 信息:lucky"), std::string::npos) << rig.ChatText();
   EXPECT_NE(rig.ChatText().find("任务领奖失败：late"), std::string::npos) << rig.ChatText();
 }
+
+namespace {
+
+// The side column in an ordinary and a match room at two screen sizes.
+struct ColumnScreen {
+  int width, height;
+  apprig::RoomKind room;
+};
+
+class RigSideColumnScreens : public ::testing::TestWithParam<ColumnScreen> {};
+
+// Pixels lighter than the lists' row faces (which are at most 0xF0 in a
+// channel); the skin's row pictures hold none.
+bool Bright(uint32_t c) { return apprig::Red(c) > 247 && apprig::Green(c) > 247 && apprig::Blue(c) > 247; }
+
+// The list's rows, right of the portraits (whose labels are white), are
+// free of light stray pixels: rows with a player, empty rows and the part
+// of a row past its texts.
+TEST_P(RigSideColumnScreens, TheListRowsHoldNoStrayPixels) {
+  RigOptions o = TwoPlayers();
+  o.width = GetParam().width;
+  o.height = GetParam().height;
+  o.room = GetParam().room;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Frames(5);
+  const bool match = o.room == apprig::RoomKind::kMatch;
+  const std::string name = std::string("rig_side_column_") + (match ? "match_" : "") + std::to_string(o.width) + "x" +
+                           std::to_string(o.height) + ".png";
+  if (match) {
+    // Standings of four: the own entry, two more and one eliminated.
+    tsv::Bytes body = Words(24, {{4, 4}});
+    const int32_t users[] = {rig.Script().userId, 3001, 3002, 3003};
+    for (int i = 0; i < 4; ++i)
+      body += WithText(Words(64, {{0, users[i]}, {4, 900 - 100 * i}, {12, i + 1}, {20, i == 3 ? 1 : 0}}), 32,
+                       apprig::Gbk(i == 0 ? "自己" : "对手"));
+    ASSERT_TRUE(rig.Deliver(211170, body));
+    rig.Frames(30);
+  }
+  ASSERT_TRUE(rig.Screenshot(name));
+  IntRect rows;
+  if (match) {
+    auto* bar = rig.FindAs<SystemMatchListBar>("MatchListBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetView(), nullptr);
+    const GameObject* view = bar->GetView();
+    rows = IntRect{static_cast<int32_t>(view->GetLeft()), static_cast<int32_t>(view->GetTop()),
+                   static_cast<int32_t>(view->GetRight()), static_cast<int32_t>(view->GetBottom())};
+  } else {
+    auto* bar = rig.FindAs<UserListBar>("UserListBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetList(), nullptr);
+    bar->GetList()->GetClipRect(rows);
+    rows.left += 36;
+  }
+  ASSERT_FALSE(rows.IsEmpty());
+  EXPECT_EQ(rig.CountPixels(rows, Bright), 0) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RigSideColumnScreens,
+    ::testing::Values(ColumnScreen{1366, 768, apprig::RoomKind::kSilver}, ColumnScreen{1024, 768, apprig::RoomKind::kSilver},
+                      ColumnScreen{1366, 768, apprig::RoomKind::kMatch}, ColumnScreen{1024, 768, apprig::RoomKind::kMatch}),
+    [](const ::testing::TestParamInfo<ColumnScreen>& i) {
+      return std::string(i.param.room == apprig::RoomKind::kMatch ? "Match" : "Ordinary") + std::to_string(i.param.width) +
+             "x" + std::to_string(i.param.height);
+    });
+
+}  // namespace

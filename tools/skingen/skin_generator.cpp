@@ -198,15 +198,18 @@ Picture DrawPicture(const SheetEntry& e, std::string* error) {
       p.Label(static_cast<int>(f), 0, 0, w, h, pieces[f], ink, Shade(ink, 0.35), e.IntOption("font", h * 8 / 10));
     return p;
   }
-  const bool moving = kind == "animation";
-  const int frames = Clamp(e.IntOption("frames", moving ? 4 : 1), 1, 64);
+  // Animations and icons play their frames; a still picture's frames are
+  // pieces or states of one face (list rows, the system bar's three parts)
+  // and are drawn alike, without the moving light and dot.
+  const bool moving = kind == "animation" || kind == "icon";
+  const int frames = Clamp(e.IntOption("frames", kind == "animation" ? 4 : 1), 1, 64);
   const std::string shape = e.Option("shape", kind == "icon" ? "ellipse" : "box");
   Picture p(w, h, frames);
   for (int f = 0; f < frames; ++f) {
     const double phase = frames > 1 ? static_cast<double>(f) / frames : 0;
-    const double light = moving || kind == "icon" ? 1.0 + 0.18 * std::sin(phase * 2 * M_PI) : 1.0;
+    const double light = moving ? 1.0 + 0.18 * std::sin(phase * 2 * M_PI) : 1.0;
     DrawFace(p, f, shape, c, light);
-    if (frames > 1) {
+    if (moving && frames > 1) {
       // A bright dot travels around the face, one step per frame.
       const double a = phase * 2 * M_PI;
       const double cx = w / 2.0 + std::cos(a) * (w / 2.0 - 4), cy = h / 2.0 + std::sin(a) * (h / 2.0 - 4);

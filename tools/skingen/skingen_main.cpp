@@ -15,7 +15,8 @@
 //           of the program (name = its id).
 //   name    the resource name exactly as the code asks for it (UTF-8 here,
 //           GBK in the pack).
-//   kind    picture    a bevelled or rounded face with its label
+//   kind    picture    a bevelled or rounded face with its label (frames=N:
+//                      still pieces or states, drawn alike)
 //           button     frames normal, hover, pressed, disabled (frames=4)
 //           animation  frames=N (default 4) with delay=ms (default 120)
 //           icon       a round face (frames=N animates it)
