@@ -157,7 +157,9 @@ void AdvertBar::Layout() {
   ShowScoreHistory();
 }
 
-void AdvertBar::ShowScoreHistory() {
+void AdvertBar::ShowScoreHistory() { DrawScoreHistory(0, 400); }
+
+void AdvertBar::DrawScoreHistory(int gridTop, int headerWeight) {
   const SidePanelHost* host = GetSidePanelHost();
   table_ = BuildScoreTable(ReadScoreSource(*host), Metrics(), rect_.Width(), host->IsSilverRoom());
   if (!canvas_) return;
@@ -170,7 +172,7 @@ void AdvertBar::ShowScoreHistory() {
   FindImage(title, "bitHistoryTitle", 0);
   if (title.frame) canvas_->DrawImage(title, 0, 0, table_.width, m.headerHeight, 0, 1.0);
   canvas_->SetTextColour(host->GetAdvGridColor(), 1.0);
-  for (int gx : table_.gridX) canvas_->DrawLine(gx, 0, gx, table_.height);
+  for (int gx : table_.gridX) canvas_->DrawLine(gx, gridTop, gx, table_.height);
   for (int gy : table_.gridY) canvas_->DrawLine(0, gy, table_.width, gy);
   ImageInfo line;
   FindImage(line, "jf_line", 0);
@@ -178,7 +180,7 @@ void AdvertBar::ShowScoreHistory() {
     for (int gx : table_.gridX)
       canvas_->DrawImage(line, gx, std::max((m.headerHeight - line.height) / 2 + 1, 0), line.width, line.height, 0,
                          1.0);
-  canvas_->SetFont(12, 400, kFace);
+  canvas_->SetFont(12, headerWeight, kFace);
   auto draw = [this](const ScoreCell& c) {
     if (c.centred)
       canvas_->DrawTextCentred(c.x, c.y, c.text.c_str());
@@ -187,6 +189,7 @@ void AdvertBar::ShowScoreHistory() {
   };
   canvas_->SetTextColour(host->GetAdvHeaderColor(), 1.0);
   for (const ScoreCell& c : table_.header) draw(c);
+  canvas_->SetFont(12, 400, kFace);
   canvas_->SetTextColour(host->GetAdvTextColor(), 1.0);
   for (const ScoreCell& c : table_.body) draw(c);
   canvas_->Invalidate();

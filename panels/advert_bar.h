@@ -74,10 +74,16 @@ class AdvertBar : public Control, public AdvertWindowOps {
   CWebLinkCtrl* GetWebView() const { return web_.get(); }
   int ScrollOffset() const { return offset_; }
 
+ protected:
+  // The score table drawn on its canvas: the vertical grid lines from
+  // gridTop down, the header's texts in that weight, the body's in 400.
+  void DrawScoreHistory(int gridTop, int headerWeight);
+  // The tab, header, row, column and scroll sizes of the engine variables.
+  ScoreMetrics Metrics() const;
+
  private:
   Button* MakeTab(const char* picture, int32_t eventId);
   void StartReturnDelay();
-  ScoreMetrics Metrics() const;
 
   // Fixed at creation, like the bar's tabs.
   bool randomSeatRoom_ = false;

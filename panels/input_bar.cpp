@@ -23,15 +23,12 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 constexpr const char* kBarPicture = "SystemInputBar";
 constexpr const char* kQuickChatPicture = "btnQuickChat";
 constexpr const char* kSendPicture = "btnSendChat";
-constexpr const char* kInputBoxPicture = "InputBoxBkg";
 constexpr const char* kQuickSetIcon = "快速设银图标";
 constexpr const char* kSafeBoxIcon = "保险箱图标";
 constexpr int kEditorWidth = 168;
-constexpr int kQuickMenuItemWidth = 200, kQuickMenuItemHeight = 20, kMenuFont = 12;
+constexpr int kQuickMenuItemHeight = 20, kMenuFont = 12;
 constexpr uint32_t kQuickMenuKey = 0x2E7412, kQuickMenuFill = 0xA40755;
 constexpr double kQuickMenuDepth = 10000;
-constexpr uint32_t kQuickSetBack = 0xBEDCD2, kQuickSetFrame = 0x0A503C, kQuickSetHover = 0x55C8E1,
-                   kQuickSetPressed = 0x6000, kSeparatorDark = 0xAFC8BE, kSeparatorLight = 0xC8E6DC;
 
 int Width(const ImageInfo& i) { return i.frame ? i.width : 0; }
 int Height(const ImageInfo& i) { return i.frame ? i.height : 0; }
@@ -50,7 +47,7 @@ int SystemInputBar::OnCreate() {
   FindImage(bar, kBarPicture, 0);
   FindImage(quick, kQuickChatPicture, 0);
   FindImage(send, kSendPicture, 0);
-  FindImage(box, kInputBoxPicture, 0);
+  FindImage(box, style_.boxPicture, 0);
   if (!bar.frame) {
     WriteRunLog("input bar: the picture %s is missing", kBarPicture);
     return 1;
@@ -73,7 +70,8 @@ int SystemInputBar::OnCreate() {
   auto* editor = new RichTextEdit();
   if (AddObject(editor) || editor->IsAttached()) {
     editor_ = editor;
-    editor_->Create(kEditorWidth, std::max(1, Height(box) - 4), kEditorFlags);
+    editor_->Create(kEditorWidth, style_.editorHeight > 0 ? style_.editorHeight : std::max(1, Height(box) - 4),
+                    kEditorFlags);
     editor_->SetBackgroundColour(kMagenta);
     editor_->SetTextColour(kEditorTextColour);
     editor_->SetDepth(depth + 0.2);
@@ -157,17 +155,17 @@ void SystemInputBar::Layout() {
   ImageInfo send, quick, box;
   FindImage(send, kSendPicture, 0);
   FindImage(quick, kQuickChatPicture, 0);
-  FindImage(box, kInputBoxPicture, 0);
+  FindImage(box, style_.boxPicture, 0);
   // 3. The input-box background.
-  const int b = w - Width(send) - 28, bh = Height(box);
-  double boxX = left + b / 2 + 10, boxY = top + bh / 2 + 32;
+  const int b = w - Width(send) - style_.boxTrim, bh = Height(box);
+  const double boxX = left + b / 2 + style_.boxShift, boxY = top + style_.boxQuarters * bh / 4 + style_.boxDrop;
   if (inputBack_ && b >= 1 && bh >= 1) {
     inputBack_->ResizeImage(b, bh);
     inputBack_->SetSize(b, bh);
     inputBack_->Clear();
     if (box.frame) {
       if (b > box.width) {
-        DrawAcross(inputBack_, kInputBoxPicture, b, bh);
+        DrawAcross(inputBack_, style_.boxPicture, b, bh);
       } else {
         const int leftPart = (b + 1) / 2, rightPart = b - leftPart;
         ImageInfo l = box, r = box;
@@ -182,9 +180,9 @@ void SystemInputBar::Layout() {
     inputBack_->Invalidate();
   }
   // 4. The editor inside it.
-  const double editorY = top + bh / 2 + 32;
+  const double editorY = boxY;
   if (editor_) {
-    const int ew = b - Width(quick) - 8;
+    const int ew = b - Width(quick) - style_.editorTrim;
     if (ew >= 1) editor_->SetSize(ew, static_cast<int>(editor_->GetHeight()));
     editor_->SetPosition(boxX - (quickChat_ ? quickChat_->GetWidth() : 0) / 2 + 3, editorY);
     editor_->Invalidate();
@@ -192,11 +190,11 @@ void SystemInputBar::Layout() {
   // 5, 6. The two buttons on the editor's line.
   if (quickChat_) {
     const double boxRight = inputBack_ ? inputBack_->GetRight() : boxX + b / 2.0;
-    quickChat_->SetPosition(boxRight - quickChat_->GetWidth() / 2 + 1, editorY);
+    quickChat_->SetPosition(boxRight - quickChat_->GetWidth() / 2 + style_.quickShift, editorY);
     quickChat_->Invalidate();
   }
   if (send_) {
-    send_->SetPosition(left + w - send_->GetWidth() / 2 - 10, editorY);
+    send_->SetPosition(left + w - send_->GetWidth() / 2 + style_.sendShift, editorY);
     send_->Invalidate();
   }
   // 7. The boards that are open stay in the middle of the screen.
@@ -204,9 +202,12 @@ void SystemInputBar::Layout() {
     box->CentreOnScreen();
     box->RecentreDialogs();
   }
-  for (const char* name : {kSetDepositBoardName, kKeypadBoardName})
+  auto recentre = [this](const char* name) {
     if (auto* board = dynamic_cast<SafeBoxBoard*>(FindObjectByName(name)); board && board->IsVisible())
       board->CentreOnScreen();
+  };
+  recentre(kSetDepositBoardName);
+  if (style_.recentreKeypad) recentre(kKeypadBoardName);
 }
 
 int SystemInputBar::AddOperateButton(GameObject* button) {
@@ -262,7 +263,7 @@ void SystemInputBar::AddQuickChatPhrase(const std::string& text) {
       return;
     }
     quickMenu_ = menu;
-    quickMenu_->Create(kQuickMenuItemWidth, kQuickMenuItemHeight, kMenuFont, kQuickMenuKey);
+    quickMenu_->Create(style_.quickMenuItemWidth, kQuickMenuItemHeight, kMenuFont, kQuickMenuKey);
     quickMenu_->SetTopLayer();
     quickMenu_->SetFocusable(1);
     quickMenu_->SetDepth(kQuickMenuDepth);
@@ -285,7 +286,7 @@ void SystemInputBar::ToggleQuickChatMenu() {
   SetFocus(quickMenu_->GetId());
   if (quickChat_)
     quickMenu_->SetPosition(quickChat_->GetRight() - quickMenu_->GetWidth() / 2,
-                            quickChat_->GetTop() - quickMenu_->GetHeight() / 2);
+                            quickChat_->GetTop() - style_.quickMenuLift - quickMenu_->GetHeight() / 2);
   quickMenu_->Show();
   quickMenu_->Invalidate();
 }
@@ -298,7 +299,7 @@ void SystemInputBar::CreateQuickSetMenu(int itemWidth, int itemHeight) {
     return;
   }
   quickSetMenu_ = menu;
-  quickSetMenu_->Create(itemWidth + 2, itemHeight, kMenuFont, kQuickSetBack);
+  quickSetMenu_->Create(itemWidth + 2, itemHeight, kMenuFont, style_.quickSetBack);
   quickSetMenu_->SetFocusable(1);
   quickSetMenu_->SetDepth(GetDepth() + 100);
   for (int i = 0; i < 6; ++i) {
@@ -311,10 +312,10 @@ void SystemInputBar::CreateQuickSetMenu(int itemWidth, int itemHeight) {
   quickSetMenu_->AddSeparator();
   const EventRecord safeBox = MakeEvent(GetId(), kOpenSafeBox);
   quickSetMenu_->AddItem("保 险 箱", &safeBox, 0, 0, 0);
-  quickSetMenu_->SetFrameColour(kQuickSetFrame);
-  quickSetMenu_->SetItemBackColours(kQuickSetBack, kQuickSetHover, kQuickSetPressed);
+  quickSetMenu_->SetFrameColour(style_.quickSetFrame);
+  quickSetMenu_->SetItemBackColours(style_.quickSetItem, style_.quickSetHover, style_.quickSetPressed);
   quickSetMenu_->CentreLabels();
-  quickSetMenu_->SetItemSeparatorColours(kSeparatorDark, kSeparatorLight);
+  quickSetMenu_->SetItemSeparatorColours(style_.quickSetSeparatorDark, style_.quickSetSeparatorLight);
   quickSetMenu_->SetItemSeparatorInset(1);
   quickSetMenu_->AddHandler(EV_FOCUS_LOST, GetId(), kQuickSetFocusLost, 0, 0);
   const std::pair<int, const char*> icons[] = {{6, kQuickSetIcon}, {7, kSafeBoxIcon}};

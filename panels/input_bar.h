@@ -22,6 +22,30 @@ class PanelPopupMenu;
 class PopupMenu;
 class RichTextEdit;
 
+// The bar's proportions and colours, which a game's skin may change: the
+// input box's picture and its editor's height, where the box, the editor
+// and the two buttons go, whether the open keypad is re-centred with the
+// bar, the quick-chat menu's width and lift, the quick-set menu's colours.
+struct InputBarStyle {
+  const char* boxPicture = "InputBoxBkg";
+  int editorHeight = 0;    // 0: the box picture's height - 4
+  int boxTrim = 28;        // box width = bar width - send width - boxTrim
+  int boxShift = 10;       // box centre x = bar left + box width / 2 + boxShift
+  int boxQuarters = 2;     // box centre y = bar top + (boxQuarters x box height) / 4 + boxDrop
+  int boxDrop = 32;
+  int editorTrim = 8;      // editor width = box width - quick-chat width - editorTrim
+  int quickShift = 1;      // quick-chat centre x = box right - its width / 2 + quickShift
+  int sendShift = -10;     // send centre x = bar right - its width / 2 + sendShift
+  bool recentreKeypad = true;
+  int quickMenuItemWidth = 200;
+  int quickMenuLift = 0;   // the quick-chat menu's bottom this far above the button's top
+  // The quick-set menu (COLORREF): its background, border, items' normal,
+  // hover and pressed faces, the separators' dark and light lines.
+  uint32_t quickSetBack = 0xBEDCD2, quickSetFrame = 0x0A503C;
+  uint32_t quickSetItem = 0xBEDCD2, quickSetHover = 0x55C8E1, quickSetPressed = 0x006000;
+  uint32_t quickSetSeparatorDark = 0xAFC8BE, quickSetSeparatorLight = 0xC8E6DC;
+};
+
 class SystemInputBar : public Control {
  public:
   static constexpr int kMaxOperateButtons = 20;
@@ -39,6 +63,7 @@ class SystemInputBar : public Control {
   static constexpr uint32_t kEditorTextColour = 0x414A28;
 
   SystemInputBar() = default;
+  explicit SystemInputBar(const InputBarStyle& style) : style_(style) {}
   ~SystemInputBar() override = default;
 
   int OnCreate() override;
@@ -80,6 +105,7 @@ class SystemInputBar : public Control {
   const std::deque<std::string>& GetPhrases() const { return phrases_; }
   const std::array<int32_t, 6>& GetFixDeposit() const { return amounts_; }
   int GetSelectedAmount() const { return selected_; }
+  const InputBarStyle& Style() const { return style_; }
 
  protected:
   virtual Button* MakeButton(const char* picture, int32_t eventId, bool fireOnPress);
@@ -87,6 +113,7 @@ class SystemInputBar : public Control {
   // above its width, else left half, a stretched 2-pixel middle, right half.
   void DrawAcross(CanvasObject* canvas, const char* picture, int w, int h);
 
+  InputBarStyle style_;
   std::array<GameObject*, kMaxOperateButtons> buttons_{};
   // A deque: each menu item points at its phrase for the life of the bar.
   std::deque<std::string> phrases_;

@@ -107,8 +107,9 @@ void SubSystem::CreateChatBox() {
   if (!AddObject(box) && !box->IsAttached()) delete box;
 }
 
-void SubSystem::CreateUserListBar() {
-  auto* bar = new UserListBar();
+void SubSystem::CreateUserListBar() { SetUpUserListBar(new UserListBar()); }
+
+void SubSystem::SetUpUserListBar(UserListBar* bar) {
   if (!AddObject(bar) && !bar->IsAttached()) {
     delete bar;
     return;
@@ -155,8 +156,9 @@ GameObject* SubSystem::MakeOperateButton(const char* picture, int32_t eventId, c
   return button;
 }
 
-void SubSystem::CreateInputBar() {
-  auto* bar = new SystemInputBar();
+void SubSystem::CreateInputBar() { SetUpInputBar(new SystemInputBar()); }
+
+void SubSystem::SetUpInputBar(SystemInputBar* bar) {
   if (!AddObject(bar) && !bar->IsAttached()) {
     delete bar;
     return;

@@ -174,6 +174,11 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   AdvertBar* FindAdvertBar() const;
 
  protected:
+  // The bar added to the panel with the room's columns (the user list) or
+  // the operate buttons, the safe-box button and the quick phrases (the
+  // input bar); the factories of the derived panels hand their own bars in.
+  void SetUpUserListBar(UserListBar* bar);
+  void SetUpInputBar(SystemInputBar* bar);
   SidePanelHost* Host() const;
   int ImageHeight(const char* name);
   // Makes one operate button from frame 0 of the picture; null when missing.
@@ -183,7 +188,10 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   // Writes a line: through the application's chat line.
   void Notice(const std::string& markup);
 
+  // The background behind the advert bar and the user list (ordinary rooms
+  // only); the mahjong panel makes and draws it with its own proportions.
+  CanvasObject* systemBar_ = nullptr;
+
  private:
   uint32_t lastChatTick_ = 0;
-  CanvasObject* systemBar_ = nullptr;
 };

@@ -480,7 +480,9 @@ void UserListBar::CreateParts() {
   Layout();
 }
 
-void UserListBar::DrawHeader() {
+void UserListBar::DrawHeader() { DrawHeaderTitles(400); }
+
+void UserListBar::DrawHeaderTitles(int titleWeight) {
   ImageInfo back, divider;
   FindImage(back, kHeaderPicture, 0);
   FindImage(divider, kDividerPicture, 0);
@@ -489,7 +491,7 @@ void UserListBar::DrawHeader() {
     header_->Clear();
     if (back.frame) header_->DrawImage(back, 0, 0, header_->GetImageWidth(), back.height, 0.0, 1.0);
     header_->SetTextColour(host->GetPlayerViewHeaderColor(), 1.0);
-    header_->SetFont(12, 400, "宋体");
+    header_->SetFont(12, titleWeight, "宋体");
     int x = 0;
     bool first = true;
     for (const UserListColumn& c : columns_) {

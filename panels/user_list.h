@@ -137,6 +137,8 @@ class UserListBar : public Control {
   PanelScrollBar* GetHorizontalBar() const { return hBar_; }
 
  protected:
+  // The header with its column titles in that weight.
+  void DrawHeaderTitles(int titleWeight);
   int HeaderHeight();
   int RowHeight();
   void PlaceBars();
