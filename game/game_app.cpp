@@ -8,6 +8,7 @@
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "game/game_scene.h"
+#include "game/game_side_panel.h"
 #include "game/game_views.h"
 #include "game/mj_game.h"
 #include "net/body_layouts.h"
@@ -119,7 +120,7 @@ GameFrameView* CGameApp::CreateFrameView(int) {
     return view;
   });
   const bool trace = ViewEventTraceOn(GetGameIniPath());
-  scene->SetSideMaker([trace] { return new GameSubSystem(trace); });
+  scene->SetSideMaker([this, trace] { return new GameSidePanel(*this, trace); });
   return scene;
 }
 
@@ -155,6 +156,14 @@ void CGameApp::SetAutoRefill(int32_t amount, int32_t on) {
   autoRefill_.bAutoFix = on;
   if (!WriteAutoRefill(GetUserSettingsPath(), autoRefill_))
     WriteDailyLog("CGameApp: the auto-refill setting could not be written");
+}
+
+void CGameApp::TakeForAutoRefill() {
+  if (GameSidePanel* side = SidePanel()) side->TakeForAutoRefill();
+}
+
+void CGameApp::OpenTakeDeposit(int32_t amount) {
+  if (GameSidePanel* side = SidePanel()) side->OpenTakeDepositWithAmount(amount);
 }
 
 int32_t CGameApp::OwnSilver() const {
@@ -379,6 +388,7 @@ int32_t CGameApp::LotteryProgress() {
 }
 
 MjGame* CGameApp::GameView() const { return dynamic_cast<MjGame*>(GameFrameApp::GetMainGameView()); }
+GameSidePanel* CGameApp::SidePanel() const { return dynamic_cast<GameSidePanel*>(GameFrameApp::GetSubSystemView()); }
 
 int CGameApp::OnLotteryState(const LotteryNotice& notice) {
   if (!LotteryFor(notice)) return 0;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "game/auto_refill_panel.h"
 #include "game/game_connection.h"
 #include "game/game_info.h"
 #include "game/game_notify_sink.h"
@@ -39,9 +40,10 @@ class GamePanelHost final : public AppSidePanelHost {
   CGameInformation& info_;
 };
 
+class GameSidePanel;
 class MjGame;
 
-class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHost {
+class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost, private RechargeHost {
  public:
   static constexpr const char* kGameCode = "vonu";
   static constexpr int32_t kDefaultPort = 22359;
@@ -82,7 +84,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   CGameConnection& Connection() { return connection_; }
   CGameNotifySink& Sink() { return sink_; }
   GameSettings& Settings() override { return settings_; }
-  const AutoRefillSettings& AutoRefill() const { return autoRefill_; }
+  const AutoRefillSettings& AutoRefill() const override { return autoRefill_; }
   MjTableRecord* GetTableRecord() { return info_.GetTableRecord(); }
   bool IsSoundEffectOn() const { return settings_.SoundEffect != 0; }
   // Writes the game settings whole (the settings board and the end).
@@ -109,14 +111,18 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   std::string GetVoicePrefix(int chair) const;
   std::string GetTileVoiceName(int chair, int32_t tileCode) const;
   std::string GetActionVoiceName(int chair, const std::string& action) const;
-  void SetAutoRefill(int32_t amount, int32_t on);
-  bool GetAutoRefillShortfall(int32_t& out) const;
+  void SetAutoRefill(int32_t amount, int32_t on) override;
+  bool GetAutoRefillShortfall(int32_t& out) const override;
+  // The side panel's top-up after a round, and its answer to the silver
+  // check's "保险箱": the take-out board with the silver missing filled in.
+  void TakeForAutoRefill();
+  void OpenTakeDeposit(int32_t amount);
   void SetRechargePageUrl(const std::string& url);
   const std::string& RechargePageUrl() const { return rechargeUrl_; }
   int GetRechargeMoneyLevel() const;
   // The recharge button: opens the recharge page, signed now (the page
   // lives in the desktop's browser, so each press opens it again).
-  int ToggleRechargeDialog();
+  int ToggleRechargeDialog() override;
   RechargeDialog& Recharge() { return recharge_; }
   void OnReplaySaved(const std::string& path);
   int32_t OwnSilver() const;
@@ -170,8 +176,9 @@ class CGameApp : public MjAppBase, public GameSettingsStore, private RechargeHos
   bool LotteryFor(const LotteryNotice& notice) const;
   // The relief check without claiming, and the relief button with it.
   void ShowReliefOptionAfterCheck();
-  // The game's table view, once the root view has it.
+  // The game's table view and side panel, once the root view has them.
   MjGame* GameView() const;
+  GameSidePanel* SidePanel() const;
   int64_t Now() const { return nowForTests_ ? nowForTests_ : static_cast<int64_t>(std::time(nullptr)); }
 
   PacketKeyTable keys_;

@@ -39,9 +39,3 @@ bool ViewEventTraceOn(const std::string& gameIniPath) {
 void TraceViewEvent(const char* view, const EventRecord& r) {
   WriteDailyLog("%s event %d (%zu bytes)", view, r.messageId, PayloadSizeOfEvent(r));
 }
-
-int GameSubSystem::OnEvent(const EventRecord& record) {
-  // Before the panel's own handling: some events hand their payload over.
-  if (trace_) TraceViewEvent("SubSystem", record);
-  return SubSystem::OnEvent(record);
-}

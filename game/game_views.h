@@ -1,14 +1,13 @@
 #pragma once
-// The makers of the game's two views, and a trace of the events the game's two views get: with [Test]
-// TraceViewEvents=1 in the game ini, the table view and the side panel each
-// write one daily-log line per event ("MainGame event 80000014 (0 bytes)"),
+// The maker of the game's table view, and a trace of the events the game's
+// two views get: with [Test] TraceViewEvents=1 in the game ini, the table
+// view and the side panel (game_side_panel.h) each write one daily-log line
+// per event ("MainGame event 80000014 (0 bytes)"),
 // naming the size of the text or body its first parameter carries. Off by
 // default; unattended runs switch it on to follow what reached the views.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "panels/sub_system.h"
 
 struct EventRecord;
 class MainGameView;
@@ -30,13 +29,3 @@ size_t PayloadSizeOfEvent(const EventRecord& record);
 // Whether the game ini asks for the trace.
 bool ViewEventTraceOn(const std::string& gameIniPath);
 void TraceViewEvent(const char* view, const EventRecord& record);
-
-// The game's side panel: the platform side panel with the trace.
-class GameSubSystem : public SubSystem {
- public:
-  explicit GameSubSystem(bool trace) : trace_(trace) {}
-  int OnEvent(const EventRecord& record) override;
-
- private:
-  bool trace_;
-};

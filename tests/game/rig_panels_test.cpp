@@ -17,7 +17,10 @@
 #include "frame/splitter_bar.h"
 #include "frame/system_message_box.h"
 #include "frame/web_view.h"
+#include "game/auto_refill_panel.h"
+#include "game/deposit_option_bar.h"
 #include "game/game_app.h"
+#include "game/game_side_panel.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/emoticon_picker.h"
@@ -32,6 +35,7 @@
 #include "panels/panel_scroll_bar.h"
 #include "panels/sub_system.h"
 #include "panels/user_list.h"
+#include "platform/ini.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
 #include "engine/core/object_module.h"
@@ -157,13 +161,15 @@ TEST(RigPanels, TheTransferBoardsOfferEachNewAmountOnce) {
   }));
   EXPECT_EQ(keypad->Entry().Mode(), 0);
   ASSERT_TRUE(rig.Screenshot("rig_safe_box_keypad_1366x768.png"));
-  // The window resized meanwhile: the open boards stay in its middle.
+  // The window resized meanwhile: the open overview stays in its middle;
+  // the mahjong input bar leaves the keypad where it was.
+  const double keypadX = keypad->GetX(), keypadY = keypad->GetY();
   plat::SendMessage(rig.App().GetMainWindow(), plat::WM_SIZE, plat::SIZE_RESTORED, plat::MakeLParam(1024, 768));
   rig.Frames(3);
-  for (GameObject* b : {static_cast<GameObject*>(box), static_cast<GameObject*>(keypad)}) {
-    EXPECT_DOUBLE_EQ(b->GetX(), 512) << b->GetName();
-    EXPECT_DOUBLE_EQ(b->GetY(), 384) << b->GetName();
-  }
+  EXPECT_DOUBLE_EQ(box->GetX(), 512);
+  EXPECT_DOUBLE_EQ(box->GetY(), 384);
+  EXPECT_DOUBLE_EQ(keypad->GetX(), keypadX);
+  EXPECT_DOUBLE_EQ(keypad->GetY(), keypadY);
   for (int d : {1, 2, 3, 4, 5, 6, 7, 8})
     for (int k = 0; k < 10; ++k)
       if (keypad->Entry().DigitOnKey(k) == d) rig.ClickOn(keypad->Key(k));
@@ -634,5 +640,174 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(i.param.room == apprig::RoomKind::kMatch ? "Match" : "Ordinary") + std::to_string(i.param.width) +
              "x" + std::to_string(i.param.height);
     });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- auto-refill
+
+// Opens the auto-refill panel with the deposit option bar's button.
+AutoRefillPanel* OpenTheRefillPanel(AppRig& rig) {
+  auto* bar = rig.FindAs<DepositOptionBar>(kDepositOptionBarName);
+  if (!bar || !bar->GetButton(DepositOptionBar::kAutoRefill)) return nullptr;
+  rig.ClickOn(bar->GetButton(DepositOptionBar::kAutoRefill));
+  auto* side = dynamic_cast<GameSidePanel*>(rig.Side());
+  AutoRefillPanel* panel = side ? side->GetAutoRefillPanel() : nullptr;
+  return panel && rig.StepUntil([&] { return panel->IsVisible(); }) ? panel : nullptr;
+}
+
+// Types an amount into the panel, sets its check box and presses OK.
+void ConfirmRefill(AppRig& rig, AutoRefillPanel* panel, const std::string& amount, bool on) {
+  ASSERT_NE(panel, nullptr);
+  if ((panel->GetCheckBox()->GetState() == 1) != on) rig.ClickOn(panel->GetCheckBox());
+  ASSERT_EQ(panel->GetCheckBox()->GetState(), on ? 1 : 0);
+  panel->GetAmountBox()->Clear();
+  rig.ClickOn(panel->GetAmountBox()->GetLineBox());
+  // Each digit as a keyboard types it: the key pressed, its character, the key let go.
+  for (char digit : amount) {
+    rig.KeyDown(static_cast<SDL_Keycode>(digit));
+    rig.Type(std::string(1, digit));
+    rig.KeyUp(static_cast<SDL_Keycode>(digit));
+  }
+  ASSERT_EQ(panel->GetAmountBox()->GetText(), amount);
+  ASSERT_TRUE(panel->GetOkButton()->IsInputEnabled());
+  rig.ClickOn(panel->GetOkButton());
+  EXPECT_TRUE(rig.StepUntil([&] { return !panel->IsVisible(); }));
+}
+
+// The visible take-out board of the safe box, when there is one.
+TakeDepositDlg* ShownTakeBoard(AppRig& rig) {
+  auto* board = rig.FindAs<TakeDepositDlg>("TakeDepositDlg");
+  return board && board->IsVisible() ? board : nullptr;
+}
+
+// Types the protection password 12345678 on the keypad and confirms it.
+void TypePassword(AppRig& rig, NumKeyPadDlg* keypad) {
+  for (int d : {1, 2, 3, 4, 5, 6, 7, 8})
+    for (int k = 0; k < 10; ++k)
+      if (keypad->Entry().DigitOnKey(k) == d) rig.ClickOn(keypad->Key(k));
+  rig.ClickOn(keypad->Key(11));
+}
+
+NumKeyPadDlg* ShownKeypad(AppRig& rig) {
+  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+  return keypad && keypad->IsVisible() ? keypad : nullptr;
+}
+
+// OK with auto-refill on and more than the 5000 taels carried: the setting
+// is stored, the take-out board opens with the shortfall, the keypad asks
+// for the password at once, and the password sends the take-out.
+TEST(RigRefill, OkBelowTheAmountTakesTheShortfallAfterThePassword) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  AnswerTheSafeBox(rig);
+  AutoRefillPanel* panel = OpenTheRefillPanel(rig);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ConfirmRefill(rig, panel, "8000", true));
+  EXPECT_EQ(rig.App().AutoRefill(), (AutoRefillSettings{1, 8000}));
+  EXPECT_EQ(plat::GetPrivateProfileInt("FIXDEPOSIT", "nFixDeposit", 0, rig.App().GetUserSettingsPath()), 8000);
+  EXPECT_EQ(plat::GetPrivateProfileInt("FIXDEPOSIT", "bAutoFix", 0, rig.App().GetUserSettingsPath()), 1);
+  ASSERT_TRUE(rig.WaitForRequest(200040)) << rig.Log();
+  ASSERT_TRUE(rig.WaitForRequest(200043)) << rig.Log();
+  NumKeyPadDlg* keypad = nullptr;
+  ASSERT_TRUE(rig.StepUntil([&] { return (keypad = ShownKeypad(rig)) != nullptr; })) << rig.Log();
+  EXPECT_EQ(keypad->Entry().Mode(), 0) << "the take-out board's keypad";
+  // The take-out board, filled with the shortfall, gave way to the keypad.
+  auto* take = rig.FindAs<TakeDepositDlg>("TakeDepositDlg");
+  ASSERT_NE(take, nullptr);
+  EXPECT_EQ(take->Field()->GetText(), "3000");
+  EXPECT_FALSE(rig.FindAs<SafeBoxDlg>("SafeBoxDlg")->IsVisible()) << "the overview is hidden again";
+  TypePassword(rig, keypad);
+  ASSERT_TRUE(rig.WaitForRequest(200041)) << rig.Log();
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 20), 3000) << "the shortfall";
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + 777);
+}
+
+// Refill switched off, or an amount the carried silver already reaches:
+// the setting is stored and nothing opens.
+TEST(RigRefill, OffOrEnoughSilverOpensNothing) {
+  struct Case {
+    const char* amount;
+    bool on;
+  };
+  for (const Case c : {Case{"8000", false}, Case{"5000", true}, Case{"4000", true}}) {
+    SCOPED_TRACE(c.amount);
+    AppRig rig(TwoPlayers());
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    AnswerTheSafeBox(rig);
+    AutoRefillPanel* panel = OpenTheRefillPanel(rig);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ConfirmRefill(rig, panel, c.amount, c.on));
+    EXPECT_EQ(rig.App().AutoRefill().nFixDeposit, std::stoi(c.amount));
+    rig.Frames(20);
+    EXPECT_TRUE(rig.Requests(200040).empty());
+    EXPECT_TRUE(rig.Requests(200043).empty());
+    EXPECT_EQ(ShownTakeBoard(rig), nullptr);
+    EXPECT_EQ(ShownKeypad(rig), nullptr);
+  }
+}
+
+// The silver check's "保险箱": the take-out board with the silver missing,
+// left for the player to confirm (no challenge, no keypad).
+TEST(RigRefill, TheSilverChecksSafeBoxFillsTheBoardWithoutThePassword) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  AnswerTheSafeBox(rig);
+  rig.App().OpenTakeDeposit(1200);
+  ASSERT_TRUE(rig.WaitForRequest(200040)) << rig.Log();
+  TakeDepositDlg* take = nullptr;
+  ASSERT_TRUE(rig.StepUntil([&] { return (take = ShownTakeBoard(rig)) != nullptr; })) << rig.Log();
+  EXPECT_EQ(take->Field()->GetText(), "1200");
+  rig.Frames(20);
+  EXPECT_TRUE(rig.Requests(200043).empty());
+  EXPECT_EQ(ShownKeypad(rig), nullptr);
+  // A second answer uses the same boards without asking the balance again.
+  rig.ClickOn(take->GetCancelButton());
+  rig.App().OpenTakeDeposit(300);
+  ASSERT_TRUE(rig.StepUntil([&] { return ShownTakeBoard(rig) != nullptr; }));
+  EXPECT_EQ(take->Field()->GetText(), "300");
+  EXPECT_EQ(rig.Requests(200040).size(), 1u);
+}
+
+class RigRefillScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+// The panel opens in the middle of the screen with the stored setting;
+// dragged by its frame it follows the mouse and stays open.
+TEST_P(RigRefillScreens, ThePanelOpensCentredAndIsDragged) {
+  RigOptions o = TwoPlayers();
+  o.width = GetParam().first;
+  o.height = GetParam().second;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.App().SetAutoRefill(6000, 1);
+  AutoRefillPanel* panel = OpenTheRefillPanel(rig);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_DOUBLE_EQ(panel->GetX(), o.width / 2);
+  EXPECT_DOUBLE_EQ(panel->GetY(), o.height / 2);
+  EXPECT_EQ(panel->GetAmountBox()->GetText(), "6000");
+  EXPECT_EQ(panel->GetCheckBox()->GetState(), 1);
+  rig.Frames(3);
+  ASSERT_TRUE(rig.Screenshot("rig_refill_panel_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".png"));
+  // The title line, a little right of the close button's left.
+  const int x = static_cast<int>(panel->GetLeft()) + 80, y = static_cast<int>(panel->GetTop()) + 8;
+  EXPECT_FALSE(apprig::Near(rig.Pixel(x, y), rig.Pixel(x, static_cast<int>(panel->GetTop()) - 20), 8))
+      << "the frame is drawn";
+  rig.MoveTo(x, y);
+  rig.Press(x, y);
+  rig.MoveTo(x + 40, y + 30);
+  rig.Release(x + 40, y + 30);
+  EXPECT_TRUE(panel->IsVisible()) << "its own drag does not close it";
+  EXPECT_DOUBLE_EQ(panel->GetX(), o.width / 2 + 40);
+  EXPECT_DOUBLE_EQ(panel->GetY(), o.height / 2 + 30);
+  rig.ClickOn(panel->GetCancelButton());
+  EXPECT_FALSE(panel->IsVisible());
+  EXPECT_EQ(rig.App().AutoRefill(), (AutoRefillSettings{1, 6000}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RigRefillScreens, ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& i) {
+                           return std::to_string(i.param.first) + "x" + std::to_string(i.param.second);
+                         });
 
 }  // namespace

@@ -133,10 +133,15 @@ Picture DrawPicture(const SheetEntry& e, std::string* error) {
       const double light = !shades.empty() ? shades[static_cast<size_t>(f)] : look == 1 ? 1.25 : look == 2 ? 0.75 : 1.0;
       DrawFace(p, f, shape, face, light);
       DrawLabel(p, f, e, Shade(face, light), look == 2 ? 1 : 0, look == 2 ? 1 : 0, error);
-      // mark=: drawn on the pressed frame only, the checked look of a check box.
+      // mark=: drawn on the pressed frame, the checked look of a check box;
+      // markhover=1 draws it paler on the hover frame too, which a two-state
+      // switch shows as its "on" frame.
       const std::string mark = e.Option("mark");
+      const Rgb ink = IsLight(face) ? kInk : kWhite;
       if (look == 2 && !mark.empty())
-        p.Label(f, 1, 1, w - 1, h - 1, mark, IsLight(face) ? kInk : kWhite, Shade(face, 0.45), e.IntOption("font", 0));
+        p.Label(f, 1, 1, w - 1, h - 1, mark, ink, Shade(face, 0.45), e.IntOption("font", 0));
+      if (look == 1 && !mark.empty() && e.IntOption("markhover", 0))
+        p.Label(f, 1, 1, w - 1, h - 1, mark, Mix(ink, Shade(face, light), 0.35), Shade(face, 0.45), e.IntOption("font", 0));
     }
     return p;
   }

@@ -38,7 +38,9 @@
 //           alpha=0..255, hot=x,y (pps hot spot), fallback=1 (a guess that
 //           yields to any other line naming the same pack and name),
 //           mark="..." (button: drawn on the pressed frame only, which is
-//           also the checked look of a check box), shades=a,b,... (button:
+//           also the checked look of a check box; markhover=1 draws it
+//           paler on the hover frame, a two-state switch's "on" frame),
+//           shades=a,b,... (button:
 //           one frame per value, each face that light: a list row's
 //           stripes, hover and selection).
 //
