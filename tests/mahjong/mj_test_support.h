@@ -13,6 +13,7 @@
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_requests.h"
 #include "mahjong/mj_table_view.h"
+#include "net/player_records.h"
 #include "net/request_channel.h"
 #include "tests/support/recording_app.h"
 
@@ -165,6 +166,13 @@ class RecordInfo : public MjGameInfoBase {
   const GameEndRecord* GetFlagsRecord() override { return hasEnd ? &end : nullptr; }
   int GetMyHandTiles(TileId* out, int max) override { return ReadOwnHand(out, max); }
   int32_t GetChairTileCount(int chair) override { return ReadChairTileCount(chair); }
+  // A chair's hand from the end record: its count as the record says (the
+  // caller must bound it), at most max ids copied.
+  int GetChairTiles(int chair, TileId* out, int max) override {
+    const int32_t count = end.HandCount(chair);
+    for (int i = 0; i < count && i < max; ++i) out[i] = end.HandTile(chair, i);
+    return count;
+  }
   // A word of the kept table record at its offset, as the server writes it.
   void Put(size_t offset, int32_t v) { std::memcpy(record.Data() + offset, &v, 4); }
   int32_t RecordWord(size_t offset) const {
@@ -208,6 +216,14 @@ class FakeMjApp : public MjAppBase {
     return -1;
   }
   std::string GetSeatName(int c) const override { return c >= 0 && c < 4 ? seatNames[c] : ""; }
+  std::string GetSeatDisplayName(int c) const override { return GetSeatName(c); }
+  const PLAYER_RECORD* FindUserRecord(int32_t user) const override {
+    for (const PLAYER_RECORD& r : users)
+      if (r.userId == user) return &r;
+    return MjAppBase::FindUserRecord(user);
+  }
+  // The chat pane's lines, as the table writes them.
+  void AppendChatLine(const std::string& markup) override { chatLines.push_back(markup); }
   int32_t GetUserExtra(int32_t user) const override { return user == extraUser ? extraValue : 0; }
   bool IsEntered() const override { return entered; }
   bool IsStandalone() const override { return standalone; }
@@ -249,6 +265,9 @@ class FakeMjApp : public MjAppBase {
   int screenWidth = 1024, screenHeight = 768;
   MjGameInfoBase* info = nullptr;
   std::vector<std::string> calls;
+  std::vector<std::string> chatLines;
+  // Users at the table beyond the platform's records (spectators).
+  std::vector<PLAYER_RECORD> users;
 
  private:
   std::unique_ptr<GameFrameView> root_;
