@@ -1,5 +1,7 @@
 #include "tools/tableserver/ts_game_bodies.h"
 
+#include <algorithm>
+
 namespace tsv {
 
 namespace {
@@ -41,16 +43,23 @@ Bytes RoundStartBody(const GameRoundStart& s) {
 
 Bytes RoundResultBody(const GameRoundResult& r) {
   Bytes b(kEndSize + 4 * kResultSize, '\0');
-  SetWordAt(b, 0, r.winner < 0 ? 0x2u : 0u);
+  SetWordAt(b, 0, (r.winner < 0 ? 0x2u : 0u) | (r.selfDrawn ? 0x2000000u : 0u));
   SetWordAt(b, 12, static_cast<uint32_t>(r.round));
   for (int c = 0; c < 4; ++c) {
     SetWordAt(b, 192 + 4 * c, static_cast<uint32_t>(r.silver[c]));
     SetWordAt(b, 500 + 4 * c, c == r.winner ? 1u : 0u);
     SetWordAt(b, 516 + 4 * c, c == r.winner ? 1u : 0u);
   }
-  SetWordAt(b, 532, 0xFFFFFFFFu);
+  SetWordAt(b, 532, static_cast<uint32_t>(r.discarder));
   SetWordAt(b, 536, static_cast<uint32_t>(r.winner));
+  SetWordAt(b, 540, static_cast<uint32_t>(r.winningTile));
   SetWordAt(b, 556, r.winner >= 0 ? 1u : 0u);
+  for (int c = 0; c < 4; ++c) {
+    const size_t n = std::min<size_t>(r.hands[c].size(), 32);
+    SetWordAt(b, 688 + 4 * c, static_cast<uint32_t>(n));
+    for (size_t i = 0; i < 32; ++i)
+      SetWordAt(b, 704 + 128 * c + 4 * i, static_cast<uint32_t>(i < n ? r.hands[c][i] : -1));
+  }
   std::string fans = r.fanNames.substr(0, 511);
   b.replace(1680, fans.size(), fans);
   return b;

@@ -42,6 +42,10 @@ struct GameRoundResult {
   int32_t winner = -1;  // -1: a drawn round
   int32_t silver[4] = {0, 0, 0, 0};
   std::string fanNames;  // "a|b|c"
+  int32_t discarder = -1;    // the chair that gave the winning tile, -1 self-drawn
+  int32_t winningTile = -1;
+  bool selfDrawn = false;
+  std::vector<int32_t> hands[4];  // each chair's hand, at most 32 tiles
 };
 Bytes RoundResultBody(const GameRoundResult& r);
 

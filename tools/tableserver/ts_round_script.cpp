@@ -120,6 +120,17 @@ bool ParseResult(const std::vector<std::string>& words, RoundStep* step, std::st
     } else if (key == "silver") {
       if (!Numbers(value, &list) || list.size() != 4) return *why = "silver takes four values", false;
       for (int k = 0; k < 4; ++k) r.silver[k] = list[static_cast<size_t>(k)];
+    } else if (key == "discarder") {
+      if (!Number(value, &r.discarder)) return *why = "bad discarder", false;
+    } else if (key == "tile") {
+      if (!Number(value, &r.winningTile)) return *why = "bad tile", false;
+    } else if (key == "self-drawn") {
+      int32_t on = 0;
+      if (!Number(value, &on)) return *why = "bad self-drawn", false;
+      r.selfDrawn = on != 0;
+    } else if (key.size() == 5 && key.compare(0, 4, "hand") == 0 && key[4] >= '0' && key[4] <= '3') {
+      if (!Numbers(value, &list) || list.size() > 32) return *why = key + " takes at most 32 tiles", false;
+      r.hands[key[4] - '0'] = list;
     } else {
       return *why = "unknown result field " + key, false;
     }

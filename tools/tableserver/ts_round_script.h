@@ -17,7 +17,8 @@
 //   push <notice> [<field>=<value>]...        (the names of MjNotice)
 //   expect <request> [+<offset>=<value>]... [reply=<code>]
 //          [draw=<tile>,<wall>[,<flags>]]
-//   result [winner=<chair>] [silver=a,b,c,d]
+//   result [winner=<chair>] [silver=a,b,c,d] [discarder=<chair>] [tile=<t>]
+//          [self-drawn=1] [hand0=t,t,...] ... [hand3=t,t,...]
 // Values are decimal or 0x hex; a request name is one of MjRequestName.
 #include <cstdint>
 #include <mutex>

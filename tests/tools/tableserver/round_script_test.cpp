@@ -42,6 +42,34 @@ TEST(RoundScript, TheExampleLoadsWithItsStartData) {
   EXPECT_EQ(WordAt(body, 220 + 4 * 13), 0xFFFFFFFFu);
 }
 
+TEST(RoundScript, TheResultCarriesTheWinningTileAndTheHands) {
+  GameRoundResult r;
+  r.winner = 3;
+  r.discarder = 2;
+  r.winningTile = 48;
+  r.hands[3] = {1, 2, 3};
+  r.hands[0] = std::vector<int32_t>(40, 7);  // more than a hand holds
+  Bytes body = RoundResultBody(r);
+  EXPECT_EQ(WordAt(body, 0), 0u);
+  EXPECT_EQ(WordAt(body, 532), 2u);
+  EXPECT_EQ(WordAt(body, 540), 48u);
+  EXPECT_EQ(WordAt(body, 688 + 12), 3u);
+  EXPECT_EQ(WordAt(body, 704 + 128 * 3 + 8), 3u);
+  EXPECT_EQ(WordAt(body, 704 + 128 * 3 + 12), 0xFFFFFFFFu);
+  EXPECT_EQ(WordAt(body, 688), 32u);
+  // Self-drawn, and a drawn round.
+  r.discarder = -1;
+  r.selfDrawn = true;
+  body = RoundResultBody(r);
+  EXPECT_EQ(WordAt(body, 0), 0x2000000u);
+  EXPECT_EQ(WordAt(body, 532), 0xFFFFFFFFu);
+  r = GameRoundResult{};
+  EXPECT_EQ(WordAt(RoundResultBody(r), 0), 0x2u);
+  RoundScript script;
+  std::string why;
+  EXPECT_TRUE(script.Load("start\nresult winner=3 discarder=2 tile=48 hand3=1,2,3 self-drawn=0\n", &why)) << why;
+}
+
 struct BadLine {
   const char* text;
   const char* reason;
@@ -68,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"start\nexpect catch draw=1\n", "tile,wall"},
                       BadLine{"start\npush nothing\n", "no mahjong notification"},
                       BadLine{"start\nresult silver=1,2\n", "four values"},
+                      BadLine{"start\nresult hand4=1\n", "unknown result field hand4"},
+                      BadLine{"start\nresult tile=x\n", "bad tile"},
                       BadLine{"start\nshuffle\n", "unknown step"}));
 
 }  // namespace
