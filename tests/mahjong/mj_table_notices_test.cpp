@@ -454,6 +454,30 @@ TEST_F(MjTableNoticesTest, TheOwnSeatsEchoesAreAppliedOnce) {
   EXPECT_EQ(table.GetBoard(3)->flowerCount, 2);
 }
 
+TEST_F(MjTableNoticesTest, TheOwnFlowersReplacementIsDrawnOnce) {
+  // The own flower 137 drawn, played by the own operation; the server's
+  // reply names the replacement 60 from wall place 103, drawn 200 ms later.
+  ASSERT_NE(table.PlaceDrawnTile(3, 100, 137), nullptr);
+  connection.replyBody = Body(32, {{4, 60}, {8, 103}});
+  ASSERT_EQ(table.OPE_Flower(0), 1);
+  EXPECT_EQ(table.GetBoard(3)->flowerCount, 1);
+  EXPECT_EQ(table.HandPlace(3, 0), nullptr);
+  // The server's flower notice of the own chair comes before the
+  // replacement and after it: neither draws it again.
+  ASSERT_EQ(Flower(kOwnChair, 137, 60, 103), 1);
+  EXPECT_EQ(table.HandPlace(3, 0), nullptr);
+  MjTile* replacement = table.WallPlace(103);
+  screen->Wait(300);
+  ASSERT_NE(table.HandPlace(3, 0), nullptr);
+  EXPECT_EQ(table.HandPlace(3, 0), replacement);
+  EXPECT_EQ(table.HandPlace(3, 0)->tileId, 60);
+  const auto once = Snapshot();
+  ASSERT_EQ(Flower(kOwnChair, 137, 60, 103), 1);
+  EXPECT_EQ(Snapshot(), once);
+  EXPECT_EQ(table.GetBoard(3)->flowerCount, 1);
+  EXPECT_EQ(Concealed(3), static_cast<int>(kHand.size()) + 1);
+}
+
 TEST_F(MjTableNoticesTest, GangsDoneWithTheirReplacementTiles) {
   struct Case {
     int32_t code;
@@ -483,6 +507,25 @@ TEST_F(MjTableNoticesTest, GangsDoneWithTheirReplacementTiles) {
     EXPECT_EQ(Clock(), c.code == MJ_NOTIFY_GANG_DONE_B ? 4 + 3 : kThrowWait);
     ++wall;
   }
+}
+
+TEST_F(MjTableNoticesTest, AnAddedGangOnAnExposedPeng) {
+  // Chair 3 (view 1) pengs 91 from chair 0, later draws and adds the fourth 91.
+  Thrown(2, 91);
+  ASSERT_EQ(MeldDone(MJ_NOTIFY_PENG_DONE, 3, 0, 91, kHiddenTile, kHiddenTile), 1);
+  ASSERT_EQ(Laid(1), 3);
+  if (MjTile* t = table.HandPlace(1, 0)) {  // its discard after the peng
+    table.HandPlace(1, 0) = nullptr;
+    t->ResetState();
+  }
+  ASSERT_NE(table.PlaceDrawnTile(1, 110, kHiddenTile), nullptr);
+  table.TableClock().SetClockValue(4);
+  MjTile* replacement = table.WallPlace(111);
+  ASSERT_EQ(GangDone(MJ_NOTIFY_GANG_DONE_C, 3, 0, 100, {91, kHiddenTile, kHiddenTile}, kHiddenTile, 111), 1);
+  EXPECT_EQ(Laid(1), 4);
+  EXPECT_EQ(table.HandPlace(1, 0), replacement);
+  EXPECT_EQ(Pointer(), 2);
+  EXPECT_EQ(Clock(), kThrowWait);
 }
 
 TEST_F(MjTableNoticesTest, FlowersFromEachSeat) {
@@ -679,10 +722,11 @@ TEST_F(MjTableNoticesTest, BodiesOutsideTheTableAreDroppedWithNothingTouched) {
     EXPECT_EQ(Snapshot(), before);
   }
   EXPECT_TRUE(info.readyCalls.empty());
+  // The first drop of each code names its field and range.
   const std::string log = RunLog();
-  EXPECT_NE(log.find("mahjong record 229160: dropped: wall index 144 outside 0..143"), std::string::npos);
   EXPECT_NE(log.find("mahjong record 222170: dropped: discarder 3 outside 0..2"), std::string::npos);
-  EXPECT_NE(log.find("mahjong record 229160: 11 bytes, shorter than 12; dropped"), std::string::npos);
+  EXPECT_NE(log.find("mahjong record 229185: dropped: giver 3 outside 0..2"), std::string::npos);
+  EXPECT_NE(log.find("mahjong record 229500: dropped: relay chair 3 outside 0..2"), std::string::npos);
 }
 
 }  // namespace
