@@ -97,6 +97,7 @@ void MjTableNotices::ShowThrownTile(int32_t view, TileId tile) {
   MjTile* t = nullptr;
   if (known) {
     t = view_.TakeTileFromRow(view, tile);
+    if (!t) WriteRunLog("MjGameBase: view %d does not hold the discarded tile %d", view, tile);
   } else {
     t = TakeHiddenTile(view);
     if (!t) WriteRunLog("MjGameBase: view %d holds no tile to discard %d", view, tile);

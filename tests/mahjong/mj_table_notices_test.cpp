@@ -260,6 +260,28 @@ TEST_F(MjTableNoticesTest, TheClaimsOfADiscardComeFromTheOwnHandAndTheFlagWords)
   EXPECT_EQ(table.ClaimOption(MJ_OPTION_CHI).otherMayHu, MJ_CLAIM_PENG);
 }
 
+TEST_F(MjTableNoticesTest, ThreePlayersAndASpectator) {
+  // Three players: view 1 is no seat, and only chair 0 (view 2) besides the
+  // discarder tells whether another player may hu.
+  app.chairCount = 3;
+  table.State().playerCount = 3;
+  ASSERT_EQ(table.ChairToView(2), 0);
+  ASSERT_EQ(table.ChairToView(0), 2);
+  ASSERT_EQ(Discard(2, 20, {0, MJ_CLAIM_GUO, 0, MJ_CLAIM_HU}), 1);
+  EXPECT_EQ(table.ClaimOption(MJ_OPTION_PENG).otherMayHu, 0);
+  ASSERT_EQ(Discard(2, 21, {MJ_CLAIM_HU, MJ_CLAIM_GUO, 0, 0}), 1);
+  EXPECT_EQ(table.ClaimOption(MJ_OPTION_PENG).otherMayHu, 1);
+  // With three players view 2 plays after the own seat.
+  EXPECT_EQ(Pointer(), 6);
+  // A spectator sees the discard and is offered nothing.
+  table.TableInput().EnableClaimButtons(0);
+  app.lookOn = true;
+  ASSERT_EQ(Discard(0, 22, {0, MJ_CLAIM_PENG | MJ_CLAIM_GUO, 0, 0}), 1);
+  ASSERT_NE(table.ThrownPlace(2), nullptr);
+  EXPECT_EQ(table.ThrownPlace(2)->tileId, 22);
+  EXPECT_TRUE(EnabledButtons().empty());
+}
+
 TEST_F(MjTableNoticesTest, TheQuickPassGivesTheOwnDrawOneSecond) {
   info.Start([](MJ_START_DATA& d) { d.nQuickPass = 1; });
   // From the player just before: the pointer lands on the own seat.
