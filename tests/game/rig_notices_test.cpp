@@ -3,7 +3,8 @@
 // peng of it and its discard with the pass offered, the next seat's draw
 // and discard; checkpoints on every seat's rows, melds, thrown tiles and
 // discards, the pointer and the clock, with a screen of the pass offered;
-// a spectator's look-on request asked twice shows one board.
+// a spectator's look-on request asked twice shows one board; the game over
+// refreshes the advert page's ranking while an advert is shown.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,10 +15,13 @@
 #include "engine/core/object_module.h"
 #include "engine/widgets/image_font.h"
 #include "frame/request_boards.h"
+#include "frame/web_view.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_requests.h"
+#include "panels/advert_bar.h"
+#include "platform/web_view.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_round_script.h"
 
@@ -149,6 +153,32 @@ TEST(RigNotices, ASpectatorAskingTwiceGetsOneRequestBoard) {
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_LOOK_ON_ALLOWED)) << rig.Log();
   EXPECT_EQ(rig.Requests(MJ_REQ_LOOK_ON_ALLOWED).size(), 1u);
   EXPECT_EQ(apprig::WordAt(rig.LastRequest(MJ_REQ_LOOK_ON_ALLOWED)->body, 16), spectator);
+}
+
+TEST(RigNotices, TheGameOverRefreshesTheAdvertRanking) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* bar = rig.FindAs<AdvertBar>("AdvertBar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetWebView(), nullptr);
+  auto* page = dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend());
+  ASSERT_NE(page, nullptr);
+  const std::string ranking = "http://adverts.example/ranking";
+  page->SetElements({{apprig::Gbk("刷新排名"), ranking}});
+  auto clicked = [&] {
+    int n = 0;
+    for (const auto* list : {&page->Navigations(), &page->Cancelled()})
+      for (const plat::WebNavigation& nav : *list) n += nav.url == ranking ? 1 : 0;
+    return n;
+  };
+  // Without an advert the page is left alone.
+  rig.App().SetAdvertText("");
+  rig.Table()->OnGameOver(GameEndRecord{});
+  EXPECT_EQ(clicked(), 0);
+  rig.App().SetAdvertText("advert");
+  rig.Table()->OnGameOver(GameEndRecord{});
+  EXPECT_EQ(clicked(), 1);
+  EXPECT_EQ(rig.Table()->GetPhase(), 0);
 }
 
 }  // namespace
