@@ -1,12 +1,16 @@
 // The game table's layout at every size class of the screen: the metrics
 // of the class, the clock beside the table's centre, the dice, the boards
 // centred, the game's extra controls, the own tiles' steps, depths and wild
-// marks, the set-aside flowers; the game-information panel small at a
+// marks, a hand laid open with its wild tile marked, the set-aside
+// flowers; the game-information panel small at a
 // screen 600 high and big at 601; screenshots of a running table at
 // 1024 x 768 and 1366 x 768 probed at the computed places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/sprite_object.h"
@@ -156,6 +160,39 @@ TEST_P(GameLayoutTest, ThePartsStandWhereTheGamePutsThem) {
   }
   EXPECT_EQ(tiles, 10);
   EXPECT_GT(wild, 0);
+  // A hand laid open at the round's end (the opposite seat's): its wild
+  // tile wears the marks of its lying face, the others none.
+  std::array<TileId, kTileListSize> opened;
+  opened.fill(kNoTile);
+  TileId wildId = 0;
+  while (wildId < 143 && !view.IsWildTile(wildId)) ++wildId;
+  std::vector<TileId> plain;
+  for (TileId id = 0; plain.size() < 3; ++id)
+    if (!view.IsWildTile(id)) plain.push_back(id);
+  for (TileId id : {wildId, plain[0], plain[1], plain[2]}) *std::find(opened.begin(), opened.end(), kNoTile) = id;
+  ASSERT_EQ(view.TableRows().RevealHand(1, opened.data()), 4);
+  view.TableRows().PlaceHandRow(1);
+  MjTileScreen screenNow;
+  view.GetTileScreen(screenNow);
+  int openWild = 0;
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    auto* t = dynamic_cast<GameTile*>(view.HandPlace(1, i));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->state, TILE_SINGLE);
+    const bool isWild = view.IsWildTile(t->tileId);
+    openWild += isWild ? 1 : 0;
+    EXPECT_EQ(t->GetWildCorner()->IsVisible() != 0, isWild);
+    EXPECT_EQ(t->GetWildMark()->IsVisible() != 0, isWild);
+    GameWildMarkNames names;
+    ASSERT_TRUE(GameWildMarksOf(GameChooseTileImage(*t, screenNow).name, names));
+    ImageInfo expected, shown;
+    view.FindImage(expected, names.corner, 0);
+    t->GetWildCorner()->GetImageRef(shown);
+    ASSERT_NE(expected.frame, nullptr) << names.corner;
+    EXPECT_EQ(shown.frame, expected.frame) << names.corner;
+  }
+  EXPECT_EQ(openWild, 1);
   // The set-aside flowers: the own row runs right, the left column down
   // with depths of its own.
   MjTile* own0 = view.FlowerPlace(3, 0);
