@@ -102,6 +102,10 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // background music "SndBKMusic" started unless it plays already (even in
   // silence, at the music volume), with BKMusic off unloaded.
   void PlayBackgroundMusic() override;
+  // The sliders: the table's volume, kept as BKVolume or SoundVolume (per
+  // cent) in the settings.
+  void OnMusicVolume(int value) override;
+  void OnEffectVolume(int value) override;
   // The settings button (80000084 from the root view): the settings board
   // hidden when shown, else shown over the table.
   virtual void OnPanelToggle();

@@ -1,6 +1,8 @@
 // The table view's game boards: the settings board and the result board,
 // made with the slogan; the settings button shows and hides the first, the
-// round's end shows the second.
+// round's end shows the second; the settings' sounds, music and volumes.
+#include <algorithm>
+
 #include "engine/media/music_module.h"
 #include "frame/game_frame_view.h"
 #include "game/mj_game.h"
@@ -42,6 +44,16 @@ void MjGame::CreateSlogan() {
     table_.effectVolume = static_cast<float>(settings->SoundVolume) * kPerCent;
   }
   MjGameBase::CreateSlogan();
+}
+
+void MjGame::OnMusicVolume(int value) {
+  MjGameBase::OnMusicVolume(value);
+  if (GameSettings* settings = SettingsOf(table_.app)) settings->BKVolume = std::clamp(value, 0, 100);
+}
+
+void MjGame::OnEffectVolume(int value) {
+  MjGameBase::OnEffectVolume(value);
+  if (GameSettings* settings = SettingsOf(table_.app)) settings->SoundVolume = std::clamp(value, 0, 100);
 }
 
 void MjGame::PlayBackgroundMusic() {

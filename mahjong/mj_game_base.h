@@ -173,6 +173,10 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void OnTileEvent(const EventRecord& record);
   virtual void OnChiClicked();
   virtual void ToggleVolumePanel();
+  // A volume slider moved to value (0-100): the table's music or effect
+  // volume (the game keeps it in its settings too).
+  virtual void OnMusicVolume(int value);
+  virtual void OnEffectVolume(int value);
   virtual void AskLookOn();
   // Round flow (mj_round_flow.cpp, mj_table_restore.cpp).
   virtual void OnStartClicked();

@@ -208,10 +208,10 @@ void MjTableInput::OnButtonEvent(const EventRecord& record) {
       if (const auto* in = reinterpret_cast<const InputData*>(record.param2)) OnVolumePanelFocusLost(in->x, in->y);
       break;
     case MJ_EV_MUSIC_VOLUME:
-      if (const auto* value = reinterpret_cast<const int*>(record.param1)) clock.OnMusicVolume(*value);
+      if (const auto* value = reinterpret_cast<const int*>(record.param1)) view_.OnMusicVolume(*value);
       break;
     case MJ_EV_EFFECT_VOLUME:
-      if (const auto* value = reinterpret_cast<const int*>(record.param1)) clock.OnEffectVolume(*value);
+      if (const auto* value = reinterpret_cast<const int*>(record.param1)) view_.OnEffectVolume(*value);
       break;
     default:
       break;
@@ -590,6 +590,10 @@ void MjTableInput::ChiClicked() {
 // ---- tool buttons and panels ---------------------------------------------------------
 
 void MjGameBase::ToggleVolumePanel() { input_.ToggleVolume(); }
+
+void MjGameBase::OnMusicVolume(int value) { clock_.OnMusicVolume(value); }
+
+void MjGameBase::OnEffectVolume(int value) { clock_.OnEffectVolume(value); }
 
 void MjTableInput::ToggleVolume() {
   SwitchAutoPlayOff();

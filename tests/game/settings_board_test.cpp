@@ -323,6 +323,15 @@ TEST_F(SettingsMusicTest, TheVolumesAndTheMusicFollowTheSettings) {
   ASSERT_NE(Channel(), 0u);
   EXPECT_EQ(audio->State(Channel()), plat::ChannelState::kPlaying);
   EXPECT_NE(view.PlaySound("SndHitButton", 1, nullptr), 0);
+
+  // The sliders: the table's volumes and the settings.
+  const int music = 70, effects = 120;
+  view.OnEvent(MakeEvent(view.GetId(), MJ_EV_MUSIC_VOLUME, reinterpret_cast<intptr_t>(&music)));
+  view.OnEvent(MakeEvent(view.GetId(), MJ_EV_EFFECT_VOLUME, reinterpret_cast<intptr_t>(&effects)));
+  EXPECT_FLOAT_EQ(view.GetMusicVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(view.GetEffectVolume(), 1.0f);
+  EXPECT_EQ(game.settings.BKVolume, 70);
+  EXPECT_EQ(game.settings.SoundVolume, 100);
   EXPECT_TRUE(watch->Complete());
 }
 
