@@ -190,6 +190,13 @@ void CGameApp::SetRechargePageUrl(const std::string& url) {
   }
 }
 
+int32_t CGameApp::RoomMinimumSilver() const { return Records().Room().Int(kRoomMinimumSilver); }
+
+int CGameApp::OnDiscard(const MjDiscardNotice& discard) {
+  MjGame* view = GameView();
+  return view ? view->OnDiscardNotice(discard) : 0;
+}
+
 int CGameApp::GetRechargeMoneyLevel() const { return RechargeMoneyLevel(Records().Room().Int(kRoomMinimumSilver)); }
 
 int CGameApp::ToggleRechargeDialog() { return recharge_.Open(rechargeUrl_, GetRechargeMoneyLevel()); }

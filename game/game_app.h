@@ -126,6 +126,8 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   RechargeDialog& Recharge() { return recharge_; }
   void OnReplaySaved(const std::string& path);
   int32_t OwnSilver() const;
+  // The room's minimum silver (room setting).
+  int32_t RoomMinimumSilver() const;
 
   // ---- Relief allowance ----
   // The configuration for the relief id; the request's result.
@@ -147,6 +149,8 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   void OnEnteredTable(const uint8_t* reply, size_t length);
   void OnRoundStart(const MjStartMessage& start);
   void OnRoundResult(const RoundResult& result);
+  // 222170 for the game's table view.
+  int OnDiscard(const MjDiscardNotice& discard);
   void OnSessionEnd(const SessionEndNotice& end);
   int OnLotteryState(const LotteryNotice& notice);
   int OnLotteryStateUpdate(const LotteryNotice& notice);

@@ -84,9 +84,6 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
       game_->SetRechargePageUrl(address.url);
       return 1;
     }
-    case MJ_NOTIFY_DISCARD:
-      // The variant's table view takes the discard notice once it exists;
-      // until then the mahjong route serves it.
     default:
       return MjNotifyBase::Dispatch(code, body, length);
   }
@@ -110,6 +107,8 @@ int CGameNotifySink::OnTableDataExtra(const uint8_t* extra, size_t n) {
   game_->OnRoundStart(start);
   return 1;
 }
+
+int CGameNotifySink::OnDiscard(const MjDiscardNotice& n) { return game_->OnDiscard(n); }
 
 int CGameNotifySink::Relay214100(const uint8_t* b, size_t n) {
   LotteryNotice notice;

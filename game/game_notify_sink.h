@@ -42,6 +42,8 @@ class CGameNotifySink : public MjNotifyBase {
   int Relay214100(const uint8_t* b, size_t n) override;
   int Relay214101(const uint8_t* b, size_t n) override;
   int Relay214102(const uint8_t* b, size_t n) override;
+  // 222170 goes to the game's table view through the application.
+  int OnDiscard(const MjDiscardNotice& n) override;
 
  private:
   // False (and a log line) when the body is shorter than the code's rule.

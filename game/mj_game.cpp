@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/core/cursor_object.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
+#include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/markup_escape.h"
 #include "engine/widgets/image_font.h"
 #include "frame/game_frame_app.h"
 #include "frame/replay_app_host.h"
 #include "frame/replay_player.h"
+#include "frame/system_message_box.h"
 #include "game/game_app.h"
 #include "game/game_player_board.h"
 #include "game/game_settings.h"
@@ -31,6 +35,21 @@ constexpr int32_t kMaxClockSeconds = 99;  // the clock shows two digits
 // The board that says the exchange activity is over: the time-out counts as
 // Cancel, with the icon, animated.
 constexpr uint32_t kExchangeOverBoardFlags = 0x4 | 0x10 | 0x20;
+// The cursor resources of the own tiles: the arrow and the hand.
+constexpr int kArrowCursorResource = 288;
+constexpr int kHandCursorResource = 291;
+// The relief button and its blinking mark.
+constexpr double kReliefButtonDepth = 10000;
+constexpr double kReliefMarkDepth = 9999;
+// The exchange button's layer (nothing shows it).
+constexpr int32_t kExchangeButtonLayer = 4;
+// The silver check board: OK and Cancel, the icon, a 15 s countdown.
+constexpr uint32_t kSilverCheckFlags = 49;
+constexpr int kSilverCheckSeconds = 15;
+constexpr double kBoardDepth = 80000;
+// The see-cards button waits this long before it can ask again.
+constexpr uint32_t kSeeCardsPauseMs = 15000;
+constexpr int kSeeCardsLineColour = 2906200;
 
 }  // namespace
 
@@ -40,14 +59,217 @@ MjGame::MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host)
   if (app) aiWeights_ = ReadAiWeights(app->GetGameIniPath());
 }
 
-MjGame::~MjGame() = default;
+MjGame::~MjGame() {
+  // The idle start's repeating tick ends with the view.
+  if (idleAction_ && IsAttached()) StopAction(idleAction_);
+}
 
 int MjGame::OnCreate() {
   MjGameBase::OnCreate();
   BuildLotteryPanel();
+  layout_.SetTableStyle(0);
+  // The exchange activity's tickets: decoration that nothing shows.
+  const double exchangeDepth = extras_.exchange ? extras_.exchange->GetDepth() : kReliefButtonDepth;
+  static constexpr const char* kTickets[] = {"aniGetTickets01", "aniGetTickets02", "aniGetTickets03"};
+  for (size_t i = 0; i < extras_.tickets.size(); ++i) {
+    SpriteObject* ticket = extras_.tickets[i] = CreateSprite(kTickets[i]);
+    if (!ticket) continue;
+    ticket->SetTopLayer();
+    ticket->SetDepth(exchangeDepth - 10);
+    ticket->Hide();
+  }
+  auto* digits = new ImageNumber();
+  if (AddObject(digits)) {
+    digits->Create("digit_ticket", 0);
+    digits->SetDepth(exchangeDepth - 9);
+    digits->Hide();
+    extras_.ticketDigits = digits;
+  } else {
+    delete digits;
+  }
   auto* qr = new QrCodePanel(table_.app);
   if (!AddObject(qr)) delete qr;
   return 1;
+}
+
+// ---- parts --------------------------------------------------------------------
+
+void MjGame::CreateClickLayer() {
+  // The cursor object listens to every press on the table: a press ends
+  // auto-play (the base's 80000110).
+  cursor_ = new CursorObject();
+  if (!AddObject(cursor_)) {
+    delete cursor_;
+    cursor_ = nullptr;
+    MjGameBase::CreateClickLayer();
+    return;
+  }
+  cursor_->SetName("object_cursor");
+  table_.clickLayer = cursor_;
+  SetInputListener(cursor_->GetId());
+  AddListenerHandler(EV_RBUTTON_DOWN, MakeEvent(GetId(), MJ_FE_MOUSE_DOWN));
+  AddListenerHandler(EV_LBUTTON_DOWN, MakeEvent(GetId(), MJ_FE_MOUSE_DOWN));
+  cursor_->AddCursorFromResource(kArrowCursorResource, 0);
+  cursor_->AddCursorFromResource(kHandCursorResource, 1);
+  cursor_->SetCurrentCursorById(0);
+}
+
+void MjGame::CreateActionButtons() {
+  MjGameBase::CreateActionButtons();
+  if (Button* exchange = CreateButton("btn_ExchAct", kMjGameExchangeActivity)) {
+    exchange->SetLayer(kExchangeButtonLayer);
+    extras_.exchange = exchange;
+  }
+  auto* relief = new GameButton();
+  if (AddObject(relief)) {
+    ImageInfo img;
+    const EventRecord click = MakeEvent(GetId(), kMjGameReliefClaim);
+    relief->Create(FindImage(img, "btn_低保", 0), &click, 0, 0);
+    relief->SetSound(Button::kSoundHover, "SndTouchButton");
+    relief->SetSound(Button::kSoundPress, "SndHitButton");
+    relief->SetDepth(kReliefButtonDepth);
+    relief->SetHandCursor(1);
+    relief->Hide();
+    extras_.relief = relief;
+  } else {
+    delete relief;
+  }
+  if (SpriteObject* mark = extras_.reliefMark = CreateSprite("bit_低保")) {
+    mark->SetDepth(kReliefMarkDepth);
+    mark->Hide();
+  }
+}
+
+void MjGame::CreateToolButtons() {
+  MjGameBase::CreateToolButtons();
+  auto* toggle = new ToggleButton();
+  if (!AddObject(toggle)) {
+    delete toggle;
+    return;
+  }
+  extras_.dialectToggle = toggle;
+  toggle->SetName("方言");
+  ImageInfo img;
+  toggle->Create(FindImage(img, "方言", 0), 1);
+  toggle->SetOnEvent(MakeEvent(GetId(), kMjGameDialectToggle, 1, 0));
+  toggle->SetOffEvent(MakeEvent(GetId(), kMjGameDialectToggle, 0, 0));
+  if (CanvasObject* panel = table_.skillPanel) {
+    toggle->SetDepth(panel->GetDepth() + 0.01);
+    panel->AddChild(toggle, LINK_PART);
+  }
+  toggle->Hide();
+}
+
+void MjGame::SyncDialectToggle() {
+  const GameSettings* settings = dynamic_cast<GameSettingsStore*>(table_.app)
+                                     ? &dynamic_cast<GameSettingsStore*>(table_.app)->Settings()
+                                     : nullptr;
+  if (ToggleButton* toggle = GetDialectToggle(); toggle && settings) toggle->SetState(settings->nFangyan > 0 ? 1 : 0);
+}
+
+// ---- relief -----------------------------------------------------------------------
+
+void GameButton::OnMouseLeave() {
+  Button::OnMouseLeave();
+  if (alert && IsInputEnabled() && !IsChecked()) ShowFrame(1);
+}
+
+void MjGame::ShowReliefButton(bool show, bool offered) {
+  GameButton* button = GetReliefButton();
+  SpriteObject* mark = GetReliefMark();
+  if (show && offered) {
+    MjShowPart(button, true);
+    BlinkReliefButton(table_.app && table_.app->IsEntered());
+    return;
+  }
+  MjShowPart(button, false);
+  if (mark) {
+    StopActionsOf(mark->GetId());
+    MjShowPart(mark, false);
+  }
+}
+
+void MjGame::BlinkReliefButton(bool steady) {
+  GameButton* button = GetReliefButton();
+  SpriteObject* mark = GetReliefMark();
+  if (!button || !button->IsVisible()) return;
+  if (steady) {
+    button->alert = 0;
+    button->ShowNormal();
+    if (mark) {
+      StopActionsOf(mark->GetId());
+      MjShowPart(mark, false);
+    }
+    return;
+  }
+  button->alert = 1;
+  button->ShowFrame(1);
+  if (mark) {
+    MjShowPart(mark, true);
+    StartFrameAnimation(mark, 0, -1, 0, 0);
+  }
+}
+
+int MjGame::OnReliefClicked() {
+  auto* game = dynamic_cast<CGameApp*>(table_.app);
+  if (!game) return 0;
+  ReliefConfig config;
+  const int result = game->QueryReliefConfig(config);
+  bool autoClaim = false;
+  if (result && game->IsReliefDue(config, autoClaim)) game->ClaimRelief();
+  return result;
+}
+
+// ---- the start's silver check ---------------------------------------------------------
+
+void MjGame::OnStartClicked() {
+  auto* game = dynamic_cast<CGameApp*>(table_.app);
+  if (game && !IsSpectator()) {
+    const int32_t minimum = game->RoomMinimumSilver();
+    const int32_t silver = game->OwnSilver();
+    if (silver < minimum) {
+      ShowSilverCheck(minimum, silver);
+      return;
+    }
+  }
+  MjGameBase::OnStartClicked();
+}
+
+void MjGame::ShowSilverCheck(int32_t minimum, int32_t silver) {
+  if (FindObjectByName(kMjSilverCheckBoard)) return;
+  auto* box = OpenBoard<SystemMessageBox>(*this);
+  if (!box) return;
+  const int32_t missing = minimum - silver;
+  const EventRecord ok = MakeEvent(GetId(), kMjGameTakeDeposit, missing);
+  const EventRecord cancel = MakeEvent(GetId(), kMjGameRecharge);
+  box->Setup(plat::FormatText("您的游戏银两不足%d两(房间设定)，至少需要补银%d两", minimum, missing), &ok, &cancel,
+             kSilverCheckSeconds, kSilverCheckFlags, "cvf财神", "保险箱", "充值");
+  box->SetDepth(kBoardDepth);
+  box->SetDraggable(1);
+  box->SetPosition(GetScreenWidth() / 2, GetScreenHeight() / 2);
+  box->SetName(kMjSilverCheckBoard);
+  MjShowPart(box, true);
+}
+
+// ---- see cards ---------------------------------------------------------------------------
+
+void MjGame::AskLookOn() {
+  if (!IsSpectator() || RoomOptionBit3() || table_.phase != 1 || rows_.IsRowFaceKnown(kMjOwnView)) return;
+  if (MjConnection* c = GetConnection()) {
+    std::string answer;
+    c->AskLookOn(answer);
+  }
+  rows_.PlayEffect("SndHitButton");
+  if (Button* b = table_.askCardViewButton) {
+    b->SetEnabled(0);
+    StopActionsOf(b->GetId());
+    const EventRecord back = MakeEvent(b->GetId(), EV_ENABLED);
+    lookOnAction_ = StartDelay(kSeeCardsPauseMs, &back);
+  }
+  if (MjAppBase* app = table_.app) {
+    const std::string name = EscapeMarkup(app->GetSeatDisplayName(app->GetChairNo()));
+    app->AppendChatLine(plat::FormatText(" <c=%d>请求%s给我看牌\r\n", kSeeCardsLineColour, name.c_str()));
+  }
 }
 
 QrCodePanel* MjGame::FindQrPanel() { return dynamic_cast<QrCodePanel*>(FindObjectByName(QrCodePanel::kName)); }
@@ -70,6 +292,19 @@ int MjGame::OnEvent(const EventRecord& record) {
     case kMjGameExchangeActivity:
       OpenExchangeActivity();
       return 0;
+    case kMjGameDialectToggle:
+      if (auto* store = dynamic_cast<GameSettingsStore*>(table_.app))
+        store->Settings().nFangyan = record.param1 == 1 ? 1 : 0;
+      return 0;
+    case kMjGameReliefClaim:
+      return OnReliefClicked();
+    case kMjGameTakeDeposit:
+      if (auto* app = dynamic_cast<CGameApp*>(table_.app)) app->OpenTakeDeposit(static_cast<int32_t>(record.param1));
+      return 0;
+    case kMjGameServerRecords:
+      // Nothing sends it: the records of a round are saved only where a
+      // replay player exists.
+      return 1;
     case FE_SETTINGS_TO_TABLE:
       OnPanelToggle();
       return 1;
@@ -228,8 +463,7 @@ void MjGame::ResetAll() {
                                                                    : kNoTile;
   int32_t flags[4] = {};
   for (size_t k = 0; k < 4; ++k) flags[k] = parts.claimFlags[k];
-  RebuildClaimOptions(discarder, tile, flags);
-  TryQuickCatch(discarder);
+  if (!TryQuickCatch(ChairToView(discarder), flags)) RebuildClaimOptions(discarder, tile, flags);
 }
 
 void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]) {
@@ -268,7 +502,7 @@ void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int3
   };
   fill(MJ_OPTION_PENG, MjPengOptions);
   fill(MJ_OPTION_GANG, MjGangOptions);
-  if (PrevView(v) == 3) {
+  if (NextView(v) == kMjOwnView) {
     fill(MJ_OPTION_CHI, MjChiOptions);
     ClaimOption(MJ_OPTION_CHI).otherMayHu = flagsOfView(2);
   }

@@ -10,10 +10,13 @@
 
 #include "game/auto_play_choice.h"
 #include "game/lottery_panel.h"
+#include "engine/widgets/button.h"
 #include "game/result_board.h"
 #include "mahjong/mj_game_base.h"
 
+class CursorObject;
 class GameResult;
+class ToggleButton;
 class GameSettingsBoard;
 class MjAppBase;
 class QrCodePanel;
@@ -25,6 +28,28 @@ constexpr int32_t kMjGameIdleStartTick = 80000152;
 constexpr int32_t kMjGameRecharge = 80000139;
 // "btn_ExchAct": the exchange activity.
 constexpr int32_t kMjGameExchangeActivity = 80000151;
+// The dialect toggle: param1 1 on (nFangyan 1), 0 off (nFangyan 0).
+constexpr int32_t kMjGameDialectToggle = 80000137;
+// "btn_低保": the relief allowance claimed.
+constexpr int32_t kMjGameReliefClaim = 80000138;
+// "保险箱" of the silver check board: the safe box's take-out, param1 the
+// silver missing.
+constexpr int32_t kMjGameTakeDeposit = 80000140;
+// The server's records of the last round (request 240000); nothing in this
+// program sends it.
+constexpr int32_t kMjGameServerRecords = 80000142;
+// The silver check board's name: one at a time.
+constexpr const char* kMjSilverCheckBoard = "游戏银两检查";
+
+// A button that can stand in its alert face: while the alert flag is set
+// the pointer leaving it keeps that face (the relief button's blink).
+class GameButton : public Button {
+ public:
+  int GetType() const override { return 8; }
+  void OnMouseLeave() override;
+  void ShowNormal() override { ShowFrame(0); }
+  int32_t alert = 0;
+};
 
 class MjGame : public MjGameBase, private ResultBoardHost {
  public:
@@ -77,20 +102,99 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   int32_t GetIdleStartSecondsLeft() const { return idleSecondsLeft_; }
   ImageNumber* GetIdleStartDigits() const { return idleDigits_; }
 
-  // The dialect toggle follows the dialect setting (the toggle is made with
-  // the game's tool buttons; none yet).
-  virtual void SyncDialectToggle() {}
+  // The dialect toggle follows the dialect setting (on while nFangyan > 0).
+  virtual void SyncDialectToggle();
   // The claim options of a discard still open to claims, rebuilt after a
   // restore from the per-chair claim words: every option names the
   // discarder and the tile, whether another chair may hu on it and the own
   // candidates; each button is enabled by the own claim word, pass whenever
   // peng, gang or chi is.
   virtual void RebuildClaimOptions(int32_t discarderChair, TileId tile, const int32_t (&claimFlags)[4]);
-  // The quick draw when nobody can claim the discard (with the play
-  // operations; nothing yet).
-  virtual void TryQuickCatch(int32_t discarderChair) {}
+  // The quick draw (the table record's word +108 on) when none of the
+  // other three chairs may claim the discard of the view: the discard is no
+  // longer pending, and when the own turn follows, the clock jumps to 1 so
+  // that the draw comes at the next tick. True when it took the discard.
+  virtual bool TryQuickCatch(int32_t discarderView, const int32_t (&claimFlags)[4]);
 
   MjTile*& FlowerPlace(int view, int i) { return flowers_[static_cast<size_t>(view)][static_cast<size_t>(i)]; }
+
+  // ---- play (mj_game_play.cpp) ----
+  // The own tile at a row place discarded (222080 with its id): nothing
+  // when the place is empty or the own draw place is (not the own turn),
+  // nor when the server refuses; else the tile lies thrown, the turn passes
+  // to the next seat and the row closes up. 1 when discarded.
+  int OPE_ThrowOneCard(int32_t place) override;
+  int32_t SendThrow(TileId tile) override;
+  // The flower played goes into the own flower row.
+  int OPE_Flower(int32_t place) override;
+  // The concealed gangs of the own row after a draw (wild tiles never make
+  // one): the Gang button on while a candidate is still concealed.
+  int32_t CheckSelfDrawOptions() override;
+  // A chi with exactly two distinct candidate codes is sent at once;
+  // otherwise the player picks the tiles and the button cancels.
+  void OnChiClicked() override;
+  // Whether the chi candidates hold exactly two distinct codes.
+  bool IsChiChoiceUnique();
+  // The chi candidates picked in the own row (at most two tiles of
+  // different codes).
+  void MarkChiTiles();
+  // The own tiles' events, with the cursor: the hand over a tile of the
+  // own hand, the arrow again when it leaves or drops.
+  void OnTileEvent(const EventRecord& record) override;
+  // Every second: the countdown (and auto-play's step) while the clock is
+  // above 0; at 0 the default action once, then the waiting relay on the
+  // 3rd, 13th, 23rd ... tick.
+  void OnClockTick() override;
+  // In the viewer every drawn tile lies face up.
+  MjTile* PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id) override;
+  // The claimed tile's place in a meld by the seat that gave it: 0 from
+  // the seat before the claimer, 1 from the one opposite, 2 from the one
+  // after; any other giver (logged) the centre place 1.
+  int32_t ClaimedTilePlace(int32_t view, int32_t giverView) override;
+  // The win effect, and the view's hu mark while its chair won the round.
+  void ShowHuEffect(int32_t view) override;
+  SpriteObject* GetHuMark(int32_t view) const;
+  // The voice file of a view's seat: "male" or "female", the dialect number
+  // while nFangyan > 0, "_", the part and ".wav"; empty while effects are
+  // off or in silence, or when the view has no seat.
+  std::string GetVoiceFile(int32_t view, const std::string& part) override;
+  // The first empty place of a view's flower row, -1 when it is full.
+  int32_t FreeFlowerPlace(int32_t view);
+  // A tile laid as a played flower of the view into its flower row; false
+  // (logged) when the row is full.
+  bool LayFlower(int32_t view, MjTile* tile, double depth);
+
+  // ---- notifications (mj_game_notices.cpp) ----
+  // 222170: a tile was discarded; the claims it allows are offered.
+  virtual int OnDiscardNotice(const MjDiscardNotice& discard);
+  int OnFlowerDone(const MjFlowerDone& flower) override;
+  int OnGangDone(int32_t code, const MjGangDone& gang) override;
+  // The see-cards answer: once allowed, the button stays disabled.
+  int OnLookOnAnswer(const MjLookOnAnswer& answer) override;
+
+  // ---- events, relief, see-cards (mj_game.cpp) ----
+  void CreateClickLayer() override;
+  void CreateActionButtons() override;
+  void CreateToolButtons() override;
+  CursorObject* GetCursorObject() const { return cursor_; }
+  // The extra controls as the view made them.
+  GameButton* GetReliefButton() const { return static_cast<GameButton*>(extras_.relief); }
+  SpriteObject* GetReliefMark() const { return extras_.reliefMark; }
+  ToggleButton* GetDialectToggle() const { return static_cast<ToggleButton*>(extras_.dialectToggle); }
+  Button* GetExchangeButton() const { return static_cast<Button*>(extras_.exchange); }
+  // The relief button: shown (blinking outside a round) while both flags
+  // are set, else hidden with its mark.
+  virtual void ShowReliefButton(bool show, bool offered);
+  virtual void BlinkReliefButton(bool steady);
+  // The relief claim (80000138): the query's result.
+  virtual int OnReliefClicked();
+  // The start button: a player below the room's minimum silver gets the
+  // silver check board instead of the start.
+  void OnStartClicked() override;
+  virtual void ShowSilverCheck(int32_t minimum, int32_t silver);
+  // The spectators' see-cards request, at most once per 15 seconds.
+  void AskLookOn() override;
+  int64_t GetLookOnAction() const { return lookOnAction_; }
 
   // ---- the game's boards (mj_game_boards.cpp) ----
   // The settings board and the result board, hidden, the table's music and
@@ -223,4 +327,9 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   const LotteryRecord* lotteryRecord_ = nullptr;
   // The exchange activity: none in this program.
   int32_t exchangeActivityId_ = -1;
+
+  // ---- play and events (the extra controls are in extras_) ----
+  CursorObject* cursor_ = nullptr;
+  // The see-cards button's re-enable action, -1 while none.
+  int64_t lookOnAction_ = -1;
 };

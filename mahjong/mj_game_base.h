@@ -59,6 +59,7 @@
 // operations and the reads the screens and tests make; the work is in the
 // rooms.
 #include <cstdint>
+#include <string>
 
 #include "frame/main_game_view.h"
 #include "mahjong/mj_connection.h"
@@ -230,6 +231,15 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   virtual void PlaceMeld(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring);
   virtual void PlaceGang(int32_t view, const MjMeldBody& body, int32_t restoring);
   virtual void PlaceAnGangOther(int32_t view, const MjMeldBody& body, int32_t restoring);
+  // The place of a claimed tile inside its meld (0-2) by the claimer's and
+  // the giver's views: here the first from the next seat, the second from
+  // the opposite one, the third from the previous one.
+  virtual int32_t ClaimedTilePlace(int32_t view, int32_t giverView);
+  // The win picture at the view's anchor with its particles and "SndWin".
+  virtual void ShowHuEffect(int32_t view);
+  // The voice file of a view's seat for a tile code or an action name
+  // ("male_11.wav"); empty when no voice is to play.
+  virtual std::string GetVoiceFile(int32_t view, const std::string& part);
 
   // ---- MjTableView: the notification handlers (mj_table_notices.cpp) ----
   int OnPlayerStarted(int chair) override;

@@ -106,7 +106,7 @@ void MjTableRows::LayClaimedMeld(int32_t view, int32_t kind, int32_t start, int3
   claimed->tileId = body.claimed;
   claimed->view = view;
   const int32_t g = view_.ChairToView(body.giverChair);
-  LayMeld(view, kind, start, count, ClaimedPlace(view, g), claimed, g, own, places);
+  LayMeld(view, kind, start, count, view_.ClaimedTilePlace(view, g), claimed, g, own, places);
 }
 
 void MjTableRows::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring) {
@@ -350,6 +350,8 @@ void MjTableRows::PlaceAnGang(int32_t view, const MjMeldBody& body, int32_t rest
     view_.PlaceAnGangOther(view, body, restoring);
   }
 }
+
+int32_t MjGameBase::ClaimedTilePlace(int32_t view, int32_t giverView) { return MjTableRows::ClaimedPlace(view, giverView); }
 
 void MjGameBase::PlaceAnGangOther(int32_t view, const MjMeldBody& body, int32_t restoring) {
   rows_.PlaceAnGangInRow(view, body, restoring);

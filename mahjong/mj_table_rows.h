@@ -105,6 +105,9 @@ class MjTableRows {
   void ShowHuEffect(int32_t view);
 
   // ---- melds (mj_table_melds.cpp) ----
+  // The claimed tile's place in its block by the giver's view (the
+  // front's ClaimedTilePlace).
+  static int32_t ClaimedPlace(int32_t view, int32_t giverView);
   void PlaceMeldNext(int32_t kind, const MjMeldBody& body, int32_t restoring);
   void PlaceMeldOpposite(int32_t kind, const MjMeldBody& body, int32_t restoring);
   void PlaceMeldPrevious(int32_t kind, const MjMeldBody& body, int32_t restoring);
@@ -135,7 +138,6 @@ class MjTableRows {
   // The hand tiles at the last concealed places, taken out of the row.
   void TakeHandEnd(int32_t view, MjTile** out, int32_t n);
   // The claimed tile's place in its block by the giver's view.
-  static int32_t ClaimedPlace(int32_t view, int32_t giverView);
   // Places first..last laid open (state 7); every tile from place 0 or 1
   // (as first) face up.
   void LayOpen(int32_t view, int32_t first, int32_t last);

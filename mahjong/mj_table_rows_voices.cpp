@@ -57,14 +57,20 @@ void PlayVoice(MjGameBase& view, MjTableState& table, const std::string& name) {
 
 }  // namespace
 
+std::string MjGameBase::GetVoiceFile(int32_t view, const std::string& part) {
+  if (table_.app && table_.app->IsSoundOff()) return {};
+  return rows_.VoiceFileName(view, part);
+}
+
+void MjGameBase::ShowHuEffect(int32_t view) { rows_.ShowHuEffect(view); }
+
 void MjTableRows::PlayTileVoice(int32_t view, TileId id) {
-  if (table_.app && table_.app->IsSoundOff()) return;
-  PlayVoice(view_, table_, VoiceFileName(view, plat::FormatText("%d", GetTileCode(id))));
+  PlayVoice(view_, table_, view_.GetVoiceFile(view, plat::FormatText("%d", GetTileCode(id))));
 }
 
 void MjTableRows::PlayActionVoice(int32_t view, const char* action) {
-  if (!action || !*action || (table_.app && table_.app->IsSoundOff())) return;
-  PlayVoice(view_, table_, VoiceFileName(view, action));
+  if (!action || !*action) return;
+  PlayVoice(view_, table_, view_.GetVoiceFile(view, action));
 }
 
 void MjTableRows::ShowHuEffect(int32_t view) {

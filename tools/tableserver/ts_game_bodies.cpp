@@ -22,6 +22,7 @@ Bytes RoundStartBody(const GameRoundStart& s) {
   SetWordAt(b, 56, s.waitingThrow ? 0x101u : 1u);  // playing, and waiting for a discard
   SetWordAt(b, 72, static_cast<uint32_t>(s.throwWait));
   for (int i = 0; i < 4; ++i) SetWordAt(b, 92 + 4 * i, static_cast<uint32_t>(s.dice[i]));
+  SetWordAt(b, 108, static_cast<uint32_t>(s.quickPass));
   SetWordAt(b, 128, static_cast<uint32_t>(s.wallTail));
   SetWordAt(b, 132, static_cast<uint32_t>(s.jokerIndex));
   SetWordAt(b, 136, static_cast<uint32_t>(s.wildA));

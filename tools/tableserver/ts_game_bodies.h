@@ -34,6 +34,7 @@ struct GameRoundStart {
   int32_t jokerIndex = 0;
   int32_t flipped = -1, wildA = -1;
   int32_t throwWait = 0, claimWait = 0;
+  int32_t quickPass = 0;  // non-zero: an unclaimable discard is passed at once
 };
 Bytes RoundStartBody(const GameRoundStart& s);
 

@@ -72,6 +72,7 @@ bool ParseStart(const std::vector<std::string>& words, GameRoundStart* s, std::s
     else if (key == "wild") s->wildA = v;
     else if (key == "throw-wait") s->throwWait = v;
     else if (key == "claim-wait") s->claimWait = v;
+    else if (key == "quick") s->quickPass = v;
     else return *why = "unknown start field " + key, false;
   }
   return true;
