@@ -264,15 +264,16 @@ bool CGameApp::IsBelowReliefLine(int32_t threshold, bool& autoClaim) {
   return due;
 }
 
-void CGameApp::ClaimRelief() {
+int CGameApp::ClaimRelief() {
   if (IsEntered()) {
     ShowMessageBoard("亲，请在游戏结束后再来领取补助金哦~", 10, 52u, "cvf抱歉");
-    return;
+    return 0;
   }
   std::string text;
   int32_t result = 0;
   int outcome = connection_.ClaimRelief(text, info_.ReliefId(), 0, result);
   OnAllowanceClaim(outcome, text, 0, info_.ReliefId(), result);
+  return outcome;
 }
 
 void CGameApp::CheckReliefAfterRound() {
@@ -283,7 +284,10 @@ void CGameApp::CheckReliefAfterRound() {
   ShowReliefOption(true, due);
 }
 
-void CGameApp::ShowReliefOption(bool flag, bool due) { reliefShown_ = flag && due; }
+void CGameApp::ShowReliefOption(bool flag, bool due) {
+  reliefShown_ = flag && due;
+  if (MjGame* view = GameView()) view->ShowReliefButton(flag, due);
+}
 
 // ---- Handlers ----
 

@@ -136,9 +136,12 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   bool IsBelowReliefLine(int32_t threshold, bool& autoClaim);
   // The safe-box silver, asked once a run; false while it cannot be had.
   bool GetSafeBoxSilver(int32_t& silver);
-  void ClaimRelief();
+  // The allowance claimed (request 214000); during a round only a board
+  // says to come back after it. The claim's outcome, 0 when none was made.
+  int ClaimRelief();
   void CheckReliefAfterRound();
-  // The relief button of the table view (once it exists) and its last state.
+  // The relief button of the table view (once it exists: shown while both
+  // flags are set) and its last state.
   void ShowReliefOption(bool flag, bool due);
   bool ReliefOptionShown() const { return reliefShown_; }
   // The clock of the relief window and the recharge signature (seconds

@@ -216,7 +216,9 @@ int MjGame::OnReliefClicked() {
   ReliefConfig config;
   const int result = game->QueryReliefConfig(config);
   bool autoClaim = false;
-  if (result && game->IsReliefDue(config, autoClaim)) game->ClaimRelief();
+  if (!result || !game->IsReliefDue(config, autoClaim)) return result;
+  // A claim that succeeded hides the button; one that failed leaves it offered.
+  game->ShowReliefOption(true, game->ClaimRelief() < 1);
   return result;
 }
 
