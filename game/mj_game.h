@@ -154,6 +154,8 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // The win effect, and the view's hu mark while its chair won the round.
   void ShowHuEffect(int32_t view) override;
   SpriteObject* GetHuMark(int32_t view) const;
+  // The table cleared, and the hu marks hidden.
+  void ClearTable() override;
   // The voice file of a view's seat: "male" or "female", the dialect number
   // while nFangyan > 0, "_", the part and ".wav"; empty while effects are
   // off or in silence, or when the view has no seat.

@@ -310,6 +310,11 @@ SpriteObject* MjGame::GetHuMark(int32_t view) const {
   return MjTableState::ValidView(view) ? extras_.huMarks[static_cast<size_t>(view)] : nullptr;
 }
 
+void MjGame::ClearTable() {
+  MjGameBase::ClearTable();
+  for (SpriteObject* mark : extras_.huMarks) MjShowPart(mark, false);
+}
+
 void MjGame::ShowHuEffect(int32_t view) {
   MjGameBase::ShowHuEffect(view);
   if (!MjTableState::ValidView(view)) return;
