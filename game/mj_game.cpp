@@ -504,7 +504,7 @@ void MjGame::RebuildClaimOptions(int32_t discarderChair, TileId tile, const int3
   };
   fill(MJ_OPTION_PENG, MjPengOptions);
   fill(MJ_OPTION_GANG, MjGangOptions);
-  if (NextView(v) == kMjOwnView) {
+  if (TurnAfter(v) == kMjOwnView) {
     fill(MJ_OPTION_CHI, MjChiOptions);
     ClaimOption(MJ_OPTION_CHI).otherMayHu = flagsOfView(2);
   }

@@ -148,8 +148,9 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // In the viewer every drawn tile lies face up.
   MjTile* PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id) override;
   // The claimed tile's place in a meld by the seat that gave it: 0 from
-  // the seat before the claimer, 1 from the one opposite, 2 from the one
-  // after; any other giver (logged) the centre place 1.
+  // the seat whose turn precedes the claimer's, 1 from the one opposite, 2
+  // from the one that plays after it; any other giver (logged) the centre
+  // place 1.
   int32_t ClaimedTilePlace(int32_t view, int32_t giverView) override;
   // The win effect, and the view's hu mark while its chair won the round.
   void ShowHuEffect(int32_t view) override;
@@ -160,6 +161,10 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // while nFangyan > 0, "_", the part and ".wav"; empty while effects are
   // off or in silence, or when the view has no seat.
   std::string GetVoiceFile(int32_t view, const std::string& part) override;
+  // The view whose turn follows a view's, and the one whose turn precedes
+  // it: the turn passes from the own seat (3) to view 2, then 1, then 0.
+  int32_t TurnAfter(int32_t view) const { return PrevView(view); }
+  int32_t TurnBefore(int32_t view) const { return NextView(view); }
   // The first empty place of a view's flower row, -1 when it is full.
   int32_t FreeFlowerPlace(int32_t view);
   // A tile laid as a played flower of the view into its flower row; false

@@ -61,7 +61,7 @@ int MjGame::OnDiscardNotice(const MjDiscardNotice& discard) {
   clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
   table_.turn.drewThisTurn = 0;
   table_.turn.discardPending = 1;
-  clock_.MoveTurnPointer(2 * v, 2 * NextView(v));
+  clock_.MoveTurnPointer(2 * v, 2 * TurnAfter(v));
   if (IsSpectator() || v == kMjOwnView) return 1;
   int32_t flags[4] = {};
   for (size_t c = 0; c < 4 && c < discard.claimFlags.size(); ++c) flags[c] = discard.claimFlags[c];
@@ -160,7 +160,7 @@ int MjGame::OnFlowerDone(const MjFlowerDone& flower) {
   clock_.SetClockValue(actions_.ThrowWait());
   clock_.MoveTurnPointer(clock_.GetTurnPointer(), 2 * v);
   if (flower.replacement == kNoTile) {
-    clock_.MoveTurnPointer(2 * v, 2 * NextView(v));
+    clock_.MoveTurnPointer(2 * v, 2 * TurnAfter(v));
     clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
     return 1;
   }

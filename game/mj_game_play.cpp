@@ -69,7 +69,7 @@ int MjGame::OPE_ThrowOneCard(int32_t place) {
   table_.turn.drewThisTurn = 0;
   clock_.SetPendingClaim(MJ_OPTION_NONE);
   clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
-  clock_.MoveTurnPointer(kMjOwnTurnPosition, 2 * NextView(kMjOwnView));
+  clock_.MoveTurnPointer(kMjOwnTurnPosition, 2 * TurnAfter(kMjOwnView));
   rows_.PlayTileVoice(kMjOwnView, id);
   // The own tile thrown before and not claimed joins the discards first.
   flow_.MoveThrownToDiscards(kMjOwnView);
@@ -147,7 +147,7 @@ int MjGame::OPE_Flower(int32_t place) {
   if (!kMjDrawReply.Read(reply, sizeof reply, r) || r.tile == kNoTile) {
     // No replacement: the turn passes on.
     clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
-    clock_.MoveTurnPointer(kMjOwnTurnPosition, 2 * NextView(kMjOwnView));
+    clock_.MoveTurnPointer(kMjOwnTurnPosition, 2 * TurnAfter(kMjOwnView));
     return 0;
   }
   actions_.SendReplacementLater(MJ_EV_FLOWER_REPLACEMENT, reply);
@@ -298,9 +298,9 @@ MjTile* MjGame::PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id) {
 }
 
 int32_t MjGame::ClaimedTilePlace(int32_t view, int32_t giverView) {
-  if (giverView == PrevView(view)) return 0;
+  if (giverView == TurnBefore(view)) return 0;
   if (giverView == OppositeView(view)) return 1;
-  if (giverView == NextView(view)) return 2;
+  if (giverView == TurnAfter(view)) return 2;
   MjLogRecord(kLogMeldGiver, "MjGame: a meld of view %d was given by view %d, no neighbour; the claimed tile lies in the centre",
                   view, giverView);
   return 1;

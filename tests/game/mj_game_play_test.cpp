@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/cursor_object.h"
+#include "engine/widgets/button.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_requests.h"
@@ -186,7 +188,7 @@ TEST_P(OwnDiscardTest, ThrowsOrLeavesTheHand) {
     EXPECT_EQ(view.TableRows().FindTileInRow(3, id), -1);
     EXPECT_FALSE(view.TableRows().HasDrawSlotTile(3)) << "the drawn tile went into the hand";
     EXPECT_EQ(view.TableRows().GetLastHandIndex(3), 4);
-    EXPECT_EQ(view.TableClock().GetTurnPointer(), 0) << "the next seat's turn";
+    EXPECT_EQ(view.TableClock().GetTurnPointer(), 4) << "the next seat's turn";
     EXPECT_EQ(view.TableClock().GetClockValue(), 8);
   } else {
     EXPECT_EQ(view.ThrownPlace(3), nullptr);
@@ -212,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the discard notice -----------------------------------------------------------------
 
-// Own chair 1 (view 3); chair 0 is view 2 (before the own seat), chair 2
-// view 0, chair 3 view 1.
+// Own chair 1 (view 3); the turn passes from it to chair 0 (view 2), chair
+// 3 (view 1) and chair 2 (view 0), whose discard the own seat may chi.
 TEST_F(GamePlayTest, AHiddenHandsDiscardShowsTheNoticesTileAndAnIdOutsideTheSetStaysHidden) {
   HiddenHand(0, 5, true);
   EXPECT_EQ(view.OnDiscardNotice(Discard(2, Id(23))), 1);
@@ -221,7 +223,7 @@ TEST_F(GamePlayTest, AHiddenHandsDiscardShowsTheNoticesTileAndAnIdOutsideTheSetS
   EXPECT_EQ(view.ThrownPlace(0)->tileId, Id(23));
   EXPECT_EQ(view.ThrownPlace(0)->faceUp, 1);
   EXPECT_EQ(view.HandPlace(0, 0), nullptr) << "the tile left the draw place";
-  EXPECT_EQ(view.TableClock().GetTurnPointer(), 2) << "the opposite seat is next";
+  EXPECT_EQ(view.TableClock().GetTurnPointer(), 6) << "the own seat is next";
   EXPECT_EQ(view.TurnState().discardPending, 1);
 
   HiddenHand(1, 5, true);
@@ -243,7 +245,7 @@ TEST_F(GamePlayTest, AKnownHandGivesTheTileOfTheIdAndAMissingOneIsSkipped) {
   view.ThrownPlace(1) = nullptr;
   EXPECT_EQ(view.OnDiscardNotice(Discard(3, Id(29))), 1);
   EXPECT_EQ(view.ThrownPlace(1), nullptr);
-  EXPECT_EQ(view.TableClock().GetTurnPointer(), 4);
+  EXPECT_EQ(view.TableClock().GetTurnPointer(), 0);
 }
 
 TEST_F(GamePlayTest, TheOwnDiscardShownLocallyIsNotShownAgain) {
@@ -255,13 +257,13 @@ TEST_F(GamePlayTest, TheOwnDiscardShownLocallyIsNotShownAgain) {
 
 TEST_F(GamePlayTest, TheClaimsOfADiscardFollowTheOwnFlagWord) {
   OwnHand({Id(12), Id(13), Id(15), Id(15, 1), Id(15, 2)});
-  HiddenHand(2, 5, true);
-  // Chair 0 (view 2, before the own seat) discards a 5-tiao: peng, gang and
-  // chi for the own chair, hu for chair 2.
-  EXPECT_EQ(view.OnDiscardNotice(Discard(0, Id(14), {0, 0x1 | 0x2 | 0x4, 0x8, 0})), 1);
+  HiddenHand(0, 5, true);
+  // Chair 2 (view 0, just before the own seat) discards a 4-tiao: peng,
+  // gang and chi for the own chair, hu for chair 0.
+  EXPECT_EQ(view.OnDiscardNotice(Discard(2, Id(14), {0x8, 0x1 | 0x2 | 0x4, 0, 0})), 1);
   EXPECT_EQ(view.TableClock().GetTurnPointer(), 6);
   for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GANG, MJ_OPTION_CHI, MJ_OPTION_GUO}) {
-    EXPECT_EQ(view.ClaimOption(kind).giverChair, 0) << kind;
+    EXPECT_EQ(view.ClaimOption(kind).giverChair, 2) << kind;
     EXPECT_EQ(view.ClaimOption(kind).tile, Id(14)) << kind;
   }
   EXPECT_GT(view.ClaimOption(MJ_OPTION_CHI).candidateCount, 0);
@@ -270,28 +272,28 @@ TEST_F(GamePlayTest, TheClaimsOfADiscardFollowTheOwnFlagWord) {
   EXPECT_TRUE(view.GetClaimButton(MJ_OPTION_GUO)->IsInputEnabled());
   EXPECT_FALSE(view.GetClaimButton(MJ_OPTION_HU)->IsInputEnabled());
 
-  // The next seat's discard offers no chi.
-  HiddenHand(0, 5, true);
-  view.OnDiscardNotice(Discard(2, Id(14, 1), {0, 0x1, 0, 0}));
+  // Another seat's discard offers no chi.
+  HiddenHand(2, 5, true);
+  view.OnDiscardNotice(Discard(0, Id(14, 1), {0, 0x1, 0, 0}));
   EXPECT_EQ(view.ClaimOption(MJ_OPTION_CHI).candidateCount, 0);
 }
 
 TEST_F(GamePlayTest, TheQuickDrawJumpsTheClockWhenNobodyMayClaim) {
   info.Start([](MJ_START_DATA& d) { d.nQuickPass = 1; });
   OwnHand({Id(2), Id(5)});
-  HiddenHand(2, 5, true);
-  view.OnDiscardNotice(Discard(0, Id(31)));
+  HiddenHand(0, 5, true);
+  view.OnDiscardNotice(Discard(2, Id(31)));
   EXPECT_EQ(view.TurnState().discardPending, 0);
   EXPECT_EQ(view.TableClock().GetClockValue(), 1) << "the own draw comes at the next tick";
   // A claim word anywhere keeps the wait; the discard stays open.
-  HiddenHand(2, 5, true);
-  view.OnDiscardNotice(Discard(0, Id(32), {0, 0, 0, 0x1}));
+  HiddenHand(0, 5, true);
+  view.OnDiscardNotice(Discard(2, Id(32), {0, 0, 0, 0x1}));
   EXPECT_EQ(view.TurnState().discardPending, 1);
   EXPECT_EQ(view.TableClock().GetClockValue(), 8);
   // Off: the wait runs.
   info.Start([](MJ_START_DATA& d) { d.nQuickPass = 0; });
-  HiddenHand(2, 5, true);
-  view.OnDiscardNotice(Discard(0, Id(33)));
+  HiddenHand(0, 5, true);
+  view.OnDiscardNotice(Discard(2, Id(33)));
   EXPECT_EQ(view.TableClock().GetClockValue(), 8);
 }
 
@@ -321,7 +323,7 @@ TEST_F(GamePlayTest, AnotherSeatsFlowerGoesIntoItsFlowerRowAndItsReplacementInto
   view.HandPlace(0, 0) = nullptr;
   EXPECT_EQ(view.OnFlowerDone(f), 1);
   EXPECT_EQ(view.FlowerPlace(0, 1), nullptr);
-  EXPECT_EQ(view.TableClock().GetTurnPointer(), 2);
+  EXPECT_EQ(view.TableClock().GetTurnPointer(), 6);
   EXPECT_EQ(view.TableClock().GetClockValue(), 8);
 }
 
@@ -359,8 +361,8 @@ TEST_F(GamePlayTest, AConcealedGangAddsThreeSecondsAndAGangOnADiscardRestartsThe
   EXPECT_EQ(view.OnGangDone(MJ_NOTIFY_GANG_DONE_A, g), 1);
   EXPECT_EQ(view.TableClock().GetClockValue(), 15);
   EXPECT_EQ(view.ThrownPlace(1), nullptr);
-  // The giver plays after the claimer: the claimed tile is the third.
-  EXPECT_EQ(view.HandPlace(0, 15), thrown);
+  // The giver plays just before the claimer: the claimed tile is the first.
+  EXPECT_EQ(view.HandPlace(0, 17), thrown);
   EXPECT_EQ(thrown->facing, 1);
 }
 
@@ -373,8 +375,8 @@ struct PlaceCase {
 TEST_F(GamePlayTest, TheClaimedTilesPlaceFollowsItsGiver) {
   // Before the claimer, opposite it, after it; a giver that is no
   // neighbour (the claimer itself, no view) lies in the centre.
-  const PlaceCase cases[] = {{3, 2, 0}, {3, 1, 1}, {3, 0, 2}, {0, 3, 0}, {0, 2, 1}, {0, 1, 2},
-                             {1, 0, 0}, {1, 3, 1}, {1, 2, 2}, {2, 1, 0}, {2, 0, 1}, {2, 3, 2},
+  const PlaceCase cases[] = {{3, 0, 0}, {3, 1, 1}, {3, 2, 2}, {0, 1, 0}, {0, 2, 1}, {0, 3, 2},
+                             {1, 2, 0}, {1, 3, 1}, {1, 0, 2}, {2, 3, 0}, {2, 0, 1}, {2, 1, 2},
                              {3, 3, 1}, {2, -1, 1}};
   for (const PlaceCase& c : cases)
     EXPECT_EQ(view.ClaimedTilePlace(c.view, c.giver), c.place) << c.view << " from " << c.giver;
@@ -410,6 +412,113 @@ TEST_F(GamePlayTest, FourTilesOfACodeOfferAGangUnlessTheyLieInAMeld) {
   view.HandPlace(3, 0)->inUse = 0;
   view.HandPlace(3, 0) = nullptr;
   EXPECT_EQ(view.CheckSelfDrawOptions(), 0);
+}
+
+// ---- the own tiles, the chi choice, see cards --------------------------------------------
+
+TEST_F(GamePlayTest, TheOwnTilesTurnTheCursorIntoTheHandAndBack) {
+  OwnHand({Id(2), Id(5)});
+  MjTile* t = view.HandPlace(3, 1);
+  CursorObject* cursor = view.GetCursorObject();
+  ASSERT_NE(cursor, nullptr);
+  const plat::CursorHandle arrow = cursor->GetCursorById(0), hand = cursor->GetCursorById(1);
+  ASSERT_NE(arrow, 0);
+  ASSERT_NE(hand, 0);
+  EXPECT_EQ(cursor->Current(), arrow);
+  InputData moved;
+  moved.dx = 3;
+  view.OnTileEvent(MakeEvent(view.GetId(), MJ_EV_TILE_ENTER, reinterpret_cast<intptr_t>(t), 0));
+  EXPECT_EQ(cursor->Current(), hand);
+  EXPECT_EQ(t->hovered, 1);
+  view.OnTileEvent(MakeEvent(view.GetId(), MJ_EV_TILE_LEAVE, reinterpret_cast<intptr_t>(t),
+                             reinterpret_cast<intptr_t>(&moved)));
+  EXPECT_EQ(cursor->Current(), arrow);
+  EXPECT_EQ(t->hovered, 0);
+  // A tile of an exposed meld changes nothing.
+  t->meldKind = MJ_OPTION_PENG;
+  view.OnTileEvent(MakeEvent(view.GetId(), MJ_EV_TILE_ENTER, reinterpret_cast<intptr_t>(t), 0));
+  EXPECT_EQ(cursor->Current(), arrow);
+  EXPECT_EQ(t->hovered, 0);
+}
+
+// The seat just before the own one (chair 2, view 0) discarded a 4-tiao.
+void OfferChi(GamePlayTest& f, PlayTable& view, std::vector<TileId> candidates) {
+  MjTile* thrown = view.FindFreeTile();
+  thrown->ResetState();
+  thrown->inUse = thrown->faceUp = 1;
+  thrown->tileId = Id(14);
+  thrown->state = TILE_THROWN;
+  thrown->view = 0;
+  view.ThrownPlace(0) = thrown;
+  MjClaimOption& chi = view.ClaimOption(MJ_OPTION_CHI);
+  chi.Clear();
+  chi.giverChair = 2;
+  chi.tile = Id(14);
+  for (size_t i = 0; i < candidates.size(); ++i) chi.candidates[i] = candidates[i];
+  chi.candidateCount = static_cast<int32_t>(candidates.size());
+  view.TableInput().ShowClaimButtons(1);
+  view.TableInput().EnableClaimButton(MJ_OPTION_CHI, 1);
+  view.TableClock().SetTurnPointer(6);
+}
+
+TEST_F(GamePlayTest, AChiOfOneWayIsSentAtOnceAndTheClaimedTileLiesFirst) {
+  OwnHand({Id(12), Id(13), Id(31), Id(32)});
+  OfferChi(*this, view, {Id(12), Id(13)});
+  MjTile* claimed = view.ThrownPlace(0);
+  view.OnChiClicked();
+  EXPECT_EQ(connection.Count(MJ_REQ_CHI), 1);
+  EXPECT_EQ(connection.Count(MJ_REQ_CHI_ANNOUNCE), 0);
+  EXPECT_EQ(view.State().chiNormal, 1);
+  // From the seat before: the claimed tile takes the block's first place.
+  EXPECT_EQ(view.HandPlace(3, 17), claimed);
+  EXPECT_EQ(claimed->meldKind, MJ_OPTION_CHI);
+  EXPECT_EQ(claimed->turnedPlace, 0);
+  EXPECT_EQ(view.TableRows().FindTileInRow(3, Id(12)), 16);
+}
+
+TEST_F(GamePlayTest, AChiOfSeveralWaysIsChosenWithTheCancelButton) {
+  OwnHand({Id(12), Id(13), Id(15), Id(16)});
+  OfferChi(*this, view, {Id(12), Id(13), Id(15), Id(16)});
+  view.OnChiClicked();
+  EXPECT_EQ(connection.Count(MJ_REQ_CHI), 0);
+  EXPECT_EQ(connection.Count(MJ_REQ_CHI_ANNOUNCE), 1);
+  EXPECT_EQ(view.State().chiNormal, 0);
+  EXPECT_EQ(view.TableClock().GetPendingClaim(), MJ_OPTION_CHI);
+  // Pressed again: the choice is given up.
+  view.OnChiClicked();
+  EXPECT_EQ(view.State().chiNormal, 1);
+  EXPECT_EQ(view.TableClock().GetPendingClaim(), MJ_OPTION_NONE);
+}
+
+TEST_F(GamePlayTest, TheSpectatorsSeeCardsWaitsFifteenSecondsAndStaysOffOnceAllowed) {
+  app.lookOn = true;
+  view.RoundFlow().SetPhasePlaying();
+  HiddenHand(3, 5, false);
+  Button* ask = view.GetAskCardViewButton();
+  ASSERT_NE(ask, nullptr);
+  view.AskLookOn();
+  EXPECT_EQ(connection.Count(MJ_REQ_ASK_LOOK_ON), 1);
+  EXPECT_FALSE(ask->IsInputEnabled());
+  EXPECT_NE(view.GetLookOnAction(), -1);
+  screen->Step(14, 1000);
+  EXPECT_FALSE(ask->IsInputEnabled()) << "14 s";
+  screen->Step(2, 1000);
+  EXPECT_TRUE(ask->IsInputEnabled()) << "after 15 s it may ask again";
+
+  view.AskLookOn();
+  EXPECT_EQ(connection.Count(MJ_REQ_ASK_LOOK_ON), 2);
+  MjLookOnAnswer yes;
+  yes.watchedChair = 1;
+  yes.spectator = app.userId;
+  yes.allowed = 1;
+  view.OnLookOnAnswer(yes);
+  EXPECT_EQ(view.GetLookOnAction(), -1);
+  screen->Step(16, 1000);
+  EXPECT_FALSE(ask->IsInputEnabled()) << "allowed: no more asking";
+  // A spectator who sees the hand already asks nothing.
+  Put(3, 1, Id(5));
+  view.AskLookOn();
+  EXPECT_EQ(connection.Count(MJ_REQ_ASK_LOOK_ON), 2);
 }
 
 }  // namespace

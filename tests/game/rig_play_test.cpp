@@ -1,7 +1,8 @@
 // Rounds of the game's table in the real program against the table
 // server's scripted rounds: the own seat discards with a click on the tile
 // and another seat wins on that discard. Each request is checked by the
-// server against its script.
+// server against its script. Beside it a round in play with flowers and the
+// melds of every giver, laid by the table's handlers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,5 +91,131 @@ TEST(RigPlay, AnotherSeatWinsOnTheOwnDiscard) {
   EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
   EXPECT_EQ(script.StepsLeft(), 0u);
 }
+
+// ---- a table in play ----------------------------------------------------------------
+
+// The round in play as the notifications and claims leave it, through the
+// table's own handlers in the real program: every seat has discarded, the
+// own seat holds a peng and a chi from the seat before it, a peng from the
+// one opposite and a gang from the one after it; each other seat holds a
+// peng from another giver; flowers lie in three flower rows.
+class RigPlayScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(RigPlayScreens, ARoundInPlayWithFlowersAndMeldsOfEveryGiver) {
+  RigOptions o = FourPlayers();
+  o.width = GetParam().first;
+  o.height = GetParam().second;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartRound(rig, script, R"(
+start banker=1 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,9,37,38,108,115,72,81,90,136,137,140,141,50
+)"));
+  MjGame& table = *rig.Table();
+  int wall = 100;
+  // A seat's discard: its draw, then the notice.
+  auto discard = [&](int chair, TileId tile) {
+    const int view = table.ChairToView(chair);
+    // A seat that just claimed holds its tile to discard already.
+    if (view != 3 && !table.HandPlace(view, 0)) {
+      ASSERT_NE(table.PlaceDrawnTile(view, wall++, kHiddenTile), nullptr);
+    }
+    MjDiscardNotice n;
+    n.chair = chair;
+    n.tile = tile;
+    ASSERT_EQ(table.OnDiscardNotice(n), 1);
+  };
+  auto meld = [&](int chair, int kind, int giver, TileId claimed, TileId a, TileId b) {
+    MjMeldBody body;
+    body.ownerChair = chair;
+    body.giverChair = giver;
+    body.claimed = claimed;
+    body.own[0] = a;
+    body.own[1] = b;
+    table.PlaceMeld(table.ChairToView(chair), kind, body, 0);
+  };
+  // The own flowers first.
+  for (TileId f : {136, 137, 140, 141}) ASSERT_TRUE(table.LayFlower(3, table.TakeTileFromRow(3, f), 2400));
+  table.ShiftRowAfterTake(3);
+  table.TableRows().PlaceHandRow(3);
+  // The turn passes from the own seat to chair 0 (view 2), chair 3 (view 1,
+  // opposite) and chair 2 (view 0, just before the own seat).
+  discard(2, 18);
+  meld(1, MJ_OPTION_PENG, 2, 18, 0, 9);
+  discard(2, 36);
+  meld(1, MJ_OPTION_CHI, 2, 36, 37, 38);
+  discard(3, 122);
+  meld(1, MJ_OPTION_PENG, 3, 122, 108, 115);
+  discard(0, 99);
+  MjMeldBody gang;
+  gang.ownerChair = 1;
+  gang.giverChair = 0;
+  gang.claimed = 99;
+  gang.own[0] = 72;
+  gang.own[1] = 81;
+  gang.own[2] = 90;
+  table.PlaceGang(3, gang, 0);
+  table.TableRows().PlaceHandRow(3);
+  // Each other seat pengs a discard of another: chair 2 (view 0) from
+  // chair 0 (view 2, opposite it), chair 3 (view 1) from chair 0 (view 2,
+  // just before it), chair 0 (view 2) from chair 3 (view 1, after it).
+  const struct {
+    int chair, giver;
+    TileId claimed, a, b;
+  } others[] = {{2, 0, 51, 60, 69}, {3, 0, 52, 61, 70}, {0, 3, 89, 98, 107}};
+  for (const auto& m : others) {
+    discard(m.giver, m.claimed);
+    meld(m.chair, MJ_OPTION_PENG, m.giver, m.claimed, m.a, m.b);
+    table.TableRows().PlaceHandRow(table.ChairToView(m.chair));
+  }
+  // Flowers of two other seats.
+  for (int chair : {2, 3}) {
+    const int view = table.ChairToView(chair);
+    if (!table.HandPlace(view, 0)) {
+      ASSERT_NE(table.PlaceDrawnTile(view, wall++, kHiddenTile), nullptr);
+    }
+    MjFlowerDone f;
+    f.chair = chair;
+    f.flower = chair == 2 ? 138 : 139;
+    f.replacement = kNoTile;
+    ASSERT_EQ(table.OnFlowerDone(f), 1);
+  }
+  rig.Frames(10);
+
+  // The own melds: the claimed tile by its giver (before 0, opposite 1,
+  // after 2), every block from place 17 down.
+  const struct {
+    int top;
+    TileId claimed;
+    int place;
+  } ownMelds[] = {{17, 18, 0}, {13, 36, 0}, {9, 122, 1}, {5, 99, 2}};
+  for (const auto& m : ownMelds) {
+    MjTile* t = table.HandPlace(3, m.top - m.place);
+    ASSERT_NE(t, nullptr) << m.claimed;
+    EXPECT_EQ(t->tileId, m.claimed);
+    EXPECT_EQ(t->turnedPlace, m.place);
+  }
+  // The other seats' pengs: view 0's from the seat opposite it (place 1),
+  // view 1's from the seat before it (0), view 2's from the one after it (2).
+  const int places[3] = {1, 0, 2}, givers[3] = {2, 2, 1};
+  for (int view = 0; view < 3; ++view) {
+    MjTile* top = table.HandPlace(view, 17);
+    ASSERT_NE(top, nullptr) << view;
+    EXPECT_EQ(top->turnedPlace, places[view]) << view;
+    EXPECT_EQ(table.HandPlace(view, 17 - places[view])->facing, givers[view]) << view;
+  }
+  EXPECT_EQ(table.FlowerPlace(3, 1)->tileId, 137);
+  EXPECT_EQ(table.FlowerPlace(0, 0)->tileId, 138);
+  EXPECT_EQ(table.FlowerPlace(1, 0)->tileId, 139);
+  for (MjTile* t : {table.FlowerPlace(3, 0), table.FlowerPlace(0, 0), table.FlowerPlace(1, 0),
+                    table.HandPlace(3, 17), table.HandPlace(0, 17)})
+    EXPECT_TRUE(t->IsVisible());
+  ASSERT_TRUE(rig.Screenshot("rig_play_melds_" + std::to_string(o.width) + "x" + std::to_string(o.height) + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RigPlayScreens, ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
