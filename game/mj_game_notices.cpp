@@ -67,6 +67,9 @@ int MjGame::OnDiscardNotice(const MjDiscardNotice& discard) {
   for (size_t c = 0; c < 4 && c < discard.claimFlags.size(); ++c) flags[c] = discard.claimFlags[c];
   if (TryQuickCatch(v, flags)) return 1;
   RebuildClaimOptions(discard.chair, id, flags);
+  // Pass is offered by its own bit of the own claim word.
+  const int32_t own = table_.app ? table_.app->GetChairNo() : -1;
+  input_.EnableClaimButton(MJ_OPTION_GUO, own >= 0 && own < 4 && (flags[own] & MJ_CLAIM_GUO) ? 1 : 0);
   return 1;
 }
 

@@ -260,7 +260,7 @@ TEST_F(GamePlayTest, TheClaimsOfADiscardFollowTheOwnFlagWord) {
   HiddenHand(0, 5, true);
   // Chair 2 (view 0, just before the own seat) discards a 4-tiao: peng,
   // gang and chi for the own chair, hu for chair 0.
-  EXPECT_EQ(view.OnDiscardNotice(Discard(2, Id(14), {0x8, 0x1 | 0x2 | 0x4, 0, 0})), 1);
+  EXPECT_EQ(view.OnDiscardNotice(Discard(2, Id(14), {0x8, 0x1 | 0x2 | 0x4 | 0x20, 0, 0})), 1);
   EXPECT_EQ(view.TableClock().GetTurnPointer(), 6);
   for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GANG, MJ_OPTION_CHI, MJ_OPTION_GUO}) {
     EXPECT_EQ(view.ClaimOption(kind).giverChair, 2) << kind;
@@ -272,10 +272,12 @@ TEST_F(GamePlayTest, TheClaimsOfADiscardFollowTheOwnFlagWord) {
   EXPECT_TRUE(view.GetClaimButton(MJ_OPTION_GUO)->IsInputEnabled());
   EXPECT_FALSE(view.GetClaimButton(MJ_OPTION_HU)->IsInputEnabled());
 
-  // Another seat's discard offers no chi.
+  // Another seat's discard offers no chi; pass only by its own bit.
   HiddenHand(2, 5, true);
   view.OnDiscardNotice(Discard(0, Id(14, 1), {0, 0x1, 0, 0}));
   EXPECT_EQ(view.ClaimOption(MJ_OPTION_CHI).candidateCount, 0);
+  EXPECT_TRUE(view.GetClaimButton(MJ_OPTION_PENG)->IsInputEnabled());
+  EXPECT_FALSE(view.GetClaimButton(MJ_OPTION_GUO)->IsInputEnabled());
 }
 
 TEST_F(GamePlayTest, TheQuickDrawJumpsTheClockWhenNobodyMayClaim) {
