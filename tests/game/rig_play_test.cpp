@@ -1,6 +1,8 @@
 // Rounds of the game's table in the real program against the table
-// server's scripted rounds: the own seat discards with a click on the tile
-// and another seat wins on that discard. Each request is checked by the
+// server's scripted rounds: the own seat plays its flower and discards with
+// a click on the tile, the quick draw brings the own draw at the next tick
+// and the own seat wins on it; the own seat discards with a click on the
+// tile and another seat wins on that discard. Each request is checked by the
 // server against its script. Beside it a round in play with flowers and the
 // melds of every giver, laid by the table's handlers.
 #include <gtest/gtest.h>
@@ -52,6 +54,75 @@ void StartRound(AppRig& rig, tsv::RoundScript& script, const char* text) {
 MjTile* OwnTile(MjGame& table, TileId id) {
   const int32_t at = table.TableRows().FindTileInRow(3, id);
   return at >= 0 ? table.HandPlace(3, at) : nullptr;
+}
+
+// The own banker (chair 1) holds a flower: it is played, its replacement
+// drawn, then a tile discarded with a click; the three other seats (chairs
+// 0, 3 and 2) draw and discard in turn, none of them claimable, so the
+// quick draw brings the own draw at the next tick: a self-drawn hu.
+constexpr const char* kOwnWin = R"(
+start banker=1 chair=1 quick=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=136,0,1,2,10,11,12,40,41,42,108,109,80,81
+expect flower +16=136 draw=5,20,0
+expect throw +104=109
+push drawn chair=0 tile=200 wall=21
+push discard chair=0 tile=50
+push drawn chair=3 tile=200 wall=22
+push discard chair=3 tile=51
+push drawn chair=2 tile=200 wall=23
+push discard chair=2 tile=52
+expect catch draw=109,24,0x8
+expect hu
+result winner=1 silver=-10,30,-10,-10
+)";
+
+TEST(RigPlay, TheOwnSeatPlaysAFlowerDiscardsWithAClickAndWinsOnTheQuickDraw) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartRound(rig, script, kOwnWin));
+  MjGame& table = *rig.Table();
+
+  // The flower first: only it can be clicked.
+  MjTile* flower = OwnTile(table, 136);
+  ASSERT_NE(flower, nullptr) << rig.Log();
+  rig.ClickOn(flower);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_FLOWER)) << rig.Log();
+  rig.Step(400);
+  EXPECT_EQ(table.FlowerPlace(3, 0), flower);
+  EXPECT_EQ(flower->state, TILE_FLOWER);
+  EXPECT_EQ(table.GetBoard(3)->flowerCount, 1);
+  ASSERT_TRUE(table.TableRows().HasDrawSlotTile(3)) << "the replacement is drawn";
+  EXPECT_EQ(table.HandPlace(3, 0)->tileId, 5);
+
+  // A click on a tile of the own hand discards it.
+  MjTile* south = OwnTile(table, 109);
+  ASSERT_NE(south, nullptr);
+  rig.ClickOn(south);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+  ASSERT_TRUE(rig.StepUntil([&] { return table.ThrownPlace(0) != nullptr; }, 3000)) << rig.Log();
+  EXPECT_EQ(table.TableRows().FindTileInRow(3, 109), -1);
+  EXPECT_EQ(table.ThrownPlace(0)->tileId, 52);
+  // Each discard joined its row at the next seat's draw.
+  ASSERT_NE(table.DiscardPlace(3, 0), nullptr);
+  EXPECT_EQ(table.DiscardPlace(3, 0), south);
+  ASSERT_NE(table.DiscardPlace(2, 0), nullptr);
+  EXPECT_EQ(table.DiscardPlace(2, 0)->tileId, 50);
+  ASSERT_NE(table.DiscardPlace(1, 0), nullptr);
+  EXPECT_EQ(table.DiscardPlace(1, 0)->tileId, 51);
+  // Nobody may claim the last discard: the own draw comes at the next tick.
+  EXPECT_EQ(table.TableClock().GetTurnPointer(), 6);
+  EXPECT_EQ(table.TableClock().GetClockValue(), 1);
+  ASSERT_TRUE(rig.Screenshot("rig_play_quick_draw_1366x768.png"));
+
+  // The draw (the clock's default action) brings the self-drawn hu.
+  EXPECT_EQ(table.OPE_CatchCard(), 1);
+  rig.Frames(3);
+  ASSERT_TRUE(table.GetClaimButton(MJ_OPTION_HU)->IsInputEnabled()) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered(); }, 10000)) << rig.Log();
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
+  EXPECT_EQ(script.StepsLeft(), 0u);
 }
 
 // The own banker discards with a click; chair 2 wins on that discard.
