@@ -163,6 +163,69 @@ TEST(RigPlay, AnotherSeatWinsOnTheOwnDiscard) {
   EXPECT_EQ(script.StepsLeft(), 0u);
 }
 
+// The own banker discards; chair 0 discards a 1-wan that the own seat
+// pengs, then the own seat discards again; the other three seats draw and
+// discard; the own draw brings the fourth 1-wan, added to the peng with
+// the Gang button; the server holds the gang (210050) and chair 3 robs it
+// with its hu.
+constexpr const char* kRobbedGang = R"(
+start banker=1 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,9,37,38,40,41,42,108,109,80,81,82,83,84
+expect throw +104=84
+push drawn chair=0 tile=200 wall=21
+push discard chair=0 tile=18 flags1=0x21
+expect peng-announce +20=18
+expect peng +20=18
+expect throw +104=83
+push drawn chair=0 tile=200 wall=22
+push discard chair=0 tile=50
+push drawn chair=3 tile=200 wall=23
+push discard chair=3 tile=51
+push drawn chair=2 tile=200 wall=24
+push discard chair=2 tile=52
+expect catch draw=27,25,0
+expect gang +20=27
+expect gang-added +20=27 reply=210050
+result winner=3 discarder=1 tile=27 silver=-10,-50,-10,70
+)";
+
+TEST(RigPlay, TheOwnAddedGangIsRobbedByAnotherSeatsHu) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartRound(rig, script, kRobbedGang));
+  MjGame& table = *rig.Table();
+  rig.ClickOn(OwnTile(table, 84));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+  // Chair 0's 1-wan: the peng is offered with the pass.
+  ASSERT_TRUE(rig.StepUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }, 3000))
+      << rig.Log();
+  EXPECT_TRUE(table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GUO));
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG)) << rig.Log();
+  rig.Frames(5);
+  // Given by the seat after the own one: the claimed tile lies third.
+  ASSERT_NE(table.HandPlace(3, 15), nullptr);
+  EXPECT_EQ(table.HandPlace(3, 15)->tileId, 18);
+  EXPECT_EQ(table.HandPlace(3, 15)->turnedPlace, 2);
+  rig.ClickOn(OwnTile(table, 83));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 2)) << rig.Log();
+  ASSERT_TRUE(rig.StepUntil([&] { return table.ThrownPlace(0) != nullptr; }, 3000)) << rig.Log();
+  EXPECT_EQ(table.TableClock().GetTurnPointer(), 6);
+  // The own draw (the clock's default action) brings the fourth 1-wan.
+  EXPECT_EQ(table.OPE_CatchCard(), 1);
+  rig.Frames(5);
+  ASSERT_TRUE(table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GANG)) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_ADDED)) << rig.Log();
+  rig.Frames(3);
+  EXPECT_EQ(table.State().claimPending, 1) << "the server holds the gang";
+  // Chair 3 robs it: the round ends with its hu.
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered(); }, 10000)) << rig.Log();
+  EXPECT_EQ(rig.App().Info().LastResult().end.winner, 3);
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
+  EXPECT_EQ(script.StepsLeft(), 0u);
+}
+
 // ---- a table in play ----------------------------------------------------------------
 
 // The round in play as the notifications and claims leave it, through the
