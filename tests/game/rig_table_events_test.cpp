@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cursor_object.h"
 #include "engine/core/event_record.h"
 #include "engine/core/object_module.h"
 #include "engine/widgets/button.h"
@@ -194,6 +195,25 @@ TEST(RigTableEvents, WithEnoughSilverTheStartSendsTheReadyRequest) {
   rig.ClickOn(rig.Table()->GetStartButton());
   ASSERT_TRUE(rig.WaitForRequest(201160)) << rig.Log();
   EXPECT_EQ(rig.Find(apprig::Gbk("游戏银两检查").c_str()), nullptr);
+}
+
+// ---- the click layer ---------------------------------------------------------------------
+
+TEST(RigTableEvents, APressOnTheFeltEndsAutoPlayThroughTheCursorObject) {
+  AppRig rig(Table());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  ASSERT_NE(table.GetCursorObject(), nullptr);
+  EXPECT_EQ(rig.Find("object_cursor"), static_cast<GameObject*>(table.GetCursorObject()));
+  table.TableClock().ToggleAutoPlay();
+  ASSERT_EQ(table.IsAutoPlayOn(), 1);
+  rig.Frames(3);
+  IntRect r;
+  table.GetRect(r);
+  // Empty felt between the left seat's row and the wall.
+  rig.Click(r.left + 250, r.top + 200);
+  rig.Step(apprig::kInputSettleMs * 2);
+  EXPECT_EQ(table.IsAutoPlayOn(), 0) << rig.Log();
 }
 
 // ---- the dormant parts ------------------------------------------------------------------
