@@ -3,6 +3,7 @@
 // round's end shows the second; the settings' sounds, music and volumes.
 #include <algorithm>
 
+#include "engine/core/engine_log.h"
 #include "engine/media/music_module.h"
 #include "frame/game_frame_view.h"
 #include "game/mj_game.h"
@@ -85,7 +86,10 @@ void MjGame::OnPanelToggle() {
 }
 
 void MjGame::ShowResultBoard(const RoundResult& result) {
-  if (resultBoard_) resultBoard_->ShowResult(result);
+  if (!resultBoard_) return;
+  resultBoard_->ShowResult(result);
+  WriteDailyLog("MainGame: the result board shows round %d for chair %d", result.end.roundNumber,
+                resultBoard_->GetShownChair());
 }
 
 std::string MjGame::GetResultSeatName(int chair) { return table_.app ? table_.app->GetSeatName(chair) : std::string(); }

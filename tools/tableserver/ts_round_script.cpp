@@ -251,6 +251,14 @@ bool RoundScript::Respond(const Request& r, Answer* out) {
   return true;
 }
 
+std::vector<Notice> RoundScript::Notices() const {
+  std::lock_guard<std::mutex> g(lock_);
+  std::vector<Notice> out{Notice{kNoteRoundStart, RoundStartBody(start_)}};
+  for (const RoundStep& step : steps_)
+    if (!step.expect) out.push_back(step.notice);
+  return out;
+}
+
 std::vector<std::string> RoundScript::Problems() const {
   std::lock_guard<std::mutex> g(lock_);
   return problems_;

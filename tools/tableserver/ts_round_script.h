@@ -60,6 +60,9 @@ class RoundScript {
   // The steps not yet reached.
   size_t StepsLeft() const;
   const GameRoundStart& Start() const { return start_; }
+  // Every notification the round sends, in its order: the round start, then
+  // each push and the result (what a replay of the round holds).
+  std::vector<Notice> Notices() const;
 
  private:
   // The answer of a request, when the script has one.
