@@ -21,6 +21,8 @@
 #include "game/deposit_option_bar.h"
 #include "game/game_app.h"
 #include "game/game_side_panel.h"
+#include "game/mj_game.h"
+#include "game/result_board.h"
 #include "panels/advert_bar.h"
 #include "panels/chat_box.h"
 #include "panels/emoticon_picker.h"
@@ -770,6 +772,59 @@ TEST(RigRefill, TheSilverChecksSafeBoxFillsTheBoardWithoutThePassword) {
   EXPECT_EQ(rig.Requests(200040).size(), 1u);
 }
 
+// A round played to its result, whose board the player closes.
+void PlayARound(AppRig& rig) {
+  tsv::GameRoundStart start;
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundStart, tsv::RoundStartBody(start)));
+  tsv::GameRoundResult result;
+  result.winner = 1;
+  result.silver[0] = -200;
+  result.silver[1] = 200;
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundResult, tsv::RoundResultBody(result)));
+  ASSERT_FALSE(rig.App().IsEntered());
+  // The board with the round's result (the table shows it on the result).
+  RoundResult shown;
+  shown.end.winner = 1;
+  shown.end.hasWinner = 1;
+  shown.end.silver[0] = -200;
+  shown.end.silver[1] = 200;
+  rig.Table()->ShowResultBoard(shown);
+  GameResult* board = rig.Table()->GetResultBoard();
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(rig.StepUntil([&] { return board->IsVisible(); })) << rig.Log();
+  rig.ClickOn(board->GetCloseButton());
+  ASSERT_TRUE(rig.StepUntil([&] { return rig.Table()->GetStartButton()->IsVisible(); })) << "the start again";
+}
+
+// After a round, with auto-refill on and less silver than its amount, the
+// take-out board opens with the shortfall and the keypad asks for the
+// password; switched off, nothing opens.
+TEST(RigRefill, AfterARoundTheShortfallIsTakenAfterThePassword) {
+  for (const bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    AppRig rig(TwoPlayers());
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    AnswerTheSafeBox(rig);
+    rig.App().SetAutoRefill(8000, on ? 1 : 0);
+    ASSERT_NO_FATAL_FAILURE(PlayARound(rig));
+    const int32_t shortfall = 8000 - rig.App().OwnSilver();
+    ASSERT_GT(shortfall, 0);
+    if (!on) {
+      rig.Frames(20);
+      EXPECT_TRUE(rig.Requests(200043).empty());
+      EXPECT_EQ(ShownKeypad(rig), nullptr);
+      continue;
+    }
+    ASSERT_TRUE(rig.WaitForRequest(200043)) << rig.Log();
+    NumKeyPadDlg* keypad = nullptr;
+    ASSERT_TRUE(rig.StepUntil([&] { return (keypad = ShownKeypad(rig)) != nullptr; })) << rig.Log();
+    EXPECT_EQ(rig.FindAs<TakeDepositDlg>("TakeDepositDlg")->Field()->GetText(), std::to_string(shortfall));
+    TypePassword(rig, keypad);
+    ASSERT_TRUE(rig.WaitForRequest(200041)) << rig.Log();
+    EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 20), shortfall);
+  }
+}
+
 class RigRefillScreens : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 // The panel opens in the middle of the screen with the stored setting;
@@ -803,6 +858,7 @@ TEST_P(RigRefillScreens, ThePanelOpensCentredAndIsDragged) {
   rig.ClickOn(panel->GetCancelButton());
   EXPECT_FALSE(panel->IsVisible());
   EXPECT_EQ(rig.App().AutoRefill(), (AutoRefillSettings{1, 6000}));
+  EXPECT_TRUE(rig.Skin().Complete()) << "every picture of the side column and the panel is in the skin";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RigRefillScreens, ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)),
