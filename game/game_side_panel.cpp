@@ -6,6 +6,7 @@
 #include "game/auto_refill_panel.h"
 #include "game/deposit_option_bar.h"
 #include "game/game_views.h"
+#include "game/mj_game.h"
 #include "panels/advert_bar.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
@@ -59,8 +60,9 @@ int GameSidePanel::OnEvent(const EventRecord& record) {
       ShowAutoRefillPanel();
       return 1;
     case DEPOSIT_EV_RELIEF:
+      // The table claims the relief.
       if (GameObject* table = FindObjectByName(kTableViewName))
-        table->OnEvent(MakeEvent(table->GetId(), kMainGameReliefClaim));
+        table->OnEvent(MakeEvent(table->GetId(), kMjGameReliefClaim));
       return 1;
     case DEPOSIT_EV_RECHARGE:
       host_.ToggleRechargeDialog();

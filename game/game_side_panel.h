@@ -17,9 +17,6 @@ class DepositOptionBar;
 class GameSideHost;
 class TakeDepositDlg;
 
-// The table view's relief claim, sent to "MainGame" when "低保" is pressed.
-inline constexpr int32_t kMainGameReliefClaim = 80000138;
-
 class GameSidePanel : public MjSidePanel {
  public:
   static constexpr double kRefillPanelDepth = 89990;

@@ -16,6 +16,7 @@
 #include "engine/widgets/button.h"
 #include "game/auto_refill_panel.h"
 #include "game/deposit_option_bar.h"
+#include "game/mj_game.h"
 #include "panels/input_bar.h"
 #include "panels/match_list.h"
 #include "panels/panel_widgets.h"
@@ -204,7 +205,7 @@ TEST_F(GameSide, TheBarsButtonsReachTheirTargets) {
   EXPECT_EQ(side.recharges, 1);
   bar->GetButton(DepositOptionBar::kRelief)->FireClick();
   Run();
-  EXPECT_EQ(table->events, std::vector<int32_t>{kMainGameReliefClaim});
+  EXPECT_EQ(table->events, std::vector<int32_t>{kMjGameReliefClaim});
   // The auto-refill button twice: one panel, refreshed and centred again.
   side.settings = {1, 800};
   bar->GetButton(DepositOptionBar::kAutoRefill)->FireClick();
