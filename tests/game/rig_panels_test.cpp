@@ -756,7 +756,16 @@ TEST(RigRefill, TheSilverChecksSafeBoxFillsTheBoardWithoutThePassword) {
   AppRig rig(TwoPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   AnswerTheSafeBox(rig);
-  rig.App().OpenTakeDeposit(1200);
+  // The room asks for 6200 taels; the player carries 5000 and presses start.
+  rig.App().Records().MutableRoom().SetInt(284, 6200);
+  rig.Frames(5);
+  rig.ClickOn(rig.Table()->GetStartButton());
+  auto* check = dynamic_cast<SystemMessageBox*>(rig.Find(apprig::Gbk("游戏银两检查").c_str()));
+  ASSERT_TRUE(rig.StepUntil([&] {
+    check = dynamic_cast<SystemMessageBox*>(rig.Find(apprig::Gbk("游戏银两检查").c_str()));
+    return check && check->IsVisible();
+  })) << rig.Log();
+  rig.ClickOn(check->GetOkButton());  // "保险箱"
   ASSERT_TRUE(rig.WaitForRequest(200040)) << rig.Log();
   TakeDepositDlg* take = nullptr;
   ASSERT_TRUE(rig.StepUntil([&] { return (take = ShownTakeBoard(rig)) != nullptr; })) << rig.Log();
