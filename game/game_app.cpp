@@ -338,6 +338,8 @@ void CGameApp::OnRoundStart(const MjStartMessage& start) {
     AppendChatLine(lines.substr(0, split));
     AppendChatLine(lines.substr(split));
   }
+  // A spectator's table is cleared at every round start.
+  if (MjGame* table = GameView()) table->OnRoundStart(start, IsLookOn() ? 1 : 0);
   if (auto* scene = dynamic_cast<GameScene*>(GetRootView())) scene->CollapseSidePanelOnSmallScreen();
 }
 
@@ -370,6 +372,7 @@ void CGameApp::OnRoundResult(const RoundResult& result) {
   WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().roundNumber, winners,
                 info_.IsDrawnRound() ? ", drawn" : "");
   if (!IsViewerMode()) AppendChatLine(RoundResultLines());
+  if (MjGame* table = GameView()) table->OnRoundResult(result);
 }
 
 void CGameApp::OnSessionEnd(const SessionEndNotice& end) {

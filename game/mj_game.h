@@ -297,6 +297,34 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   void SetLotteryRecord(const LotteryRecord* record) { lotteryRecord_ = record; }
   const LotteryParts& GetLotteryParts() const { return lottery_; }
 
+  // ---- rounds (mj_game_round.cpp) ----
+  // The round start 211040 as the application hands it on: the parts of the
+  // wait hidden, the table cleared when clearFlag is set (a spectator's
+  // start) or the last result is still shown (always in the viewer), then
+  // the dice and the deal from the wall; the advert page's ranking
+  // refreshed, and the own nickname told to the server at the first round
+  // of a seated player (the view lives as long as the program).
+  virtual void OnRoundStart(const MjStartMessage& start, int32_t clearFlag);
+  // The round result 211080: the result board, the end of play, the
+  // winners' voices (self-drawn: "zimo" at the winner's view; on a discard
+  // the win voice at every winner's view), the relief check; with the test
+  // switch nextReady of [AI] the next round starts by itself.
+  virtual void OnRoundResult(const RoundResult& result);
+  // 80001145 (the result board closed) and the test switch: the board
+  // hidden; outside a round the table cleared for the next one, the start
+  // button for a seated player, the ready marks, the idle start.
+  void ShowStartAfterRound() override;
+  // 80001110, the end of the deal: the flowers laid before the first turn.
+  void StartPlay() override;
+  // The test switch nextReady of [AI] in the game ini (0: off).
+  bool NextReadyOn();
+  bool HasSentNickname() const { return nicknameSent_; }
+
+  // ---- restore (mj_game_restore.cpp) ----
+  // The base's hands; in the viewer every hand from the round's all-hands
+  // record, face up, the other views' rows sorted.
+  void PlaceInitialHands() override;
+
   // ---- exchange activity and QR-code panel ----
   // No activity id is ever given in this program: a board says the activity
   // is over.
@@ -339,4 +367,6 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   CursorObject* cursor_ = nullptr;
   // The see-cards button's re-enable action, -1 while none.
   int64_t lookOnAction_ = -1;
+  // Rounds: the own nickname was told to the server (request 400003).
+  bool nicknameSent_ = false;
 };

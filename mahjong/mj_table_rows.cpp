@@ -65,12 +65,21 @@ bool MjGameBase::IsSubstituteTile(TileId id) {
 // ---- the table --------------------------------------------------------------
 
 void MjGameBase::ResetTable() {
+  // The boards lose the last round's marks and the clock's tick stops; the rows,
+  // the thrown tiles and the discards are emptied, their tiles back in the
+  // pool. The wall stays: a round starting now deals from it.
+  for (MjPlayerBoard* b : table_.boards)
+    if (b) b->ResetMarks();
+  if (table_.clockAction) StopAction(table_.clockAction);
+  table_.clockAction = 0;
   for (MjTile* t : table_.pool) {
-    if (!t) continue;
+    if (!t || t->state == TILE_FREE || t->state == TILE_WALL) continue;
     t->ResetState();
     t->PlaceByState();
   }
-  table_.ClearPlaces();
+  for (auto& row : table_.hands) row.fill(nullptr);
+  table_.thrown.fill(nullptr);
+  for (auto& row : table_.discards) row.fill(nullptr);
   clock_.ResetTurnState();
   for (MjClaimOption& c : table_.claims) c.Clear();
 }

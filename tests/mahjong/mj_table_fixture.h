@@ -85,6 +85,18 @@ inline void PutRow(std::vector<TileId>& rows, std::vector<int32_t>& counts, int 
   counts[static_cast<size_t>(chair)] = static_cast<int32_t>(ids.size());
 }
 
+// A table without a wall: every tile back in the pool, every place empty
+// (the rows' tests lay their own hands from the whole pool).
+inline void EmptyTable(MjGameBase& table) {
+  for (int i = 0; i < kMjPoolSize; ++i)
+    if (MjTile* t = table.GetPoolTile(i)) {
+      t->ResetState();
+      t->PlaceByState();
+    }
+  table.EmptyPlaces();
+  table.ResetTable();
+}
+
 inline void WriteRunningRound(RecordInfo& info) {
   info.Start([](MJ_START_DATA& d) {
     d.dwStatus = kMjStatusPlaying;

@@ -53,7 +53,7 @@ class MjInputTest : public EngineFixture {
   // The own hand of these ids at places 1.., face up; a drawn tile at
   // place 0 when given; the own turn.
   void Hand(std::vector<TileId> ids, TileId drawn = kNoTile) {
-    table.ResetTable();
+    mjtest::EmptyTable(table);
     for (size_t k = 0; k < ids.size(); ++k) Own(static_cast<int>(k) + 1, ids[k]);
     if (drawn != kNoTile) Own(0, drawn);
     table.TableClock().SetTurnPointer(kMjOwnTurnPosition);

@@ -21,7 +21,7 @@ class MjRowsScreenTest : public TableFixture {
   void SetUp() override {
     Start(1024, 768);
     table.OnLayout();
-    table.ResetTable();
+    mjtest::EmptyTable(table);
     table.RoundFlow().BuildHandRows();
     for (int v = 0; v < 4; ++v)
       for (int i = 1; i <= 13; ++i)

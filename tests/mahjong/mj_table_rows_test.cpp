@@ -18,7 +18,7 @@ class MjRowsTest : public TableFixture {
   void Deal(std::vector<TileId> own = {}) {
     if (!started) Start(1024, 768);
     started = true;
-    table.ResetTable();
+    mjtest::EmptyTable(table);
     table.RoundFlow().BuildHandRows();
     for (int v = 0; v < 4; ++v)
       for (int i = 1; i <= 13; ++i) {
