@@ -15,6 +15,7 @@
 #include "net/server_notify_sink.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/text.h"
 #include "engine/core/image_types.h"
 
@@ -566,8 +567,10 @@ void ReplayPlayer::MarkSnapshot(const uint8_t* record, size_t length) {
 
 std::string ReplayPlayer::FileNameBase() const { return host_ ? host_->GetGameName() : std::string(); }
 
+std::string ReplayPlayer::ReplayRoot() const { return host_ ? host_->GetHallRoot() : std::string(); }
+
 std::string ReplayPlayer::NewFileName() {
-  const std::string root = host_ ? host_->GetHallRoot() : std::string();
+  const std::string root = ReplayRoot();
   const int32_t userId = host_ ? host_->GetUserId() : 0;
   const std::string game = replay::SafeNamePart(host_ ? host_->GetGameName() : std::string());
   const std::string folder = plat::FormatText("%sreplays\\%d\\%s\\", root.c_str(), userId, game.c_str());
@@ -605,7 +608,7 @@ std::string ReplayPlayer::SaveFile(int write) {
     std::optional<std::vector<uint8_t>> bytes = recordingStream_.FileBytes(date, time);
     if (!bytes) {
       WriteDailyLog("ReplayPlayer: the replay %s could not be compressed", name.c_str());
-    } else if (!WriteWholeFile(name, bytes->data(), bytes->size())) {
+    } else if (!plat::WriteFileAtomic(plat::ResolveProgramPath(name), bytes->data(), bytes->size())) {
       WriteDailyLog("ReplayPlayer: the replay %s could not be written", name.c_str());
     }
   }

@@ -162,7 +162,12 @@ class ReplayPlayer : public Control {
   virtual const uint8_t* GetHeader() const;
   virtual const uint8_t* GetTableBlock() const;
   virtual const uint8_t* GetPlayerBlock(int index) const;
+  // A new recording's file: <root>replays\<user id>\<game>\<game>_<date and
+  // time>.qzrep, every part of it made safe as a file name (written whole
+  // or not at all by SaveFile).
   virtual std::string NewFileName();
+  // The folder the replays folder lies in: the hall's root.
+  virtual std::string ReplayRoot() const;
   virtual const uint8_t* GetSnapshotRecord() const;
   virtual size_t GetRecordsStart() const;
   virtual int SeekTo(int32_t count);

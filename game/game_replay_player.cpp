@@ -7,6 +7,7 @@
 #include "engine/core/engine_utils.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/slider.h"
+#include "frame/platform_helpers.h"
 #include "game/game_replay_file.h"
 #include "platform/byte_reader.h"
 #include "platform/text.h"
@@ -231,3 +232,5 @@ bool GameReplayPlayer::AppendGivenRecord(const uint8_t* record, size_t length, i
   recordingStream_.MarkSnapshot(w.Data().data(), w.Size());
   return true;
 }
+
+std::string GameReplayPlayer::ReplayRoot() const { return GetExeDir(); }

@@ -68,6 +68,9 @@ class GameReplayPlayer : public GameReplay {
   // the record's body does not fit its length.
   bool AppendGivenRecord(const uint8_t* record, size_t length, int32_t startTime, bool snapshot);
 
+  // The game keeps its replays under the program's folder.
+  std::string ReplayRoot() const override;
+
   // The records that playing or the last seek reaches.
   int32_t GetTarget() const { return target_; }
   bool IsSeekWaiting() const { return seekAction_ != 0; }

@@ -13,6 +13,8 @@ namespace {
 constexpr uint32_t kWildMarkLink = LINK_HIDE | LINK_POSITION | LINK_DEPTH | LINK_EXTENT | LINK_ROTATION;
 static_assert(kWildMarkLink == 0x118082);
 constexpr double kCornerAbove = 0.01;
+// The gap between two lying faces of an open side hand.
+constexpr double kOpenSideGap = 2;
 
 bool EndsWith(const char* text, const char* tail) {
   const size_t n = std::strlen(text), m = std::strlen(tail);
@@ -122,6 +124,22 @@ void GameTile::ChooseFaceImage() {
 void GameTile::FlowerPosition(MjPoint& out) {
   const double w = body_ ? body_->GetWidth() : 0, h = body_ ? body_->GetHeight() : 0;
   out = GameFlowerPosition(*this, w, h, Env(), depth);
+}
+
+void GameTile::RowPosition(MjPoint& out) {
+  if (meldKind != kGameOpenHandTile) {
+    MjTile::RowPosition(out);
+    return;
+  }
+  MjTilePlacement inHand = *this;
+  inHand.meldKind = 0;
+  const MjTileLayoutEnv env = Env();
+  const double w = body_ ? body_->GetWidth() : 0;
+  double h = body_ ? body_->GetHeight() : 0;
+  // A side column of lying faces steps by their own height, a tile's
+  // shadow apart, where standing backs overlap.
+  if (view == 0 || view == 2) h += env.metrics.SideHandOverlap - kOpenSideGap;
+  out = MjRowPosition(inHand, w, h, env, depth);
 }
 
 int32_t GameTile::IsWild() { return host_ && host_->IsWildTile(tileId) ? 1 : 0; }

@@ -10,6 +10,11 @@
 
 class SpriteObject;
 
+// The meld kind of a tile of another view's hand shown face up (the replay
+// viewer lays every hand open): drawn lying, as a meld's face is, but
+// standing in its hand row's place.
+constexpr int32_t kGameOpenHandTile = 4;
+
 // The names of a face image's two wild marks: its corner mark and its
 // "joker" mark ("1366_largecard" gives "1366_largecard_corner" and
 // "1366_largecard_joker_y"; "800_middle2" gives "800_middle2_corner" and
@@ -40,6 +45,9 @@ class GameTile : public MjTile {
   void ChooseFaceImage() override;
 
   void FlowerPosition(MjPoint& out);
+  // A hand tile shown face up (kGameOpenHandTile) takes its hand row's
+  // place; every other row tile the base's.
+  void RowPosition(MjPoint& out) override;
   // Both marks shown when the flag is set and the tile shows a face in use;
   // else both hidden.
   void ShowWildMarks(int32_t flag);

@@ -20,6 +20,7 @@
 #include "game/game_tile.h"
 #include "game/game_views.h"
 #include "game/qr_code_panel.h"
+#include "game/replay_archive_button.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notify_base.h"
@@ -315,6 +316,12 @@ int MjGame::OnEvent(const EventRecord& record) {
         if (auto* app = dynamic_cast<CGameApp*>(table_.app)) app->TakeForAutoRefill();
       return handled;
     }
+    case kMjGameServerRecords:
+      SaveRecordsOfLastRound();
+      return 1;
+    case kMjGameOpenSavedReplay:
+      OpenSavedReplay();
+      return 1;
     default:
       if (OnLotteryEvent(record)) return 0;
       return MjGameBase::OnEvent(record);

@@ -20,12 +20,16 @@ class ToggleButton;
 class GameSettingsBoard;
 class MjAppBase;
 class QrCodePanel;
+class ReplayArchiveButton;
 class SpriteObject;
 
 // The idle-start countdown's tick, sent by the view to itself every second.
 constexpr int32_t kMjGameIdleStartTick = 80000152;
 // "充值" of the silver check board: the recharge page.
 constexpr int32_t kMjGameRecharge = 80000139;
+// The server's records of the last round, saved as a replay (no sender in
+// this program).
+constexpr int32_t kMjGameServerRecords = 80000142;
 // "btn_ExchAct": the exchange activity.
 constexpr int32_t kMjGameExchangeActivity = 80000151;
 // The dialect toggle: param1 1 on (nFangyan 1), 0 off (nFangyan 0).
@@ -325,6 +329,29 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // record, face up, the other views' rows sorted.
   void PlaceInitialHands() override;
 
+  // ---- the server's records of a round (mj_game_records.cpp) ----
+  // The record stream of reply 240000 written as a replay file through the
+  // replay player (only the viewer has one): each record a head {time,
+  // code, length} and its body; the own chair's round start sets the start
+  // time, the all-hands record becomes the snapshot. A record whose head or
+  // body does not fit before the end, or a round start too short for its
+  // chair, stops the stream there (logged); the records before it are
+  // kept. 1 when a file was saved.
+  virtual int32_t SaveServerRecords(const uint8_t* begin, const uint8_t* end);
+  // 80000142: the records asked of the server (request 240000) and saved; a
+  // failed request's text becomes a system notice.
+  virtual void SaveRecordsOfLastRound();
+  // The saved file announced and kept by the application; the replay
+  // archive button, its countdown stopped, becomes "录像回放", whose click
+  // opens the file in a viewer.
+  virtual void ArmReplayArchive(const std::string& path);
+  // 80000143 from the armed button: the saved replay opens in a second
+  // program, its viewer.
+  virtual void OpenSavedReplay();
+  // The tools' buttons, then the replay archive button (hidden).
+  void CreateToolButtons() override;
+  ReplayArchiveButton* GetReplayArchive() const { return replayArchive_; }
+
   // ---- exchange activity and QR-code panel ----
   // No activity id is ever given in this program: a board says the activity
   // is over.
@@ -369,4 +396,5 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   int64_t lookOnAction_ = -1;
   // Rounds: the own nickname was told to the server (request 400003).
   bool nicknameSent_ = false;
+  ReplayArchiveButton* replayArchive_ = nullptr;
 };

@@ -5,6 +5,7 @@
 // discard; and the viewer's hands, every one of them face up.
 #include "engine/core/engine_log.h"
 #include "game/game_info.h"
+#include "game/game_tile.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
@@ -16,9 +17,6 @@ namespace {
 // Player-state flags of a chair under auto-play.
 constexpr uint32_t kAutoPlayStateBits = 0x8 | 0x20;
 constexpr int32_t kMaxClockSeconds = 99;  // the clock shows two digits
-// The meld kind a viewer's tile of another view's hand is drawn with: the
-// face shown standing toward the own seat.
-constexpr int32_t kViewerOtherHandKind = 4;
 
 }  // namespace
 
@@ -190,7 +188,7 @@ void MjGame::PlaceInitialHands() {
       t->facing = OppositeView(view);
       t->faceUp = 1;
       t->inUse = 1;
-      t->meldKind = view == kMjOwnView ? 0 : kViewerOtherHandKind;
+      t->meldKind = view == kMjOwnView ? 0 : kGameOpenHandTile;
       t->wildMark = IsWildTile(id) ? 1 : 0;
     }
   }

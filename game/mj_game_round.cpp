@@ -11,6 +11,7 @@
 #include "game/game_app.h"
 #include "game/game_connection.h"
 #include "game/mj_game.h"
+#include "game/replay_archive_button.h"
 #include "game/result_board.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_game_info.h"
@@ -44,6 +45,7 @@ void MjGame::OnRoundStart(const MjStartMessage&, int32_t clearFlag) {
   MjShowPart(table_.startButton, false);
   MjShowPart(table_.slogan, false);
   clock_.StopClock();
+  if (replayArchive_ && replayArchive_->IsVisible()) MjShowPart(replayArchive_, false);
   const bool resultShown = resultBoard_ && resultBoard_->IsVisible();
   if (IsViewerMode()) {
     if (resultBoard_) resultBoard_->Hide();
