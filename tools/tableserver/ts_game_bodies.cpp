@@ -39,6 +39,12 @@ Bytes RoundStartBody(const GameRoundStart& s) {
                                          : (i < own ? s.firstTile + i : -1);
     SetWordAt(b, 220 + 4 * i, static_cast<uint32_t>(tile));
   }
+  for (int c = 0; c < 4; ++c) {
+    const std::vector<int32_t>& f = s.flowers[c];
+    for (size_t i = 0; i < f.size() && i < 36; ++i)
+      SetWordAt(b, 348 + static_cast<size_t>(c) * 144 + 4 * i, static_cast<uint32_t>(f[i]));
+    SetWordAt(b, 924 + 4 * static_cast<size_t>(c), static_cast<uint32_t>(f.size() < 36 ? f.size() : 36));
+  }
   return b;
 }
 

@@ -35,6 +35,7 @@ struct GameRoundStart {
   int32_t flipped = -1, wildA = -1;
   int32_t throwWait = 0, claimWait = 0;
   int32_t quickPass = 0;  // non-zero: an unclaimable discard is passed at once
+  std::vector<int32_t> flowers[4];  // the flowers each chair holds from the deal
 };
 Bytes RoundStartBody(const GameRoundStart& s);
 

@@ -49,6 +49,11 @@ bool ParseStart(const std::vector<std::string>& words, GameRoundStart* s, std::s
     const std::string key = words[i].substr(0, eq), value = words[i].substr(eq + 1);
     std::vector<int32_t> list;
     int32_t v = 0;
+    if (key.size() == 8 && key.compare(0, 7, "flowers") == 0 && key[7] >= '0' && key[7] <= '3') {
+      if (!Numbers(value, &list) || list.size() > 36) return *why = "bad " + key, false;
+      s->flowers[key[7] - '0'] = list;
+      continue;
+    }
     if (key == "dice" || key == "hand") {
       if (!Numbers(value, &list)) return *why = "bad " + key, false;
       if (key == "dice") {

@@ -13,7 +13,7 @@
 //   start banker=<chair> [current=<chair>] [dice=a,b,c,d] [break=<n>]
 //         [head=<n>] [tail-draws=<n>] [joker=<n>] [flipped=<tile>]
 //         [wild=<tile>] [throw-wait=<s>] [claim-wait=<s>] [chair=<own chair>]
-//         [hand=t,t,...]
+//         [hand=t,t,...] [flowers<chair>=t,t,...]
 //   push <notice> [<field>=<value>]...        (the names of MjNotice)
 //   expect <request> [+<offset>=<value>]... [reply=<code>]
 //          [draw=<tile>,<wall>[,<flags>]]

@@ -1,0 +1,257 @@
+// A running round seen three ways through the real program against the
+// table server: a player who played it from the start (the server's
+// scripted round), a player who comes back during it and a spectator who
+// looks on, both of them rebuilt from the table record the server answers
+// their entry with. The two rebuilt tables hold every tile once and the
+// same wall, rows, melds, discards, thrown tile, flowers and clock as the
+// played one, field by field (the spectator sees no faces of the own hand).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/button.h"
+#include "game/game_app.h"
+#include "game/mj_game.h"
+#include "mahjong/mj_notify_base.h"
+#include "mahjong/mj_restore.h"
+#include "net/game_server_connection.h"
+#include "tests/mahjong/mj_table_fixture.h"
+#include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_round_script.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+RigOptions FourPlayers(int width, int height) {
+  RigOptions o;
+  o.width = width;
+  o.height = height;
+  o.hall.chair = 1;
+  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
+  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  return o;
+}
+
+// The own chair 1 (view 3) holds the flowers 137 and 138, chair 0 (view 2)
+// the flower 136; the banker chair 2 (view 0) breaks the wall at 40, the
+// turned-up tile 77 lies at 38.
+constexpr const char* kStart =
+    "start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 joker=38 flipped=77 wild=78 throw-wait=15 claim-wait=8 "
+    "hand=0,1,4,5,8,9,12,13,16,17,21,22,24 flowers0=136 flowers1=137,138\n";
+const std::vector<TileId> kOwnHand = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 21, 22, 24};
+
+// What a table shows, place by place.
+struct TableView {
+  std::set<int> wall;
+  TileId flipped = kNoTile;
+  struct Seat {
+    int concealed = 0;
+    std::vector<TileId> faces;  // the concealed tiles' ids, sorted
+    std::vector<std::vector<TileId>> melds;
+    std::vector<TileId> discards;
+    TileId thrown = kNoTile;
+    std::vector<TileId> flowers;
+    int boardFlowers = 0;
+  } seats[4];
+  int clock = 0;
+  int phase = 0;
+  std::vector<int> claims;  // the claim buttons' enabled flags
+  int tilesInUse = 0;
+  int tilesPlaced = 0;  // every place counted once per sprite
+  bool samePlaceTwice = false;
+};
+
+TableView Look(MjGame& table) {
+  TableView v;
+  std::set<MjTile*> placed;
+  auto place = [&](MjTile* t) {
+    if (!t) return;
+    if (!placed.insert(t).second) v.samePlaceTwice = true;
+  };
+  for (int i = 0; i < kMjWallPlaces; ++i)
+    if (MjTile* t = table.WallPlace(i)) {
+      place(t);
+      v.wall.insert(i);
+      if (t->faceUp) v.flipped = t->tileId;
+    }
+  for (int view = 0; view < 4; ++view) {
+    TableView::Seat& s = v.seats[view];
+    std::map<int, std::vector<TileId>> melds;
+    for (int i = 0; i <= kMjLastRowPlace; ++i) {
+      MjTile* t = table.HandPlace(view, i);
+      if (!t || !t->inUse) continue;
+      place(t);
+      if (t->concealed && t->meldKind == 0) {
+        ++s.concealed;
+        s.faces.push_back(t->tileId);
+      } else {
+        melds[t->rowCount].push_back(t->tileId);
+      }
+    }
+    std::sort(s.faces.begin(), s.faces.end());
+    for (auto& [block, ids] : melds) {
+      std::sort(ids.begin(), ids.end());
+      s.melds.push_back(ids);
+    }
+    for (int i = 0; i < kMjDiscardPlaces; ++i)
+      if (MjTile* t = table.DiscardPlace(view, i)) {
+        place(t);
+        s.discards.push_back(t->tileId);
+      }
+    if (MjTile* t = table.ThrownPlace(view)) {
+      place(t);
+      s.thrown = t->tileId;
+    }
+    for (int i = 0; i < kMjDiscardPlaces; ++i)
+      if (MjTile* t = table.FlowerPlace(view, i)) {
+        place(t);
+        s.flowers.push_back(t->tileId);
+      }
+    if (MjPlayerBoard* b = table.GetBoard(view)) s.boardFlowers = b->flowerCount;
+  }
+  for (int i = 0; i < 168; ++i)
+    if (MjTile* t = table.GetPoolTile(i); t && t->state != TILE_FREE) ++v.tilesInUse;
+  v.tilesPlaced = static_cast<int>(placed.size());
+  v.clock = table.TableClock().GetClockValue();
+  v.phase = table.GetPhase();
+  for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind)
+    v.claims.push_back(table.ClaimOption(kind).enabled);
+  return v;
+}
+
+void ExpectSame(const TableView& played, const TableView& restored, bool spectator) {
+  EXPECT_EQ(restored.wall, played.wall);
+  EXPECT_EQ(restored.flipped, played.flipped);
+  for (int view = 0; view < 4; ++view) {
+    SCOPED_TRACE("view " + std::to_string(view));
+    const TableView::Seat &p = played.seats[view], &r = restored.seats[view];
+    EXPECT_EQ(r.concealed, p.concealed);
+    if (view == kMjOwnView && !spectator) EXPECT_EQ(r.faces, p.faces);
+    EXPECT_EQ(r.melds, p.melds);
+    EXPECT_EQ(r.discards, p.discards);
+    EXPECT_EQ(r.thrown, p.thrown);
+    EXPECT_EQ(r.flowers, p.flowers);
+    EXPECT_EQ(r.boardFlowers, p.boardFlowers);
+  }
+  EXPECT_EQ(restored.clock, played.clock);
+  EXPECT_EQ(restored.phase, played.phase);
+  EXPECT_EQ(restored.claims, played.claims);
+  EXPECT_FALSE(restored.samePlaceTwice);
+  EXPECT_EQ(restored.tilesInUse, restored.tilesPlaced) << "every tile in use lies in one place";
+}
+
+// The round from the start button to the banker's first discard: the
+// dice, the deal from the wall, the flowers set aside, the clock running.
+TableView PlayTheRound(int width, int height, std::string screenshot) {
+  AppRig rig(FourPlayers(width, height));
+  EXPECT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  std::string why;
+  EXPECT_TRUE(script.Load(kStart, &why)) << why;
+  script.Install(rig.Server());
+  rig.Frames(5);
+  MjGame& table = *rig.Table();
+  rig.ClickOn(table.GetStartButton());
+  EXPECT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000));
+  rig.Step(3300);
+  rig.Step(2000);  // two seconds off the banker's clock
+  EXPECT_TRUE(rig.Screenshot(screenshot));
+  return Look(table);
+}
+
+// The table record of that moment, as the server keeps it: the banker is
+// to discard, the clock has `clock` seconds left.
+std::vector<uint8_t> RecordOfTheRound(int32_t clock) {
+  mjtest::RecordInfo record(nullptr);
+  record.Start([](MJ_START_DATA& d) {
+    d.dwStatus = kMjStatusPlaying | kMjStatusWaitingThrow;
+    d.nBoutCount = 1;
+    d.nBanker = 2;
+    d.nCurrentChair = 2;
+    d.nBaseSilver = 100;
+    d.nBaseScore = 10;
+    d.nThrowWait = 15;
+    d.nPGCHWait[0] = 8;
+    d.nDice = {3, 5, 0, 0};
+    d.nWallTail = 40;
+    d.nWallHead = 93;
+    d.nJokerNO = 38;
+    d.nFanID = 77;
+    d.nWildA = 78;
+    d.nWildB = -1;
+  });
+  record.Parts([clock](MjTableParts& s) {
+    mjtest::PutRow(s.flowers, s.flowerCounts, 0, {136});
+    mjtest::PutRow(s.flowers, s.flowerCounts, 1, {137, 138});
+    s.chairTileCounts = {13, 13, 13, 13};
+    s.ownHand.assign(kTileListSize, -1);
+    std::copy(kOwnHand.begin(), kOwnHand.end(), s.ownHand.begin());
+    s.clockSeconds = clock;
+  });
+  const std::vector<uint8_t>& bytes = record.record.Bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+TableView Restore(int width, int height, bool spectator, const std::vector<uint8_t>& record,
+                  const std::string& screenshot) {
+  RigOptions o = FourPlayers(width, height);
+  if (spectator) {
+    // The spectator watches chair 1, where another player sits.
+    o.hall.lookOn = 1;
+    o.hall.players[1] = apprig::Player(1005, 1, "南风", 5000);
+    PLAYER_RECORD me = apprig::Player(o.hall.userId, 1, "看客", 100);
+    me.lookOn = 1;
+    o.hall.spectators.push_back(me);
+  }
+  o.server.enterCode = kReplyEnteredAsSpectator;
+  o.server.enterBody.assign(record.begin(), record.end());
+  o.server.enterBodySet = true;
+  AppRig rig(o);
+  EXPECT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  EXPECT_TRUE(rig.StepUntil([&] { return table.GetPhase() == 1; }));
+  rig.Frames(10);
+  EXPECT_TRUE(rig.Screenshot(screenshot));
+  TableView v = Look(table);
+  if (spectator) {
+    for (int i = 0; i <= kMjLastRowPlace; ++i)
+      if (MjTile* t = table.HandPlace(kMjOwnView, i); t && t->inUse && t->concealed)
+        EXPECT_EQ(t->tileId, kHiddenTile) << "a spectator sees no own faces";
+  }
+  return v;
+}
+
+class RigRestore : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(RigRestore, AComingBackPlayerAndASpectatorSeeTheTableThePlayerWhoPlayedSees) {
+  const auto [w, h] = GetParam();
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  const TableView played = PlayTheRound(w, h, "rig_restore_played_" + size + ".png");
+  ASSERT_EQ(played.seats[kMjOwnView].flowers, (std::vector<TileId>{137, 138}));
+  ASSERT_EQ(played.seats[2].flowers, (std::vector<TileId>{136}));
+  ASSERT_EQ(played.wall.size(), 144u - 53u);
+  ASSERT_EQ(played.clock, 13);
+  const std::vector<uint8_t> record = RecordOfTheRound(played.clock);
+  {
+    SCOPED_TRACE("a player back at the table");
+    ExpectSame(played, Restore(w, h, false, record, "rig_restore_player_" + size + ".png"), false);
+  }
+  {
+    SCOPED_TRACE("a spectator");
+    ExpectSame(played, Restore(w, h, true, record, "rig_restore_spectator_" + size + ".png"), true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RigRestore,
+                         ::testing::Values(std::make_pair(1366, 768), std::make_pair(1024, 768)));
+
+}  // namespace
