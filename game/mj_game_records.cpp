@@ -6,14 +6,17 @@
 #include <vector>
 
 #include "engine/core/engine_log.h"
+#include "engine/core/sprite_object.h"
+#include "engine/widgets/button.h"
 #include "frame/replay_file.h"
 #include "game/game_app.h"
+#include "game/game_connection.h"
+#include "game/game_notify_sink.h"
 #include "game/game_replay_player.h"
 #include "game/mj_game.h"
 #include "game/replay_archive_button.h"
-#include "engine/core/sprite_object.h"
-#include "engine/widgets/button.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_checks.h"
 #include "platform/byte_reader.h"
 #include "platform/ini.h"
 #include "platform/process.h"
@@ -22,8 +25,6 @@ namespace {
 
 // A round start record's payload carries the chair whose hand it holds here.
 constexpr size_t kStartChairOffset = 200;
-constexpr int32_t kRoundStartCode = 211040;
-constexpr int32_t kAllHandsCode = 229700;
 
 }  // namespace
 
@@ -52,17 +53,18 @@ int32_t MjGame::SaveServerRecords(const uint8_t* begin, const uint8_t* end) {
     const std::optional<replay::RecordView> r = replay::RecordAt(begin, size, at);
     if (!r) {
       if (size - at < replay::kRecordHeadSize)
-        WriteRunLog("MjGame: the server's records end in a head of %zu bytes at %zu; the rest is not saved",
+        MjLogRecord(GAME_REQ_SERVER_RECORDS, "the records end in a head of %zu bytes at %zu; the rest is not saved",
                     size - at, at);
       else
-        WriteRunLog("MjGame: the server's record at %zu runs past the stream's end; the rest is not saved", at);
+        MjLogRecord(GAME_REQ_SERVER_RECORDS, "the record at %zu runs past the stream's end; the rest is not saved", at);
       break;
     }
     const size_t whole = replay::kRecordHeadSize + r->length;
-    if (r->code == kRoundStartCode) {
+    if (r->code == GAME_NOTIFY_ROUND_START) {
       if (r->length < kStartChairOffset + 4) {
-        WriteRunLog("MjGame: the server's round start at %zu holds %zu bytes, too few for its chair; the rest is not saved",
-                    at, r->length);
+        MjLogRecord(GAME_REQ_SERVER_RECORDS,
+                    "the round start at %zu holds %zu bytes, too few for its chair; the rest is not saved", at,
+                    r->length);
         break;
       }
       // One round start per chair: the own chair's is the recording's.
@@ -72,7 +74,7 @@ int32_t MjGame::SaveServerRecords(const uint8_t* begin, const uint8_t* end) {
         player->AppendGivenRecord(begin + at, whole, startTime, false);
       }
     } else {
-      player->AppendGivenRecord(begin + at, whole, startTime, r->code == kAllHandsCode);
+      player->AppendGivenRecord(begin + at, whole, startTime, r->code == GAME_NOTIFY_ALL_HANDS);
     }
     at += whole;
   }

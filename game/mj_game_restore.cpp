@@ -5,9 +5,11 @@
 // discard; and the viewer's hands, every one of them face up.
 #include "engine/core/engine_log.h"
 #include "game/game_info.h"
+#include "game/game_notify_sink.h"
 #include "game/game_tile.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_checks.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_restore.h"
@@ -166,6 +168,7 @@ void MjGame::PlaceInitialHands() {
   auto* info = dynamic_cast<CGameInformation*>(table_.info);
   if (!info) return;
   const AllHands& hands = info->GetAllHands();
+  const MjTableBounds bounds = MjTableBounds::Of(GetPlayerCount(), GetTileCount());
   for (int32_t chair = 0; chair < GetPlayerCount() && chair < kMjMaxChairs; ++chair) {
     const int32_t view = ChairToView(chair);
     if (view < 0 || view > 3) continue;
@@ -180,8 +183,8 @@ void MjGame::PlaceInitialHands() {
       const TileId id = hands.tiles[static_cast<size_t>(chair * kTileListSize + k)];
       MjTile* t = HandPlace(view, first + k);
       if (!t) continue;
-      if (id < 0 || id >= GetTileCount()) {
-        WriteRunLog("MjGame: the all-hands record gives chair %d tile %d; left face down", chair, id);
+      if (!MjIsTile(id, bounds)) {
+        MjLogRecord(GAME_NOTIFY_ALL_HANDS, "chair %d's tile %d is none of the set; left face down", chair, id);
         continue;
       }
       t->tileId = id;

@@ -5,15 +5,16 @@
 // round; the test switch that lets rounds follow each other unattended.
 #include <string>
 
-#include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
 #include "engine/widgets/button.h"
 #include "game/game_app.h"
 #include "game/game_connection.h"
+#include "game/game_notify_sink.h"
 #include "game/mj_game.h"
 #include "game/replay_archive_button.h"
 #include "game/result_board.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_checks.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_player_actions.h"
 #include "panels/advert_bar.h"
@@ -74,10 +75,10 @@ void MjGame::OnRoundResult(const RoundResult& result) {
   const GameEndRecord& end = result.end;
   if (end.hasWinner > 0 && info) {
     if (info->IsSelfDrawnWin()) {
-      if (GameEndRecord::IsChair(end.winner) && end.winner < GetPlayerCount())
+      if (MjIsChair(end.winner, MjTableBounds::Of(GetPlayerCount(), GetTileCount())))
         rows_.PlayActionVoice(ChairToView(end.winner), kSelfDrawnVoice);
       else
-        WriteRunLog("MjGame: the round result names chair %d as the self-drawn winner; no voice", end.winner);
+        MjLogRecord(GAME_NOTIFY_ROUND_RESULT, "the self-drawn winner's chair %d is no seat; no voice", end.winner);
     } else {
       for (int32_t chair = 0; chair < GetPlayerCount() && chair < kMjMaxChairs; ++chair)
         if (end.HuCount(chair) != 0)

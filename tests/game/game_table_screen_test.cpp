@@ -248,6 +248,17 @@ TEST_F(GameViewTest, ClaimsOpenOnTheLastDiscardAreOfferedAgain) {
     EXPECT_EQ(view.TableInput().IsClaimButtonEnabled(c.kind), c.enabled);
     EXPECT_TRUE(view.GetClaimButton(c.kind)->IsVisible());
   }
+  // A full row of 36 discards still ends in the discard waiting; none leaves
+  // the claims without a tile.
+  for (int count : {36, 0}) {
+    SCOPED_TRACE(count);
+    gameInfo.Parts([count](MjTableParts& st) {
+      for (int i = 0; i < kMjRowTiles; ++i) st.discards[static_cast<size_t>(3 * kMjRowTiles + i)] = i + 1;
+      st.discardCounts[3] = count;
+    });
+    view.ResetAll();
+    EXPECT_EQ(view.ClaimOption(MJ_OPTION_PENG).tile, count ? 36 : kNoTile);
+  }
   // Without open claims every button stays disabled.
   gameInfo.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
   view.ResetAll();

@@ -185,6 +185,40 @@ TEST_F(RigRoundFlow, TheRoundStartDealsFromTheWallAndTellsTheNicknameOnce) {
   EXPECT_EQ(rig->Requests(tsv::kReqGameNickname).size(), 1u);
 }
 
+// A spectator's table is cleared at every round start: a second start
+// deals again with every tile laid once.
+TEST(RigRoundSpectator, EveryRoundStartClearsTheTable) {
+  RigOptions o = FourPlayers();
+  o.hall.lookOn = 1;
+  o.hall.players[1] = apprig::Player(1005, 1, "南风", 5000);
+  PLAYER_RECORD me = apprig::Player(o.hall.userId, 1, "看客", 100);
+  me.lookOn = 1;
+  o.hall.spectators.push_back(me);
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  std::string why;
+  ASSERT_TRUE(script.Load(kQuietRound, &why)) << why;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    // The first round's wall is taken up to 100, the second's up to 93.
+    tsv::GameRoundStart start = script.Start();
+    start.round = round;
+    start.wallHead = round == 1 ? 100 : 93;
+    ASSERT_TRUE(rig.Deliver(tsv::kNoteRoundStart, tsv::RoundStartBody(start)));
+    rig.Step(3300);
+    int used = 0, wall = 0;
+    for (int i = 0; i < 168; ++i)
+      if (MjTile* t = rig.Table()->GetPoolTile(i); t && t->state != TILE_FREE) ++used;
+    for (int i = 0; i < kMjWallPlaces; ++i)
+      if (rig.Table()->WallPlace(i)) ++wall;
+    EXPECT_EQ(wall, 144 - (start.wallHead - 40));
+    EXPECT_EQ(used, wall + 4 * 13 + 1);
+    EXPECT_EQ(rig.Table()->HandPlace(3, 1)->tileId, kHiddenTile) << "no own faces for a spectator";
+  }
+  EXPECT_TRUE(rig.Requests(tsv::kReqGameNickname).empty()) << "a spectator tells no nickname";
+}
+
 TEST_F(RigRoundFlow, AWinOnADiscardSpeaksAtEachWinnersViewAndASelfDrawnOneAtTheWinners) {
   // Chair 3 is a woman's seat: her voices are hers alone in this run.
   RigOptions o = FourPlayers();
@@ -211,7 +245,7 @@ TEST_F(RigRoundFlow, AWinOnADiscardSpeaksAtEachWinnersViewAndASelfDrawnOneAtTheW
   tsv::Bytes body = tsv::RoundResultBody(r);
   tsv::SetWordAt(body, 0, 0x2000000u);
   ASSERT_TRUE(rig->Deliver(tsv::kNoteRoundResult, body));
-  EXPECT_NE(rig->RunLog().find("chair 9 as the self-drawn winner"), std::string::npos) << rig->RunLog();
+  EXPECT_NE(rig->RunLog().find("self-drawn winner's chair 9 is no seat"), std::string::npos) << rig->RunLog();
 }
 
 TEST_F(RigRoundFlow, TheTestSwitchStartsTheNextRoundAndAutoPlayUnattended) {
