@@ -217,7 +217,9 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // The concealed and added gangs offered after the own draw, a replacement
   // tile or an own chi; 1 when a gang is offered.
   virtual int32_t CheckSelfDrawOptions();
-  // Rows and melds (mj_table_rows.cpp, mj_table_melds.cpp).
+  // Rows and melds (mj_table_rows.cpp, mj_table_melds.cpp). The boards'
+  // marks, the clock's tick, the rows, thrown tiles and discards emptied,
+  // their tiles back in the pool; the wall stays to deal from.
   virtual void ResetTable();
   virtual void SortHand(int32_t view, int32_t first, int32_t last);
   virtual MjTile* TakeTileFromRow(int32_t view, TileId id);
