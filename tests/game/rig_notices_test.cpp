@@ -88,9 +88,7 @@ TEST(RigNotices, TheOtherSeatsTurnsReachTheTable) {
   MjGame& table = *rig.Table();
   rig.ClickOn(table.GetStartButton());
   ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
-  table.ClearTable();
-  table.RoundFlow().SetPhasePlaying();
-  table.RoundFlow().RollDice();
+  // The round start rolls the dice and deals from the wall.
   rig.Step(3300);
   ASSERT_NE(table.HandPlace(3, 0), nullptr) << "the banker's fourteenth tile";
 
