@@ -22,6 +22,7 @@
 #include "net/game_server_connection.h"
 #include "tests/mahjong/mj_table_fixture.h"
 #include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_mj_bodies.h"
 #include "tools/tableserver/ts_round_script.h"
 
 namespace {
@@ -149,8 +150,21 @@ void ExpectSame(const TableView& played, const TableView& restored, bool spectat
   EXPECT_EQ(restored.tilesInUse, restored.tilesPlaced) << "every tile in use lies in one place";
 }
 
-// The round from the start button to the banker's first discard: the
-// dice, the deal from the wall, the flowers set aside, the clock running.
+bool Push(AppRig& rig, const std::string& name, const tsv::MjFields& fields) {
+  tsv::Notice n;
+  std::string why;
+  if (!tsv::MjNotice(name, fields, &n, &why)) {
+    ADD_FAILURE() << why;
+    return false;
+  }
+  return rig.Deliver(n.code, n.body);
+}
+
+// The round from the start button as far as the banker's second discard:
+// the dice, the deal from the wall, the flowers set aside; the banker
+// (chair 2) discards 2, which chair 3 pengs with 11 and 20 and answers with
+// 30; play goes on from chair 3 to chair 2, which draws at 93 and discards
+// 50.
 TableView PlayTheRound(int width, int height, std::string screenshot) {
   AppRig rig(FourPlayers(width, height));
   EXPECT_NO_FATAL_FAILURE(rig.Start());
@@ -163,40 +177,51 @@ TableView PlayTheRound(int width, int height, std::string screenshot) {
   rig.ClickOn(table.GetStartButton());
   EXPECT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000));
   rig.Step(3300);
-  rig.Step(2000);  // two seconds off the banker's clock
+  EXPECT_TRUE(Push(rig, "discard", {{"chair", 2}, {"tile", 2}}));
+  EXPECT_TRUE(Push(rig, "peng-announced", {{"chair", 3}}));
+  EXPECT_TRUE(Push(rig, "peng", {{"chair", 3}, {"giver", 2}, {"tile", 2}, {"own0", 11}, {"own1", 20}}));
+  EXPECT_TRUE(Push(rig, "discard", {{"chair", 3}, {"tile", 30}}));
+  EXPECT_TRUE(Push(rig, "drawn", {{"chair", 2}, {"tile", 200}, {"wall", 93}}));
+  EXPECT_TRUE(Push(rig, "discard", {{"chair", 2}, {"tile", 50}}));
+  rig.Step(2000);  // two seconds off the clock
   EXPECT_TRUE(rig.Screenshot(screenshot));
   return Look(table);
 }
 
-// The table record of that moment, as the server keeps it: the banker is
-// to discard, the clock has `clock` seconds left.
+// The table record of that moment, as the server keeps it: chair 2's
+// discard waits for claims (the record's current chair is the one to act
+// after it, chair 1), nobody may claim it, the clock has `clock` seconds
+// left.
 std::vector<uint8_t> RecordOfTheRound(int32_t clock) {
   mjtest::RecordInfo record(nullptr);
   record.Start([](MJ_START_DATA& d) {
-    d.dwStatus = kMjStatusPlaying | kMjStatusWaitingThrow;
+    d.dwStatus = kMjStatusPlaying | kMjStatusClaimPending;
     d.nBoutCount = 1;
     d.nBanker = 2;
-    d.nCurrentChair = 2;
+    d.nCurrentChair = 1;
     d.nBaseSilver = 100;
     d.nBaseScore = 10;
     d.nThrowWait = 15;
     d.nPGCHWait[0] = 8;
     d.nDice = {3, 5, 0, 0};
     d.nWallTail = 40;
-    d.nWallHead = 93;
+    d.nWallHead = 94;
     d.nJokerNO = 38;
     d.nFanID = 77;
     d.nWildA = 78;
     d.nWildB = -1;
   });
   record.Parts([clock](MjTableParts& s) {
+    mjtest::PutRow(s.discards, s.discardCounts, 3, {30});
+    mjtest::PutRow(s.discards, s.discardCounts, 2, {50});
     mjtest::PutRow(s.flowers, s.flowerCounts, 0, {136});
     mjtest::PutRow(s.flowers, s.flowerCounts, 1, {137, 138});
-    s.chairTileCounts = {13, 13, 13, 13};
+    s.chairTileCounts = {13, 13, 13, 10};
     s.ownHand.assign(kTileListSize, -1);
     std::copy(kOwnHand.begin(), kOwnHand.end(), s.ownHand.begin());
     s.clockSeconds = clock;
   });
+  mjtest::PutMelds(record, MJ_MELDS_PENG, 3, {mjtest::Meld({11, 20, 2}, 2)});
   const std::vector<uint8_t>& bytes = record.record.Bytes();
   return {bytes.begin(), bytes.end()};
 }
@@ -238,8 +263,10 @@ TEST_P(RigRestore, AComingBackPlayerAndASpectatorSeeTheTableThePlayerWhoPlayedSe
   const TableView played = PlayTheRound(w, h, "rig_restore_played_" + size + ".png");
   ASSERT_EQ(played.seats[kMjOwnView].flowers, (std::vector<TileId>{137, 138}));
   ASSERT_EQ(played.seats[2].flowers, (std::vector<TileId>{136}));
-  ASSERT_EQ(played.wall.size(), 144u - 53u);
-  ASSERT_EQ(played.clock, 13);
+  ASSERT_EQ(played.seats[1].melds, (std::vector<std::vector<TileId>>{{2, 11, 20}})) << "chair 3's peng";
+  ASSERT_EQ(played.seats[1].discards, (std::vector<TileId>{30}));
+  ASSERT_EQ(played.seats[0].thrown, 50);
+  ASSERT_EQ(played.wall.size(), 144u - 53u - 1u);
   const std::vector<uint8_t> record = RecordOfTheRound(played.clock);
   {
     SCOPED_TRACE("a player back at the table");
