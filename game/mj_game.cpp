@@ -140,6 +140,7 @@ void MjGame::CreateActionButtons() {
 
 void MjGame::CreateToolButtons() {
   MjGameBase::CreateToolButtons();
+  CreateReplayArchive();
   auto* toggle = new ToggleButton();
   if (!AddObject(toggle)) {
     delete toggle;
@@ -301,10 +302,6 @@ int MjGame::OnEvent(const EventRecord& record) {
     case kMjGameTakeDeposit:
       if (auto* app = dynamic_cast<CGameApp*>(table_.app)) app->OpenTakeDeposit(static_cast<int32_t>(record.param1));
       return 0;
-    case kMjGameServerRecords:
-      // Nothing sends it: the records of a round are saved only where a
-      // replay player exists.
-      return 1;
     case FE_SETTINGS_TO_TABLE:
       OnPanelToggle();
       return 1;

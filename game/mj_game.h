@@ -27,9 +27,6 @@ class SpriteObject;
 constexpr int32_t kMjGameIdleStartTick = 80000152;
 // "充值" of the silver check board: the recharge page.
 constexpr int32_t kMjGameRecharge = 80000139;
-// The server's records of the last round, saved as a replay (no sender in
-// this program).
-constexpr int32_t kMjGameServerRecords = 80000142;
 // "btn_ExchAct": the exchange activity.
 constexpr int32_t kMjGameExchangeActivity = 80000151;
 // The dialect toggle: param1 1 on (nFangyan 1), 0 off (nFangyan 0).
@@ -338,8 +335,9 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // chair, stops the stream there (logged); the records before it are
   // kept. 1 when a file was saved.
   virtual int32_t SaveServerRecords(const uint8_t* begin, const uint8_t* end);
-  // 80000142: the records asked of the server (request 240000) and saved; a
-  // failed request's text becomes a system notice.
+  // 80000142: where a replay player exists, the records asked of the server
+  // (request 240000) and saved; a failed request's text becomes a system
+  // notice.
   virtual void SaveRecordsOfLastRound();
   // The saved file announced and kept by the application; the replay
   // archive button, its countdown stopped, becomes "录像回放", whose click
@@ -348,8 +346,8 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // 80000143 from the armed button: the saved replay opens in a second
   // program, its viewer.
   virtual void OpenSavedReplay();
-  // The tools' buttons, then the replay archive button (hidden).
-  void CreateToolButtons() override;
+  // The replay archive button, hidden (made with the tools' buttons).
+  virtual void CreateReplayArchive();
   ReplayArchiveButton* GetReplayArchive() const { return replayArchive_; }
 
   // ---- exchange activity and QR-code panel ----

@@ -28,8 +28,7 @@ constexpr size_t kStartChairOffset = 200;
 
 }  // namespace
 
-void MjGame::CreateToolButtons() {
-  MjGameBase::CreateToolButtons();
+void MjGame::CreateReplayArchive() {
   auto* archive = new ReplayArchiveButton();
   if (!AddObject(archive)) {
     delete archive;
@@ -96,8 +95,9 @@ void MjGame::OpenSavedReplay() {
 }
 
 void MjGame::SaveRecordsOfLastRound() {
+  // Only a replay player can save them, and only the viewer has one.
   auto* game = dynamic_cast<CGameApp*>(table_.app);
-  if (!game) return;
+  if (!game || !dynamic_cast<GameReplayPlayer*>(GetReplayPlayer())) return;
   std::string text;
   std::vector<uint8_t> records;
   if (!game->Connection().RequestServerRecords(text, records)) {

@@ -42,6 +42,7 @@ bool MjGame::NextReadyOn() {
 
 void MjGame::OnRoundStart(const MjStartMessage&, int32_t clearFlag) {
   MjAppBase* app = table_.app;
+  BlinkReliefButton(true);
   StopIdleStartTimer();
   MjShowPart(table_.startButton, false);
   MjShowPart(table_.slogan, false);

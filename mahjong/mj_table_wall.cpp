@@ -44,7 +44,14 @@ int32_t MjRoundFlow::GetWallStartOfView(int32_t view) const {
 }
 
 void MjRoundFlow::BuildWall() {
-  table_.wall.fill(nullptr);
+  // The tiles of a wall laid before go back to the pool first.
+  for (MjTile*& t : table_.wall) {
+    if (t && t->state == TILE_WALL) {
+      t->ResetState();
+      t->PlaceByState();
+    }
+    t = nullptr;
+  }
   for (int32_t view = 0; view < 4; ++view) {
     const int32_t n = GetWallStacksOfView(view), s = GetWallStartOfView(view);
     for (int32_t j = 0; j < n; ++j) {

@@ -42,10 +42,8 @@ void StartRound(AppRig& rig, tsv::RoundScript& script, const char* text) {
   MjGame& table = *rig.Table();
   rig.ClickOn(table.GetStartButton());
   ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
-  table.ClearTable();
-  table.RoundFlow().SetPhasePlaying();
-  table.RoundFlow().RollDice();
-  // The deal, then the sort of the own hand that begins the play.
+  // The round start's dice and deal, then the sort of the own hand that
+  // begins the play.
   rig.Step(3300);
   rig.Step(2000);
   ASSERT_GE(table.TableRows().GetLastHandIndex(3), 12) << rig.Log();

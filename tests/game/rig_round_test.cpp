@@ -223,6 +223,7 @@ TEST_F(RigRoundFlow, AWinOnADiscardSpeaksAtEachWinnersViewAndASelfDrawnOneAtTheW
   // Chair 3 is a woman's seat: her voices are hers alone in this run.
   RigOptions o = FourPlayers();
   o.hall.players[3].value68 = 1;
+  o.gameIni.push_back({"GAMESET", "SoundEffect", "1"});
   ASSERT_NO_FATAL_FAILURE(StartRound(std::move(o)));
   ASSERT_TRUE(DeliverResult(3, false));
   EXPECT_TRUE(Asked("female_hu1.sound"));
