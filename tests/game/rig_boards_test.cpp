@@ -3,7 +3,9 @@
 // application's settings, reach the table view and are in the game ini at
 // once; quick draw reaches the server only in the enter request's settings
 // word; the result board shown from a round result's body takes clicks on
-// its rows and its close button.
+// its rows and its close button; at the end of a round played against the
+// table server (auto-play declaring the win offered), the server's result
+// shows the board and its close button brings the start button back.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +16,9 @@
 #include "game/mj_game.h"
 #include "game/result_board.h"
 #include "game/settings_board.h"
+#include "mahjong/mj_requests.h"
 #include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_round_script.h"
 
 namespace {
 
@@ -116,6 +120,84 @@ TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
   EXPECT_EQ(board->GetScoreRow(0)->GetRowData().status, apprig::Gbk("点炮"));
   rig.ClickOn(board->GetCloseButton());
   EXPECT_NE(rig.Log().find("MainGame event 80001145"), std::string::npos) << rig.Log();
+  EXPECT_TRUE(rig.Skin().Complete());
+}
+
+// The own chair 1 (banker chair 2) wins on the banker's discard: the hu
+// request is answered with the round's result.
+constexpr const char* kWinningRound = R"(
+start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,1,11,20,6,15,24,40,49,58,100,104,108
+expect hu
+result winner=1 silver=-30,90,-30,-30
+)";
+
+TEST(RigResultBoard, TheRoundsResultShowsItAndItsCloseButtonBringsTheStartButtonBack) {
+  RigOptions o;
+  o.hall.chair = 1;
+  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
+  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  std::string why;
+  ASSERT_TRUE(script.Load(kWinningRound, &why)) << why;
+  script.Install(rig.Server());
+  rig.Frames(5);
+  MjGame& table = *rig.Table();
+  GameResult* board = table.GetResultBoard();
+  ASSERT_NE(board, nullptr);
+  rig.ClickOn(table.GetStartButton());
+  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
+  rig.Step(3300);
+  ASSERT_EQ(table.TableRows().GetLastHandIndex(3), 13);
+
+  // The banker's discard may be won (or passed); the seat plays on
+  // auto-play, whose second tick declares the win.
+  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
+  hu.giverChair = 2;
+  hu.tile = 2;
+  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+  table.TableInput().EnableClaimButton(MJ_OPTION_GUO, 1);
+  table.TableClock().SetClockValue(8);
+  table.TableClock().SetAutoPlayFlag(1);
+  rig.Step(1000);
+  EXPECT_TRUE(rig.Requests(MJ_REQ_HU).empty()) << "auto-play acts every second tick";
+  rig.Step(1100);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return board->IsVisible() != 0; }, 10000)) << rig.Log();
+  EXPECT_TRUE(rig.Requests(MJ_REQ_GUO).empty());
+  EXPECT_EQ(table.IsAutoPlayOn(), 0) << "declaring the win ends auto-play";
+
+  // The server's result on the board: the winner's header, every chair's
+  // name, silver and status.
+  EXPECT_EQ(board->GetShownChair(), 1);
+  const char* names[4] = {"东风", "南风", "西风", "北风"};
+  const int32_t silver[4] = {-30, 90, -30, -30};
+  for (int chair = 0; chair < 4; ++chair) {
+    SCOPED_TRACE(chair);
+    const ResultRowData& row = board->GetScoreRow(chair)->GetRowData();
+    EXPECT_EQ(apprig::Utf8(row.seatName), names[chair]);
+    EXPECT_EQ(row.silver, silver[chair]);
+    EXPECT_EQ(apprig::Utf8(row.status), chair == 1 ? "自摸" : "");
+  }
+  EXPECT_TRUE(board->IsCounting());
+  rig.Frames(3);
+  ASSERT_TRUE(rig.Screenshot("rig_round_result_1366x768.png"));
+  // The board stands over the table's centre, its close button on top.
+  IntRect r;
+  table.GetRect(r);
+  EXPECT_DOUBLE_EQ(board->GetX(), r.left + r.Width() / 2);
+
+  // Its close button: the board goes and the start button is back.
+  rig.ClickOn(board->GetCloseButton());
+  rig.Frames(3);
+  EXPECT_FALSE(board->IsVisible());
+  EXPECT_FALSE(board->IsCounting());
+  EXPECT_TRUE(table.GetStartButton()->IsVisible());
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
+  EXPECT_EQ(script.StepsLeft(), 0u);
   EXPECT_TRUE(rig.Skin().Complete());
 }
 
