@@ -198,10 +198,11 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   // countdown, auto-play's step, and at 0 the default action once and the
   // waiting relay every ten ticks.
   virtual void OnClockTick();
-  // Auto-play's automatic action, due every second tick (comes with the
-  // player operations).
-  virtual void AutoPlayStep() {}
-  virtual void PlayBackgroundMusic() {}
+  // Auto-play's automatic action, due every second tick: the offered claim
+  // passed, else the first tile that is not wild played.
+  virtual void AutoPlayStep();
+  // "SndBKMusic" over and over (at creation and on new settings).
+  virtual void PlayBackgroundMusic();
   // Player operations (mj_player_actions.cpp), each 1 when the action took
   // place, else 0. The discard of one own tile: 222080, the reply code
   // (10100 when not sent).

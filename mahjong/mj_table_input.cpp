@@ -229,6 +229,9 @@ void MjTableInput::OnEffectEvent(const EventRecord& record) {
     case MJ_EV_DRAWN_TILE_ARRIVED:
       view_.PlayerActions().OnDrawnTileArrived();
       break;
+    case MJ_EV_TURN_POINTER_STEP:
+      view_.TableClock().StepTurnPointer();
+      break;
     case MJ_EV_SORT_PARTICLES_DONE:
       table_.sortRunning = 0;
       break;
@@ -542,20 +545,27 @@ void MjTableInput::OnGangClicked() {
   if (gangs == 1) ChooseGangBySelection();
 }
 
-void MjTableInput::ChooseGangBySelection() {
+int32_t MjTableInput::SelectedGangKind(TileId& tile) {
   MjTableRows& rows = view_.TableRows();
   TileId chosen[kTileListSize];
-  if (rows.GetSelectedTileIds(chosen) != 1) return;
+  if (rows.GetSelectedTileIds(chosen) != 1) return -1;
   TileId same[kTileListSize];
   MjTableRows::ClearTileList(same);
-  if (rows.FindSameTilesInRow(chosen[0], same) == 0) return;
+  if (rows.FindSameTilesInRow(chosen[0], same) == 0) return -1;
   const int32_t place = rows.FindTileInRow(kMjOwnView, same[0]);
   const MjTile* first = place >= 0 ? table_.HandPlace(kMjOwnView, place) : nullptr;
-  if (!first) return;
-  if (first->meldKind == MJ_OPTION_PENG)
-    view_.PlayerActions().OPE_BuGang(chosen[0]);
-  else if (first->meldKind == 0)
-    view_.PlayerActions().OPE_AnGang(chosen[0]);
+  if (!first) return -1;
+  tile = chosen[0];
+  return first->meldKind;
+}
+
+void MjTableInput::ChooseGangBySelection() {
+  TileId tile = kNoTile;
+  const int32_t kind = SelectedGangKind(tile);
+  if (kind == MJ_OPTION_PENG)
+    view_.PlayerActions().OPE_BuGang(tile);
+  else if (kind == 0)
+    view_.PlayerActions().OPE_AnGang(tile);
 }
 
 void MjGameBase::OnChiClicked() { input_.ChiClicked(); }

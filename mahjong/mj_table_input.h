@@ -65,6 +65,10 @@ class MjTableInput {
   // pending choice cleared with every own tile unlocked.
   void CancelPendingClaim();
   void OnGuoClicked();
+  // The one-gang case of the Gang button: with exactly one selected own
+  // tile whose code the row holds, the meld kind of the first such tile (0
+  // concealed, MJ_OPTION_PENG an exposed peng) and the tile; else -1.
+  int32_t SelectedGangKind(TileId& tile);
   void OnPengClicked();
   void OnGangClicked();
   void OnHuClicked();

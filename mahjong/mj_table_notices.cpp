@@ -264,9 +264,7 @@ int MjGameBase::OnTileDrawn(const MjTileDrawnNotice& n) {
 }
 
 int MjGameBase::OnOperationTimeout() {
-  table_.autoPlaySteps = 0;
-  clock_.SetClockValue(0);
-  clock_.OnClockExpired();
+  clock_.ExpireNow();
   return 1;
 }
 
@@ -396,6 +394,9 @@ int MjGameBase::OnFlowerDone(const MjFlowerDone& n) {
 int MjGameBase::OnRelay(const MjRelayNotice& relay) {
   const int32_t sub = relay.header.subId;
   const int32_t length = static_cast<int32_t>(relay.data.size());
+  // Auto-play on and off count only from the user seated at the chair they
+  // name: the clock's check reads the relay's sender.
+  if (sub == MJ_RELAY_AUTO_PLAY_ON || sub == MJ_RELAY_AUTO_PLAY_OFF) return clock_.OnAutoPlayRelay(relay);
   if (sub >= kRelayStateFirst && sub <= kRelayStateLast) {
     OnRelayPlayerState(sub, relay.data.data(), length);
   } else if (sub >= MJ_RELAY_IGNORED_FIRST && sub <= MJ_RELAY_IGNORED_LAST) {

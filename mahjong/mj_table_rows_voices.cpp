@@ -16,8 +16,6 @@ namespace {
 
 // The longest file name the engine's sound loader takes.
 constexpr size_t kMaxVoiceName = 259;
-// The music module's channel attribute of the volume.
-constexpr int kChannelVolume = 2;
 // The win picture and its particles' strip (five waves of 20 frames).
 constexpr const char* kHuPicture = "bit_hu";
 constexpr const char* kParticlePicture = "bit_particular";
@@ -52,7 +50,7 @@ void PlayVoice(MjGameBase& view, MjTableState& table, const std::string& name) {
   if (name.empty()) return;
   const intptr_t channel = view.PlaySound(name.c_str(), 1, nullptr);
   if (auto* music = dynamic_cast<MusicModule*>(view.GetMusicModule()))
-    music->SetChannelAttribute(channel, kChannelVolume, table.effectVolume);
+    music->SetChannelAttribute(channel, MusicModule::kVolumeAttribute, table.effectVolume);
 }
 
 }  // namespace

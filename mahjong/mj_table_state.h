@@ -147,8 +147,10 @@ struct MjTableState {
   int32_t chiNormal = 1;
   // 1 while the server holds a claim (210050).
   int32_t claimPending = 0;
-  // Engine clock (ms) when the own auto-play was last switched off.
+  // Engine clock (ms) when the own auto-play was last switched off, and
+  // whether it has been switched off at all.
   uint32_t autoPlayOffTime = 0;
+  bool autoPlayWentOff = false;
   // The engine action that sends the clock tick.
   int64_t clockAction = 0;
   MjTurnState turn;
@@ -158,8 +160,10 @@ struct MjTableState {
   bool restoredFromRecord = false;
   // The kept draw replies (MjPlayerActions::KeepDrawReply).
   std::array<MjKeptReply, kMjKeptDrawReplies> keptReplies{};
-  // The steps of the turn pointer's repeating action.
+  // The steps of the turn pointer's repeating action (-1: taken) and the
+  // action's id while it runs.
   std::vector<int32_t> pointerSteps;
+  int64_t pointerAction = 0;
   // The sort banner's particles and the time its action last made one.
   std::vector<MjSortParticle> sortParticles;
   uint32_t sortParticleClock = 0;

@@ -9,7 +9,6 @@
 #include "engine/media/resource_watch.h"
 
 namespace {
-constexpr int kVolumeAttribute = 2;
 }
 
 MusicModule::MusicModule(std::unique_ptr<plat::AudioDevice> device, plat::MidiOutDevice* midiDevice)

@@ -36,6 +36,9 @@ class MusicModule : public MusicModuleBase {
   int Initialize() override;
   void Shutdown() override;
   void Update() override;
+  // The channel attribute of the volume (SetChannelAttribute), 0 to 1.
+  static constexpr int kVolumeAttribute = 2;
+
   int GetId() const override { return MODULE_MUSIC; }
   const char* GetName() const override { return "MusicModule"; }
   int OnMessage(int message, intptr_t param, intptr_t extra) override { return 1; }

@@ -78,18 +78,22 @@ TEST(RigOwnHand, HoverRaisesATileAndADragMovesIt) {
 }
 
 TEST(RigOwnHand, AClaimButtonTakesTheSeatBackFromAutoPlay) {
-  AppRig rig(TwoPlayers());
+  RigOptions o = TwoPlayers();
+  // The server passes every relay on to the table.
+  o.serverScript = "reply 229510 10 echo=229500\n";
+  AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
+  table.GetGameInfo()->SetStatus(kMjStatusPlaying);
   ASSERT_NO_FATAL_FAILURE(DealFour(table, {100, 90, 80, 70}));
   table.TableLayout().LayoutClaimButtons();
   table.TableInput().ShowClaimButtons(1);
   table.TableInput().EnableClaimButtons(1);
   table.TableClock().ToggleAutoPlay();
-  ASSERT_EQ(table.IsAutoPlayOn(), 1);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1; })) << rig.Log();
   rig.Frames(2);
   rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
-  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 0; })) << rig.Log();
   for (int kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind)
     EXPECT_EQ(table.TableInput().IsClaimButtonEnabled(kind), 0) << kind;
 }

@@ -16,9 +16,9 @@
 namespace {
 
 using mjtest::EngineFixture;
+using mjtest::Word;
 
-// The operations the buttons and tiles reach, recorded with the auto-play
-// flag they found.
+// The operations the buttons and tiles reach, recorded.
 class RecordingTable : public mjtest::TestTable {
  public:
   using TestTable::TestTable;
@@ -30,11 +30,9 @@ class RecordingTable : public mjtest::TestTable {
   void ShowStartAfterRound() override { Note("again", 0); }
   int Note(const char* what, int32_t arg) {
     calls.push_back(std::string(what) + ":" + std::to_string(arg));
-    autoPlayAtCall.push_back(IsAutoPlayOn());
     return 1;
   }
   std::vector<std::string> calls;
-  std::vector<int32_t> autoPlayAtCall;
 };
 
 class MjInputTest : public EngineFixture {
@@ -58,6 +56,12 @@ class MjInputTest : public EngineFixture {
     if (drawn != kNoTile) Own(0, drawn);
     table.TableClock().SetTurnPointer(kMjOwnTurnPosition);
     table.TableRows().PlaceHandRow(3);
+  }
+  // The auto-play relays of that sub-id that went out.
+  int AutoPlayRelays(int32_t subId) const {
+    int n = 0;
+    for (const auto& [id, body] : connection.requests) n += id == MJ_REQ_RELAY && Word(body, 8) == subId ? 1 : 0;
+    return n;
   }
   MjTile* Own(int place, TileId id) {
     MjTile* t = table.FindFreeTile();
@@ -115,15 +119,17 @@ TEST_F(MjInputTest, HoverRaisesOneTileAndALeaveWithoutMovementIsIgnored) {
 }
 
 TEST_F(MjInputTest, AClickDiscardsOrPlaysAFlowerAndTakesTheSeatBackFromAutoPlay) {
+  info.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
   Hand({100, 90, 138}, 80);
-  table.TableClock().ToggleAutoPlay();
-  ASSERT_EQ(table.IsAutoPlayOn(), 1);
+  table.TableClock().SetAutoPlayFlag(1);
   TileEvent(MJ_EV_TILE_CLICK_TURN, table.HandPlace(3, 2));
   TileEvent(MJ_EV_TILE_CLICK_TURN, table.HandPlace(3, 3));
   table.HandPlace(3, 1)->locked = 1;
   TileEvent(MJ_EV_TILE_CLICK_TURN, table.HandPlace(3, 1));  // locked: nothing
   EXPECT_EQ(table.calls, (std::vector<std::string>{"throw:2", "flower:3"}));
-  EXPECT_EQ(table.autoPlayAtCall, (std::vector<int32_t>{0, 0}));
+  // Each click asks the server to switch auto-play off; the flag follows
+  // its echo.
+  EXPECT_EQ(AutoPlayRelays(MJ_RELAY_AUTO_PLAY_OFF), 2);
 }
 
 TEST_F(MjInputTest, TheClickEventFollowsTheTurnAndThePendingKind) {
@@ -194,6 +200,7 @@ TEST_F(MjInputTest, SeveralConcealedGangsSwitchTheButtonToCancelAndBack) {
 }
 
 TEST_F(MjInputTest, EachButtonReachesItsOperation) {
+  info.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
   Hand({100, 90});
   struct Case {
     int32_t event;
@@ -206,15 +213,15 @@ TEST_F(MjInputTest, EachButtonReachesItsOperation) {
     Send(c.event);
     EXPECT_EQ(table.calls, (std::vector<std::string>{c.call}));
   }
-  // A claim click switched auto-play off before its operation ran.
-  EXPECT_EQ(table.autoPlayAtCall.back(), 0);
-  // The auto-play button switches it, the pass disables every claim button.
+  // A claim click asked for auto-play off before its operation ran: only
+  // the Peng click did.
+  EXPECT_EQ(AutoPlayRelays(MJ_RELAY_AUTO_PLAY_OFF), 1);
+  // The auto-play button asks for it, the pass disables every claim button.
   table.State().autoPlay = 0;
   Send(MJ_EV_AUTO_PLAY);
-  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  EXPECT_EQ(AutoPlayRelays(MJ_RELAY_AUTO_PLAY_ON), 1);
   table.TableInput().EnableClaimButtons(1);
   Send(MJ_EV_GUO);
-  EXPECT_EQ(table.IsAutoPlayOn(), 0);
   for (int kind = 1; kind <= 5; ++kind) EXPECT_EQ(table.TableInput().IsClaimButtonEnabled(kind), 0) << kind;
   // The music and effects volumes from the sliders' values.
   int value = 30;

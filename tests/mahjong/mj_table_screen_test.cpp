@@ -17,6 +17,7 @@
 namespace {
 
 using mjtest::TableFixture;
+using mjtest::Word;
 
 class MjTableTest : public TableFixture {};
 
@@ -88,27 +89,35 @@ TEST_F(MjTableTest, EventsAreRoutedAndUnknownIdsIgnored) {
   EXPECT_EQ(table.OnEvent(MakeEvent(table.GetId(), 80001139)), 1);  // inside a range, no row
   EXPECT_EQ(table.OnEvent(MakeEvent(table.GetId(), 80001166)), 1);
   EXPECT_TRUE(table.GetStartButton()->IsVisible());
-  // A claim button while auto-play is on switches auto-play off first.
+  // A claim button while auto-play is on asks the server to switch it off
+  // first; the flag follows the server's echo.
+  info.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
+  const auto offAsked = [&] {
+    int n = 0;
+    for (const auto& [id, body] : connection.requests)
+      n += id == MJ_REQ_RELAY && Word(body, 8) == MJ_RELAY_AUTO_PLAY_OFF ? 1 : 0;
+    return n;
+  };
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
-  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  EXPECT_EQ(Word(connection.lastBody, 8), MJ_RELAY_AUTO_PLAY_ON);
+  table.TableClock().SetAutoPlayFlag(1);
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_GUO));
-  EXPECT_EQ(table.IsAutoPlayOn(), 0);
-  // A mouse press outside the main view leaves auto-play on.
-  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
+  EXPECT_EQ(offAsked(), 1);
+  // A mouse press outside the main view or over an object leaves auto-play on.
   InputData outside;
   outside.x = 1020;
   outside.y = 700;
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&outside)));
-  EXPECT_EQ(table.IsAutoPlayOn(), 1);
   InputData inside;
   inside.x = 300;
   inside.y = 300;
-  inside.hover = table.GetPoolTile(0)->GetId();  // over an object: nothing
+  inside.hover = table.GetPoolTile(0)->GetId();
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&inside)));
-  EXPECT_EQ(table.IsAutoPlayOn(), 1);
+  EXPECT_EQ(offAsked(), 1);
   inside.hover = 0;
   table.OnEvent(MakeEvent(table.GetId(), MJ_FE_MOUSE_DOWN, 0, reinterpret_cast<intptr_t>(&inside)));
-  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  EXPECT_EQ(offAsked(), 2);
+  info.Start([](MJ_START_DATA& d) { d.dwStatus = 0; });
   // The start button clears the table and hides itself.
   table.OnEvent(MakeEvent(table.GetId(), MJ_EV_START));
   EXPECT_FALSE(table.GetStartButton()->IsVisible());
@@ -181,9 +190,9 @@ TEST_F(MjTableAutoPlayTest, TheOwnFlagLoopsOrStopsTheRootViewsAnimation) {
   EXPECT_FALSE(anim->IsVisible());
   EXPECT_EQ(FramesShown(anim).size(), 1u);  // stopped
 
-  // The auto-play button shows it again; starting the clock clears the flag
-  // and hides it; it is made only once.
-  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_AUTO_PLAY));
+  // The server's echo of the own auto-play shows it again; starting the
+  // clock clears the flag and hides it; it is made only once.
+  table.TableClock().OnAutoPlayOn(app.GetChairNo());
   EXPECT_EQ(table.IsAutoPlayOn(), 1);
   EXPECT_TRUE(anim->IsVisible());
   table.TableClock().StartClock();

@@ -1,0 +1,103 @@
+// Auto-play through the real program: the skill panel's auto-play button
+// sends its relay to the table server, whose echo to the table switches the
+// seat into auto-play (flag, mark, notice); pressed again it asks for off,
+// and pressed a third time at once it is refused with the seconds to wait.
+// A relay that another client sends for our chair is ignored; a seated
+// player's own relay marks that player's board.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/widgets/button.h"
+#include "game/game_app.h"
+#include "game/mj_game.h"
+#include "mahjong/mj_requests.h"
+#include "tests/support/app_rig.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+constexpr int32_t kOwnChair = 1;
+
+RigOptions FourPlayersWithEcho() {
+  RigOptions o;
+  o.hall.chair = kOwnChair;
+  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
+  o.hall.players.push_back(apprig::Player(o.hall.userId, kOwnChair, "南风", 5000));
+  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  // The server passes every relay on to the whole table.
+  o.serverScript = "reply 229510 10 echo=229500\n";
+  return o;
+}
+
+int32_t WordAt(const tsv::Bytes& b, size_t at) {
+  int32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+// A relay as the server passes it on: room, sender, sub-id, 0, length, data.
+tsv::Bytes RelayBody(int32_t sender, int32_t subId, int32_t chair) {
+  const int32_t words[6] = {0, sender, subId, 0, 4, chair};
+  return tsv::Bytes(reinterpret_cast<const char*>(words), sizeof words);
+}
+
+bool Marked(MjGame& table, int32_t chair) {
+  MjPlayerBoard* b = table.GetBoard(table.ChairToView(chair));
+  return b && b->GetStatusBadge() && b->GetStatusBadge()->IsVisible() &&
+         std::string(b->GetBadgeImage()) == "animation_AutoPlay";
+}
+
+TEST(RigAutoPlay, TheButtonsRelayComesBackAndSwitchesTheSeat) {
+  AppRig rig(FourPlayersWithEcho());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  // A round in play, the skill panel in.
+  table.GetGameInfo()->SetStatus(kMjStatusPlaying);
+  table.TableInput().ShowSkillPanel();
+  rig.Step(1500);
+  Button* button = table.State().autoPlayButton;
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->IsVisible());
+
+  // On: the relay with the own chair, and the echo switches the seat.
+  rig.ClickOn(button);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_RELAY)) << rig.Log();
+  const tsv::Bytes on = rig.LastRequest(MJ_REQ_RELAY)->body;
+  EXPECT_EQ(WordAt(on, 8), MJ_RELAY_AUTO_PLAY_ON);
+  EXPECT_EQ(WordAt(on, 4), rig.Script().userId);
+  EXPECT_EQ(WordAt(on, 20), kOwnChair);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1; })) << rig.Log();
+  EXPECT_TRUE(Marked(table, kOwnChair));
+  EXPECT_NE(rig.ChatText().find("游戏托管已启动,单击鼠标解除!"), std::string::npos) << rig.ChatText();
+  rig.Frames(5);
+  ASSERT_TRUE(rig.Screenshot("rig_auto_play_on_1366x768.png"));
+
+  // Off by the same button, then on again at once: refused with 5 seconds.
+  rig.ClickOn(button);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_RELAY, 2)) << rig.Log();
+  EXPECT_EQ(WordAt(rig.LastRequest(MJ_REQ_RELAY)->body, 8), MJ_RELAY_AUTO_PLAY_OFF);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 0; })) << rig.Log();
+  EXPECT_FALSE(Marked(table, kOwnChair));
+  EXPECT_NE(rig.ChatText().find("游戏托管已解除!"), std::string::npos);
+  rig.ClickOn(button);
+  rig.Frames(5);
+  EXPECT_EQ(rig.Requests(MJ_REQ_RELAY).size(), 2u);
+  EXPECT_NE(rig.ChatText().find("您还需要5秒才能再次开启托管功能!"), std::string::npos) << rig.ChatText();
+
+  // Another client's relay for our chair changes nothing; chair 2's own
+  // relay marks its board.
+  ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_RELAY, RelayBody(1002, MJ_RELAY_AUTO_PLAY_ON, kOwnChair)));
+  EXPECT_EQ(table.IsAutoPlayOn(), 0);
+  EXPECT_FALSE(Marked(table, kOwnChair));
+  ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_RELAY, RelayBody(1003, MJ_RELAY_AUTO_PLAY_ON, 2)));
+  EXPECT_TRUE(Marked(table, 2));
+  rig.Frames(5);
+  ASSERT_TRUE(rig.Screenshot("rig_auto_play_mark_1366x768.png"));
+}
+
+}  // namespace
