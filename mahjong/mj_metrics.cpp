@@ -126,34 +126,44 @@ bool MjCentreRect(int32_t mainViewWidth, int32_t mainViewHeight, int32_t screenW
   return true;
 }
 
-MjRect MjWallRect(int32_t view, const MjRect& c, int32_t n, const MjMetrics& m) {
+MjRect MjWallRect(int32_t view, const MjRect& c, int32_t rowStacks, int32_t columnStacks,
+                  const MjWallTileSize& tile, const MjMetrics& m) {
   const int32_t cs = m.WallColumnStep, cw = m.WallColumnWidth, rs = m.WallRowStep, rh = m.WallRowHeight,
                 u = m.WallUpperOffset;
+  // A stack's tiles: the upper one u higher than the lower one.
+  const int32_t rowBand = tile.rowHeight + u, columnBand = tile.columnWidth;
+  const int32_t rowLength = (rowStacks - 1) * rs + tile.rowWidth;
+  const int32_t columnLength = (columnStacks - 1) * cs + tile.columnHeight + u;
+  // The whole wall around the centre's middle, a gap between two sides.
+  constexpr int32_t kGap = 2;
+  const int32_t width = rowLength + columnBand + kGap, height = columnLength + rowBand + kGap;
+  const int32_t left = (c.left + c.right) / 2 - width / 2, top = (c.top + c.bottom) / 2 - height / 2;
+  const int32_t right = left + width, bottom = top + height;
   MjRect r;
   switch (view) {
     case 0:
-      r.right = c.left + cw / 2;
-      r.left = r.right - cw;
-      r.top = c.top + cs - 2 * u;
-      r.bottom = r.top + n * cs + 2 * u;
+      r.left = left + columnBand / 2;
+      r.right = r.left + cw;
+      r.bottom = bottom - tile.columnHeight / 2 - u;
+      r.top = bottom - columnLength;
       break;
     case 1:
-      r.right = rs / 2 + c.right - 1;
-      r.left = r.right - n * rs;
-      r.bottom = c.top + rh / 2;
+      r.left = left + tile.rowWidth / 2;
+      r.right = left + rowLength;
+      r.bottom = top + tile.rowHeight / 2;
       r.top = r.bottom - 2 * u - rh;
       break;
     case 2:
-      r.left = c.right + cw / 2;
+      r.left = right - columnBand / 2;
       r.right = r.left + cw;
-      r.bottom = c.bottom + cs * 3 / 2 + 3 * u;
-      r.top = r.bottom - n * cs;
+      r.top = top + tile.columnHeight / 2;
+      r.bottom = top + columnLength;
       break;
     case 3:
-      r.left = c.left - rs / 2 - 1;
-      r.right = r.left + n * rs;
-      r.top = c.bottom + rh / 2;
-      r.bottom = r.top + 2 * u + rh;
+      r.right = right - tile.rowWidth / 2;
+      r.left = right - rowLength;
+      r.bottom = bottom - rowBand + tile.rowHeight / 2;
+      r.top = r.bottom - 2 * u - rh;
       break;
     default:
       break;

@@ -126,7 +126,23 @@ int32_t MjCentreHeight(double scale);
 // 800 wide with the side panel shown.
 bool MjCentreRect(int32_t mainViewWidth, int32_t mainViewHeight, int32_t screenWidth, bool sidePanelShown,
                   int32_t tileCount, MjRect& out);
-// The wall rectangle of a view position holding `stacks` stacks.
-MjRect MjWallRect(int32_t view, const MjRect& centre, int32_t stacks, const MjMetrics& m);
+// The size of one wall tile as the skin draws it: of the top and bottom
+// rows, and of the side columns.
+struct MjWallTileSize {
+  int32_t rowWidth = 0, rowHeight = 0;
+  int32_t columnWidth = 0, columnHeight = 0;
+};
+// The wall rectangle of a view position. The four sides turn like a
+// pinwheel around the centre's middle: the top row holds the top left
+// corner, the right column the top right, the bottom row the bottom right
+// and the left column the bottom left, and each side ends where the next
+// begins, so no two sides cross. rowStacks and columnStacks are the most
+// stacks a row (views 1, 3) or a column (views 0, 2) holds. The tiles stand
+// at the rectangle as the tile sprites place them: the first stack of a row
+// at its left (view 1) or right (view 3) end, centred on its bottom edge;
+// the first stack of a column at its top (view 2) or bottom (view 0) edge,
+// centred on its left edge.
+MjRect MjWallRect(int32_t view, const MjRect& centre, int32_t rowStacks, int32_t columnStacks,
+                  const MjWallTileSize& tile, const MjMetrics& m);
 // The discard area of a view position from its wall rectangle.
 MjRect MjDiscardRect(int32_t view, const MjRect& wall, const MjMetrics& m);

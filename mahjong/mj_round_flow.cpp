@@ -3,6 +3,8 @@
 // panel.
 #include "mahjong/mj_round_flow.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -296,8 +298,11 @@ void MjGameBase::LayoutGameInfoPanel() {
   }
   IntRect r;
   GetRect(r);
+  // At the table's top right corner and wholly inside the table: its right
+  // edge at the table's (further right it lies under the side panel), its
+  // top never above the table's.
   const double pw = panel->GetWidth(), ph = panel->GetHeight();
-  panel->SetPosition(r.right - pw / 2 + 10, r.top + ph - 35);
+  panel->SetPosition(r.right - pw / 2, std::max(r.top + ph - 35, r.top + ph / 2));
   const double left = panel->GetLeft(), top = panel->GetTop(), cy = panel->GetY();
   if (CanvasObject* face = table_.wildTileCanvas) {
     face->Clear();

@@ -2,6 +2,8 @@
 // class, the anchors of the rows and the places of the table's parts.
 #include "mahjong/mj_table_layout.h"
 
+#include <algorithm>
+
 #include "engine/core/canvas_object.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
@@ -12,6 +14,7 @@
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_volume_slider.h"
 #include "mahjong/mj_game_info.h"
+#include "platform/text.h"
 
 // ---- the screen and the metrics ------------------------------------------------
 
@@ -54,10 +57,37 @@ bool MjTableLayout::GetCentreRect(MjRect& out) const {
                       view_.GetTileCount(), out);
 }
 
+MjWallTileSize MjTableLayout::GetWallTileSize() const {
+  const MjMetrics& m = table_.metrics;
+  MjWallTileSize size;
+  size.rowWidth = m.WallRowStep;
+  size.rowHeight = m.WallRowHeight;
+  size.columnWidth = m.WallColumnWidth;
+  size.columnHeight = m.WallColumnStep;
+  // The skin's wall pictures of the screen's height: rows and columns.
+  const int32_t wallClass = MjWallClassOf(view_.GetScreenHeight());
+  ImageInfo img;
+  view_.FindImage(img, plat::FormatText("wa%d_deal13", wallClass).c_str(), 0);
+  if (img.width > 0 && img.height > 0) {
+    size.rowWidth = img.width;
+    size.rowHeight = img.height;
+  }
+  img = ImageInfo{};
+  view_.FindImage(img, plat::FormatText("wa%d_deal02", wallClass).c_str(), 0);
+  if (img.width > 0 && img.height > 0) {
+    size.columnWidth = img.width;
+    size.columnHeight = img.height;
+  }
+  return size;
+}
+
 void MjTableLayout::GetWallRect(int32_t view, MjRect& out) const {
   MjRect c;
-  if (!GetCentreRect(c)) return;
-  out = MjWallRect(view, c, view_.RoundFlow().GetWallStacksOfView(view), table_.metrics);
+  if (!MjTableState::ValidView(view) || !GetCentreRect(c)) return;
+  const MjRoundFlow& flow = view_.RoundFlow();
+  const int32_t rowStacks = std::max(flow.GetWallStacksOfView(1), flow.GetWallStacksOfView(3));
+  const int32_t columnStacks = std::max(flow.GetWallStacksOfView(0), flow.GetWallStacksOfView(2));
+  out = MjWallRect(view, c, rowStacks, columnStacks, GetWallTileSize(), table_.metrics);
 }
 
 void MjTableLayout::GetDiscardRect(int32_t view, MjRect& out) const {

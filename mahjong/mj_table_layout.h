@@ -26,7 +26,12 @@ class MjTableLayout {
   void SetupMetrics(int32_t width, int32_t height);
   void SetupMetricsScaled(double scale);
   bool GetCentreRect(MjRect& out) const;
+  // A wall side's rectangle: the four sides meet like a pinwheel around the
+  // table's centre without crossing (MjWallRect).
   void GetWallRect(int32_t view, MjRect& out) const;
+  // One wall tile of the rows and of the columns, as the skin draws them
+  // for the screen's height (the wall metrics without the pictures).
+  MjWallTileSize GetWallTileSize() const;
   void GetDiscardRect(int32_t view, MjRect& out) const;
   void GetViewAnchor(int32_t view, MjPoint& out) const;
   void LayoutClaimButtons();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "mahjong/mj_tile_layout.h"
+
 namespace {
 
 TEST(MjMetrics, SizeClassFromScreenAndMainView) {
@@ -120,12 +125,16 @@ TEST(MjMetrics, WallAndDiscardRectsAroundTheCentre) {
   MjMetrics m;
   MjFillMetrics(m, MJ_CLASS_1366, MJ_HEIGHT_MIDDLE);  // cs 13, cw 23, rs 16, rh 18, u 6
   const MjRect c{400, 200, 610, 310};
-  const int n = 18;
-  EXPECT_EQ(MjWallRect(0, c, n, m), (MjRect{400 + 11 - 23, 200 + 13 - 12, 400 + 11, 201 + 18 * 13 + 12}));
-  EXPECT_EQ(MjWallRect(1, c, n, m), (MjRect{8 + 609 - 18 * 16, 209 - 12 - 18, 8 + 609, 200 + 9}));
-  EXPECT_EQ(MjWallRect(2, c, n, m), (MjRect{610 + 11, 310 + 19 + 18 - 18 * 13, 610 + 11 + 23, 310 + 19 + 18}));
-  EXPECT_EQ(MjWallRect(3, c, n, m), (MjRect{400 - 8 - 1, 310 + 9, 391 + 18 * 16, 319 + 12 + 18}));
-  EXPECT_EQ(MjWallRect(4, c, n, m), MjRect{});
+  const MjWallTileSize tile{16, 24, 23, 19};
+  // Rows of 18 stacks are 17 x 16 + 16 = 288 long and 24 + 6 thick; columns
+  // 17 x 13 + 19 + 6 = 246 long and 23 thick; the wall of 288 + 23 + 2 by
+  // 246 + 30 + 2 stands around the centre's middle (505, 255).
+  const int32_t left = 505 - 313 / 2, top = 255 - 278 / 2, right = left + 313, bottom = top + 278;
+  EXPECT_EQ(MjWallRect(0, c, 18, 18, tile, m), (MjRect{left + 11, bottom - 246, left + 11 + 23, bottom - 9 - 6}));
+  EXPECT_EQ(MjWallRect(1, c, 18, 18, tile, m), (MjRect{left + 8, top + 12 - 12 - 18, left + 288, top + 12}));
+  EXPECT_EQ(MjWallRect(2, c, 18, 18, tile, m), (MjRect{right - 11, top + 9, right - 11 + 23, top + 246}));
+  EXPECT_EQ(MjWallRect(3, c, 18, 18, tile, m), (MjRect{right - 288, bottom - 18 - 30, right - 8, bottom - 18}));
+  EXPECT_EQ(MjWallRect(4, c, 18, 18, tile, m), MjRect{});
 
   const MjRect d{100, 100, 200, 300};
   EXPECT_EQ(MjDiscardRect(0, d, m), (MjRect{80 - 72, 135, 80, 135 + 10 + 200}));
@@ -133,6 +142,65 @@ TEST(MjMetrics, WallAndDiscardRectsAroundTheCentre) {
   EXPECT_EQ(MjDiscardRect(2, d, m), (MjRect{215, 270 - 200 - 10, 215 + 72, 270}));
   EXPECT_EQ(MjDiscardRect(3, d, m), (MjRect{115, 306, 115 + 260, 306 + 56 + 10}));
   EXPECT_EQ(MjDiscardRect(-1, d, m), MjRect{});
+}
+
+// The four sides' tiles as the tile sprites place them never cross, for
+// every size class, height set and wall size: each side ends where the next
+// one begins.
+TEST(MjMetrics, TheWallsSidesMeetWithoutCrossing) {
+  struct Box {
+    int32_t left, top, right, bottom;
+    bool Crosses(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+  };
+  struct Case {
+    MjSizeClass cls;
+    MjHeightClass height;
+    MjWallTileSize tile;
+    int32_t rows, columns;
+  } cases[] = {
+      {MJ_CLASS_800, MJ_HEIGHT_SHORT, {14, 22, 20, 16}, 18, 18},
+      {MJ_CLASS_1024, MJ_HEIGHT_MIDDLE, {16, 24, 23, 19}, 18, 18},
+      {MJ_CLASS_1366, MJ_HEIGHT_MIDDLE, {16, 24, 23, 19}, 19, 19},
+      {MJ_CLASS_1600, MJ_HEIGHT_TALL, {20, 29, 26, 21}, 19, 18},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.cls << "/" << k.height);
+    MjMetrics m;
+    MjFillMetrics(m, k.cls, k.height);
+    const MjRect c{400, 200, 610, 310};
+    std::vector<Box> sides[4];
+    for (int32_t view = 0; view < 4; ++view) {
+      const bool row = view == 1 || view == 3;
+      const int32_t w = row ? k.tile.rowWidth : k.tile.columnWidth, h = row ? k.tile.rowHeight : k.tile.columnHeight;
+      const MjRect r = MjWallRect(view, c, k.rows, k.columns, k.tile, m);
+      for (int32_t i = 0; i < 2 * (row ? k.rows : k.columns); ++i) {
+        MjTilePlacement t;
+        t.view = view;
+        t.rowPlace = i;
+        const MjPoint p = MjWallPosition(t, r, m);
+        sides[view].push_back({p.x - w / 2, p.y - h / 2, p.x - w / 2 + w, p.y - h / 2 + h});
+      }
+    }
+    for (int32_t a = 0; a < 4; ++a)
+      for (int32_t b = a + 1; b < 4; ++b)
+        for (const Box& x : sides[a])
+          for (const Box& y : sides[b]) ASSERT_FALSE(x.Crosses(y)) << "views " << a << " and " << b;
+    // Each side ends within a few pixels of the next: the left column
+    // under the top row, the right column beside it, the bottom row under
+    // the right column and beside the left column.
+    Box all[4];
+    for (int32_t v = 0; v < 4; ++v) {
+      all[v] = sides[v].front();
+      for (const Box& b : sides[v])
+        all[v] = {std::min(all[v].left, b.left), std::min(all[v].top, b.top), std::max(all[v].right, b.right),
+                  std::max(all[v].bottom, b.bottom)};
+    }
+    for (int32_t gap : {all[0].top - all[1].bottom, all[2].left - all[1].right, all[3].top - all[2].bottom,
+                        all[3].left - all[0].right}) {
+      EXPECT_GE(gap, 0);
+      EXPECT_LE(gap, 3);
+    }
+  }
 }
 
 }  // namespace

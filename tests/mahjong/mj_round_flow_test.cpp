@@ -6,6 +6,8 @@
 // the return to it after a round.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/core/event_record.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
+#include "platform/text.h"
 #include "tests/mahjong/mj_table_fixture.h"
 
 namespace {
@@ -361,6 +364,48 @@ INSTANTIATE_TEST_SUITE_P(Modes, MjAfterRoundTest,
                              if (ch == ' ') ch = '_';
                            return n;
                          });
+
+// A table on its own (no hall, no server) rolls its own four dice and
+// writes them to the chat as "a,b,c,d"; the replay viewer and a table of
+// the server keep the start data's dice and write nothing.
+TEST_F(MjRoundFlowTest, AStandaloneTableRollsItsOwnDiceIntoTheChat) {
+  struct Case {
+    const char* what;
+    bool standalone, viewer;
+    bool written;
+  } cases[] = {
+      {"standalone", true, false, true}, {"replay viewer", true, true, false}, {"server's table", false, false, false}};
+  StartRound();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.standalone = c.standalone;
+    app.SetViewerMode(c.viewer);
+    app.chatLines.clear();
+    WriteStart(6, 2);
+    table.RoundFlow().RollDice();
+    if (!c.written) {
+      EXPECT_TRUE(app.chatLines.empty());
+      continue;
+    }
+    ASSERT_EQ(app.chatLines.size(), 1u);
+    int d[4] = {0, 0, 0, 0};
+    char end[3] = {};
+    ASSERT_EQ(std::sscanf(app.chatLines[0].c_str(), "%d,%d,%d,%d%2c", &d[0], &d[1], &d[2], &d[3], end), 5)
+        << app.chatLines[0];
+    EXPECT_STREQ(end, "\r\n");
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_GE(d[i], 1) << i;
+      EXPECT_LE(d[i], 6) << i;
+    }
+    // The dice shown are the ones written: each die's picture is its value's.
+    for (int i = 0; i < 4; ++i) {
+      ImageInfo shown, want;
+      table.GetDie(i)->GetImageRef(shown);
+      table.FindImage(want, plat::FormatText(i % 2 == 0 ? "dice%d_00" : "dice%d_01", d[i]).c_str(), 0);
+      EXPECT_EQ(shown.frame, want.frame) << i;
+    }
+  }
+}
 
 // ---- screens ---------------------------------------------------------------------
 

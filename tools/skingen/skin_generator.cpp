@@ -215,8 +215,9 @@ Picture DrawPicture(const SheetEntry& e, std::string* error) {
     const double light = moving ? 1.0 + 0.18 * std::sin(phase * 2 * M_PI) : 1.0;
     DrawFace(p, f, shape, c, light);
     if (moving && frames > 1) {
-      // A bright dot travels around the face, one step per frame.
-      const double a = phase * 2 * M_PI;
+      // A bright dot travels around the face, one step per frame, from the
+      // angle start=N (degrees clockwise from the right; 0 by default).
+      const double a = phase * 2 * M_PI + e.IntOption("start", 0) * M_PI / 180;
       const double cx = w / 2.0 + std::cos(a) * (w / 2.0 - 4), cy = h / 2.0 + std::sin(a) * (h / 2.0 - 4);
       p.Ellipse(f, cx - 3, cy - 3, cx + 3, cy + 3, kWhite, 220);
     }
