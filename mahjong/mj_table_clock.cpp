@@ -12,6 +12,7 @@
 #include "engine/widgets/image_font.h"
 #include "frame/game_frame_view.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_checks.h"
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notices.h"
@@ -238,15 +239,15 @@ int MjTableClock::OnAutoPlayRelay(const MjRelayNotice& relay) {
   int32_t chair = -1;
   if (relay.data.size() >= sizeof chair) std::memcpy(&chair, relay.data.data(), sizeof chair);
   if (chair < 0 || chair >= table_.playerCount) {
-    WriteRunLog("MjGameBase: auto-play relay %d names chair %d, which is not at the table; dropped", subId, chair);
+    MjLogRecord(MJ_NOTIFY_RELAY, "auto-play relay %d names chair %d, which is not at the table; dropped", subId, chair);
     return 0;
   }
   const bool ownChair = table_.app && chair == table_.app->GetChairNo();
   const int32_t seated = view_.GetSeatUserId(chair);
   const bool fromSeated = seated != 0 && relay.header.userId == seated;
   if (!fromSeated && !(ownChair && subId == MJ_RELAY_AUTO_PLAY_OFF)) {
-    WriteRunLog("MjGameBase: auto-play relay %d for chair %d from user %d, who does not sit there; dropped", subId,
-                chair, relay.header.userId);
+    MjLogRecord(MJ_NOTIFY_RELAY, "auto-play relay %d for chair %d from user %d, who does not sit there; dropped",
+                subId, chair, relay.header.userId);
     return 0;
   }
   if (subId == MJ_RELAY_AUTO_PLAY_ON)
