@@ -16,6 +16,7 @@
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_notices.h"
+#include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_volume_slider.h"
 #include "platform/text.h"
 
@@ -213,7 +214,8 @@ void MjGameBase::AutoPlayStep() {
 }
 
 void MjTableClock::ToggleAutoPlay() {
-  if (!table_.info || !table_.info->IsPlaying()) return;
+  // A spectator never plays for the watched seat.
+  if (view_.IsSpectator() || !table_.info || !table_.info->IsPlaying()) return;
   if (table_.autoPlay) {
     SendAutoPlayRelay(MJ_RELAY_AUTO_PLAY_OFF);
     return;

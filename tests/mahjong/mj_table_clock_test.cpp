@@ -400,6 +400,7 @@ TEST_F(MjClockTest, ASpectatorsClockNeverPlays) {
   for (int n = 0; n < 4; ++n) Tick();
   table.MjGameBase::AutoPlayStep();
   table.MjGameBase::AutoPlayStep();
+  table.TableClock().ToggleAutoPlay();
   EXPECT_EQ(table.autoSteps, 0);
   EXPECT_TRUE(table.calls.empty());
   EXPECT_EQ(connection.Count(MJ_REQ_RELAY), 0);
