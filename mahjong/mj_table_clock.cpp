@@ -200,7 +200,7 @@ void MjGameBase::AutoPlayStep() {
   int32_t chosen = last;
   for (int32_t place = 0; place < last; ++place) {
     const MjTile* t = table_.HandPlace(kMjOwnView, place);
-    if (t && !IsWildTile(t->tileId)) {
+    if (t && t->inUse && !IsWildTile(t->tileId)) {
       chosen = place;
       break;
     }
