@@ -3,7 +3,9 @@
 // seat into auto-play (flag, mark, notice); pressed again it asks for off,
 // and pressed a third time at once it is refused with the seconds to wait.
 // A relay that another client sends for our chair is ignored; a seated
-// player's own relay marks that player's board.
+// player's own relay marks that player's board. When the own time runs out
+// with the drawn tile in hand, the clock's default action plays it and asks
+// for auto-play, and the server's echo switches the seat.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -98,6 +100,43 @@ TEST(RigAutoPlay, TheButtonsRelayComesBackAndSwitchesTheSeat) {
   EXPECT_TRUE(Marked(table, 2));
   rig.Frames(5);
   ASSERT_TRUE(rig.Screenshot("rig_auto_play_mark_1366x768.png"));
+}
+
+TEST(RigAutoPlay, WhenTheOwnTimeRunsOutTheSeatGoesIntoAutoPlay) {
+  AppRig rig(FourPlayersWithEcho());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  table.GetGameInfo()->SetStatus(kMjStatusPlaying | kMjStatusWaitingThrow);
+  // The own turn with a drawn tile, two seconds left.
+  table.ResetTable();
+  for (int place = 0; place < 3; ++place) {
+    MjTile* t = table.FindFreeTile();
+    ASSERT_NE(t, nullptr);
+    t->ResetState();
+    t->tileId = 40 + 9 * place;
+    t->faceUp = t->inUse = t->concealed = 1;
+    t->state = TILE_ROW;
+    t->view = 3;
+    t->rowPlace = place;
+    t->rowCount = 14;
+    table.HandPlace(3, place) = t;
+  }
+  table.TableRows().PlaceHandRow(3);
+  table.TableClock().StartClock();
+  table.TableClock().SetTurnPointer(kMjOwnTurnPosition);
+  table.TableClock().SetClockValue(2);
+  rig.Step(1100);
+  EXPECT_EQ(table.TableClock().GetClockValue(), 1);
+  EXPECT_TRUE(rig.Requests(MJ_REQ_RELAY).empty());
+  // The clock at 0: the default action, once.
+  ASSERT_TRUE(rig.StepUntil([&] { return table.TableClock().GetClockValue() == 0; }, 2000));
+  rig.Step(1100);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_RELAY)) << rig.Log();
+  EXPECT_EQ(WordAt(rig.LastRequest(MJ_REQ_RELAY)->body, 8), MJ_RELAY_AUTO_PLAY_ON);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1; })) << rig.Log();
+  EXPECT_TRUE(Marked(table, kOwnChair));
+  rig.Frames(5);
+  ASSERT_TRUE(rig.Screenshot("rig_auto_play_time_out_1366x768.png"));
 }
 
 }  // namespace
