@@ -152,7 +152,8 @@ void MjTableClock::OnClockExpired() {
       view_.OPE_Flower(0);
     else
       view_.OPE_ThrowOneCard(0);
-    ToggleAutoPlay();
+    // A seat already in auto-play stays in it.
+    if (!table_.autoPlay) ToggleAutoPlay();
     return;
   }
   // Nobody claimed the discard of the seat before: the own draw.

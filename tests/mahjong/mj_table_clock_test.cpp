@@ -244,6 +244,16 @@ TEST_F(MjClockTest, TheServersTimeoutRunsTheDefaultActionOnce) {
   EXPECT_EQ(relayTicks, (std::vector<int>{3, 13}));
 }
 
+TEST_F(MjClockTest, ADefaultDiscardInAutoPlayKeepsAutoPlayOn) {
+  Hand({100, 90}, 80);
+  table.TableClock().SetTurnPointer(kMjOwnTurnPosition);
+  table.TableClock().SetAutoPlayFlag(1);
+  table.TableClock().SetClockValue(0);
+  Tick();
+  EXPECT_EQ(table.calls, (std::vector<std::string>{"throw:0"}));
+  EXPECT_TRUE(Relays().empty());
+}
+
 // ---- the default action ------------------------------------------------------------------
 
 struct ExpiryCase {
