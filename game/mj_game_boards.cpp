@@ -18,8 +18,6 @@ constexpr int kHeaderPictureClass = 2;
 constexpr const char* kBackgroundMusic = "SndBKMusic";
 // The background music loops for as long as anyone plays.
 constexpr int kBackgroundMusicPlays = 10000;
-// The music module's channel attribute of the volume.
-constexpr int kChannelVolume = 2;
 constexpr float kPerCent = 0.01f;
 
 GameSettings* SettingsOf(MjAppBase* app) {
@@ -67,7 +65,7 @@ void MjGame::PlayBackgroundMusic() {
     if (music->IsPlaying(table_.musicChannel)) return;
     music->SetMuted(0);
     table_.musicChannel = music->PlayByName(kBackgroundMusic, kBackgroundMusicPlays, nullptr);
-    music->SetChannelAttribute(table_.musicChannel, kChannelVolume, table_.musicVolume);
+    music->SetChannelAttribute(table_.musicChannel, MusicModule::kVolumeAttribute, table_.musicVolume);
     music->SetMuted(silent);
     return;
   }
