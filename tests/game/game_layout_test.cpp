@@ -288,8 +288,10 @@ TEST_P(GameInfoPanelTest, IsSmallUpTo600AndBigAbove) {
   ASSERT_NE(bk.frame, nullptr);
   EXPECT_DOUBLE_EQ(panel->GetWidth(), bk.width);
   EXPECT_DOUBLE_EQ(panel->GetHeight(), bk.height);
-  EXPECT_DOUBLE_EQ(panel->GetX(), r.right - bk.width / 2.0 + 10);
-  EXPECT_DOUBLE_EQ(panel->GetY(), r.top + bk.height - 35);
+  // Wholly on the table: its right edge at the table's, its top not above
+  // the table's.
+  EXPECT_DOUBLE_EQ(panel->GetX(), r.right - bk.width / 2.0);
+  EXPECT_DOUBLE_EQ(panel->GetY(), std::max(r.top + bk.height - 35.0, r.top + bk.height / 2.0));
   CanvasObject* face = view.State().wildTileCanvas;
   ASSERT_NE(face, nullptr);
   EXPECT_TRUE(face->IsVisible());
@@ -359,13 +361,15 @@ TEST_P(GameLayoutScreenTest, ARunningTableShowsTheGamesParts) {
   }();
   CanvasObject* panel = view->GetGameInfoPanel();
   ASSERT_NE(panel, nullptr);
-  EXPECT_DOUBLE_EQ(panel->GetX(), r.right - panel->GetWidth() / 2 + 10);
-  // The panel's background below its captions (its right edge runs under
-  // the side column's splitter).
+  EXPECT_DOUBLE_EQ(panel->GetX(), r.right - panel->GetWidth() / 2);
+  // The panel's background below its captions, and its right edge beside
+  // the side column's splitter.
   ImageInfo bk;
   view->FindImage(bk, "gameinfo_bk_big", 0);
   ASSERT_NE(bk.frame, nullptr);
   EXPECT_TRUE(Near(ScreenPixel(panel->GetLeft() + 4, panel->GetBottom() - 4), ImagePixel(bk, 4, bk.height - 4), 4));
+  EXPECT_TRUE(
+      Near(ScreenPixel(panel->GetRight() - 2, panel->GetBottom() - 4), ImagePixel(bk, bk.width - 2, bk.height - 4), 4));
   probe(view->GetDie(0), "dice1_00", 0, "the first die");
   EXPECT_TRUE(view->GetIdleStartDigits()->IsVisible());
   EXPECT_TRUE(view->GetStartButton() != nullptr);
