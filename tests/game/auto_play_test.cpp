@@ -243,20 +243,23 @@ TEST_F(AutoPlayViewTest, TheClocksTicksPlayForTheSeat) {
   Open();
   view.connection = &connection;
   game.entered = true;
+  gameInfo.Start([](MJ_START_DATA& d) { d.dwStatus = kMjStatusPlaying; });
   view.TableClock().SetAutoPlayFlag(1);
   view.TableClock().SetClockValue(15);
   auto tick2 = [&] {
     view.OnClockTick();
     view.OnClockTick();
   };
-  // Hu offered with a peng: the win is declared, which ends auto-play as a
-  // click on the button does.
+  // Hu offered with a peng: the win is declared, which asks the server to
+  // end auto-play as a click on the button does (the flag follows its echo).
   view.ClaimOption(MJ_OPTION_HU).enabled = 1;
   for (int kind : {MJ_OPTION_PENG, MJ_OPTION_HU, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);
   tick2();
   EXPECT_EQ(connection.Count(MJ_REQ_HU), 1);
   EXPECT_EQ(connection.Count(MJ_REQ_GUO), 0);
-  EXPECT_EQ(view.IsAutoPlayOn(), 0);
+  ASSERT_EQ(connection.Count(MJ_REQ_RELAY), 1);
+  for (const auto& [id, body] : connection.requests)
+    if (id == MJ_REQ_RELAY) EXPECT_EQ(mjtest::Word(body, 8), MJ_RELAY_AUTO_PLAY_OFF);
   // A peng alone is passed, its buttons going off.
   view.TableClock().SetAutoPlayFlag(1);
   for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);
