@@ -200,20 +200,24 @@ TEST(RigTableEvents, WithEnoughSilverTheStartSendsTheReadyRequest) {
 // ---- the click layer ---------------------------------------------------------------------
 
 TEST(RigTableEvents, APressOnTheFeltEndsAutoPlayThroughTheCursorObject) {
-  AppRig rig(Table());
+  RigOptions o = Table();
+  // The server passes every relay on to the table: auto-play follows its echo.
+  o.serverScript = "reply 229510 10 echo=229500\n";
+  AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
   ASSERT_NE(table.GetCursorObject(), nullptr);
   EXPECT_EQ(rig.Find("object_cursor"), static_cast<GameObject*>(table.GetCursorObject()));
+  table.GetGameInfo()->SetStatus(kMjStatusPlaying);
   table.TableClock().ToggleAutoPlay();
-  ASSERT_EQ(table.IsAutoPlayOn(), 1);
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1; })) << rig.Log();
   rig.Frames(3);
   IntRect r;
   table.GetRect(r);
   // Empty felt between the left seat's row and the wall.
   rig.Click(r.left + 250, r.top + 200);
   rig.Step(apprig::kInputSettleMs * 2);
-  EXPECT_EQ(table.IsAutoPlayOn(), 0) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 0; })) << rig.Log();
 }
 
 // ---- the dormant parts ------------------------------------------------------------------
