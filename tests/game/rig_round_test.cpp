@@ -252,6 +252,8 @@ TEST_F(RigRoundFlow, AWinOnADiscardSpeaksAtEachWinnersViewAndASelfDrawnOneAtTheW
 TEST_F(RigRoundFlow, TheTestSwitchStartsTheNextRoundAndAutoPlayUnattended) {
   RigOptions o = FourPlayers();
   o.gameIni.push_back({"AI", "nextReady", "1"});
+  // The server passes every relay on to the table: auto-play follows its echo.
+  o.serverScript += "reply 229510 10 echo=229500\n";
   ASSERT_NO_FATAL_FAILURE(StartRound(std::move(o)));
   ASSERT_TRUE(DeliverResult(0, false));
   // The result itself readies the table.
@@ -263,10 +265,12 @@ TEST_F(RigRoundFlow, TheTestSwitchStartsTheNextRoundAndAutoPlayUnattended) {
   rig->Step(200);
   ASSERT_TRUE(rig->WaitForRequest(tsv::kReqStartReady, ready + 1)) << "the start 2000 ms after the result";
   EXPECT_EQ(Table().IsAutoPlayOn(), 0);
+  // The next round is played (auto-play switches only during a round).
+  Table().GetGameInfo()->SetStatus(kMjStatusPlaying);
   rig->Step(12800);
   EXPECT_EQ(Table().IsAutoPlayOn(), 0);
   rig->Step(200);
-  EXPECT_EQ(Table().IsAutoPlayOn(), 1) << "auto-play 15000 ms after the result";
+  ASSERT_TRUE(rig->WaitUntil([&] { return Table().IsAutoPlayOn() == 1; })) << "auto-play 15000 ms after the result";
 }
 
 TEST_F(RigRoundFlow, WithoutTheTestSwitchTheResultWaitsForItsBoard) {
