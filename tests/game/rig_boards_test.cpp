@@ -18,6 +18,7 @@
 #include "game/settings_board.h"
 #include "mahjong/mj_requests.h"
 #include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_round_script.h"
 
 namespace {
@@ -168,7 +169,10 @@ TEST(RigResultBoard, TheRoundsResultShowsItAndItsCloseButtonBringsTheStartButton
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
   ASSERT_TRUE(rig.WaitUntil([&] { return board->IsVisible() != 0; }, 10000)) << rig.Log();
   EXPECT_TRUE(rig.Requests(MJ_REQ_GUO).empty());
-  EXPECT_EQ(table.IsAutoPlayOn(), 0) << "declaring the win ends auto-play";
+  // Declaring the win asks the server to end auto-play.
+  const std::vector<tsv::Request> relays = rig.Requests(MJ_REQ_RELAY);
+  ASSERT_FALSE(relays.empty()) << "declaring the win ends auto-play";
+  EXPECT_EQ(static_cast<int32_t>(tsv::WordAt(relays.back().body, 8)), MJ_RELAY_AUTO_PLAY_OFF);
 
   // The server's result on the board: the winner's header, every chair's
   // name, silver and status.
