@@ -97,7 +97,7 @@ TEST(RigPlay, TheOwnSeatPlaysAFlowerDiscardsWithAClickAndWinsOnTheQuickDraw) {
   ASSERT_NE(south, nullptr);
   rig.ClickOn(south);
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
-  ASSERT_TRUE(rig.StepUntil([&] { return table.ThrownPlace(0) != nullptr; }, 3000)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.ThrownPlace(0) != nullptr; })) << rig.Log();
   EXPECT_EQ(table.TableRows().FindTileInRow(3, 109), -1);
   EXPECT_EQ(table.ThrownPlace(0)->tileId, 52);
   // Each discard joined its row at the next seat's draw.
@@ -195,7 +195,7 @@ TEST(RigPlay, TheOwnAddedGangIsRobbedByAnotherSeatsHu) {
   rig.ClickOn(OwnTile(table, 84));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
   // Chair 0's 1-wan: the peng is offered with the pass.
-  ASSERT_TRUE(rig.StepUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }, 3000))
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }))
       << rig.Log();
   EXPECT_TRUE(table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GUO));
   rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
@@ -207,7 +207,7 @@ TEST(RigPlay, TheOwnAddedGangIsRobbedByAnotherSeatsHu) {
   EXPECT_EQ(table.HandPlace(3, 15)->turnedPlace, 2);
   rig.ClickOn(OwnTile(table, 83));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 2)) << rig.Log();
-  ASSERT_TRUE(rig.StepUntil([&] { return table.ThrownPlace(0) != nullptr; }, 3000)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.ThrownPlace(0) != nullptr; })) << rig.Log();
   EXPECT_EQ(table.TableClock().GetTurnPointer(), 6);
   // The own draw (the clock's default action) brings the fourth 1-wan.
   EXPECT_EQ(table.OPE_CatchCard(), 1);
