@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/sprite_object.h"
@@ -444,7 +445,8 @@ void GameFrameView::ShowTablesPlaying(const uint8_t* body, size_t length) {
   if (!wait || (host_ && host_->IsMatchOver())) return;
   MatchTablesRecord r;
   if (!kMatchTablesLayout.Read(body, length, r)) {
-    WriteDailyLog("GameFrameView: a tables-playing notice of %zu bytes is too short; dropped", length);
+    WriteDropLog(NOTIFY_MATCH_TABLES_PLAYING, "GameFrameView: a tables-playing notice of %zu bytes is too short; dropped",
+                 length);
     return;
   }
   if (r.showImage) {
@@ -489,7 +491,8 @@ void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) {
 void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) {
   if (!eventSender_) return;
   if (!body || length < kMatchResultSize) {
-    WriteDailyLog("GameFrameView: a match result of %zu bytes (needs %zu) dropped", length, kMatchResultSize);
+    WriteDropLog(NOTIFY_MATCH_RESULT, "GameFrameView: a match result of %zu bytes (needs %zu) dropped", length,
+                 kMatchResultSize);
     return;
   }
   eventSender_->Post(GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
@@ -14,6 +15,7 @@
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 #include "frame/table_layouts.h"
+#include "net/notify_codes.h"
 #include "platform/text.h"
 
 namespace {
@@ -313,7 +315,7 @@ void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
 void GameFrameView::ShowPlayer(const uint8_t* body, size_t length) {
   MatchPlayerCard card;
   if (layout::Result r = table_layout::kMatchPlayerCard.Read(body, length, card); !r) {
-    WriteDailyLog("GameFrame: a match player card refused: %s", r.Reason().c_str());
+    WriteDropLog(NOTIFY_MATCH_PLAYER, "GameFrame: a match player card refused: %s", r.Reason().c_str());
     return;
   }
   ShowPlayer(&card);

@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
+#include "net/notify_codes.h"
 #include "net/player_records.h"
 #include "platform/clock.h"
 #include "engine/core/engine_log.h"
@@ -104,7 +106,7 @@ GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t len
   if (!host_) return nullptr;
   table_layout::LeaveRequest request;
   if (layout::Result why = table_layout::kLeaveRequest.Read(body, length, request); !why) {
-    WriteDailyLog("GameFrame: a leave request refused: %s", why.Reason().c_str());
+    WriteDropLog(NOTIFY_EXIT_REQUEST_ASK, "GameFrame: a leave request refused: %s", why.Reason().c_str());
     return nullptr;
   }
   const int32_t requester = request.userId;

@@ -1,5 +1,6 @@
 #include "game/game_notify_sink.h"
 
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
 #include "frame/game_frame_wnd.h"
 #include "game/game_app.h"
@@ -33,8 +34,8 @@ bool CGameNotifySink::Check(int32_t code, const uint8_t* body, size_t length) co
   const GameNotifyRule* rule = FindGameNotifyRule(code);
   if (!rule) return true;
   if ((!body && length > 0) || length < rule->minLength) {
-    WriteDailyLog("CGameNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, length,
-                  rule->minLength);
+    WriteDropLog(code, "CGameNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, length,
+                 rule->minLength);
     return false;
   }
   return true;
@@ -44,7 +45,7 @@ template <class R, class L>
 bool CGameNotifySink::Read(int32_t code, const L& description, const uint8_t* body, size_t length, R& out) const {
   if (!Check(code, body, length)) return false;
   if (layout::Result r = description.Read(body, length, out); !r) {
-    WriteDailyLog("CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+    WriteDropLog(code, "CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
     return false;
   }
   return true;
@@ -64,7 +65,7 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
       RoundResult result;
       if (!Check(code, body, length)) return 0;
       if (layout::Result r = ReadRoundResult(body, length, result); !r) {
-        WriteDailyLog("CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+        WriteDropLog(code, "CGameNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
         return 0;
       }
       game_->OnRoundResult(result);

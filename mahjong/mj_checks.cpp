@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/core/engine_log.h"
+#include "engine/core/drop_log.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ void MjLogRecord(int32_t code, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  WriteRunLog("mahjong record %d: %s", code, text);
+  // At most one line a code a second: a flood of bad records folds.
+  WriteDropRunLog(code, "mahjong record %d: %s", code, text);
 }
 
 bool MjRecordCheck::Fail(const char* field, int64_t value, int64_t low, int64_t high) {

@@ -39,7 +39,8 @@ bool MjIsChair(int32_t chair, const MjTableBounds& bounds);
 bool MjIsTile(TileId id, const MjTableBounds& bounds, uint32_t allow = MJ_TILE_FACE);
 bool MjIsWallIndex(int32_t index, const MjTableBounds& bounds);
 
-// The log line of a record dropped or a count clamped (code, then the text).
+// The log line of a record dropped or a count clamped (code, then the
+// text), through the drop log: at most one line a code a second.
 void MjLogRecord(int32_t code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The checks of one record: each names its field, the first failure is

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
 #include "net/body_layouts.h"
@@ -15,7 +16,7 @@ static_assert(notify_layout::kMatchPlayerRecordSize == sizeof(MATCH_PLAYER_RECOR
 
 bool ServerNotifySink::Need(int32_t code, size_t length, size_t needed) const {
   if (length >= needed) return true;
-  WriteDailyLog("ServerNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, length, needed);
+  WriteDropLog(code, "ServerNotifySink: notification %d with %zu bytes (needs %zu) dropped", code, length, needed);
   return false;
 }
 
@@ -186,7 +187,7 @@ int ServerNotifySink::OnPlayerValues(const uint8_t* b, size_t n) {
   if (!Read(NOTIFY_PLAYER_VALUES, notify_layout::kPlayerValuesHead, b, n, head)) return 0;
   std::vector<notify_layout::PlayerValues> entries;
   if (!notify_layout::kPlayerValuesEntries.Read(b, n, head.count, entries)) {
-    WriteDailyLog("ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_PLAYER_VALUES,
+    WriteDropLog(NOTIFY_PLAYER_VALUES, "ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_PLAYER_VALUES,
                   head.count, n);
     return 0;
   }
@@ -288,8 +289,8 @@ int ServerNotifySink::OnOutsideOpenHours(const uint8_t* b, size_t n) {
   if (count > 0) {
     std::vector<notify_layout::Word> starts, ends;
     if (!notify_layout::kOpenStarts.Read(b, n, count, starts) || !notify_layout::kOpenEnds.Read(b, n, count, ends)) {
-      WriteDailyLog("ServerNotifySink: notification %d names %d periods in %zu bytes; dropped",
-                    NOTIFY_OUTSIDE_OPEN_HOURS, count, n);
+      WriteDropLog(NOTIFY_OUTSIDE_OPEN_HOURS, "ServerNotifySink: notification %d names %d periods in %zu bytes; dropped",
+                   NOTIFY_OUTSIDE_OPEN_HOURS, count, n);
       return 0;
     }
     text += "下列时间段开放：\r\n\r\n";
@@ -354,7 +355,7 @@ int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
   const int32_t chair = seated.chair;
   PLAYER_RECORD* seat = app_->SeatRecord(chair);
   if (chair < 0 || chair > notify_layout::kMaxChair || !seat) {
-    WriteDailyLog("ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_SEATED, chair);
+    WriteDropLog(NOTIFY_PLAYER_SEATED, "ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_SEATED, chair);
     return 0;
   }
   if (!app_->IsSeatOccupied(chair) && app_->GetPlayerCount() < app_->GetChairCount())
@@ -371,7 +372,7 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
   if (!Read(NOTIFY_PLAYER_LEFT, notify_layout::kPlayerLeft, b, n, left)) return 0;
   const int32_t userId = left.userId, chair = left.chair, table = left.tableNumber;
   if (chair < 0 || chair > notify_layout::kMaxChair) {
-    WriteDailyLog("ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_LEFT, chair);
+    WriteDropLog(NOTIFY_PLAYER_LEFT, "ServerNotifySink: notification %d for chair %d dropped", NOTIFY_PLAYER_LEFT, chair);
     return 0;
   }
   PLAYER_RECORD* found = app_->FindUserRecordMutable(userId);
@@ -423,7 +424,7 @@ int ServerNotifySink::OnTableScores(const uint8_t* b, size_t n) {
   }
   std::vector<notify_layout::RankingEntry> entries;
   if (!notify_layout::kRankingEntries.Read(b, n, count, entries)) {
-    WriteDailyLog("ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_TABLE_SCORES,
+    WriteDropLog(NOTIFY_TABLE_SCORES, "ServerNotifySink: notification %d names %d entries in %zu bytes; dropped", NOTIFY_TABLE_SCORES,
                   head.count, n);
     return 0;
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
 #include "net/app_services.h"
 #include "net/game_server_connection.h"
@@ -143,7 +144,7 @@ class ServerNotifySink {
   template <class L, class R>
   bool Read(int32_t code, const L& layout, const uint8_t* b, size_t n, R& out) const {
     const layout::Result r = layout.Read(b, n, out);
-    if (!r) WriteDailyLog("ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+    if (!r) WriteDropLog(code, "ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
     return static_cast<bool>(r);
   }
   void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");

@@ -1,8 +1,10 @@
 #include "panels/sub_system.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
@@ -378,7 +380,7 @@ const char* Text(const char* p) { return p ? p : ""; }
 template <class L, class R>
 bool ReadNotice(const L& layout, const uint8_t* body, size_t length, const char* code, R& out) {
   const layout::Result read = layout.Read(body, length, out);
-  if (!read) WriteRunLog("side panel: a %s body dropped: %s", code, read.Reason().c_str());
+  if (!read) WriteDropRunLog(std::atoi(code), "side panel: a %s body dropped: %s", code, read.Reason().c_str());
   return static_cast<bool>(read);
 }
 // The same for a body the sink relays (param1 the body, param2 its length).
