@@ -345,6 +345,7 @@ void GameFrameApp::SendExitNotice(uint32_t window) {
   state.version2 = versionValue2_;
   state.roomId = records_.Room().RoomId();
   hall_.SendExitNotice(window, state);
+  exitNoticeGiven_ = true;
 }
 
 void GameFrameApp::SendExitNotice() { SendExitNotice(GetMainWindow()); }

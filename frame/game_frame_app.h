@@ -150,9 +150,11 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool ShowWaitTextFor(const std::string& text, int seconds);
   void AnnounceWindow(uint32_t window);
   void ShowStatusAndClose(const std::string& text) override;
-  // The exit notice to the hall (window: the main window or 0).
+  // The exit notice to the hall (window: the main window or 0). Once it is
+  // given the program has left the table: a close only ends the window.
   void SendExitNotice(uint32_t window);
   void SendExitNotice() override;
+  bool ExitNoticeGiven() const { return exitNoticeGiven_; }
   // Blocks the UI thread for ms while the window system is answered and the
   // wait box stays up: no frame pass and no game message runs meanwhile.
   virtual void Pause(uint32_t ms);
@@ -460,6 +462,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   bool restart_ = false;
   bool entered_ = false;
   bool disconnectNotice_ = false;
+  bool exitNoticeGiven_ = false;
   int32_t versionValue1_ = 0;
   int32_t versionValue2_ = 0;
   std::shared_ptr<DeliveryQueue> deliveries_ = std::make_shared<DeliveryQueue>();

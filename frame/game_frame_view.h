@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/core/rect_scene.h"
+#include "frame/board_shelf.h"
 #include "frame/frame_events.h"
 #include "frame/root_view_host.h"
 #include "frame/table_layouts.h"
@@ -247,6 +248,12 @@ class GameFrameView : public RectScene, public FrameViewOps {
   GameObject* GetExitDialog() const;
   // The plain message box shown last, while it is open (null after it closed).
   GameObject* GetPlainMessageBox() const;
+  // The most message boards and other players' leave requests shown at once.
+  static constexpr size_t kMaxBoards = 8;
+  static constexpr size_t kMaxRequestBoards = 4;
+  // The message boards and the other players' leave requests shown now.
+  size_t ShownBoards() { return boards_.Shown(*this); }
+  size_t ShownRequestBoards() { return requestBoards_.Shown(*this); }
   int GetShownUserId() const { return shownUserId_; }
   int GetShownCharacterId() const { return shownCharacterId_; }
   int IsBoardPinned() const { return boardPinned_; }
@@ -388,6 +395,10 @@ class GameFrameView : public RectScene, public FrameViewOps {
   int boardPinned_ = 0;
   int32_t exitDialogId_ = 0;
   int32_t plainBoxId_ = 0;
+  // The message boards shown at once (keyed by their text) and the other
+  // players' leave requests (keyed by who asks).
+  BoardShelf boards_{kMaxBoards};
+  BoardShelf requestBoards_{kMaxRequestBoards};
   int fitted_ = 1;
   IntRect sideRect_;
   IntRect tableRect_;

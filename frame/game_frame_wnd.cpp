@@ -443,7 +443,9 @@ void CGameFrameWnd::OnServerDisconnected() {
 void CGameFrameWnd::OnClose() { (void)OnCloseRequest(); }
 
 bool CGameFrameWnd::OnCloseRequest() {
-  if (!app_) {
+  // Without an application, or once the table was left (the leave request
+  // answered, the hall told), nothing is asked again: the window ends.
+  if (!app_ || app_->ExitNoticeGiven()) {
     DestroyWindow();
     return true;
   }

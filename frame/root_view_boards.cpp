@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/drop_log.h"
@@ -99,7 +100,13 @@ void GameFrameView::ShowForcedExitDialog() {
 }
 
 void GameFrameView::OnLeaveRequest(const uint8_t* body, size_t length) {
-  SlideInBoard(MakeLeaveRequestBoard(body, length));
+  GameObject* board = MakeLeaveRequestBoard(body, length);
+  if (!board) return;
+  // A player's newer request replaces their shown one.
+  table_layout::LeaveRequest request;
+  (void)table_layout::kLeaveRequest.Read(body, length, request);
+  requestBoards_.Place(*this, std::to_string(request.userId), board);
+  SlideInBoard(board);
 }
 
 GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t length) {
@@ -181,12 +188,15 @@ void GameFrameView::ShowBoard(const std::string& text, const EventRecord* ok, co
                               int seconds, uint32_t flags, const std::string& picture, const std::string& okPicture,
                               const std::string& cancelPicture, const std::string* link, int signFlag) {
   const int z = NextBoardZ();
-  PresentBoard(MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag), z);
+  GameObject* box = MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+  if (box) boards_.Place(*this, text, box);
+  PresentBoard(box, z);
 }
 
 void GameFrameView::ShowPlainMessageBox(const std::string& text) {
   const int z = NextBoardZ();
   GameObject* box = MakePlainMessageBox(text);
+  if (box) boards_.Place(*this, text, box);
   plainBoxId_ = box ? box->GetId() : 0;
   PresentBoard(box, z);
 }

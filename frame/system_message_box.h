@@ -117,6 +117,9 @@ class SystemMessageBox : public FramePanel {
   virtual void OnCancel();
   // A link opened (signed) on OK, before the OK record is sent.
   virtual void SetLink(const std::string& url, int signFlag);
+  // Closes the board without an answer (a newer board took its place): it
+  // sends neither record and removes itself like an answered board.
+  void Dismiss() { Answer(EventRecord{}); }
 
   // ---- inspection ----
   uint32_t GetBoxFlags() const { return flags_; }

@@ -443,6 +443,22 @@ TEST_F(WindowTest, TheCloseDecisionTree) {
   }
 }
 
+TEST_F(WindowTest, AfterTheTableWasLeftACloseAsksNothingAndEnds) {
+  // A board that timed out left the table (201125 answered, the hall told)
+  // and posted the close: the server would say a game runs, but it is not
+  // asked again.
+  TestApp app;
+  Enter(app, 0, 0, 0, 0);
+  app.SetEntered();
+  app.conn.replies[201130] = 210030;
+  app.SendExitNotice();
+  CGameFrameWnd wnd(&app);
+  EXPECT_TRUE(wnd.OnCloseRequest());
+  EXPECT_FALSE(app.conn.Sent(201130));
+  EXPECT_FALSE(app.conn.Sent(201125));
+  EXPECT_TRUE(app.boards.empty());
+}
+
 TEST_F(WindowTest, AMatchRunningKeepsTheWindow) {
   WriteIni("vonu.ini", {{"Test", "IsMatch", "1"}});
   TestApp app;

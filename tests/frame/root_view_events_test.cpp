@@ -452,7 +452,7 @@ TEST_F(ExitFlow, QuitBoardAndSystemBoard) {
 TEST_F(ExitFlow, MessageBoardsStackAndAnswer) {
   const int z0 = rig.view->GetIntVar(FP_BOARD_Z);
   rig.view->ShowMessageBoard(plat::Utf8ToGbk("再见"), 10, 0x30, plat::Utf8ToGbk("cvf抱歉"));
-  rig.view->ShowMessageBoard(plat::Utf8ToGbk("再见"), 10, 0x30, plat::Utf8ToGbk("cvf抱歉"));
+  rig.view->ShowMessageBoard(plat::Utf8ToGbk("再会"), 10, 0x30, plat::Utf8ToGbk("cvf抱歉"));
   ASSERT_EQ(rig.view->boards.size(), 2u);
   EXPECT_EQ(rig.view->GetIntVar(FP_BOARD_Z), z0 + 2);
   GameObject* first = rig.view->FindObject(rig.view->boards[0].boxId);
@@ -470,6 +470,61 @@ TEST_F(ExitFlow, MessageBoardsStackAndAnswer) {
   EXPECT_TRUE(rig.host.Called("Close"));
   EXPECT_TRUE(rig.host.Called("Minimize"));
   EXPECT_TRUE(rig.watch->Complete());
+}
+
+TEST_F(ExitFlow, BoardsOfEqualTextReplaceEachOtherAndTheOldestGoesPastTheLimit) {
+  auto shown = [&](int32_t id) {
+    auto* box = dynamic_cast<SystemMessageBox*>(rig.view->FindObject(id));
+    return box && box->IsVisible() && !box->HasAnswered();
+  };
+  // The same text again replaces the shown board, which answers nothing.
+  rig.view->ShowMessageBoard(plat::Utf8ToGbk("系统消息"), 5, 1, "");
+  rig.view->ShowMessageBoard(plat::Utf8ToGbk("系统消息"), 8, 1, "");
+  ASSERT_EQ(rig.view->boards.size(), 2u);
+  EXPECT_FALSE(shown(rig.view->boards[0].boxId));
+  EXPECT_TRUE(shown(rig.view->boards[1].boxId));
+  EXPECT_EQ(rig.view->ShownBoards(), 1u);
+  rig.Wait(6500);
+  EXPECT_FALSE(rig.host.Called("LeaveTable")) << "the replaced board's countdown is gone with it";
+  rig.Wait(3000);
+  EXPECT_TRUE(rig.host.Called("LeaveTable")) << "the newer board answers at its own time";
+
+  // A flood of different texts keeps the newest boards up to the limit.
+  rig.view->boards.clear();
+  const size_t limit = GameFrameView::kMaxBoards;
+  for (int i = 0; i < 50; ++i) rig.view->ShowMessageBoard(plat::Utf8ToGbk("第" + std::to_string(i) + "条"), 60, 1, "");
+  EXPECT_EQ(rig.view->ShownBoards(), limit);
+  for (size_t i = 0; i < 50; ++i) EXPECT_EQ(shown(rig.view->boards[i].boxId), i >= 50 - limit) << i;
+  // The plain message box is one of them.
+  rig.view->ShowPlainMessageBox(plat::Utf8ToGbk("第49条"));
+  EXPECT_EQ(rig.view->ShownBoards(), limit);
+  EXPECT_FALSE(shown(rig.view->boards[49].boxId));
+  // The dismissed boards are removed: the view keeps no more than the limit.
+  rig.Step(3);
+  size_t alive = 0;
+  for (const BoardCall& c : rig.view->boards) alive += rig.view->FindObject(c.boxId) != nullptr;
+  EXPECT_EQ(alive, limit - 1);
+}
+
+TEST_F(ExitFlow, AnotherPlayersNewerLeaveRequestReplacesTheirShownOne) {
+  uint8_t body[80] = {};
+  for (int32_t user : {42, 43, 44, 45, 46, 47}) rig.host.records[user] = MakePlayer(user, "丁", 1);
+  auto ask = [&](int32_t user, const char* reason) {
+    std::memset(body, 0, sizeof body);
+    std::memcpy(body, &user, 4);
+    const std::string gbk = plat::Utf8ToGbk(reason);
+    std::memcpy(body + 20, gbk.data(), gbk.size());
+    rig.view->OnLeaveRequest(body, sizeof body);
+  };
+  for (int i = 0; i < 100; ++i) ask(42, i % 2 ? "家里有事" : "有急事");
+  EXPECT_EQ(rig.view->ShownRequestBoards(), 1u);
+  for (int32_t user : {43, 44, 45, 46, 47}) ask(user, "有急事");
+  EXPECT_EQ(rig.view->ShownRequestBoards(), GameFrameView::kMaxRequestBoards);
+  // The dismissed requests answer nothing; the shown ones refuse on their own.
+  rig.Wait(29000);
+  EXPECT_TRUE(rig.host.answers.empty());
+  rig.Wait(3000);
+  EXPECT_EQ(rig.host.answers.size(), GameFrameView::kMaxRequestBoards);
 }
 
 TEST_F(ExitFlow, AutoPlayAnimationRunsAndStops) {
