@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
@@ -740,6 +741,8 @@ TEST_F(MjTableNoticesTest, BodiesOutsideTheTableAreDroppedWithNothingTouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " of " << c.body.size());
+    // A second apart, so that each record's line is written, not folded.
+    screen->clock.Advance(kDropLogIntervalMs);
     EXPECT_EQ(Send(c.code, c.body), 0);
     EXPECT_EQ(Snapshot(), before);
   }
