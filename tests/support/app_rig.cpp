@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/drop_log.h"
 #include "engine/core/object_module.h"
 #include "engine/media/input_module.h"
 #include "engine/media/paint_module.h"
@@ -227,6 +228,9 @@ void AppRig::Start() {
   ASSERT_NO_FATAL_FAILURE(MakeHome());
   setenv(kScreenSizeVariable, (std::to_string(options_.width) + "x" + std::to_string(options_.height)).c_str(), 1);
   plat::SetClock(&clock_);
+  // A fresh program: the drop log folds none of its lines into an earlier
+  // run's, whose clock started at the same tick.
+  FlushDropLog();
   InstallEngineHooks();
   ASSERT_TRUE(plat::InitUiThread());
   uiThread_ = true;
