@@ -138,6 +138,11 @@ struct PlayerCall {
 constexpr auto kPlayerCall =
     layout::Make<PlayerCall>(20, I32(0, &PlayerCall::caller), I32(16, &PlayerCall::called));
 
+// The most bytes of a server's text that a body's last field is read to: a
+// board, a message box or a notice line shows far fewer; the rest of a
+// longer body is not read.
+constexpr uint32_t kServerTextMax = 2048;
+
 // 211400, 211138, 211410, 211205, 211206, 211243, 210530: a text from an
 // offset to the end of the body.
 struct Notice {
@@ -145,12 +150,12 @@ struct Notice {
 };
 // 211400: the advert text from 32, at most 255 bytes.
 constexpr auto kAdvertText = layout::Make<Notice>(32, Tail(32, 255, &Notice::text));
-constexpr auto kTextAt8 = layout::Make<Notice>(8, Tail(8, 0xFFFF, &Notice::text));
+constexpr auto kTextAt8 = layout::Make<Notice>(8, Tail(8, kServerTextMax, &Notice::text));
 // 211205 and 211206: the text may be missing (a default text is shown then).
-constexpr auto kTextAt16 = layout::Make<Notice>(0, Tail(16, 0xFFFF, &Notice::text));
-constexpr auto kTextAt24 = layout::Make<Notice>(24, Tail(24, 0xFFFF, &Notice::text));
-constexpr auto kTextAt32 = layout::Make<Notice>(32, Tail(32, 0xFFFF, &Notice::text));
-constexpr auto kTextAt0 = layout::Make<Notice>(0, Tail(0, 0xFFFF, &Notice::text));
+constexpr auto kTextAt16 = layout::Make<Notice>(0, Tail(16, kServerTextMax, &Notice::text));
+constexpr auto kTextAt24 = layout::Make<Notice>(24, Tail(24, kServerTextMax, &Notice::text));
+constexpr auto kTextAt32 = layout::Make<Notice>(32, Tail(32, kServerTextMax, &Notice::text));
+constexpr auto kTextAt0 = layout::Make<Notice>(0, Tail(0, kServerTextMax, &Notice::text));
 
 // 211030: the count, then entries of 52 bytes from 20.
 struct PlayerValuesHead {

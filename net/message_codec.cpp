@@ -2,9 +2,22 @@
 
 #include <cstring>
 
+#include "engine/core/drop_log.h"
 #include "net/transport_log.h"
 
 namespace {
+
+// The drop log's code of a stage refused for its size.
+constexpr int kOversizedStageCode = -2103;
+
+// Whether a stage's bytes (stored, compressed, enciphered or produced) lie
+// within the message limit; a stage past it is refused with a log line.
+bool WithinLimit(const char* stage, size_t bytes) {
+  if (bytes <= kMaxMessageBytes) return true;
+  WriteDropLog(kOversizedStageCode, "MessageCodec: a %s stage of %zu bytes passes the %zu-byte message limit; dropped",
+               stage, bytes, kMaxMessageBytes);
+  return false;
+}
 
 constexpr size_t kDeflatePiece = 32768;  // input per deflate call
 constexpr size_t kDeflateWindow = 4096;  // output window of deflate
@@ -299,10 +312,14 @@ bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
 bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
   if (!ReadStageHeader(p, n, h)) return false;
+  if (!WithinLimit(h.flags == kStageStored ? "stored" : "compressed", n)) return false;
   if (h.flags == kStageStored) return true;
   if (n != h.storedLength) return false;
   out.Clear();
-  if (!zlib_.Transform(p, n, out, StageKind(h.flags) | kStageDecode, h.inputLength)) return false;
+  if (!zlib_.Transform(p, n, out, StageKind(h.flags) | kStageDecode, h.inputLength)) {
+    (void)WithinLimit("decompressed", out.Size());
+    return false;
+  }
   p = out.Data();
   n = out.Size();
   return true;
@@ -337,6 +354,7 @@ bool MessageCodec::CipherStage(PacketBuffer& buffer, int direction) {
 bool MessageCodec::Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
   if (!ReadStageHeader(p, n, h)) return false;
+  if (!WithinLimit(h.flags == kStageStored ? "stored" : "enciphered", n)) return false;
   if (h.flags == kStageStored) return true;
   if (n != h.storedLength || h.inputLength > h.storedLength) return false;
   if (!(h.flags & kStageAes) || h.storedLength == 0) return false;

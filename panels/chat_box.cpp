@@ -134,7 +134,7 @@ int ChatTextView::ApplyStyleTag(std::string_view tag) {
 
 int ChatTextView::ApplyObjectTag(std::string_view tag) {
   if (tag.find('#') == std::string_view::npos) return RichTextView::ApplyObjectTag(tag);
-  if (tag.size() < 5) return 0;
+  if (tag.size() < 5 || !LineHasRoomForObject()) return 0;
   const std::string code(tag.substr(1, 4));
   const std::string picture = kEmoticonPrefix + code;
   ImageInfo info;

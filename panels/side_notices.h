@@ -5,11 +5,14 @@
 // and dropped) and hands the record to its handler. Offsets are bytes from
 // the start of the body as the notification sink hands it over; texts are
 // GBK. A text followed by a field of its own has a fixed width; the last
-// text of a body runs to its end.
+// text of a body runs to its end, but no further than its bound: a chat
+// line's 256 bytes (a member's line may be 250), any other server text's
+// notify_layout::kServerTextMax.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "net/body_layouts.h"
 #include "platform/record_layout.h"
 
 // Another player's chat line (201210).
@@ -116,14 +119,15 @@ using layout::I32s;
 using layout::Tail;
 using layout::Text;
 
-// The most bytes a body's last text is read to.
-inline constexpr uint32_t kTextMax = 0xFFFF;
+// The most bytes a chat line's text is read to, and any other body's last text.
+inline constexpr uint32_t kChatTextMax = 256;
+inline constexpr uint32_t kTextMax = notify_layout::kServerTextMax;
 
 inline constexpr auto kPlayerChat = layout::Make<PlayerChatNotice>(
-    48, I32(0, &PlayerChatNotice::senderId), Tail(48, kTextMax, &PlayerChatNotice::text));
+    48, I32(0, &PlayerChatNotice::senderId), Tail(48, kChatTextMax, &PlayerChatNotice::text));
 inline constexpr auto kChatMessage =
     layout::Make<ChatMessageNotice>(36, I32(0, &ChatMessageNotice::senderId), I32(8, &ChatMessageNotice::type),
-                                    Tail(36, kTextMax, &ChatMessageNotice::text));
+                                    Tail(36, kChatTextMax, &ChatMessageNotice::text));
 inline constexpr auto kAmuletSkill = layout::Make<AmuletSkillNotice>(
     36 + 4 * kAmuletChairs, I32(0, &AmuletSkillNotice::flags), I32s(4, kAmuletChairs, &AmuletSkillNotice::userIds),
     I32s(36, kAmuletChairs, &AmuletSkillNotice::points));

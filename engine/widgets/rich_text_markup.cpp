@@ -170,6 +170,8 @@ void RichTextView::ParseMarkup(std::string_view text) {
   const size_t outerPos = parsePos_;
   DropPending();
   if (const size_t end = text.find('\0'); end != std::string_view::npos) text = text.substr(0, end);
+  // A parse from inside a tag goes on with the outer line's objects.
+  if (outerText.data() == nullptr) lineObjects_ = 0;
   parseText_ = text;
   parsePos_ = 0;
   size_t& pos = parsePos_;
@@ -224,6 +226,7 @@ void RichTextView::ParseMarkup(std::string_view text) {
       ++pos;
       continue;
     }
+    if (c == '\n') lineObjects_ = 0;
     pos += static_cast<size_t>(std::max(1, AddChar(text.substr(pos))));
   }
   parseText_ = outerText;
@@ -303,7 +306,7 @@ int RichTextView::ApplyObjectTag(std::string_view tag) {
     return 0;
   }
   const std::vector<std::string> e = ListValue(TextValue(tag, at));
-  if (e.empty()) return 0;
+  if (e.empty() || !LineHasRoomForObject()) return 0;
   if (kind == 3 && (!(flags_ & RTF_LINKS) || e.size() < 2)) return 0;
   const std::string& picture = kind == 3 ? e[1] : e[0];
   const int frame = (kind == 1 && e.size() >= 2) ? ReadNumber(e[1]) : 0;

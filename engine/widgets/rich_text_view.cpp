@@ -466,6 +466,7 @@ TextNode* RichTextView::MakeObjectNode(GameObject* obj, uint32_t extraFlags) {
   TextNode* n = NewNode();
   if (!n) return nullptr;
   n->flags = TN_OBJECT | extraFlags;
+  ++lineObjects_;
   TakeObjectSize(n, obj);
   n->code = static_cast<uint32_t>(obj->GetId());
   n->spacing = 2 * charSpacing_;

@@ -338,6 +338,11 @@ class RichTextView : public Control {
   // Adds every character of text in the current style.
   void AddChars(std::string_view text);
   TextNode* MakeObjectNode(GameObject* obj, uint32_t extraFlags);
+  // The most inline objects (pictures, animations, buttons) one line of
+  // markup makes: the object tags past them are shown as text.
+  static constexpr int kMaxLineObjects = 16;
+  // Whether the line being read may make one more inline object.
+  bool LineHasRoomForObject() const { return lineObjects_ < kMaxLineObjects; }
   TextNode* NewNode();
   void AppendPending(TextNode* node);
   void LayoutPending();
@@ -452,6 +457,7 @@ class RichTextView : public Control {
   int pendingCount_ = 0;
   std::string_view parseText_;
   size_t parsePos_ = 0;
+  int lineObjects_ = 0;  // inline objects made in the line being read
 
   TextNode* caretNode_ = nullptr;  // the caret stands before it; null: at the end
   TextNode* selStart_ = nullptr;

@@ -309,6 +309,33 @@ TEST_F(MarkupTest, AKeyMayReadOnPastItsTag) {
   }
 }
 
+TEST_F(MarkupTest, ALinesInlineObjectsAreBoundedAndThoseBeyondShowAsText) {
+  struct View : LoadingView {
+    using RichTextView::kMaxLineObjects;
+  };
+  const int most = View::kMaxLineObjects;
+  auto objects = [](const RichTextView& v) {
+    int n = 0;
+    for (const TextNode* t = v.GetHead(); t; t = t->next) n += (t->flags & TN_OBJECT) != 0;
+    return n;
+  };
+  std::string tags;
+  for (int i = 0; i < 1000; ++i) tags += i % 2 ? "<m=tiles>" : "<z=tiles>";
+  // One line of a thousand picture tags: the first ones are pictures, the
+  // rest stays text.
+  LoadingView* v = Make();
+  v->AppendText(tags);
+  EXPECT_EQ(objects(*v), most);
+  const std::string shown = Text(*v);
+  EXPECT_NE(shown.find(tags.substr(static_cast<size_t>(most) * 9)), std::string::npos);
+  // Each line of a text has its own bound; so has each appended line.
+  LoadingView* w = Make();
+  w->AppendText(tags + "\n" + tags);
+  EXPECT_EQ(objects(*w), 2 * most);
+  w->AppendText(tags);
+  EXPECT_EQ(objects(*w), 3 * most);
+}
+
 TEST_F(MarkupTest, ClearDestroysObjectsAndLinks) {
   LoadingView* v = Make();
   v->AppendText("<z=tiles><url=http://i.example/>");

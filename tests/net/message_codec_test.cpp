@@ -330,6 +330,35 @@ TEST(MessageCodec, RejectsCorruptInput) {
   EXPECT_FALSE(codec.DecodeMessage(justPrefix.data(), 10, 4000, nullptr, nullptr));
 }
 
+// A stage whose bytes pass the message limit is refused whatever it holds,
+// stored as well as compressed, and the log says so.
+TEST(MessageCodec, EveryStageAboveTheMessageLimitIsRefusedWithALogLine) {
+  MessageCodec codec(kKey.data(), 128, 0, 0);
+  // Two stored stages (the cipher's, then the compression's) around a
+  // message of the given size; the cipher stage holds 20 bytes more.
+  auto stored = [](size_t messageBytes) {
+    std::vector<uint8_t> b(40, 0);
+    Put32(b, 4, static_cast<uint32_t>(messageBytes + 20));
+    Put32(b, 16, static_cast<uint32_t>(messageBytes + 20));
+    Put32(b, 24, static_cast<uint32_t>(messageBytes));
+    Put32(b, 36, static_cast<uint32_t>(messageBytes));
+    std::vector<uint8_t> msg(messageBytes, 0);
+    Put32(msg, 24, static_cast<uint32_t>(messageBytes - 28));
+    b.insert(b.end(), msg.begin(), msg.end());
+    return b;
+  };
+  // Just within the limit: the cipher stage holds 4 MiB.
+  MessageRecord r;
+  ASSERT_TRUE(Decodes(codec, Assembled(stored(kMaxMessageBytes - 20)), &r));
+  EXPECT_EQ(r.body.size(), kMaxMessageBytes - 48);
+  // One byte more.
+  EXPECT_FALSE(Decodes(codec, Assembled(stored(kMaxMessageBytes - 19))));
+  const std::string log = testenv::ReadFile(DailyLogPath());
+  EXPECT_NE(log.find("a stored stage of 4194305 bytes passes the 4194304-byte message limit; dropped"),
+            std::string::npos)
+      << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+}
+
 // The compression stage's input length only sizes the inflate window: a
 // header that understates, overstates or omits it decodes the same message,
 // and a stream with bytes after its end or cut inside a block is refused

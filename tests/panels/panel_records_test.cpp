@@ -90,6 +90,31 @@ TEST(PanelRecords, ChatNotices) {
   EXPECT_EQ(read.text, "");
 }
 
+TEST(PanelRecords, AChatLinesTextIsReadToTheBodysEndButNoFurtherThanItsBound) {
+  // A member's line of 250 bytes comes whole; a longer text is cut at a
+  // character's boundary within 256 bytes.
+  std::string member, hostile;
+  for (int i = 0; i < 125; ++i) member += "\xC4\xE3";  // 你
+  hostile = "a" + std::string(100000, '\xB0');
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t read;
+  } cases[] = {{"a member's line", member, 250}, {"a flood", hostile, side_notice::kChatTextMax - 1}};
+  for (const Case& c : cases) {
+    PlayerChatNotice chat;
+    ASSERT_TRUE(side_notice::kPlayerChat.Read(Golden(48 + c.text.size(), {{0, 1}}, {{48, c.text}}), chat)) << c.name;
+    EXPECT_EQ(chat.text, c.text.substr(0, c.read)) << c.name;
+    ChatMessageNotice line;
+    ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(36 + c.text.size(), {{8, 8}}, {{36, c.text}}), line)) << c.name;
+    EXPECT_EQ(line.text, c.text.substr(0, c.read)) << c.name;
+  }
+  // Any other server text has its own stated bound.
+  ServerTextNotice server;
+  ASSERT_TRUE(side_notice::kServerText.Read(Golden(16 + 10000, {}, {{16, std::string(10000, 'x')}}), server));
+  EXPECT_EQ(server.text.size(), side_notice::kTextMax);
+}
+
 TEST(PanelRecords, AmuletSkill) {
   AmuletSkillNotice amulet;
   amulet.flags = 1;
