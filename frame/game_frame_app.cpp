@@ -178,8 +178,13 @@ std::string GameFrameApp::GetMachineId() const {
 
 bool GameFrameApp::ParseCommandLine(const std::string& commandLine) {
   HallCommandLine line;
-  if (!ParseHallCommandLine(commandLine, defaultPort_, line)) {
-    WriteDailyLog("GameFrameApp: no hall command line; the program must be started by the hall");
+  std::string why;
+  if (!ParseHallCommandLine(commandLine, defaultPort_, line, &why)) {
+    if (why.empty())
+      WriteDailyLog("GameFrameApp: no hall command line; the program must be started by the hall");
+    else
+      WriteDailyLog("GameFrameApp: the hall command line is malformed (%s); the program must be started by the hall",
+                    why.c_str());
     hall_.OfferToStartHall();
     return false;
   }

@@ -159,7 +159,8 @@ int CGameFrameWnd::OnCreate() {
 }
 
 void CGameFrameWnd::OnDestroy() {
-  for (uint32_t id : {kTimerWatchdog, kTimerNotice, kTimerAutoClose, kTimerStats}) KillWindowTimer(id);
+  for (uint32_t id : {kTimerWatchdog, kTimerNotice, kTimerAutoClose, kTimerDeliveries, kTimerStats})
+    KillWindowTimer(id);
   FrameLimitedHost::OnDestroy();
   // The root view went with the engine.
   if (app_) app_->ForgetFrameView();
@@ -197,7 +198,10 @@ intptr_t CGameFrameWnd::WindowProc(uint32_t message, intptr_t wparam, intptr_t l
       return 0;
     case plat::WM_HALL_COPYDATA: {
       std::unique_ptr<plat::HallMessage> m(reinterpret_cast<plat::HallMessage*>(lparam));
-      if (m) OnHallCopyData(m->kind, m->payload.data(), m->payload.size());
+      if (m && m->oversized)
+        OnHallRecordTooLarge(m->kind);
+      else if (m)
+        OnHallCopyData(m->kind, m->payload.data(), m->payload.size());
       return 1;
     }
     default:
@@ -233,6 +237,18 @@ void CGameFrameWnd::OnHallCopyData(uint32_t kind, const uint8_t* data, size_t le
     if (app_->IsMatchMode()) OnMatchStartData(loaded);
     else OnHallStartData(loaded);
   }
+}
+
+void CGameFrameWnd::OnHallRecordTooLarge(uint32_t kind) {
+  if (!app_) return;
+  WriteDailyLog("CGameFrameWnd: a hall record of kind %u was too large for the hall link", kind);
+  // Start data that cannot arrive is start data that failed: the program
+  // says so and ends instead of waiting for it.
+  if (kind != HALL_KIND_START_DATA) return;
+  if (app_->IsMatchMode())
+    OnMatchStartData(false);
+  else
+    OnHallStartData(false);
 }
 
 void CGameFrameWnd::OnHallStartData(bool loaded) {
@@ -328,6 +344,9 @@ void CGameFrameWnd::OnWindowTimer(uint32_t id) {
     case kTimerStats:
       if (GameServerConnection* c = app_->GetConnection()) (void)c->SendResponseStats();
       break;
+    case kTimerDeliveries:
+      if (app_->Deliveries()) OnDeliveries(*app_->Deliveries());
+      break;
     default:
       break;
   }
@@ -386,12 +405,17 @@ void CGameFrameWnd::OnServerMessage(ReceivePrefix* prefix, MessageRecord* record
 }
 
 void CGameFrameWnd::OnDeliveries(DeliveryQueue& queue) {
-  // Until the queue is found empty: deliveries that arrive meanwhile need
-  // no message of their own.
-  for (queue.TakeWaiting(batch_); !batch_.empty(); queue.TakeWaiting(batch_)) {
-    for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record);
-    queue.GiveBack(batch_);
-  }
+  // A fixed number a turn of the UI loop, so that input, the other timers
+  // (the frame passes, the hall's watchdog) and the window system are
+  // served between the shares of a burst; what is left waits for the next
+  // turn. Deliveries that arrive meanwhile need no message of their own.
+  const bool more = queue.TakeWaiting(batch_, kDeliveriesPerTurn);
+  for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record);
+  queue.GiveBack(batch_);
+  if (!more)
+    KillWindowTimer(kTimerDeliveries);
+  else if (!IsTimerRunning(kTimerDeliveries))
+    SetWindowTimer(kTimerDeliveries, kDeliveriesPeriodMs);
 }
 
 void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record) {

@@ -25,9 +25,12 @@ enum : uint32_t {
   kTimerWatchdog = 1,   // every 1000 ms: is the hall still there
   kTimerNotice = 2,     // match rooms: download the game notice
   kTimerAutoClose = 3,  // once, 3000 ms after a player quit
+  kTimerDeliveries = 4, // while deliveries wait past a turn's share: the next share
   kTimerStats = 5,      // every 60 s after entering: request 201020
 };
 constexpr uint32_t kWatchdogPeriodMs = 1000;
+// The period of kTimerDeliveries: the next turn of the UI loop.
+constexpr uint32_t kDeliveriesPeriodMs = 1;
 // The wait box is brought up to date every this many frame passes.
 constexpr long kWaitBoxFrames = 20;
 constexpr uint32_t kAutoCloseMs = 3000;
@@ -104,9 +107,16 @@ class CGameFrameWnd : public FrameLimitedHost {
   // The handlers, public for the tests that drive them.
   void OnEnterTable();
   void OnServerMessage(ReceivePrefix* prefix, MessageRecord* record);
-  // Every delivery waiting in the queue, and those that come in meanwhile.
+  // The deliveries handled in one turn of the UI loop.
+  static constexpr size_t kDeliveriesPerTurn = 64;
+  // At most kDeliveriesPerTurn waiting deliveries; while more wait, the
+  // deliveries timer takes the next share at each turn of the UI loop (a
+  // timer runs once a turn, so input and the window system come between).
   void OnDeliveries(DeliveryQueue& queue);
   void OnHallCopyData(uint32_t kind, const uint8_t* data, size_t length);
+  // A hall record whose payload passed the hall link's limit (only its kind
+  // arrived): start data fails as bad start data does.
+  void OnHallRecordTooLarge(uint32_t kind);
   void OnHallStartData(bool loaded);
   void OnMatchStartData(bool loaded);
   void OnSpectatorJoined(const PLAYER_RECORD& record);

@@ -1,7 +1,9 @@
 #include "frame/hall_command_line.h"
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "frame/table_layouts.h"
 #include "platform/text.h"
 
 const char* const kStartFromHallQuestion = "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)";
@@ -9,6 +11,30 @@ const char* const kStartFromHallQuestion = "该程序必须从游戏大厅中启
 namespace {
 int32_t ToInt(const std::string& s) { return static_cast<int32_t>(std::atol(s.c_str())); }
 std::string Cut(const std::string& s, size_t max) { return s.substr(0, plat::GbkCutLength(s, max)); }
+
+// The highest port number.
+constexpr int32_t kMaxPort = 65535;
+
+// Empty when every field lies in its range, else which does not.
+std::string OutOfRange(const HallCommandLine& c) {
+  struct Range {
+    const char* name;
+    int32_t value, low, high;
+  };
+  const Range ranges[] = {
+      {"the server port", c.serverPort, 0, kMaxPort},
+      {"the chair", c.chair, 0, table_layout::kSeats - 1},
+      {"the table number", c.tableNumber, 0, INT32_MAX},
+      {"the look-on flag", c.lookOn, 0, 1},
+      {"the re-enter flag", c.reenter, 0, 1},
+  };
+  for (const Range& r : ranges)
+    if (r.value < r.low || r.value > r.high)
+      return std::string(r.name) + " " + std::to_string(r.value) + " lies outside " + std::to_string(r.low) + "-" +
+             std::to_string(r.high);
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::string> SplitFields(const std::string& text, int maximum) {
@@ -27,7 +53,9 @@ std::vector<std::string> SplitFields(const std::string& text, int maximum) {
   return pieces;
 }
 
-bool ParseHallCommandLine(const std::string& commandLine, int32_t defaultPort, HallCommandLine& out) {
+bool ParseHallCommandLine(const std::string& commandLine, int32_t defaultPort, HallCommandLine& out,
+                          std::string* why) {
+  if (why) why->clear();
   std::string text = commandLine;
   if (!text.empty() && text.front() == '"') text = text.size() >= 2 ? text.substr(1, text.size() - 2) : "";
   std::vector<std::string> f = SplitFields(text, 30);
@@ -50,7 +78,9 @@ bool ParseHallCommandLine(const std::string& commandLine, int32_t defaultPort, H
     out.roomOptions = ToInt(f[13]);
     out.roomOptions3 = ToInt(f[14]);
   }
-  return true;
+  const std::string bad = OutOfRange(out);
+  if (why) *why = bad;
+  return bad.empty();
 }
 
 std::string BuildRelaunchLine(const HallCommandLine& c) {

@@ -31,10 +31,13 @@ struct HallCommandLine {
 // last allowed piece the rest is ignored.
 std::vector<std::string> SplitFields(const std::string& text, int maximum);
 
-// Reads the fields. False when fewer than the ten required fields are there;
-// the optional ones keep their values in out. A port of 0 or an absent port
-// becomes defaultPort.
-bool ParseHallCommandLine(const std::string& commandLine, int32_t defaultPort, HallCommandLine& out);
+// Reads the fields. False when fewer than the ten required fields are there,
+// or when a field lies outside its range (the port, the chair, the table
+// number, the look-on and re-enter flags); then *why, when given, says
+// which (empty for a short line). The optional fields keep their values in
+// out. A port of 0 or an absent port becomes defaultPort.
+bool ParseHallCommandLine(const std::string& commandLine, int32_t defaultPort, HallCommandLine& out,
+                          std::string* why = nullptr);
 
 // The line a relaunch passes: all fifteen fields, enclosed in double quotes,
 // with look-on written as 0 and re-enter as 1.

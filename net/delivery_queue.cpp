@@ -4,14 +4,19 @@
 
 #include "platform/window_registry.h"
 
+DeliveryQueue::~DeliveryQueue() {
+  for (Delivery* d : waiting_) delete d;
+}
+
 void DeliveryQueue::SetTarget(uint32_t window) {
-  std::vector<Delivery*> dropped;
+  std::deque<Delivery*> dropped;
   {
     std::lock_guard<std::mutex> hold(lock_);
     target_ = window;
     told_ = false;
     // What waited for an earlier window is nobody's now.
     dropped.swap(waiting_);
+    waitingBytes_ = 0;
   }
   for (Delivery* d : dropped) GiveBack(d);
 }
@@ -19,10 +24,10 @@ void DeliveryQueue::SetTarget(uint32_t window) {
 Delivery* DeliveryQueue::Take() {
   std::lock_guard<std::mutex> hold(lock_);
   if (free_.empty()) {
-    all_.push_back(std::make_unique<Delivery>());
-    return all_.back().get();
+    ++made_;
+    return new Delivery();
   }
-  Delivery* d = free_.back();
+  Delivery* d = free_.back().release();
   free_.pop_back();
   return d;
 }
@@ -31,18 +36,27 @@ bool DeliveryQueue::Push(Delivery* delivery) {
   uint32_t tell = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (target_ != 0) {
-      waiting_.push_back(delivery);
-      if (!told_) {
-        told_ = true;
-        tell = target_;
-      }
-      delivery = nullptr;
+    if (target_ == 0) {
+      Recycle(delivery);
+      return false;
     }
-  }
-  if (delivery) {
-    GiveBack(delivery);
-    return false;
+    const size_t bytes = delivery->record.body.size();
+    if (waiting_.size() >= kMaxWaiting || waitingBytes_ + bytes > kMaxWaitingBytes) {
+      // Past the bound: the connection is going to be closed, and what
+      // waits would only have the window follow a broken peer's flood.
+      overflowed_ = true;
+      for (Delivery* d : waiting_) Recycle(d);
+      waiting_.clear();
+      waitingBytes_ = 0;
+      Recycle(delivery);
+      return false;
+    }
+    waiting_.push_back(delivery);
+    waitingBytes_ += bytes;
+    if (!told_) {
+      told_ = true;
+      tell = target_;
+    }
   }
   if (tell && !plat::PostMessage(tell, WM_SOCKET_DELIVERIES, reinterpret_cast<intptr_t>(this), 0)) {
     // The window is gone: what waits for it is dropped.
@@ -52,12 +66,22 @@ bool DeliveryQueue::Push(Delivery* delivery) {
   return true;
 }
 
+bool DeliveryQueue::TakeOverflow() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return std::exchange(overflowed_, false);
+}
+
 void DeliveryQueue::Recycle(Delivery* d) {
+  if (free_.size() >= kPooled) {
+    --made_;
+    delete d;
+    return;
+  }
   d->prefix = ReceivePrefix{};
   d->record.header = AppHeader{};
   d->record.body.clear();
   if (d->record.body.capacity() > kKeptBodyBytes) d->record.body.shrink_to_fit();
-  free_.push_back(d);
+  free_.emplace_back(d);
 }
 
 void DeliveryQueue::GiveBack(Delivery* delivery) {
@@ -66,11 +90,20 @@ void DeliveryQueue::GiveBack(Delivery* delivery) {
   Recycle(delivery);
 }
 
-void DeliveryQueue::TakeWaiting(std::vector<Delivery*>& batch) {
+bool DeliveryQueue::TakeWaiting(std::vector<Delivery*>& batch, size_t most) {
   batch.clear();
   std::lock_guard<std::mutex> hold(lock_);
-  batch.swap(waiting_);
-  if (batch.empty()) told_ = false;
+  while (!waiting_.empty() && batch.size() < most) {
+    Delivery* d = waiting_.front();
+    waiting_.pop_front();
+    waitingBytes_ -= d->record.body.size();
+    batch.push_back(d);
+  }
+  if (waiting_.empty()) {
+    told_ = false;
+    return false;
+  }
+  return true;
 }
 
 void DeliveryQueue::GiveBack(std::vector<Delivery*>& done) {
@@ -83,5 +116,10 @@ void DeliveryQueue::GiveBack(std::vector<Delivery*>& done) {
 
 size_t DeliveryQueue::PoolSize() const {
   std::lock_guard<std::mutex> hold(lock_);
-  return all_.size();
+  return made_;
+}
+
+size_t DeliveryQueue::Waiting() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return waiting_.size();
 }

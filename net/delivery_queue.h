@@ -9,8 +9,16 @@
 //
 // Without a target window, or once the window is gone, a pushed delivery
 // goes straight back to the pool: nobody is there to be told.
+//
+// The queue is bounded well above the largest burst a server sends (the
+// records of a running round on entering, a match's start): a peer that
+// sends faster than the window handles is hostile or broken. A push past the
+// bound drops what waits, is refused, and marks the queue overflowed; the
+// socket thread then closes the connection the way a network error does.
+// The pool keeps at most kPooled free deliveries.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,27 +36,40 @@ struct Delivery {
 class DeliveryQueue {
  public:
   DeliveryQueue() = default;
+  ~DeliveryQueue();
   DeliveryQueue(const DeliveryQueue&) = delete;
   DeliveryQueue& operator=(const DeliveryQueue&) = delete;
 
   // The window that handles the deliveries; 0 for none.
   void SetTarget(uint32_t window);
 
+  // The most deliveries, and the most body bytes, waiting at once.
+  static constexpr size_t kMaxWaiting = 20000;
+  static constexpr size_t kMaxWaitingBytes = 64u << 20;
+  // Free deliveries kept for reuse.
+  static constexpr size_t kPooled = 256;
+
   // Socket thread: a cleared delivery to fill, and its hand-over; false
-  // when there is no window to take it (it went back to the pool).
+  // when there is no window to take it or the queue is past its bound (it
+  // went back to the pool).
   Delivery* Take();
   bool Push(Delivery* delivery);
+  // Whether a push found the queue past its bound since the last call; the
+  // mark is cleared.
+  bool TakeOverflow();
   // A taken delivery that is not pushed after all.
   void GiveBack(Delivery* delivery);
 
-  // The window: moves the waiting deliveries, in order, into batch (emptied
-  // first); an empty batch means the window is idle again, and the next push
-  // tells it. done goes back to the pool and is emptied.
-  void TakeWaiting(std::vector<Delivery*>& batch);
+  // The window: moves at most `most` waiting deliveries, in order, into
+  // batch (emptied first); true when more are still waiting. Once the
+  // queue is found empty the window is idle again, and the next push tells
+  // it. done goes back to the pool and is emptied.
+  bool TakeWaiting(std::vector<Delivery*>& batch, size_t most = SIZE_MAX);
   void GiveBack(std::vector<Delivery*>& done);
 
-  // Deliveries made so far, waiting or not (the pool's size).
+  // Deliveries in use or kept free (waiting, being filled or handled, pooled).
   size_t PoolSize() const;
+  size_t Waiting() const;
 
  private:
   void Recycle(Delivery* delivery);
@@ -59,7 +80,9 @@ class DeliveryQueue {
   mutable std::mutex lock_;
   uint32_t target_ = 0;
   bool told_ = false;  // the window was told and has not found the queue empty since
-  std::vector<Delivery*> waiting_;
-  std::vector<Delivery*> free_;
-  std::vector<std::unique_ptr<Delivery>> all_;
+  bool overflowed_ = false;
+  std::deque<Delivery*> waiting_;
+  size_t waitingBytes_ = 0;
+  std::vector<std::unique_ptr<Delivery>> free_;
+  size_t made_ = 0;  // deliveries that exist (in use or free)
 };

@@ -49,10 +49,12 @@ struct PeerState : FrameReceiverSink {
   std::atomic<int32_t> messageCounter{0};
   std::atomic<int32_t> sequenceCounter{0};
 
-  // Socket thread only: the receive faults' log and whether the stream
-  // lost its framing (a length word that cannot be a frame's).
+  // Socket thread only: the receive faults' log, whether the stream lost
+  // its framing (a length word that cannot be a frame's) and whether it ran
+  // past what the main window could take.
   LogThrottle logThrottle;
   bool lostFraming = false;
+  bool flooded = false;
 };
 
 MessageSocket::MessageSocket(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags,
@@ -389,12 +391,18 @@ bool MessageSocket::Decode(const PacketBuffer& assembled, ReceivePrefix* prefix,
 }
 
 void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assembled) {
+  if (peer.flooded) return;
   if (deliveries_) {
     Delivery* d = deliveries_->Take();
-    if (Decode(assembled, &d->prefix, &d->record)) {
-      deliveries_->Push(d);
-    } else {
+    if (!Decode(assembled, &d->prefix, &d->record)) {
       deliveries_->GiveBack(d);
+      return;
+    }
+    if (!deliveries_->Push(d) && deliveries_->TakeOverflow()) {
+      // A server that sends faster than the window handles, far beyond any
+      // burst of the game, is treated as broken.
+      peer.flooded = true;
+      CloseBrokenStream(peer, "the server's messages run past what the main window can take");
     }
     return;
   }
@@ -472,7 +480,7 @@ bool MessageSocket::OnReadable() {
         if (peer->lostFraming) {
           // Nothing after a bad length word can be cut into frames again:
           // the connection ends here, and a waiting request fails at once.
-          DropUnframeableStream(*peer);
+          CloseBrokenStream(*peer, "the stream from the server cannot be framed any more");
           return false;
         }
         // One error event per read notification, however many frames failed.
@@ -481,11 +489,12 @@ bool MessageSocket::OnReadable() {
         // Frames after the failing one are still taken.
         while (!peer->receiver.Feed(nullptr, 0)) {
           if (peer->lostFraming) {
-            DropUnframeableStream(*peer);
+            CloseBrokenStream(*peer, "the stream from the server cannot be framed any more");
             return false;
           }
         }
       }
+      if (peer->flooded) return false;
       continue;
     }
     if (n == 0) {
@@ -500,9 +509,9 @@ bool MessageSocket::OnReadable() {
   }
 }
 
-void MessageSocket::DropUnframeableStream(PeerState& peer) {
+void MessageSocket::CloseBrokenStream(PeerState& peer, const char* why) {
   peer.logThrottle.Flush();
-  LogPrintf("MessageSocket: the stream from the server cannot be framed any more; the connection is closed");
+  LogPrintf("MessageSocket: %s; the connection is closed", why);
   lostConnection_.store(true);
   // Both directions end: the socket reads as unconnected from now on.
   ::shutdown(owned_.Handle(), SHUT_RDWR);

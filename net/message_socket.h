@@ -117,10 +117,11 @@ class MessageSocket : public RequestChannel {
   // Sends the whole buffer, waiting for room when the socket is full; false
   // when not everything went out.
   bool SendBuffer(const uint8_t* bytes, size_t length);
-  // The receiver met a length word no frame can have: the stream cannot be
-  // cut into frames again. Logs it, shuts the socket down, posts the error
-  // event and wakes every waiting sender.
-  void DropUnframeableStream(PeerState& peer);
+  // The stream cannot go on (the receiver met a length word no frame can
+  // have, or the server ran past the delivery queue's bound): logs why,
+  // shuts the socket down, posts the error event and wakes every waiting
+  // sender.
+  void CloseBrokenStream(PeerState& peer, const char* why);
   bool PostDelivery(std::unique_ptr<ReceivePrefix> prefix, std::unique_ptr<MessageRecord> record);
   void PostEvent(int32_t eventId);
   bool Decode(const PacketBuffer& assembled, ReceivePrefix* prefix, MessageRecord* record);

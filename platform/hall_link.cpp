@@ -168,6 +168,16 @@ bool HallConnection::SendFrame(const HallMessage& m) {
   return n == static_cast<ssize_t>(bytes.size());
 }
 
+bool HallConnection::SendRawFrame(const std::vector<uint8_t>& frame) {
+  if (!open_.load()) return false;
+  std::lock_guard<std::mutex> g(sendLock_);
+  ssize_t n;
+  do {
+    n = ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(frame.size());
+}
+
 bool HallConnection::Post(uint32_t target, uint32_t message, int64_t wParam, int64_t lParam) {
   HallMessage m;
   m.type = HallMessage::kPost;
@@ -266,7 +276,28 @@ void HallConnection::ReadLoop() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the peer went away
     HallMessage m;
-    if (static_cast<size_t>(n) > buf.size() || !DecodeHallFrame(buf.data(), static_cast<size_t>(n), m)) {
+    if (static_cast<size_t>(n) > buf.size()) {
+      // Past the link's limit: the head is there, the payload is cut off.
+      // A copy-data record goes on marked, so that its window can say what
+      // did not arrive; any other frame is dropped.
+      FrameHead head;
+      if (kFrameHead.Read(buf.data(), kHeaderSize, head) && head.magic == kMagic &&
+          head.type == HallMessage::kCopyData) {
+        Diagnostic("hall link: a record of kind %u and %zd bytes passes the link's limit of %zu; refused", head.kind,
+                   n - static_cast<ssize_t>(kHeaderSize), kMaxPayload);
+        m.type = head.type;
+        m.target = head.target;
+        m.sender = head.sender;
+        m.wParam = head.wParam;
+        m.kind = head.kind;
+        m.oversized = true;
+        if (receiver_) receiver_(std::move(m));
+        continue;
+      }
+      Diagnostic("hall link: a malformed frame of %zd bytes was dropped", n);
+      continue;
+    }
+    if (!DecodeHallFrame(buf.data(), static_cast<size_t>(n), m)) {
       Diagnostic("hall link: a malformed frame of %zd bytes was dropped", n);
       continue;
     }

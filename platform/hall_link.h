@@ -31,6 +31,9 @@ struct HallMessage {
   uint32_t kind = 0;  // copy-data kind (its data word)
   uint32_t serial = 0;
   std::vector<uint8_t> payload;
+  // A copy-data record past the link's kMaxPayload: its head came, its
+  // payload did not (it is empty), and it is not acknowledged.
+  bool oversized = false;
 };
 
 // A copy-data record from the hall, posted to the window it is for:
@@ -74,6 +77,9 @@ class HallConnection {
   bool SendCopyData(uint32_t target, uint32_t sender, uint32_t kind, const void* data, size_t length,
                     uint32_t timeoutMs = 5000);
   bool SendHello(const std::vector<uint32_t>& windowIds, const std::vector<std::string>& classNames);
+  // Sends the bytes as one frame whatever they hold and however long they
+  // are, as a hall of another make may: for the test peers only.
+  bool SendRawFrame(const std::vector<uint8_t>& frame);
   // Window ids (and their class names) the peer announced.
   bool PeerHasWindow(uint32_t id) const;
   uint32_t PeerWindowOfClass(const std::string& className) const;

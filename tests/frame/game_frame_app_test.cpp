@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "engine/core/canvas_object.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/platform_helpers.h"
+#include "net/delivery_queue.h"
 #include "net/message_record.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -499,6 +501,30 @@ TEST_F(WindowTest, DeliveriesReachTheSinkAndAFailedOneIsReported) {
   wnd.OnServerMessage(p3, r3);
   EXPECT_EQ(app.sink.dispatched, (std::vector<int32_t>{211030, 211020}));
   EXPECT_EQ(app.sink.recorded, (std::vector<int32_t>{211030, 211020})) << "recorded in both outcomes";
+}
+
+TEST_F(WindowTest, ABurstIsHandledAFixedShareAtATime) {
+  TestApp app;
+  Enter(app, 0, 0);
+  CGameFrameWnd wnd(&app);
+  DeliveryQueue& queue = *app.Deliveries();
+  plat::EnsureThreadQueue();
+  const uint32_t told = plat::CreateWindow("Told", [](uint32_t, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
+  queue.SetTarget(told);
+  const size_t burst = 3 * CGameFrameWnd::kDeliveriesPerTurn + 5;
+  for (size_t i = 0; i < burst; ++i) {
+    ::Delivery* d = queue.Take();
+    d->prefix.instanceId = app.conn.GetInstanceId();
+    d->record.header.id = 211020;
+    ASSERT_TRUE(queue.Push(d));
+  }
+  for (size_t share = 1; share <= 4; ++share) {
+    wnd.OnDeliveries(queue);
+    EXPECT_EQ(app.sink.dispatched.size(), std::min(burst, share * CGameFrameWnd::kDeliveriesPerTurn)) << share;
+  }
+  EXPECT_EQ(queue.Waiting(), 0u);
+  queue.SetTarget(0);
+  plat::DestroyWindow(told);
 }
 
 TEST_F(WindowTest, ALostConnectionShowsItsBoard) {

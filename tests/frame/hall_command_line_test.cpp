@@ -98,6 +98,38 @@ TEST(HallCommandLine, RelaunchReproducesTheFieldsButLookOnAndReenter) {
   EXPECT_EQ(again.serverPort, 8000);
 }
 
+TEST(HallCommandLine, AFieldOutsideItsRangeRefusesTheLineAndSaysWhich) {
+  const struct {
+    const char* line;
+    const char* why;  // empty: accepted
+  } cases[] = {
+      {"1|h|2|3|4|5|6|7|0|0|vonu|65535", ""},
+      {"1|h|2|3|4|5|0|0|1|1", ""},
+      {"1|h|2|3|4|5|6|8|0|0", "the chair 8 lies outside 0-7"},
+      {"1|h|2|3|4|5|6|-78529619|0|0", "the chair -78529619 lies outside 0-7"},
+      {"1|h|2|3|4|5|-1|7|0|0", "the table number -1 lies outside"},
+      {"1|h|2|3|4|5|6|7|2|0", "the look-on flag 2 lies outside 0-1"},
+      {"1|h|2|3|4|5|6|7|0|-1", "the re-enter flag -1 lies outside 0-1"},
+      {"1|h|2|3|4|5|6|7|0|0|vonu|65536", "the server port 65536 lies outside 0-65535"},
+      {"1|h|2|3|4|5|6|7|0|0|vonu|-5", "the server port -5 lies outside"},
+  };
+  for (const auto& c : cases) {
+    HallCommandLine out;
+    std::string why = "unset";
+    EXPECT_EQ(ParseHallCommandLine(c.line, 22359, out, &why), !*c.why) << c.line;
+    if (*c.why) {
+      EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.line << ": " << why;
+    } else {
+      EXPECT_EQ(why, "") << c.line;
+    }
+  }
+  // A short line is not malformed: it is no hall command line at all.
+  HallCommandLine out;
+  std::string why = "unset";
+  EXPECT_FALSE(ParseHallCommandLine("1|h|2", 22359, out, &why));
+  EXPECT_EQ(why, "");
+}
+
 TEST(HallCommandLine, LongTextsAreCut) {
   std::string host(40, 'h'), name(200, 'n');
   HallCommandLine c;

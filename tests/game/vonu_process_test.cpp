@@ -253,9 +253,13 @@ TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndSaysHowALocalS
   struct Case {
     std::vector<std::string> args;
     bool byHand;
+    const char* logged = "no hall command line";
   } cases[] = {
       {{VONU_PROGRAM}, true},
       {{VONU_PROGRAM, "45|127.0.0.1|101"}, true},  // fewer than the ten fields
+      // Out-of-range fields: the chair, the port.
+      {{VONU_PROGRAM, "45|127.0.0.1|101|0|0|1001|3|99|0|0"}, true, "the chair 99 lies outside 0-7"},
+      {{VONU_PROGRAM, "45|127.0.0.1|101|0|0|1001|3|1|0|0|vonu|70000"}, true, "the server port 70000 lies outside"},
       {{VONU_PROGRAM, "--frames", "5", home + "/vonu.ini"}, false},  // an existing file: the viewer
   };
   for (const Case& c : cases) {
@@ -270,7 +274,7 @@ TEST_F(VonuProcess, WithoutACommandLineTheProgramAsksForTheHallAndSaysHowALocalS
     EXPECT_EQ(WaitExit(10000), 1);
     // The hall's question is asked (headless: answered no), and the
     // terminal learns how to start a session on this machine.
-    EXPECT_NE(Log().find("no hall command line"), std::string::npos) << Log();
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
     EXPECT_NE(testenv::ReadFile(errors).find("bash scripts/run.sh"), std::string::npos) << testenv::ReadFile(errors);
   }
 }

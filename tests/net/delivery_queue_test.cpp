@@ -89,6 +89,62 @@ TEST(DeliveryQueue, WithoutAWindowDeliveriesGoBack) {
   EXPECT_TRUE(batch.empty());
 }
 
+// A window that is told but never takes: the deliveries pile up.
+struct DeafWindow {
+  DeliveryQueue queue;
+  uint32_t window = 0;
+  DeafWindow() {
+    plat::EnsureThreadQueue();
+    window = plat::CreateWindow("Deaf", [](uint32_t, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
+    queue.SetTarget(window);
+  }
+  ~DeafWindow() { plat::DestroyWindow(window); }
+  bool Push(int32_t id, size_t bodyBytes) {
+    Delivery* d = queue.Take();
+    d->record.header.id = id;
+    d->record.body.assign(bodyBytes, 0x5A);
+    return queue.Push(d);
+  }
+};
+
+TEST(DeliveryQueue, PastItsBoundWhatWaitsIsDroppedAndTheOverflowIsTold) {
+  DeafWindow w;
+  for (size_t i = 0; i < DeliveryQueue::kMaxWaiting; ++i) ASSERT_TRUE(w.Push(static_cast<int32_t>(i), 8)) << i;
+  EXPECT_FALSE(w.queue.TakeOverflow());
+  EXPECT_FALSE(w.Push(-1, 8));
+  EXPECT_TRUE(w.queue.TakeOverflow());
+  EXPECT_FALSE(w.queue.TakeOverflow()) << "told once";
+  EXPECT_EQ(w.queue.Waiting(), 0u);
+  // The pool keeps only a few of the records the flood made.
+  EXPECT_EQ(w.queue.PoolSize(), DeliveryQueue::kPooled);
+  // The error event that closes the connection finds room.
+  EXPECT_TRUE(w.Push(2, 0));
+
+  // The bytes waiting are bounded too.
+  DeafWindow big;
+  const size_t body = 1u << 20;
+  for (size_t i = 0; i < DeliveryQueue::kMaxWaitingBytes / body; ++i) ASSERT_TRUE(big.Push(1, body)) << i;
+  EXPECT_FALSE(big.Push(1, body));
+  EXPECT_TRUE(big.queue.TakeOverflow());
+}
+
+TEST(DeliveryQueue, TheWindowTakesAtMostWhatItAsksAndHearsWhetherMoreWait) {
+  DeafWindow w;
+  for (int32_t id = 0; id < 10; ++id) ASSERT_TRUE(w.Push(id, 4));
+  std::vector<Delivery*> batch;
+  EXPECT_TRUE(w.queue.TakeWaiting(batch, 4));
+  ASSERT_EQ(batch.size(), 4u);
+  EXPECT_EQ(batch[0]->record.Id(), 0);
+  w.queue.GiveBack(batch);
+  EXPECT_TRUE(w.queue.TakeWaiting(batch, 4));
+  EXPECT_EQ(batch[0]->record.Id(), 4);
+  w.queue.GiveBack(batch);
+  EXPECT_FALSE(w.queue.TakeWaiting(batch, 4));
+  EXPECT_EQ(batch.size(), 2u);
+  w.queue.GiveBack(batch);
+  EXPECT_EQ(w.queue.Waiting(), 0u);
+}
+
 TEST(DeliveryQueue, FromAnotherThreadEveryDeliveryArrivesInOrder) {
   Receiver r;
   constexpr int kCount = 20000;

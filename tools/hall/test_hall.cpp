@@ -335,6 +335,18 @@ bool TestHall::SendToGame(uint32_t window, uint32_t kind, const std::vector<uint
   auto link = Link();
   if (!link) return false;
   std::vector<uint8_t> wire = encipher ? EncipherHallData(key_, plain.data(), plain.size()) : plain;
+  if (wire.size() > plat::HallConnection::kMaxPayload) {
+    // More than the link carries: sent as a hall of another make would,
+    // one frame, and no acknowledgement comes.
+    plat::HallMessage m;
+    m.type = plat::HallMessage::kCopyData;
+    m.target = window;
+    m.sender = script_.hallId;
+    m.wParam = script_.hallId;
+    m.kind = kind;
+    m.payload = std::move(wire);
+    return link->SendRawFrame(plat::EncodeHallFrame(m));
+  }
   return link->SendCopyData(window, script_.hallId, kind, wire.data(), wire.size(), 5000);
 }
 
@@ -360,6 +372,7 @@ void TestHall::Handle(const plat::HallMessage& m) {
     uint32_t window = static_cast<uint32_t>(m.wParam);
     if ((m.message == HALL_MSG_GAME_WINDOW || m.message == HALL_MSG_MATCH_WINDOW) && script_.answerAnnouncement) {
       std::vector<uint8_t> data = script_.matchMode ? BuildMatchStartData(script_) : BuildHallStartData(script_);
+      data.resize(data.size() + script_.padStartData, 0);
       if (SendToGame(window, HALL_KIND_START_DATA, data, true)) {
         std::lock_guard<std::mutex> g(lock_);
         ++startSent_;

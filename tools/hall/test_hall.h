@@ -65,6 +65,7 @@ struct HallScript {
   int32_t roomListMode = 1;
   int32_t roomListHeadCount = -1;  // -1: the number of rooms
   size_t cutStartData = 0;         // bytes cut off the start data (a short record)
+  size_t padStartData = 0;         // zeros after the start data (past the link's limit: one raw frame)
   bool answerAnnouncement = true;
   bool hasFrameWindow = true;  // announce a "GameHallFrame" window
 
