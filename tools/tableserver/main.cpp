@@ -116,18 +116,16 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::printf("tableserver: listening on 127.0.0.1:%u\n", server.Port());
   std::fflush(stdout);
+  // Only what came since the last look is copied and printed.
   size_t shownRequests = 0, shownProblems = 0, shownRoundProblems = 0;
   while (!g_stop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    auto requests = server.Requests();
-    for (; shownRequests < requests.size(); ++shownRequests) {
-      const tsv::Request& r = requests[shownRequests];
+    for (const tsv::Request& r : server.RequestsSince(shownRequests)) {
       std::printf("request %d on connection %d: id %d, %zu body bytes%s: %s\n", r.messageId, r.connection, r.id,
                   r.body.size(), r.replyWanted ? ", reply wanted" : "",
                   r.body.size() <= kShownBodyBytes ? tsv::ToHex(r.body).c_str() : "(not shown)");
     }
-    auto problems = server.Problems();
-    for (; shownProblems < problems.size(); ++shownProblems) std::printf("problem: %s\n", problems[shownProblems].c_str());
+    for (const std::string& p : server.ProblemsSince(shownProblems)) std::printf("problem: %s\n", p.c_str());
     auto off = round.Problems();
     for (; shownRoundProblems < off.size(); ++shownRoundProblems)
       std::printf("round: %s\n", off[shownRoundProblems].c_str());

@@ -130,7 +130,7 @@ TableServer::~TableServer() { Stop(); }
 
 bool TableServer::Start(uint16_t port, std::string* why) {
   int err = 0;
-  listener_ = plat::ListenTcp(plat::SocketAddress::Loopback4(port), 16, &err);
+  listener_ = plat::ListenTcp(plat::SocketAddress::Loopback4(port), kListenBacklog, &err);
   if (!listener_.Valid()) {
     if (why) *why = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + plat::ErrorText(err);
     return false;
@@ -165,33 +165,40 @@ void TableServer::AcceptLoop() {
     if (stopping_.load() || w.failed) return;
     Reap();
     if (!w.readable) continue;
-    int err = 0;
-    plat::Socket s = plat::AcceptConnection(listener_, nullptr, &err);
-    if (!s.Valid()) continue;
-    if (LiveConnections() >= options_.maxConnections) {
-      // The first refusal of a run is told; the count goes on quietly.
-      if (refused_.fetch_add(1) % 1000 == 0)
-        std::fprintf(stderr, "tableserver: connection refused: %d connections are served already (%d refused)\n",
-                     options_.maxConnections, refused_.load());
-      continue;  // s closes here
+    // Every connection waiting is taken at this wake, not one a wake.
+    for (;;) {
+      int err = 0;
+      plat::Socket s = plat::AcceptConnection(listener_, nullptr, &err);
+      if (!s.Valid()) break;
+      Admit(std::move(s));
     }
-    s.SetNoDelay(true);
-    auto c = std::make_shared<Conn>();
-    c->socket = std::move(s);
-    c->number = connections_.load() + 1;
-    try {
-      c->thread = std::thread([this, c] { Serve(c); });
-    } catch (const std::system_error& e) {
-      std::fprintf(stderr, "tableserver: connection %d dropped: no thread for it (%s)\n", c->number, e.what());
-      continue;  // the connection closes with c
-    }
-    {
-      std::lock_guard<std::mutex> g(lock_);
-      conns_.push_back(c);
-    }
-    connections_.fetch_add(1);
-    changed_.notify_all();
   }
+}
+
+void TableServer::Admit(plat::Socket s) {
+  if (LiveConnections() >= options_.maxConnections) {
+    // The first refusal of a run is told; the count goes on quietly.
+    if (refused_.fetch_add(1) % 1000 == 0)
+      std::fprintf(stderr, "tableserver: connection refused: %d connections are served already (%d refused)\n",
+                   options_.maxConnections, refused_.load());
+    return;  // s closes here
+  }
+  s.SetNoDelay(true);
+  auto c = std::make_shared<Conn>();
+  c->socket = std::move(s);
+  c->number = connections_.load() + 1;
+  try {
+    c->thread = std::thread([this, c] { Serve(c); });
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tableserver: connection %d dropped: no thread for it (%s)\n", c->number, e.what());
+    return;  // the connection closes with c
+  }
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    conns_.push_back(c);
+  }
+  connections_.fetch_add(1);
+  changed_.notify_all();
 }
 
 void TableServer::Reap() {
@@ -221,6 +228,8 @@ int TableServer::LiveConnections() const {
 void TableServer::Problem(int connection, const std::string& what) {
   std::lock_guard<std::mutex> g(lock_);
   problems_.push_back("connection " + std::to_string(connection) + ": " + what);
+  ++problemsSeen_;
+  if (problems_.size() > kKeptProblems) problems_.pop_front();
 }
 
 void TableServer::Serve(std::shared_ptr<Conn> c) {
@@ -295,6 +304,8 @@ void TableServer::Serve(std::shared_ptr<Conn> c) {
       {
         std::lock_guard<std::mutex> g(lock_);
         requests_.push_back(r);
+        ++requestsSeen_;
+        if (requests_.size() > kKeptRequests) requests_.pop_front();
       }
       changed_.notify_all();
       if (decoded) Reply(*c, m, r);
@@ -497,14 +508,39 @@ bool TableServer::CloseClient(bool reset) {
   return true;
 }
 
+namespace {
+
+// The kept entries of a log from the seen-th received on (the older ones
+// are gone); seen becomes the count received.
+template <class T>
+std::vector<T> Since(const std::deque<T>& kept, size_t received, size_t& seen) {
+  const size_t first = received - kept.size();
+  std::vector<T> out;
+  if (seen < received) out.assign(kept.begin() + static_cast<long>(std::max(seen, first) - first), kept.end());
+  seen = received;
+  return out;
+}
+
+}  // namespace
+
 std::vector<Request> TableServer::Requests() const {
   std::lock_guard<std::mutex> g(lock_);
-  return requests_;
+  return {requests_.begin(), requests_.end()};
+}
+
+size_t TableServer::RequestsSeen() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return requestsSeen_;
+}
+
+std::vector<Request> TableServer::RequestsSince(size_t& seen) const {
+  std::lock_guard<std::mutex> g(lock_);
+  return Since(requests_, requestsSeen_, seen);
 }
 
 bool TableServer::WaitRequests(size_t n, int timeoutMs) const {
   std::unique_lock<std::mutex> g(lock_);
-  return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return requests_.size() >= n; });
+  return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return requestsSeen_ >= n; });
 }
 
 bool TableServer::WaitConnections(int n, int timeoutMs) const {
@@ -515,7 +551,12 @@ bool TableServer::WaitConnections(int n, int timeoutMs) const {
 
 std::vector<std::string> TableServer::Problems() const {
   std::lock_guard<std::mutex> g(lock_);
-  return problems_;
+  return {problems_.begin(), problems_.end()};
+}
+
+std::vector<std::string> TableServer::ProblemsSince(size_t& seen) const {
+  std::lock_guard<std::mutex> g(lock_);
+  return Since(problems_, problemsSeen_, seen);
 }
 
 namespace {

@@ -131,10 +131,22 @@ class TableServer {
   // Ends the newest connection: a plain close or a reset.
   bool CloseClient(bool reset);
 
+  // The requests kept (the most recent kKeptRequests), in order.
   std::vector<Request> Requests() const;
+  // Requests received in all (kept or not).
+  size_t RequestsSeen() const;
+  // The kept requests from the seen-th on; seen becomes the count received.
+  std::vector<Request> RequestsSince(size_t& seen) const;
+  // Until n requests were received in all.
   bool WaitRequests(size_t n, int timeoutMs) const;
-  // Broken streams and notes on sequence numbers and ids, with the connection.
+  // Broken streams and notes on sequence numbers and ids, with the
+  // connection: the most recent kKeptProblems, and those since a count.
   std::vector<std::string> Problems() const;
+  std::vector<std::string> ProblemsSince(size_t& seen) const;
+  static constexpr size_t kKeptRequests = 4096;
+  static constexpr size_t kKeptProblems = 1024;
+  // Connections waiting to be accepted at once.
+  static constexpr int kListenBacklog = 128;
   int Connections() const { return connections_.load(); }
   // Connections being served now, and those refused for the bound.
   int LiveConnections() const;
@@ -146,6 +158,8 @@ class TableServer {
  private:
   struct Conn;
   void AcceptLoop();
+  // Serves an accepted connection, or refuses it past the bound.
+  void Admit(plat::Socket s);
   // Joins and forgets the connections whose thread has finished.
   void Reap();
   void Serve(std::shared_ptr<Conn> c);
@@ -173,8 +187,10 @@ class TableServer {
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   std::vector<std::shared_ptr<Conn>> conns_;
-  std::vector<Request> requests_;
-  std::vector<std::string> problems_;
+  std::deque<Request> requests_;
+  size_t requestsSeen_ = 0;
+  std::deque<std::string> problems_;
+  size_t problemsSeen_ = 0;
   std::map<int32_t, std::deque<tsv::Answer>> once_;
   std::map<int32_t, tsv::Answer> standing_;
   Responder responder_;

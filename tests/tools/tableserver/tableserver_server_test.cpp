@@ -179,6 +179,36 @@ TEST_F(TableServerTest, NotesSequenceNumbersAndIdsThatDoNotCountUp) {
   EXPECT_NE(p.find("message id 3 after 1"), std::string::npos) << p;
 }
 
+TEST_F(TableServerTest, TheRequestAndProblemLogsKeepTheRecentOnesAndHandOutOnlyWhatIsNew) {
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  const size_t sent = TableServer::kKeptRequests + 100;
+  // Ids that do not count up: one problem per request.
+  for (size_t i = 0; i < sent; ++i)
+    ASSERT_TRUE(c.SendRequest(static_cast<int32_t>(1 + 2 * i), 5, std::to_string(i), false));
+  ASSERT_TRUE(server_->WaitRequests(sent, kEventMs));
+  EXPECT_EQ(server_->RequestsSeen(), sent);
+  const std::vector<Request> kept = server_->Requests();
+  ASSERT_EQ(kept.size(), TableServer::kKeptRequests);
+  EXPECT_EQ(kept.front().body, std::to_string(100)) << "the oldest went first";
+  EXPECT_EQ(kept.back().body, std::to_string(sent - 1));
+  EXPECT_EQ(server_->Problems().size(), TableServer::kKeptProblems);
+
+  // A reader that saw some gets the kept ones after them, then nothing.
+  size_t seen = sent - 3;
+  std::vector<Request> fresh = server_->RequestsSince(seen);
+  ASSERT_EQ(fresh.size(), 3u);
+  EXPECT_EQ(fresh[0].body, std::to_string(sent - 3));
+  EXPECT_EQ(seen, sent);
+  EXPECT_TRUE(server_->RequestsSince(seen).empty());
+  // One that saw none gets what is still kept.
+  seen = 0;
+  EXPECT_EQ(server_->RequestsSince(seen).size(), TableServer::kKeptRequests);
+  size_t problems = 0;
+  EXPECT_EQ(server_->ProblemsSince(problems).size(), TableServer::kKeptProblems);
+  EXPECT_TRUE(server_->ProblemsSince(problems).empty());
+}
+
 TEST_F(TableServerTest, ABrokenStreamEndsTheConnection) {
   struct Case {
     const char* name;
