@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,8 @@ class NoticeServer {
   }
   std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
   std::string RequestLine() const { return request_.substr(0, request_.find("\r\n")); }
+  // A client's request has arrived.
+  bool Asked() const { return asked_.load(); }
 
  private:
   void Serve() {
@@ -51,6 +54,7 @@ class NoticeServer {
     char buf[2048];
     ssize_t n = recv(c, buf, sizeof(buf), 0);
     if (n > 0) request_.assign(buf, static_cast<size_t>(n));
+    asked_ = true;
     if (answer_) {
       size_t total = 0;
       for (const auto& p : pieces_) total += p.size();
@@ -73,8 +77,16 @@ class NoticeServer {
   int port_ = 0;
   std::string request_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> asked_{false};
   std::thread thread_;
 };
+
+// The threads of this process.
+size_t ThreadCount() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.exists() ? 1 : 0;
+  return n;
+}
 
 TEST(NoticeFilter, TheTagIsTestedOnWhatHasArrived) {
   struct Case {
@@ -155,12 +167,17 @@ TEST_F(NoticeDownload, TheWindowGoingFirstStopsAndJoinsItsWorkers) {
   std::memcpy(start.data() + 148, host.data(), host.size());
   (void)app.LoadHallStartData(start.data(), start.size());  // no own record: refused, but the room is kept
   ASSERT_EQ(app.GetNoticeHost(), host);
+  const size_t before = ThreadCount();
   {
     CGameFrameWnd wnd(&app);
     wnd.StartNoticeDownload();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }  // the worker is told to stop and joined here; nothing is left running
-  SUCCEED();
+    // The worker runs: its request reached the server, which never answers.
+    ASSERT_TRUE(testenv::WaitUntil([&] { return server.Asked(); }));
+    EXPECT_GT(ThreadCount(), before);
+  }
+  // The worker was told to stop and joined with the window: no thread of it
+  // is left running.
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 }  // namespace

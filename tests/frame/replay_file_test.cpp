@@ -161,21 +161,30 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
   plat::SetFieldText(r.remark, sizeof(r.remark), "rm");
   r.silver = 1234;
   r.points = -5;
-  r.wins = 1;
-  r.losses = 2;
-  r.draws = 3;
-  r.rounds = 6;
+  r.wins = 11;
+  r.losses = 22;
+  r.draws = 33;
+  r.rounds = 66;
   r.experienceTime = 600;
   const std::vector<uint8_t> bytes = replay::EncodePlayerBlock(replay::PlayerBlockFromRecord(r));
   ASSERT_EQ(bytes.size(), 192u);
   EXPECT_EQ(WordAt(bytes, 12), 3);
   EXPECT_EQ(WordAt(bytes, 76), 1234);
   EXPECT_EQ(WordAt(bytes, 100), -5);
+  // The counts of the seat, each distinct, in their own words.
+  EXPECT_EQ(WordAt(bytes, 108), 11);
+  EXPECT_EQ(WordAt(bytes, 112), 22);
+  EXPECT_EQ(WordAt(bytes, 116), 33);
+  EXPECT_EQ(WordAt(bytes, 120), 66);
   PLAYER_RECORD back;
   replay::RecordFromPlayerBlock(replay::DecodeGamePlayerBlock(bytes.data(), bytes.size()), back);
   EXPECT_EQ(back.Nickname(), r.Nickname());
   EXPECT_EQ(back.silver, 1234);
   EXPECT_EQ(back.experienceShown, 10);
+  EXPECT_EQ(back.wins, 11);
+  EXPECT_EQ(back.losses, 22);
+  EXPECT_EQ(back.draws, 33);
+  EXPECT_EQ(back.rounds, 66);
 
   MATCH_PLAYER_RECORD m{};
   m.SetInt(0, 77);

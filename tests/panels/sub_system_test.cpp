@@ -611,4 +611,15 @@ TEST_F(SideFixture, ChatLinesOfOtherPlayersAndTheServer) {
   EXPECT_NE(PaneText().find("对家发动会员积分护身符技能，补回12分"), std::string::npos) << PaneText();
 }
 
+TEST_F(SideFixture, AnotherPlayersNicknameHoldingMarkupIsShownAsText) {
+  Make();
+  host.seats[2] = Player(3, G("<c=255>张<z=tiles>"), 2, 4);
+  std::vector<uint8_t> body = Body(64, {{0, 3}, {8, kChatUserLine}}, {{36, "hello\n"}});
+  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_CHAT_211200, reinterpret_cast<intptr_t>(body.data()),
+                           static_cast<intptr_t>(body.size())));
+  const std::string pane = PaneText();
+  // The name's tags are characters of the line, not a colour or a picture.
+  EXPECT_NE(pane.find("<c=255>张<z=tiles>说: hello"), std::string::npos) << pane;
+}
+
 }  // namespace

@@ -262,6 +262,21 @@ TEST_F(MatchListTest, TheClockRunsOnTheInjectedClockAndStops) {
   EXPECT_EQ(Bar()->GetClockText(), SystemMatchListBar::ClockText(-1, 3725));
 }
 
+TEST_F(MatchListTest, StartingTheClockWhileItCountsRestartsItFromZero) {
+  Make();
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_SIDE_MATCH_BEGINS));
+  for (int i = 0; i < 40; ++i) e.Step(100);
+  ASSERT_GE(Bar()->GetElapsed(), 3);
+  const int64_t first = Bar()->GetClockAction();
+  panel->OnEvent(MakeEvent(panel->GetId(), FE_SIDE_MATCH_BEGINS));
+  EXPECT_EQ(Bar()->GetElapsed(), 0);
+  EXPECT_NE(Bar()->GetClockAction(), first);
+  // One clock counts from 0, not two, and not on from the old count.
+  for (int i = 0; i < 25; ++i) e.Step(100);
+  EXPECT_GE(Bar()->GetElapsed(), 1);
+  EXPECT_LE(Bar()->GetElapsed(), 3);
+}
+
 TEST_F(MatchListTest, SignUpCountOnlyBeforeTheStart) {
   Make();
   panel->OnEvent(MakeEvent(panel->GetId(), EV_MATCH_STATE_VALUE, 17));
