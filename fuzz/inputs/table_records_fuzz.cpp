@@ -17,6 +17,10 @@ using fuzzsupport::Touch;
 // Reads every record a listener is handed, whole.
 class TouchingListener : public TableRecordsListener {
  public:
+  void RefreshUserList() override {}
+  void ResetUserList() override {}
+  void RefreshAdvertBar() override {}
+  void RefreshPlayerCard() override {}
   void OnSilverChanged(const uint8_t* r, size_t n) override { Touch(r, n); }
   void OnWealthShown(const uint8_t* r, size_t n) override { Touch(r, n); }
   void OnWealthUpdated(const uint8_t* r, size_t n) override { Touch(r, n); }

@@ -1,7 +1,9 @@
 // The mahjong dispatcher and tile rules over any input. The first byte picks
 // the use:
-//   even: a notification (code chosen from the mahjong codes by the second
-//         byte, the rest the body) through the dispatcher to a table view
+//   even: a run of notifications, as a table sends them one after another
+//         (each a byte choosing the code among the mahjong codes, a
+//         two-byte little-endian length and the body, cut at the input's
+//         end; at most kMaxSteps), through the dispatcher to a table view
 //         that checks what the dispatcher promised: the records it hands
 //         on name chairs of the table, their counts fit their data;
 //   odd:  a hand, a claimed tile, wild tiles and a rule word through the
@@ -57,10 +59,10 @@ class CheckingTable : public mjtest::RecordingTable {
   }
 };
 
-void Notification(const uint8_t* data, size_t size) {
-  if (size < 2) return;
+constexpr int kMaxSteps = 32;
+
+void Notifications(const uint8_t* data, size_t size) {
   const std::vector<MjNotifyRule>& rules = MjNotifyRules();
-  int32_t code = rules[data[1] % rules.size()].code;
   static mjtest::FakeMjApp app;
   static mjtest::RecordInfo info(&app);
   static CheckingTable table;
@@ -73,9 +75,18 @@ void Notification(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)attached;
-  std::vector<uint8_t> body(data + 2, data + size);
-  sink.Dispatch(code, body.data(), body.size());
-  sink.RecordLast(code, body.data(), body.size());
+  size_t at = 1;
+  for (int step = 0; step < kMaxSteps && at + 3 <= size; ++step) {
+    const int32_t code = rules[data[at] % rules.size()].code;
+    size_t length = data[at + 1] | static_cast<size_t>(data[at + 2]) << 8;
+    at += 3;
+    if (length > size - at) length = size - at;
+    // A copy of its own size, so that a read past the body is seen.
+    std::vector<uint8_t> body(data + at, data + at + length);
+    at += length;
+    sink.Dispatch(code, body.data(), body.size());
+    sink.RecordLast(code, body.data(), body.size());
+  }
   // The fakes keep what every input did; keep none of it across inputs.
   table.calls.clear();
   app.calls.clear();
@@ -115,7 +126,7 @@ void Rules(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  if (data[0] % 2 == 0) Notification(data, size);
+  if (data[0] % 2 == 0) Notifications(data, size);
   else Rules(data, size);
   return 0;
 }

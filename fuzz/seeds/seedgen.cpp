@@ -17,6 +17,7 @@
 #include "frame/hall_command_line.h"
 #include "frame/hall_records.h"
 #include "frame/web_link.h"
+#include "fuzz/views/views_codes.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_requests.h"
 #include "net/comm_thread.h"
@@ -506,6 +507,8 @@ void WebLinkSeeds() {
 void MahjongNotifySeeds() {
   const std::vector<MjNotifyRule>& rules = MjNotifyRules();
   const std::string target = "fuzz_mahjong_notify";
+  // Every notification alone, and all of them in one run.
+  Bytes round = {0x00};
   auto put = [&](const std::string& file, const std::string& name, const tsv::MjFields& fields) {
     tsv::Notice n;
     std::string why;
@@ -516,9 +519,11 @@ void MahjongNotifySeeds() {
     uint8_t pick = 0;
     while (pick < rules.size() && rules[pick].code != n.code) ++pick;
     if (pick == rules.size()) return;
-    Bytes b = {0x00, pick};
-    b.insert(b.end(), n.body.begin(), n.body.end());
+    const Bytes step = Step(pick, n.body);
+    Bytes b = {0x00};
+    b.insert(b.end(), step.begin(), step.end());
     Put(target, file, b);
+    round.insert(round.end(), step.begin(), step.end());
   };
   // The seats of the target's table hold users 11, 5 (the own user, chair
   // 1), 13 and 14. A round: the start, a discard that two chairs may
@@ -559,6 +564,7 @@ void MahjongNotifySeeds() {
   put("look-on-request", "look-on-request", {{"user", 1002}});
   put("look-on-answer", "look-on-answer", {{"player", 5}, {"chair", 1}, {"spectator", 1002}, {"allowed", 1}});
   put("refresh", "refresh", {});
+  Put(target, "round", round);
 
   // Hands for the claim tests, with the wild tile revealed at 48 and the
   // variant's rule word.
@@ -578,6 +584,94 @@ void MahjongNotifySeeds() {
 }
 
 }  // namespace
+
+// Runs of notifications for the views targets, in the order a table sends
+// them: [code pick][two-byte length][body], the picks by the targets' own
+// table. The own user 1001 sits at chair 0, users 1002-1004 at chairs 1-3.
+void ViewsSeeds() {
+  using viewsfuzz::Pick;
+  auto run = [](const std::vector<std::pair<int32_t, std::string>>& steps) {
+    Bytes b;
+    for (const auto& [code, body] : steps) {
+      Bytes s = Step(Pick(code), body);
+      b.insert(b.end(), s.begin(), s.end());
+    }
+    return b;
+  };
+  auto textAt = [](size_t at, const std::string& text) { return std::string(at, '\0') + text + std::string(1, '\0'); };
+  auto words = [](std::initializer_list<std::pair<size_t, int32_t>> w, size_t size) {
+    tsv::BodyWriter out;
+    out.PadTo(size);
+    std::string b = out.Get();
+    for (const auto& [at, v] : w)
+      for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
+    return b;
+  };
+  auto notice = [](const std::string& name, const tsv::MjFields& fields) {
+    tsv::Notice n;
+    std::string why;
+    tsv::MjNotice(name, fields, &n, &why);
+    return n.body;
+  };
+  const tsv::Head bob{1002, 101, 3, 1};
+  // Chat lines and notices of the side panel.
+  tsv::BodyWriter typed;
+  typed.Int(1003).Int(0).Int(8).PadTo(36).Text("<c=255>typed line\n", 64);
+  tsv::BodyWriter system;
+  system.Int(0).Int(0).Int(2).PadTo(36).Text("<c=255>server line\n", 64);
+  const Bytes chat = run({{201210, tsv::ChatBody(bob, "machine", "<c=255>hello <z=tiles> #1234")},
+                          {211200, typed.Get()},
+                          {211200, system.Get()},
+                          {211900, words({{0, 1}, {4, 1001}, {8, 1002}, {40, 12}}, 68)}});
+  // The boards of the root view, one text twice, and a leave request.
+  const Bytes boards = run({{211138, textAt(8, "server message")},
+                            {211138, textAt(8, "server message")},
+                            {210530, textAt(0, "message box")},
+                            {211120, std::string(8, '\0')},
+                            {211136, words({{8, 40}}, 12)},
+                            {211137, words({{8, 1}, {28, 830}, {60, 2230}}, 92)},
+                            {201212, words({{0, 1002}}, 20) + "reason"}});
+  // A round on the table: the start, a discard, a draw, the result.
+  tsv::GameRoundStart start;
+  start.round = 1;
+  start.banker = 0;
+  tsv::GameRoundResult won;
+  won.round = 1;
+  won.winner = 1;
+  won.fanNames = "Pinghu";
+  const Bytes round = run({{211040, tsv::RoundStartBody(start)},
+                           {222170, notice("discard", {{"chair", 0}, {"tile", 23}, {"flags1", 1}})},
+                           {229160, notice("drawn", {{"chair", 1}, {"tile", 40}, {"wall", 52}})},
+                           {211080, tsv::RoundResultBody(won)}});
+  // The match screens: the tables playing, a player's card, a result.
+  const Bytes match = run({{211220, words({{8, 3}, {24, 2}}, 40) + "tables"},
+                           {211241, words({{0, 1002}}, 288)},
+                           {211191, words({{0, 1}, {4, 2}}, 172)}});
+  for (const char* target : {"fuzz_views_game", "fuzz_views_match"}) {
+    Put(target, "chat", chat);
+    Put(target, "boards", boards);
+    Put(target, "round", round);
+    Put(target, "match", match);
+  }
+}
+
+// Game notices as the download meets them: [answer byte][answer]; the
+// byte's bit 0 set makes the rest the whole HTTP answer, its bits 1-7 the
+// pieces' size in 16 bytes.
+void NoticeDownloadSeeds() {
+  const std::string target = "fuzz_frame_notice_download";
+  auto seed = [](uint8_t use, const std::string& answer) {
+    Bytes b = {use};
+    b.insert(b.end(), answer.begin(), answer.end());
+    return b;
+  };
+  Put(target, "notice", seed(0x00, "<notify>\xB5\xDA\xD2\xBB\xCC\xF5"));
+  Put(target, "tag-split", seed(0x02, "<NoTiFy>" + std::string(100, 'x')));
+  Put(target, "no-notice", seed(0x00, "<html>not a notice</html>"));
+  Put(target, "whole-answer",
+      seed(0x01, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\n<notify>\r\n3\r\nabc\r\n0\r\n\r\n"));
+  Put(target, "not-found", seed(0x01, "HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\n\r\n<notify>"));
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -603,6 +697,8 @@ int main(int argc, char** argv) {
   GameNotifySeeds();
   MahjongNotifySeeds();
   WebLinkSeeds();
+  ViewsSeeds();
+  NoticeDownloadSeeds();
   std::printf("seeds written under %s\n", argv[1]);
   return 0;
 }
