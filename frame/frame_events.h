@@ -20,6 +20,7 @@
 #include "engine/core/event_params.h"
 #include "engine/core/game_object.h"
 #include "net/player_records.h"
+#include "net/table_bodies.h"
 
 // ---- The root view's own commands (GameFrameView::OnEvent) ----
 enum FrameEvent : int32_t {
@@ -100,9 +101,9 @@ using PlayerUpdatedRelay = EventDef<80000017, const PLAYER_RECORD*>;
 // To both (RelayEvent21): a player's silver changed; param1 the silver
 // record, param2 its length.
 using SilverChangeRelay = EventDef<80000021, const uint8_t*, size_t>;
-// To both (RelayEvent62): the seats' names were set; param1 the eight
-// 52-byte name entries.
-using SeatNamesRelay = EventDef<80000062, const uint8_t*>;
+// To both (RelayEvent62): the seats' names were set; param1 the names
+// (borrowed).
+using SeatNamesRelay = EventDef<80000062, const table_layout::SeatNames*>;
 // To the side panel (SendSubSystemEvent104): a player's wealth changed;
 // param1 the wealth record, param2 its length.
 using WealthChangeRelay = EventDef<80000104, const uint8_t*, size_t>;

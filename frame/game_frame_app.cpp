@@ -87,15 +87,15 @@ void AppRecordsListener::RefreshAdvertBar() { app_.RefreshAdvertBar(); }
 void AppRecordsListener::RefreshPlayerCard() {
   if (GameFrameView* view = app_.GetRootView()) view->RefreshPlayerCard();
 }
-void AppRecordsListener::OnSilverChanged(const uint8_t* record, size_t length) {
-  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent21(record, length);
+void AppRecordsListener::OnSilverChanged(const table_layout::SilverUpdate& silver) {
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent21(silver.body.data(), silver.body.size());
 }
-void AppRecordsListener::OnWealthShown(const uint8_t* record, size_t length) {
-  if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(record, length);
+void AppRecordsListener::OnWealthShown(const table_layout::WealthChange& change) {
+  if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(change.body.data(), change.body.size());
 }
-void AppRecordsListener::OnWealthUpdated(const uint8_t* record, size_t length) { app_.OnWealthUpdated(record, length); }
-void AppRecordsListener::OnSeatNames(const uint8_t* entries, size_t) {
-  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent62(entries);
+void AppRecordsListener::OnWealthUpdated(const table_layout::WealthUpdate& update) { app_.OnWealthUpdated(update); }
+void AppRecordsListener::OnSeatNames(const table_layout::SeatNames& names) {
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent62(names);
 }
 bool AppRecordsListener::IsPlayerCardShown(int32_t userId) {
   const GameFrameView* view = app_.GetRootView();

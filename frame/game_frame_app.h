@@ -83,10 +83,10 @@ class AppRecordsListener : public TableRecordsListener {
   void ResetUserList() override;
   void RefreshAdvertBar() override;
   void RefreshPlayerCard() override;
-  void OnSilverChanged(const uint8_t* record, size_t length) override;
-  void OnWealthShown(const uint8_t* record, size_t length) override;
-  void OnWealthUpdated(const uint8_t* record, size_t length) override;
-  void OnSeatNames(const uint8_t* entries, size_t length) override;
+  void OnSilverChanged(const table_layout::SilverUpdate& silver) override;
+  void OnWealthShown(const table_layout::WealthChange& change) override;
+  void OnWealthUpdated(const table_layout::WealthUpdate& update) override;
+  void OnSeatNames(const table_layout::SeatNames& names) override;
   bool IsPlayerCardShown(int32_t userId) override;
 
  private:
@@ -332,7 +332,8 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void PlaySound(const std::string& name) override {}
   virtual bool IsSoundOff() const { return false; }
   virtual int HandleChatCommand(const std::string& text) { return 0; }
-  virtual void OnWealthUpdated(const uint8_t* record, size_t length) {}
+  // The second form of a wealth update (211931), for the game's own notice.
+  virtual void OnWealthUpdated(const table_layout::WealthUpdate& update) {}
   // The game-information object's forced-exit counters.
   int GetExitRequestCount() const override { return exitRequestCount_; }
   uint32_t GetLastExitRequestTick() const override { return lastExitRequestTick_; }
@@ -384,20 +385,18 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const override {
     records_.PlayerRecordFromWire(record, wire);
   }
-  bool UpdateSeats(const uint8_t* b, size_t n) override { return records_.UpdateSeats(b, n); }
-  bool SetSeatsFromTable(const uint8_t* b, size_t n) override { return records_.SetSeatsFromTable(b, n); }
-  bool SetSeatsFromList(const uint8_t* b, size_t n) override { return records_.SetSeatsFromList(b, n); }
-  bool SetSeatNames(const uint8_t* b, size_t n) override { return records_.SetSeatNames(b, n); }
-  bool SetMatchTable(const uint8_t* b, size_t n) override { return records_.SetMatchTable(b, n); }
-  bool UpdatePlayerAfterRound(const uint8_t* b, size_t n) override { return records_.UpdatePlayerAfterRound(b, n); }
-  bool SetPlayerSilver(const uint8_t* b, size_t n) override { return records_.SetPlayerSilver(b, n); }
-  bool SetPlayerPoints(const uint8_t* b, size_t n) override { return records_.SetPlayerPoints(b, n); }
-  bool UpdatePlayerWealth(const uint8_t* b, size_t n) override { return records_.UpdatePlayerWealth(b, n, false); }
-  bool UpdatePlayerWealthHooked(const uint8_t* b, size_t n) override {
-    return records_.UpdatePlayerWealth(b, n, true);
-  }
-  int SetPlayerCharacter(const uint8_t* b, size_t n) override { return records_.SetPlayerCharacter(b, n); }
-  int SetPlayerFlagBit0(const uint8_t* b, size_t n) override { return records_.SetPlayerFlagBit0(b, n); }
+  void UpdateSeats(const table_layout::SeatsUpdate& u) override { records_.UpdateSeats(u); }
+  void SetSeatsFromTable(const table_layout::LookOnSeats& t) override { records_.SetSeatsFromTable(t); }
+  void SetSeatsFromList(const table_layout::SeatListUpdate& l) override { records_.SetSeatsFromList(l); }
+  void SetSeatNames(const table_layout::SeatNames& names) override { records_.SetSeatNames(names); }
+  void SetMatchTable(const table_layout::MatchTableUpdate& t) override { records_.SetMatchTable(t); }
+  void UpdatePlayerAfterRound(const table_layout::AfterRound& a) override { records_.UpdatePlayerAfterRound(a); }
+  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records_.SetPlayerSilver(s); }
+  void SetPlayerPoints(const table_layout::WealthValue& p) override { records_.SetPlayerPoints(p); }
+  void UpdatePlayerWealth(const table_layout::WealthChange& c) override { records_.UpdatePlayerWealth(c, false); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthChange& c) override { records_.UpdatePlayerWealth(c, true); }
+  int SetPlayerCharacter(const table_layout::PlayerChange& c) override { return records_.SetPlayerCharacter(c); }
+  int SetPlayerFlagBit0(const table_layout::PlayerChange& c) override { return records_.SetPlayerFlagBit0(c); }
   void SetRoomFlags(int32_t flags) override { roomFlagsFromServer_ = flags; }
   void SetAdvertText(const std::string& text) override { advertText_ = text; }
   const std::string& GetAdvertText() const { return advertText_; }

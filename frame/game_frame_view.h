@@ -205,7 +205,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // length (param1 body, param2 length).
   virtual void RelayEvent21(const uint8_t* body, size_t length);
   virtual void SendSubSystemEvent104(const uint8_t* body, size_t length);
-  virtual void RelayEvent62(const uint8_t* entries);
+  virtual void RelayEvent62(const table_layout::SeatNames& names);
   virtual void SendMainGameEvent3();
   void PlaySound(const std::string& name) override;
 

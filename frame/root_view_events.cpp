@@ -218,9 +218,9 @@ void GameFrameView::SendSubSystemEvent104(const uint8_t* body, size_t length) {
   DeliverTo(subSystem_, WealthChangeRelay::Make(0, body, body ? length : 0));
 }
 
-void GameFrameView::RelayEvent62(const uint8_t* entries) {
+void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) {
   // The application's views are this view's children.
-  DeliverBoth(SeatNamesRelay::Make(0, entries));
+  DeliverBoth(SeatNamesRelay::Make(0, &names));
 }
 
 void GameFrameView::SendMainGameEvent3() { DeliverTo(mainGame_, FE_REPLAY_RESTORED); }

@@ -14,6 +14,7 @@
 
 #include "net/body_layouts.h"
 #include "net/player_records.h"
+#include "net/table_bodies.h"
 #include "platform/record_layout.h"
 
 namespace table_layout {
@@ -23,9 +24,6 @@ using layout::I32;
 using layout::I32s;
 using layout::Text;
 using layout::U32;
-
-// The seats of a table: the counts of the server's seat lists lie in 0-8.
-constexpr int kSeats = 8;
 
 // ---- The hall's start data (hall record kind 1) ----
 
@@ -149,24 +147,6 @@ struct MatchInfo {
 inline constexpr auto kMatchInfo = layout::Make<MatchInfo>(kMatchInfoSize, Text(72, 128, &MatchInfo::title),
                                                            Text(200, 256, &MatchInfo::awardPage));
 
-// The 244-byte match table record.
-struct MatchTable {
-  int32_t roomId = 0;
-  int32_t matchId = 0;
-  int32_t tableNumber = 0;
-  int32_t playerCount = 0;  // match player records that follow it (at most 8 are kept)
-  std::vector<int32_t> words116;  // six words the replay keeps
-  int32_t uploadFlag = 0;         // the replay is uploaded
-  std::string text144;
-  std::string text160;
-  int32_t eliminationRound = 0;
-};
-inline constexpr auto kMatchTable = layout::Make<MatchTable>(
-    sizeof(MATCH_TABLE_RECORD), I32(0, &MatchTable::roomId), I32(4, &MatchTable::matchId),
-    I32(8, &MatchTable::tableNumber), I32(12, &MatchTable::playerCount), I32s(116, 6, &MatchTable::words116),
-    I32(140, &MatchTable::uploadFlag), Text(144, 16, &MatchTable::text144), Text(160, 16, &MatchTable::text160),
-    I32(224, &MatchTable::eliminationRound));
-
 // The 288-byte match player record.
 struct MatchPlayer {
   int32_t userId = 0;
@@ -204,16 +184,6 @@ inline constexpr auto kMatchPlayer = layout::Make<MP>(
     I32(184, &MP::value184), I32(188, &MP::points), I32(192, &MP::silver), I32(196, &MP::matchWins),
     I32(200, &MP::matchLosses), I32(204, &MP::matchDraws), I32(208, &MP::rounds), I32(212, &MP::disconnections),
     I32(216, &MP::experienceTime), I32(264, &MP::nextRankPoints));
-
-// A record kept whole: its bytes as they came.
-struct KeptRecord {
-  std::vector<uint8_t> bytes;
-};
-// The match players that follow the match table record, kept whole.
-inline constexpr auto kKeptMatchPlayer = layout::Make<KeptRecord>(
-    sizeof(MATCH_PLAYER_RECORD), Bytes(0, sizeof(MATCH_PLAYER_RECORD), &KeptRecord::bytes));
-inline constexpr auto kMatchTablePlayers =
-    layout::EntriesOf(kKeptMatchPlayer, sizeof(MATCH_TABLE_RECORD), sizeof(MATCH_PLAYER_RECORD), kSeats);
 
 // The match ranking's entries, kept whole (the sink has read them through
 // their own layout).
@@ -287,48 +257,6 @@ inline constexpr auto kMatchStartNotice = layout::Make<MatchStartNotice>(
     Bytes(kMatchStartPlayerPart, kMatchStateSize, &MatchStartNotice::state),
     I32(296, &MatchStartNotice::nextRankPoints));
 
-// ---- The server's table records ----
-
-// A table entry: the player's 120-byte wire form, whose chair is its word
-// at 16.
-struct TableEntry {
-  std::vector<uint8_t> wirePlayer;
-  int32_t chair = 0;
-};
-inline constexpr auto kTableEntry = layout::Make<TableEntry>(
-    kTableEntrySize, Bytes(0, kWirePlayerSize, &TableEntry::wirePlayer), I32(16, &TableEntry::chair));
-
-// The look-on enter reply's table: the table number, the player count, the
-// user ids by chair, then the entries.
-struct LookOnTable {
-  int32_t tableNumber = 0;
-  int32_t count = 0;
-  std::vector<int32_t> userIds;
-};
-inline constexpr auto kLookOnTable =
-    layout::Make<LookOnTable>(64, I32(4, &LookOnTable::tableNumber), I32(8, &LookOnTable::count).In(0, kSeats),
-                              I32s(12, kSeats, &LookOnTable::userIds));
-inline constexpr auto kLookOnTableEntries = layout::EntriesOf(kTableEntry, 64, kTableEntrySize, kSeats);
-
-// A table update: its count, then the entries.
-struct TableUpdate {
-  int32_t count = 0;
-};
-inline constexpr auto kTableUpdate = layout::Make<TableUpdate>(60, I32(8, &TableUpdate::count).In(0, kSeats));
-inline constexpr auto kTableUpdateEntries = layout::EntriesOf(kTableEntry, 60, kTableEntrySize, kSeats);
-
-// A seat list: the table number, the own chair, the count, then the
-// entries, each for the seat of its own chair.
-struct SeatList {
-  int32_t tableNumber = 0;
-  int32_t ownChair = 0;
-  int32_t count = 0;
-};
-inline constexpr auto kSeatList =
-    layout::Make<SeatList>(68, I32(8, &SeatList::tableNumber), I32(12, &SeatList::ownChair),
-                           I32(16, &SeatList::count).In(0, kSeats));
-inline constexpr auto kSeatListEntries = layout::EntriesOf(kTableEntry, 68, kTableEntrySize, kSeats);
-
 // ---- A round's result and the players' single-field updates ----
 
 // The 432-byte round result, kept whole: four rows of words by chair, the
@@ -355,74 +283,5 @@ struct LevelTitle {
 inline constexpr auto kLevelTitle = layout::Make<LevelTitle>(16, Text(0, 16, &LevelTitle::text));
 inline constexpr auto kRoundResultTitles = layout::EntriesOf(kLevelTitle, 288, 16, kSeats);
 
-// A player after a round (notification 211510): the chair, the changes and
-// the values they are added to, the new level.
-struct AfterRound {
-  int32_t chair = 0;
-  int32_t pointsChange = 0;
-  int32_t silverChange = 0;
-  int32_t points = 0;
-  int32_t silver = 0;
-  int32_t levelId = 0;
-  std::string levelTitle;
-};
-inline constexpr auto kAfterRound = layout::Make<AfterRound>(
-    64, I32(4, &AfterRound::chair), I32(24, &AfterRound::pointsChange), I32(28, &AfterRound::silverChange),
-    I32(32, &AfterRound::points), I32(36, &AfterRound::silver), I32(44, &AfterRound::levelId),
-    Text(48, 16, &AfterRound::levelTitle));
-
-// A new silver or points value of a chair (notifications 211600, 211601):
-// applied only when the guard word allows it.
-struct WealthValue {
-  int32_t chair = 0;
-  int32_t guard = 0;
-  int32_t value = 0;
-};
-inline constexpr auto kWealthValue = layout::Make<WealthValue>(
-    20, I32(4, &WealthValue::chair), I32(8, &WealthValue::guard), I32(16, &WealthValue::value));
-
-// A player's wealth update (notifications 211930 and 211931): kind 2 of
-// this game sets silver (selector 0) or points (selector 1); the two forms
-// differ in where the chair lies.
-struct WealthUpdate {
-  int32_t userId = 0;
-  int32_t kind = 0;
-  int32_t selector = 0;
-  int32_t gameId = 0;
-  int32_t value = 0;
-  int32_t chair = 0;
-};
-inline constexpr auto kWealthUpdate = layout::Make<WealthUpdate>(
-    116, I32(0, &WealthUpdate::userId), I32(4, &WealthUpdate::kind), I32(8, &WealthUpdate::selector),
-    I32(12, &WealthUpdate::gameId), I32(24, &WealthUpdate::value), I32(112, &WealthUpdate::chair));
-inline constexpr auto kWealthUpdateHooked = layout::Relocate(kWealthUpdate, 156, {0, 4, 8, 12, 24, 152});
-
-// The seats' names: eight entries of 52 bytes, a nickname at the start of
-// each.
-struct SeatName {
-  std::string nickname;
-};
-inline constexpr auto kSeatName = layout::Make<SeatName>(52, Text(0, 52, &SeatName::nickname));
-inline constexpr auto kSeatNames = layout::EntriesOf(kSeatName, 0, 52, kSeats);
-
-// A change of one player's word (notifications 211430 and 211440): the
-// user, the chair and the new character id or member flag.
-struct PlayerChange {
-  int32_t userId = 0;
-  int32_t chair = 0;
-  int32_t value = 0;
-};
-inline constexpr auto kPlayerChange = layout::Make<PlayerChange>(
-    12, I32(0, &PlayerChange::userId), I32(4, &PlayerChange::chair), I32(8, &PlayerChange::value));
-
-// A leave request of a seated player (notification 201212): the
-// requester and the reason typed.
-struct LeaveRequest {
-  int32_t userId = 0;
-  std::string reason;
-};
-constexpr uint32_t kLeaveReasonMax = 1024;
-inline constexpr auto kLeaveRequest = layout::Make<LeaveRequest>(
-    20, I32(0, &LeaveRequest::userId), layout::Tail(20, kLeaveReasonMax, &LeaveRequest::reason));
 
 }  // namespace table_layout

@@ -253,25 +253,6 @@ std::string TableRecords::MatchAwardPage() const {
   return info.awardPage;
 }
 
-bool TableRecords::SetMatchTable(const uint8_t* data, size_t length) {
-  using namespace table_layout;
-  table_layout::MatchTable head;
-  if (layout::Result r = kMatchTable.Read(data, length, head); !r) return Refuse("match table", r);
-  if (head.playerCount < 0) return Refuse("match table", layout::Result::BadCount(head.playerCount, kSeats));
-  const int64_t n = std::min<int64_t>(head.playerCount, kSeats);
-  std::vector<KeptRecord> kept;
-  if (layout::Result r = kMatchTablePlayers.Read(data, length, n, kept); !r) return Refuse("match table", r);
-  // The table and its players are kept whole, each read through its layout
-  // when a field is needed.
-  MATCH_TABLE_RECORD table;
-  std::memcpy(table.bytes, data, sizeof(table.bytes));  // as long as the head just read
-  std::vector<MATCH_PLAYER_RECORD> players(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i)
-    std::memcpy(players[i].bytes, kept[i].bytes.data(), sizeof(players[i].bytes));
-  SetMatchTable(table, players);
-  return true;
-}
-
 void TableRecords::SetMatchTable(const MATCH_TABLE_RECORD& table, const std::vector<MATCH_PLAYER_RECORD>& players) {
   using namespace table_layout;
   matchTable_ = table;
@@ -350,47 +331,26 @@ void TableRecords::ReadEntries(const std::vector<table_layout::TableEntry>& entr
   }
 }
 
-bool TableRecords::SetSeatsFromTable(const uint8_t* data, size_t length) {
-  using namespace table_layout;
-  LookOnTable head;
-  std::vector<TableEntry> entries;
-  if (layout::Result r = kLookOnTable.Read(data, length, head); !r) return Refuse("look-on table", r);
-  if (layout::Result r = kLookOnTableEntries.Read(data, length, head.count, entries); !r)
-    return Refuse("look-on table", r);
+void TableRecords::SetSeatsFromTable(const table_layout::LookOnSeats& table) {
+  const table_layout::LookOnTable& head = table.table;
   for (int i = 0; i < head.count; ++i)
     if (head.userIds[i] == ownUserId_ && ownUserId_ != 0) ownChair_ = i;
   ownTable_ = head.tableNumber;
   table_.SetTableNumber(ownTable_);
   table_.SetPlayerCount(head.count);
   ClearSeats();
-  ReadEntries(entries, false, false);
-  return true;
+  ReadEntries(table.entries, false, false);
 }
 
-bool TableRecords::UpdateSeats(const uint8_t* data, size_t length) {
-  using namespace table_layout;
-  TableUpdate head;
-  std::vector<TableEntry> entries;
-  if (layout::Result r = kTableUpdate.Read(data, length, head); !r) return Refuse("table update", r);
-  if (layout::Result r = kTableUpdateEntries.Read(data, length, head.count, entries); !r)
-    return Refuse("table update", r);
-  ReadEntries(entries, true, false);
-  return true;
-}
+void TableRecords::UpdateSeats(const table_layout::SeatsUpdate& update) { ReadEntries(update.entries, true, false); }
 
-bool TableRecords::SetSeatsFromList(const uint8_t* data, size_t length) {
-  using namespace table_layout;
-  SeatList head;
-  std::vector<TableEntry> entries;
-  if (layout::Result r = kSeatList.Read(data, length, head); !r) return Refuse("seat list", r);
-  if (layout::Result r = kSeatListEntries.Read(data, length, head.count, entries); !r) return Refuse("seat list", r);
-  ownTable_ = head.tableNumber;
-  ownChair_ = head.ownChair;
+void TableRecords::SetSeatsFromList(const table_layout::SeatListUpdate& list) {
+  ownTable_ = list.list.tableNumber;
+  ownChair_ = list.list.ownChair;
   table_.SetTableNumber(ownTable_);
-  table_.SetPlayerCount(head.count);
+  table_.SetPlayerCount(list.list.count);
   ClearSeats();
-  ReadEntries(entries, false, true);
-  return true;
+  ReadEntries(list.entries, false, true);
 }
 
 void TableRecords::ClearScoreRows() {
@@ -446,9 +406,7 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
   return true;
 }
 
-bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
-  table_layout::AfterRound a;
-  if (layout::Result r = table_layout::kAfterRound.Read(data, length, a); !r) return Refuse("player after round", r);
+void TableRecords::UpdatePlayerAfterRound(const table_layout::AfterRound& a) {
   if (IsSeatOccupied(a.chair)) {
     PLAYER_RECORD& s = seats_[a.chair];
     s.levelId = a.levelId;
@@ -460,7 +418,6 @@ bool TableRecords::UpdatePlayerAfterRound(const uint8_t* data, size_t length) {
   }
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
-  return true;
 }
 
 void TableRecords::SetWealthValue(int chair, bool silver, int32_t value) {
@@ -475,29 +432,22 @@ void TableRecords::SetWealthValue(int chair, bool silver, int32_t value) {
   }
 }
 
-bool TableRecords::SetPlayerSilver(const uint8_t* data, size_t length) {
-  table_layout::WealthValue v;
-  if (layout::Result r = table_layout::kWealthValue.Read(data, length, v); !r) return Refuse("silver", r);
+void TableRecords::SetPlayerSilver(const table_layout::SilverUpdate& silver) {
+  const table_layout::WealthValue& v = silver.value;
   if (v.guard != 0 && IsSeatOccupied(v.chair)) SetWealthValue(v.chair, true, v.value);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
-  if (listener_) listener_->OnSilverChanged(data, length);
-  return true;
+  if (listener_) listener_->OnSilverChanged(silver);
 }
 
-bool TableRecords::SetPlayerPoints(const uint8_t* data, size_t length) {
-  table_layout::WealthValue v;
-  if (layout::Result r = table_layout::kWealthValue.Read(data, length, v); !r) return Refuse("points", r);
+void TableRecords::SetPlayerPoints(const table_layout::WealthValue& v) {
   if (v.guard >= 0 && IsSeatOccupied(v.chair)) SetWealthValue(v.chair, false, v.value);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
-  return true;
 }
 
-bool TableRecords::UpdatePlayerWealth(const uint8_t* data, size_t length, bool hooked) {
-  table_layout::WealthUpdate w;
-  const auto& form = hooked ? table_layout::kWealthUpdateHooked : table_layout::kWealthUpdate;
-  if (layout::Result r = form.Read(data, length, w); !r) return Refuse("wealth", r);
+void TableRecords::UpdatePlayerWealth(const table_layout::WealthChange& change, bool hooked) {
+  const table_layout::WealthUpdate& w = change.update;
   if (ValidChair(w.chair) && seats_[w.chair].userId == w.userId && w.kind == 2 && w.gameId == gameId_) {
     if (w.selector == 0 || w.selector == 1) {
       SetWealthValue(w.chair, w.selector == 0, w.value);
@@ -505,30 +455,20 @@ bool TableRecords::UpdatePlayerWealth(const uint8_t* data, size_t length, bool h
     }
   }
   if (listener_) {
-    if (hooked) listener_->OnWealthUpdated(data, length);
-    else listener_->OnWealthShown(data, length);
+    if (hooked) listener_->OnWealthUpdated(w);
+    else listener_->OnWealthShown(change);
   }
-  return true;
 }
 
-bool TableRecords::SetSeatNames(const uint8_t* data, size_t length) {
-  std::vector<table_layout::SeatName> names;
-  if (layout::Result r = table_layout::kSeatNames.Read(data, length, kSeats, names); !r)
-    return Refuse("seat names", r);
-  for (int i = 0; i < chairCount_; ++i) {
+void TableRecords::SetSeatNames(const table_layout::SeatNames& names) {
+  for (int i = 0; i < chairCount_ && i < static_cast<int>(names.names.size()); ++i) {
     if (seats_[i].userId == 0) continue;
-    plat::SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname), names[i].nickname);
+    plat::SetFieldText(seats_[i].nickname, sizeof(seats_[i].nickname), names.names[i].nickname);
   }
-  if (listener_) listener_->OnSeatNames(data, length);
-  return true;
+  if (listener_) listener_->OnSeatNames(names);
 }
 
-int TableRecords::SetPlayerCharacter(const uint8_t* data, size_t length) {
-  table_layout::PlayerChange c;
-  if (layout::Result r = table_layout::kPlayerChange.Read(data, length, c); !r) {
-    Refuse("character", r);
-    return 0;
-  }
+int TableRecords::SetPlayerCharacter(const table_layout::PlayerChange& c) {
   if (!ValidChair(c.chair) || c.value < 0) return 0;
   PLAYER_RECORD* p = FindMutable(c.userId);
   if (!p || p->chair != c.chair || p->characterId == c.value) return 0;
@@ -539,12 +479,7 @@ int TableRecords::SetPlayerCharacter(const uint8_t* data, size_t length) {
   return 1;
 }
 
-int TableRecords::SetPlayerFlagBit0(const uint8_t* data, size_t length) {
-  table_layout::PlayerChange c;
-  if (layout::Result r = table_layout::kPlayerChange.Read(data, length, c); !r) {
-    Refuse("member flag", r);
-    return 0;
-  }
+int TableRecords::SetPlayerFlagBit0(const table_layout::PlayerChange& c) {
   if (!ValidChair(c.chair)) return 0;
   PLAYER_RECORD* p = FindMutable(c.userId);
   if (!p || p->chair != c.chair) return 0;

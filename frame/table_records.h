@@ -22,13 +22,13 @@ class TableRecordsListener {
   virtual void ResetUserList() = 0;
   virtual void RefreshAdvertBar() = 0;
   virtual void RefreshPlayerCard() = 0;
-  // The silver-change record of notification 211020 style updates.
-  virtual void OnSilverChanged(const uint8_t* record, size_t length) = 0;
+  // A silver update (211600), its body as it came for the views.
+  virtual void OnSilverChanged(const table_layout::SilverUpdate& silver) = 0;
   // The first form of a wealth update, for the frame view's display.
-  virtual void OnWealthShown(const uint8_t* record, size_t length) = 0;
+  virtual void OnWealthShown(const table_layout::WealthChange& change) = 0;
   // The second form, for the application's hook.
-  virtual void OnWealthUpdated(const uint8_t* record, size_t length) = 0;
-  virtual void OnSeatNames(const uint8_t* entries, size_t length) = 0;
+  virtual void OnWealthUpdated(const table_layout::WealthUpdate& update) = 0;
+  virtual void OnSeatNames(const table_layout::SeatNames& names) = 0;
   // A seated user's character changed and its card is shown.
   virtual bool IsPlayerCardShown(int32_t userId) = 0;
 };
@@ -104,7 +104,7 @@ class TableRecords {
   std::string MatchAwardPage() const;
   // The match table record and its match players (at most 8 kept); the
   // room, table and seats follow it.
-  bool SetMatchTable(const uint8_t* data, size_t length);
+  void SetMatchTable(const table_layout::MatchTableUpdate& update) { SetMatchTable(update.table, update.players); }
   void SetMatchTable(const MATCH_TABLE_RECORD& table, const std::vector<MATCH_PLAYER_RECORD>& players);
   const MATCH_TABLE_RECORD& MatchTable() const { return matchTable_; }
 
@@ -116,20 +116,21 @@ class TableRecords {
   // when the user is no spectator (a seated player stays).
   bool RemoveSpectator(int32_t userId);
 
-  // Server table records. Each returns false, changing nothing, when the
-  // record is shorter than its count requires.
-  bool SetSeatsFromTable(const uint8_t* data, size_t length);
-  bool UpdateSeats(const uint8_t* data, size_t length);
-  bool SetSeatsFromList(const uint8_t* data, size_t length);
+  // The server's table records, decoded where they arrive (net/table_bodies.h).
+  void SetSeatsFromTable(const table_layout::LookOnSeats& table);
+  void UpdateSeats(const table_layout::SeatsUpdate& update);
+  void SetSeatsFromList(const table_layout::SeatListUpdate& list);
 
   bool OnRoundResult(const uint8_t* data, size_t length);
-  bool UpdatePlayerAfterRound(const uint8_t* data, size_t length);
-  bool SetPlayerSilver(const uint8_t* data, size_t length);
-  bool SetPlayerPoints(const uint8_t* data, size_t length);
-  bool UpdatePlayerWealth(const uint8_t* data, size_t length, bool hooked);
-  bool SetSeatNames(const uint8_t* data, size_t length);
-  int SetPlayerCharacter(const uint8_t* data, size_t length);
-  int SetPlayerFlagBit0(const uint8_t* data, size_t length);
+  void UpdatePlayerAfterRound(const table_layout::AfterRound& after);
+  void SetPlayerSilver(const table_layout::SilverUpdate& silver);
+  void SetPlayerPoints(const table_layout::WealthValue& points);
+  // `hooked`: the second form (211931), also handed to the application.
+  void UpdatePlayerWealth(const table_layout::WealthChange& change, bool hooked);
+  void SetSeatNames(const table_layout::SeatNames& names);
+  // 1 when the change applied.
+  int SetPlayerCharacter(const table_layout::PlayerChange& change);
+  int SetPlayerFlagBit0(const table_layout::PlayerChange& change);
 
   void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const;
 

@@ -212,10 +212,10 @@ void CGameApp::OnReplaySaved(const std::string& path) {
   replayFile_ = path;
 }
 
-void CGameApp::OnWealthUpdated(const uint8_t* record, size_t length) {
-  WealthNotice wealth;
-  if (!game_layout::kWealthNotice.Read(record, length, wealth) || wealth.userId != GetUserId()) return;
-  if (wealth.kind != 2 || wealth.currency != 0 || wealth.amount <= 0) return;
+void CGameApp::OnWealthUpdated(const table_layout::WealthUpdate& wealth) {
+  // An exchange activity's silver (kind 2, selector 0) paid to the own player.
+  if (wealth.userId != GetUserId()) return;
+  if (wealth.kind != 2 || wealth.selector != 0 || wealth.amount <= 0) return;
   AppendSystemNotice(plat::FormatText("兑换活动银两<c=255>%d<>(两)已成功发放到游戏", wealth.amount));
 }
 
@@ -429,7 +429,11 @@ void CGameApp::OnSpectatorTables(const uint8_t* body, size_t length) {
   if (!body || length == 0) return;
   size_t offset = 0;
   if (RoomOptionBit3() && !IsLookOn()) {
-    UpdateSeats(body, length);
+    table_layout::SeatsUpdate seats;
+    if (layout::Result r = table_layout::Read(body, length, seats); r)
+      UpdateSeats(seats);
+    else
+      WriteDailyLog("CGameApp: spectator enter seats refused: %s", r.Reason().c_str());
     // The table record follows the entries the head counts.
     SpectatorEnterHead head;
     const bool read = static_cast<bool>(kSpectatorEnterHead.Read(body, length, head));

@@ -75,7 +75,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   int IsNotifyBlocked() override { return settings_.RejectKanPaiAsk != 0 ? 1 : 0; }
   int GetTileListSize() override { return 32; }
   void OnTableHook65(const uint8_t* body, size_t length) override { OnEnteredTable(body, length); }
-  void OnWealthUpdated(const uint8_t* record, size_t length) override;
+  void OnWealthUpdated(const table_layout::WealthUpdate& update) override;
   void OnGameEnterAsSpectator(const uint8_t* body, size_t length) override { OnSpectatorTables(body, length); }
   void OnNetworkError() override;
 

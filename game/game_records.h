@@ -102,15 +102,6 @@ struct ReliefConfig {
   int32_t threshold = 0;  // the silver below which a player gets it
 };
 
-// The frame's wealth notice as the game reads it: an exchange activity's
-// silver paid to the own player.
-struct WealthNotice {
-  int32_t userId = 0;
-  int32_t kind = 0;       // 2: silver paid out
-  int32_t currency = 0;   // 0: silver
-  int32_t amount = 0;
-};
-
 // The recharge page address (230002): the whole body is the text.
 struct RechargeAddress {
   std::string url;
@@ -144,9 +135,6 @@ constexpr size_t kReliefConfigSize = 124;
 constexpr auto kReliefConfig = layout::Make<ReliefConfig>(
     kReliefConfigSize, I32(4, &ReliefConfig::value), I32(64, &ReliefConfig::opensAt),
     I32(68, &ReliefConfig::closesAt), I32(72, &ReliefConfig::active), I32(80, &ReliefConfig::threshold));
-constexpr auto kWealthNotice =
-    layout::Make<WealthNotice>(36, I32(0, &WealthNotice::userId), I32(4, &WealthNotice::kind),
-                               I32(8, &WealthNotice::currency), I32(32, &WealthNotice::amount));
 
 constexpr auto kRechargeAddress = layout::Make<RechargeAddress>(0, layout::Tail(0, 0xFFFF, &RechargeAddress::url));
 

@@ -6,14 +6,16 @@
 // (tests/support/recording_app.h), and a hook that an implementer forgets
 // fails to compile.
 //
-// Bodies passed to the hooks are borrowed for the call; the hooks read them
-// through their layout descriptions (net/body_layouts.h).
+// The sink decodes the bodies it owns once and the hooks take the records
+// (net/body_layouts.h, net/table_bodies.h); a body still passed as bytes is
+// borrowed for the call and read through its layout.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "net/player_identity.h"
 #include "net/player_records.h"
+#include "net/table_bodies.h"
 
 // Room-option bits (the options word of ROOM_INFO) and room-flag bits.
 namespace room_bits {
@@ -142,19 +144,29 @@ class AppSeats {
   virtual int GetPlayerCount() const = 0;
   virtual void SetPlayerCount(int n) = 0;
   virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const = 0;
-  virtual bool UpdateSeats(const uint8_t* body, size_t length) = 0;
-  virtual bool SetSeatsFromTable(const uint8_t* body, size_t length) = 0;
-  virtual bool SetSeatsFromList(const uint8_t* body, size_t length) = 0;
-  virtual bool SetSeatNames(const uint8_t* body, size_t length) = 0;
-  virtual bool SetMatchTable(const uint8_t* body, size_t length) = 0;
-  virtual bool UpdatePlayerAfterRound(const uint8_t* body, size_t length) = 0;
-  virtual bool SetPlayerSilver(const uint8_t* body, size_t length) = 0;
-  virtual bool SetPlayerPoints(const uint8_t* body, size_t length) = 0;
-  virtual bool UpdatePlayerWealth(const uint8_t* body, size_t length) = 0;
-  virtual bool UpdatePlayerWealthHooked(const uint8_t* body, size_t length) = 0;
-  virtual int SetPlayerCharacter(const uint8_t* body, size_t length) = 0;
-  // Sets or clears the member flag (bit 0) of a player (211440).
-  virtual int SetPlayerFlagBit0(const uint8_t* body, size_t length) = 0;
+  // The seats from the server's table records, decoded by the sink or the
+  // connection (net/table_bodies.h): a table update (the spectator's enter
+  // reply), the look-on table (211028), a seat list (211700).
+  virtual void UpdateSeats(const table_layout::SeatsUpdate& update) = 0;
+  virtual void SetSeatsFromTable(const table_layout::LookOnSeats& table) = 0;
+  virtual void SetSeatsFromList(const table_layout::SeatListUpdate& list) = 0;
+  // 211910: the seats' names.
+  virtual void SetSeatNames(const table_layout::SeatNames& names) = 0;
+  // 211150: the match table and its players.
+  virtual void SetMatchTable(const table_layout::MatchTableUpdate& table) = 0;
+  // 211510: a player's values after a round.
+  virtual void UpdatePlayerAfterRound(const table_layout::AfterRound& after) = 0;
+  // 211600 and 211601: a chair's new silver or points.
+  virtual void SetPlayerSilver(const table_layout::SilverUpdate& silver) = 0;
+  virtual void SetPlayerPoints(const table_layout::WealthValue& points) = 0;
+  // 211930 and 211931: a player's wealth, the second form also to the
+  // application's own handling.
+  virtual void UpdatePlayerWealth(const table_layout::WealthChange& change) = 0;
+  virtual void UpdatePlayerWealthHooked(const table_layout::WealthChange& change) = 0;
+  // 211430: a character change; 1 when it applied (the views hear of it).
+  virtual int SetPlayerCharacter(const table_layout::PlayerChange& change) = 0;
+  // 211440: sets or clears the member flag (bit 0) of a player; 1 when it changed.
+  virtual int SetPlayerFlagBit0(const table_layout::PlayerChange& change) = 0;
   // The ranking area of match rooms (header and at most 100 entries) and its sort.
   virtual void StoreRanking(const uint8_t* bytes, size_t length) = 0;
   virtual int SortRanking() = 0;

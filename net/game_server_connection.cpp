@@ -8,6 +8,7 @@
 
 #include "engine/core/engine_log.h"
 #include "net/body_layouts.h"
+#include "net/table_bodies.h"
 #include "platform/clock.h"
 #include "platform/ini.h"
 #include "platform/text.h"
@@ -365,7 +366,11 @@ void GameServerConnection::OnEnterAsPlayer(const uint8_t* body, size_t length) {
 void GameServerConnection::OnEnterAsSpectator(const uint8_t* body, size_t length) {
   if (length == 0 || !body) return;
   if (app_->RoomOptionBit3() && !app_->IsLookOn()) {
-    app_->UpdateSeats(body, length);
+    table_layout::SeatsUpdate seats;
+    if (layout::Result r = table_layout::Read(body, length, seats); r)
+      app_->UpdateSeats(seats);
+    else
+      WriteDailyLog("GameServerConnection: spectator enter seats refused: %s", r.Reason().c_str());
     SpectatorEnterHead head;
     if (!kSpectatorEnterHead.Read(body, length, head)) return;
     // The offset comes from the body: check it before use.

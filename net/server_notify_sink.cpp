@@ -9,6 +9,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "net/body_layouts.h"
 #include "net/notify_codes.h"
+#include "net/table_bodies.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -78,6 +79,16 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_ELIMINATION_FULL, notify_layout::kValueAt8.size},
     {NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8.size},
     {NOTIFY_SYSTEM_BOARD_TEXT, notify_layout::kTextAt24.size},
+    {NOTIFY_SEAT_NAMES, table_layout::kSeatNames.End(table_layout::kSeats)},
+    {NOTIFY_ELIMINATION_ROUND, table_layout::kMatchTable.size},
+    {NOTIFY_PLAYER_AFTER_ROUND, table_layout::kAfterRound.size},
+    {NOTIFY_PLAYER_SILVER, table_layout::kWealthValue.size},
+    {NOTIFY_PLAYER_POINTS, table_layout::kWealthValue.size},
+    {NOTIFY_PLAYER_WEALTH, table_layout::kWealthUpdate.size},
+    {NOTIFY_PLAYER_WEALTH_HOOKED, table_layout::kWealthUpdateHooked.size},
+    {NOTIFY_SEAT_LIST, table_layout::kSeatList.size},
+    {NOTIFY_CHARACTER_CHANGE, table_layout::kPlayerChange.size},
+    {NOTIFY_MEMBER_FLAG, table_layout::kPlayerChange.size},
 };
 
 }  // namespace
@@ -340,7 +351,12 @@ int ServerNotifySink::Relay211900(const uint8_t* b, size_t n) {
   return 1;
 }
 
-int ServerNotifySink::OnHook211910(const uint8_t* b, size_t n) { return app_->SetSeatNames(b, n); }
+int ServerNotifySink::OnHook211910(const uint8_t* b, size_t n) {
+  table_layout::SeatNames names;
+  if (!Decode(NOTIFY_SEAT_NAMES, b, n, names)) return 0;
+  app_->SetSeatNames(names);
+  return 1;
+}
 
 int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
   Relay(AppView::kTable, EV_TABLE_211920, b, n);
@@ -397,7 +413,9 @@ int ServerNotifySink::OnPlayerLeft(const uint8_t* b, size_t n) {
 int ServerNotifySink::OnTableData(const uint8_t* b, size_t n) {
   notify_layout::TableData table;
   if (!Read(NOTIFY_TABLE_DATA, notify_layout::kTableData, b, n, table)) return 0;
-  if (!app_->SetSeatsFromTable(b, n)) return 0;
+  table_layout::LookOnSeats seats;
+  if (!Decode(NOTIFY_TABLE_DATA, b, n, seats)) return 0;
+  app_->SetSeatsFromTable(seats);
   if (FrameViewOps* root = app_->GetFrameView()) root->OnTableData();
   uint64_t extra = notify_layout::kTableDataEntries + kTableEntryStride * static_cast<uint32_t>(table.count);
   if (table.count < 0 || extra > n) return 1;
@@ -406,7 +424,9 @@ int ServerNotifySink::OnTableData(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnEliminationRound(const uint8_t* b, size_t n) {
-  if (!app_->SetMatchTable(b, n)) return 0;
+  table_layout::MatchTableUpdate table;
+  if (!Decode(NOTIFY_ELIMINATION_ROUND, b, n, table)) return 0;
+  app_->SetMatchTable(table);
   if (FrameViewOps* root = app_->GetFrameView()) root->ShowEliminationRound();
   app_->SetEntered();
   return 1;
@@ -541,23 +561,58 @@ int ServerNotifySink::OnSystemBoardText(const uint8_t* b, size_t n) {
   return 1;
 }
 
-int ServerNotifySink::OnHook211510(const uint8_t* b, size_t n) { return app_->UpdatePlayerAfterRound(b, n); }
-int ServerNotifySink::OnHook211600(const uint8_t* b, size_t n) { return app_->SetPlayerSilver(b, n); }
-int ServerNotifySink::OnHook211601(const uint8_t* b, size_t n) { return app_->SetPlayerPoints(b, n); }
-int ServerNotifySink::OnHook211930(const uint8_t* b, size_t n) { return app_->UpdatePlayerWealth(b, n); }
-int ServerNotifySink::OnHook211931(const uint8_t* b, size_t n) { return app_->UpdatePlayerWealthHooked(b, n); }
+int ServerNotifySink::OnHook211510(const uint8_t* b, size_t n) {
+  table_layout::AfterRound after;
+  if (!Read(NOTIFY_PLAYER_AFTER_ROUND, table_layout::kAfterRound, b, n, after)) return 0;
+  app_->UpdatePlayerAfterRound(after);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211600(const uint8_t* b, size_t n) {
+  table_layout::SilverUpdate silver;
+  if (!Decode(NOTIFY_PLAYER_SILVER, b, n, silver)) return 0;
+  app_->SetPlayerSilver(silver);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211601(const uint8_t* b, size_t n) {
+  table_layout::WealthValue points;
+  if (!Read(NOTIFY_PLAYER_POINTS, table_layout::kWealthValue, b, n, points)) return 0;
+  app_->SetPlayerPoints(points);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211930(const uint8_t* b, size_t n) {
+  table_layout::WealthChange change;
+  if (!Decode(NOTIFY_PLAYER_WEALTH, b, n, change, false)) return 0;
+  app_->UpdatePlayerWealth(change);
+  return 1;
+}
+
+int ServerNotifySink::OnHook211931(const uint8_t* b, size_t n) {
+  table_layout::WealthChange change;
+  if (!Decode(NOTIFY_PLAYER_WEALTH_HOOKED, b, n, change, true)) return 0;
+  app_->UpdatePlayerWealthHooked(change);
+  return 1;
+}
 
 int ServerNotifySink::OnHook211700(const uint8_t* b, size_t n) {
-  if (!app_->SetSeatsFromList(b, n)) return 0;
+  table_layout::SeatListUpdate list;
+  if (!Decode(NOTIFY_SEAT_LIST, b, n, list)) return 0;
+  app_->SetSeatsFromList(list);
   if (FrameViewOps* root = app_->GetFrameView()) root->RelayEvent20();
   return 1;
 }
 
 int ServerNotifySink::Relay211430(const uint8_t* b, size_t n) {
-  return app_->SetPlayerCharacter(b, n) ? RelayBoth(EV_RELAY_CHARACTER, b, n) : 0;
+  table_layout::PlayerChange change;
+  if (!Read(NOTIFY_CHARACTER_CHANGE, table_layout::kPlayerChange, b, n, change)) return 0;
+  return app_->SetPlayerCharacter(change) ? RelayBoth(EV_RELAY_CHARACTER, b, n) : 0;
 }
 int ServerNotifySink::Relay211440(const uint8_t* b, size_t n) {
-  return app_->SetPlayerFlagBit0(b, n) ? RelayBoth(EV_RELAY_MEMBER, b, n) : 0;
+  table_layout::PlayerChange change;
+  if (!Read(NOTIFY_MEMBER_FLAG, table_layout::kPlayerChange, b, n, change)) return 0;
+  return app_->SetPlayerFlagBit0(change) ? RelayBoth(EV_RELAY_MEMBER, b, n) : 0;
 }
 int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214100, b, n); }
 int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214101, b, n); }

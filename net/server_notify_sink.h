@@ -147,6 +147,14 @@ class ServerNotifySink {
     if (!r) WriteDropLog(code, "ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
     return static_cast<bool>(r);
   }
+  // Decodes a record of net/table_bodies.h; false (and a log line with the
+  // reason) when it is refused.
+  template <class R, class... Form>
+  bool Decode(int32_t code, const uint8_t* b, size_t n, R& out, Form... form) const {
+    const layout::Result r = table_layout::Read(b, n, form..., out);
+    if (!r) WriteDailyLog("ServerNotifySink: notification %d dropped: %s", code, r.Reason().c_str());
+    return static_cast<bool>(r);
+  }
   void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");
   // The event to the table view, then to the side view; 1 (handled).
   int RelayBoth(int32_t eventId, const uint8_t* b, size_t n);

@@ -34,11 +34,11 @@ class SeatApp : public testsupport::RecordingApp {
   PLAYER_RECORD* SeatRecord(int chair) override { return records.MutableSeat(chair); }
   bool IsSeatOccupied(int chair) const override { return records.IsSeatOccupied(chair); }
   std::string GetSeatDisplayName(int chair) const override { return records.GetSeatDisplayName(chair); }
-  bool SetPlayerSilver(const uint8_t* b, size_t n) override { return records.SetPlayerSilver(b, n); }
-  bool SetPlayerPoints(const uint8_t* b, size_t n) override { return records.SetPlayerPoints(b, n); }
-  bool SetSeatsFromList(const uint8_t* b, size_t n) override { return records.SetSeatsFromList(b, n); }
-  bool SetSeatsFromTable(const uint8_t* b, size_t n) override { return records.SetSeatsFromTable(b, n); }
-  bool UpdateSeats(const uint8_t* b, size_t n) override { return records.UpdateSeats(b, n); }
+  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records.SetPlayerSilver(s); }
+  void SetPlayerPoints(const table_layout::WealthValue& p) override { records.SetPlayerPoints(p); }
+  void SetSeatsFromList(const table_layout::SeatListUpdate& l) override { records.SetSeatsFromList(l); }
+  void SetSeatsFromTable(const table_layout::LookOnSeats& t) override { records.SetSeatsFromTable(t); }
+  void UpdateSeats(const table_layout::SeatsUpdate& u) override { records.UpdateSeats(u); }
   void AppendChatLine(const std::string& line) override { Touch(line); }
   void ShowMessageBoard(const std::string& text, int, uint32_t, const std::string&) override { Touch(text); }
   bool SendViewEvent(AppView, int32_t id, intptr_t p1, intptr_t) override {

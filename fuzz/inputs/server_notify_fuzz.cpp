@@ -60,7 +60,7 @@ class QuietApp : public testsupport::RecordingApp {
   const PLAYER_RECORD* FindUserRecord(int32_t id) const override { return records.FindUserRecord(id); }
   std::string GetUserName(int32_t id) const override { return records.GetUserName(id); }
   int GetUserChair(int32_t id) const override { return records.GetUserChair(id); }
-  bool UpdateSeats(const uint8_t* b, size_t n) override { return records.UpdateSeats(b, n); }
+  void UpdateSeats(const table_layout::SeatsUpdate& u) override { records.UpdateSeats(u); }
   uint32_t GetRoomOptions() const override { return options; }
   ReplyBuffer GetGameConfig() override { return {config.data(), config.size()}; }
   ReplyBuffer QueryGameInfo() override { return {info.data(), info.size()}; }
@@ -87,19 +87,17 @@ class QuietApp : public testsupport::RecordingApp {
   void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override {
     records.PlayerRecordFromWire(r, wire);
   }
-  bool SetSeatsFromTable(const uint8_t* b, size_t n) override { return records.SetSeatsFromTable(b, n); }
-  bool SetSeatsFromList(const uint8_t* b, size_t n) override { return records.SetSeatsFromList(b, n); }
-  bool SetSeatNames(const uint8_t* b, size_t n) override { return records.SetSeatNames(b, n); }
-  bool SetMatchTable(const uint8_t* b, size_t n) override { return records.SetMatchTable(b, n); }
-  bool UpdatePlayerAfterRound(const uint8_t* b, size_t n) override { return records.UpdatePlayerAfterRound(b, n); }
-  bool SetPlayerSilver(const uint8_t* b, size_t n) override { return records.SetPlayerSilver(b, n); }
-  bool SetPlayerPoints(const uint8_t* b, size_t n) override { return records.SetPlayerPoints(b, n); }
-  bool UpdatePlayerWealth(const uint8_t* b, size_t n) override { return records.UpdatePlayerWealth(b, n, false); }
-  bool UpdatePlayerWealthHooked(const uint8_t* b, size_t n) override {
-    return records.UpdatePlayerWealth(b, n, true);
-  }
-  int SetPlayerCharacter(const uint8_t* b, size_t n) override { return records.SetPlayerCharacter(b, n); }
-  int SetPlayerFlagBit0(const uint8_t* b, size_t n) override { return records.SetPlayerFlagBit0(b, n); }
+  void SetSeatsFromTable(const table_layout::LookOnSeats& t) override { records.SetSeatsFromTable(t); }
+  void SetSeatsFromList(const table_layout::SeatListUpdate& l) override { records.SetSeatsFromList(l); }
+  void SetSeatNames(const table_layout::SeatNames& names) override { records.SetSeatNames(names); }
+  void SetMatchTable(const table_layout::MatchTableUpdate& t) override { records.SetMatchTable(t); }
+  void UpdatePlayerAfterRound(const table_layout::AfterRound& a) override { records.UpdatePlayerAfterRound(a); }
+  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records.SetPlayerSilver(s); }
+  void SetPlayerPoints(const table_layout::WealthValue& p) override { records.SetPlayerPoints(p); }
+  void UpdatePlayerWealth(const table_layout::WealthChange& c) override { records.UpdatePlayerWealth(c, false); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthChange& c) override { records.UpdatePlayerWealth(c, true); }
+  int SetPlayerCharacter(const table_layout::PlayerChange& c) override { return records.SetPlayerCharacter(c); }
+  int SetPlayerFlagBit0(const table_layout::PlayerChange& c) override { return records.SetPlayerFlagBit0(c); }
   void StoreRanking(const uint8_t* b, size_t n) override { Touch(b, n); }
   void SetAdvertText(const std::string& t) override { Touch(t); }
   bool HasMainWindow() const override { return true; }

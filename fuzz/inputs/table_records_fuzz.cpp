@@ -21,12 +21,30 @@ class TouchingListener : public TableRecordsListener {
   void ResetUserList() override {}
   void RefreshAdvertBar() override {}
   void RefreshPlayerCard() override {}
-  void OnSilverChanged(const uint8_t* r, size_t n) override { Touch(r, n); }
-  void OnWealthShown(const uint8_t* r, size_t n) override { Touch(r, n); }
-  void OnWealthUpdated(const uint8_t* r, size_t n) override { Touch(r, n); }
-  void OnSeatNames(const uint8_t* r, size_t n) override { Touch(r, n); }
+  void OnSilverChanged(const table_layout::SilverUpdate& s) override { Touch(s.body.data(), s.body.size()); }
+  void OnWealthShown(const table_layout::WealthChange& c) override { Touch(c.body.data(), c.body.size()); }
+  void OnWealthUpdated(const table_layout::WealthUpdate& u) override { Touch(&u.value, sizeof(u.value)); }
+  void OnSeatNames(const table_layout::SeatNames& names) override {
+    for (const table_layout::SeatName& n : names.names) Touch(n.nickname);
+  }
   bool IsPlayerCardShown(int32_t userId) override { return userId & 1; }
 };
+
+// A record decoded as the sink decodes it, then handed to `apply`; false
+// when the body is refused.
+template <class R, class Apply, class... Form>
+bool Decoded(const uint8_t* b, size_t n, Apply apply, Form... form) {
+  R r;
+  if (!table_layout::Read(b, n, form..., r)) return false;
+  apply(r);
+  return true;
+}
+template <class R, class L, class Apply>
+bool ReadWith(const L& layout, const uint8_t* b, size_t n, Apply apply) {
+  R r;
+  if (!layout.Read(b, n, r)) return false;
+  return apply(r);
+}
 
 int32_t Word(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -60,19 +78,24 @@ bool Run(TableRecords& t, uint8_t op, const uint8_t* b, size_t n) {
   switch (op % 17) {
     case 0: return t.LoadHallStartData(b, n);
     case 1: return t.LoadMatchStartData(b, n);
-    case 2: return t.SetMatchTable(b, n);
-    case 3: return t.SetSeatsFromTable(b, n);
-    case 4: return t.UpdateSeats(b, n);
-    case 5: return t.SetSeatsFromList(b, n);
+    case 2: return Decoded<table_layout::MatchTableUpdate>(b, n, [&](const auto& r) { t.SetMatchTable(r); });
+    case 3: return Decoded<table_layout::LookOnSeats>(b, n, [&](const auto& r) { t.SetSeatsFromTable(r); });
+    case 4: return Decoded<table_layout::SeatsUpdate>(b, n, [&](const auto& r) { t.UpdateSeats(r); });
+    case 5: return Decoded<table_layout::SeatListUpdate>(b, n, [&](const auto& r) { t.SetSeatsFromList(r); });
     case 6: return t.OnRoundResult(b, n);
-    case 7: return t.UpdatePlayerAfterRound(b, n);
-    case 8: return t.SetPlayerSilver(b, n);
-    case 9: return t.SetPlayerPoints(b, n);
-    case 10: return t.UpdatePlayerWealth(b, n, false);
-    case 11: return t.UpdatePlayerWealth(b, n, true);
-    case 12: return t.SetSeatNames(b, n);
-    case 13: return t.SetPlayerCharacter(b, n) != 0;
-    case 14: return t.SetPlayerFlagBit0(b, n) != 0;
+    case 7:
+      return ReadWith<table_layout::AfterRound>(table_layout::kAfterRound, b, n, [&](const auto& r) { return t.UpdatePlayerAfterRound(r), true; });
+    case 8: return Decoded<table_layout::SilverUpdate>(b, n, [&](const auto& r) { t.SetPlayerSilver(r); });
+    case 9: return ReadWith<table_layout::WealthValue>(table_layout::kWealthValue, b, n, [&](const auto& r) { return t.SetPlayerPoints(r), true; });
+    case 10:
+      return Decoded<table_layout::WealthChange>(b, n, [&](const auto& r) { t.UpdatePlayerWealth(r, false); }, false);
+    case 11:
+      return Decoded<table_layout::WealthChange>(b, n, [&](const auto& r) { t.UpdatePlayerWealth(r, true); }, true);
+    case 12: return Decoded<table_layout::SeatNames>(b, n, [&](const auto& r) { t.SetSeatNames(r); });
+    case 13:
+      return ReadWith<table_layout::PlayerChange>(table_layout::kPlayerChange, b, n, [&](const auto& r) { return t.SetPlayerCharacter(r) != 0; });
+    case 14:
+      return ReadWith<table_layout::PlayerChange>(table_layout::kPlayerChange, b, n, [&](const auto& r) { return t.SetPlayerFlagBit0(r) != 0; });
     case 15:
       if (n >= 16) t.SetOwnIdentity(Word(b), Word(b + 4), Word(b + 8), Word(b + 12));
       return true;

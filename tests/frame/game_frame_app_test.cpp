@@ -778,14 +778,16 @@ TEST_F(TimerTest, TheApplicationGivesTheRootViewItsWindowFilesAndMatchData) {
   root->AttachSubSystem(side);
   std::vector<uint8_t> names(52 * 8, 0);
   std::memcpy(names.data() + 52 * 2, "Bob", 3);
-  ASSERT_TRUE(app.SetSeatNames(names.data(), names.size()));
+  table_layout::SeatNames seatNames;
+  ASSERT_TRUE(table_layout::Read(names.data(), names.size(), seatNames));
+  app.SetSeatNames(seatNames);
   ASSERT_FALSE(side->events.empty());
   EXPECT_EQ(side->events.back().first, SeatNamesRelay::kId);
   root->ShowPlayerCardAtCursor(1001, 0);
   ASSERT_NE(root->GetPlayerBoard(), nullptr);
   ASSERT_TRUE(root->GetPlayerBoard()->IsVisible());
   const int32_t change[3] = {1001, 2, 6};
-  EXPECT_EQ(app.SetPlayerCharacter(reinterpret_cast<const uint8_t*>(change), sizeof change), 1);
+  EXPECT_EQ(app.SetPlayerCharacter({.userId = change[0], .chair = change[1], .value = change[2]}), 1);
   EXPECT_EQ(root->GetShownCharacterId(), 6) << "the shown card was filled again";
   app.GetMainWnd()->DestroyWindow();
 }
@@ -801,9 +803,13 @@ TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanelWithTheirLength) {
   std::memcpy(silver.data() + 4, &chair, 4);
   std::memcpy(silver.data() + 8, &changed, 4);
   std::memcpy(silver.data() + 16, &value, 4);
-  ASSERT_TRUE(app.SetPlayerSilver(silver.data(), silver.size()));
+  table_layout::SilverUpdate silverUpdate;
+  ASSERT_TRUE(table_layout::Read(silver.data(), silver.size(), silverUpdate));
+  app.SetPlayerSilver(silverUpdate);
   std::vector<uint8_t> wealth(116, 0);
-  ASSERT_TRUE(app.UpdatePlayerWealth(wealth.data(), wealth.size()));
+  table_layout::WealthChange wealthChange;
+  ASSERT_TRUE(table_layout::Read(wealth.data(), wealth.size(), false, wealthChange));
+  app.UpdatePlayerWealth(wealthChange);
   auto got = [&](int32_t id) {
     for (const auto& e : side->events)
       if (e.first == id) return e.second;

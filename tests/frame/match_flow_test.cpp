@@ -60,10 +60,8 @@ class FlowApp : public testsupport::RecordingApp {
   GameFrameView* view = nullptr;
   FrameViewOps* GetFrameView() override { return view; }
   void SetMatchState(int32_t s) override { host->state = s; }
-  bool SetMatchTable(const uint8_t* b, size_t n) override {
-    if (n < 244) return false;
-    host->round = WordAt(b, n, 224);
-    return true;
+  void SetMatchTable(const table_layout::MatchTableUpdate& t) override {
+    host->round = table_layout::ReadMatchTable(t.table).eliminationRound;
   }
   MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t id) override { return host->FindMatchPlayerMutable(id); }
   bool SendViewEvent(AppView, int32_t, intptr_t, intptr_t) override { return true; }

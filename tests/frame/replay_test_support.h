@@ -32,9 +32,9 @@ class SeatApp : public testsupport::RecordingApp {
   void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override {
     records.PlayerRecordFromWire(r, wire);
   }
-  bool SetPlayerSilver(const uint8_t* b, size_t n) override {
+  void SetPlayerSilver(const table_layout::SilverUpdate& silver) override {
     Note("SetPlayerSilver");
-    return records.SetPlayerSilver(b, n);
+    records.SetPlayerSilver(silver);
   }
   TableRecords records;
 };

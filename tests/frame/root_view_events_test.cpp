@@ -46,6 +46,7 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
   EXPECT_EQ(rig.view->table->heard.back().userId, 7);
 
   const uint8_t body[44] = {};
+  const table_layout::SeatNames names;
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -63,7 +64,7 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
       {"20", [&] { rig.view->RelayEvent20(); }, {FE_TABLE_CHANGE}, {FE_TABLE_CHANGE, FE_REBUILD_USER_LIST}},
       {"21", [&] { rig.view->RelayEvent21(body, sizeof body); }, {SilverChangeRelay::kId}, {SilverChangeRelay::kId}},
       {"104", [&] { rig.view->SendSubSystemEvent104(body, sizeof body); }, {}, {WealthChangeRelay::kId}},
-      {"62", [&] { rig.view->RelayEvent62(body); }, {SeatNamesRelay::kId}, {SeatNamesRelay::kId}},
+      {"62", [&] { rig.view->RelayEvent62(names); }, {SeatNamesRelay::kId}, {SeatNamesRelay::kId}},
       {"3", [&] { rig.view->SendMainGameEvent3(); }, {FE_REPLAY_RESTORED}, {}},
   };
   for (const Case& c : cases) {

@@ -227,47 +227,6 @@ TEST(TableLayouts, MatchStartAndStateBlocks) {
   EXPECT_EQ(st.state, 500);
 }
 
-// A table record of n entries, each with its chair and user id.
-std::vector<uint8_t> WithEntries(std::vector<uint8_t> head, size_t at, const std::vector<std::pair<int, int>>& seats) {
-  for (size_t i = 0; i < seats.size(); ++i) {
-    TableEntry e;
-    e.wirePlayer.assign(kWirePlayerSize, 0);
-    std::memcpy(e.wirePlayer.data(), &seats[i].second, 4);
-    e.chair = seats[i].first;
-    kTableEntry.WriteAt(head, at + i * kTableEntrySize, e);
-  }
-  return head;
-}
-
-TEST(TableLayouts, ServerTableRecordsAndTheirEntries) {
-  LookOnTable look{9, 2, {11, 12, 0, 0, 0, 0, 0, 0}};
-  std::vector<uint8_t> b = WithEntries(kLookOnTable.Write(look), 64, {{0, 11}, {1, 12}});
-  ASSERT_EQ(b.size(), 64 + 2 * 136u);
-  ExpectWords(b, {{4, 9}, {8, 2}, {12, 11}, {16, 12}, {64, 11}, {64 + 16, 0}, {64 + 136, 12}, {64 + 136 + 16, 1}});
-  LookOnTable lookBack;
-  std::vector<TableEntry> entries;
-  ASSERT_TRUE(kLookOnTable.Read(b, lookBack));
-  ASSERT_TRUE(kLookOnTableEntries.Read(b.data(), b.size(), lookBack.count, entries));
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[1].chair, 1);
-  EXPECT_FALSE(kLookOnTableEntries.Read(b.data(), b.size() - 1, 2, entries)) << "the last entry short";
-  EXPECT_FALSE(kLookOnTable.Read(kLookOnTable.Write({9, 9, {}}), lookBack)) << "more than eight seats";
-
-  std::vector<uint8_t> u = WithEntries(kTableUpdate.Write({1}), 60, {{3, 33}});
-  ExpectWords(u, {{8, 1}, {60, 33}, {76, 3}});
-  TableUpdate update;
-  ASSERT_TRUE(kTableUpdate.Read(u, update));
-  ASSERT_TRUE(kTableUpdateEntries.Read(u.data(), u.size(), update.count, entries));
-  EXPECT_EQ(entries[0].chair, 3);
-
-  std::vector<uint8_t> l = WithEntries(kSeatList.Write({5, 2, 1}), 68, {{2, 44}});
-  ExpectWords(l, {{8, 5}, {12, 2}, {16, 1}, {68, 44}, {84, 2}});
-  SeatList list;
-  ASSERT_TRUE(kSeatList.Read(l, list));
-  EXPECT_EQ(list.ownChair, 2);
-  EXPECT_FALSE(kSeatList.Read(kSeatList.Write({5, 2, -1}), list)) << "a negative count";
-}
-
 TEST(TableLayouts, RoundResultRowsAndTitles) {
   RoundResult r;
   r.playerCount = 4;
@@ -290,47 +249,6 @@ TEST(TableLayouts, RoundResultRowsAndTitles) {
   EXPECT_EQ(back.third, r.third);
   EXPECT_EQ(back.leftOut, 5u);
   EXPECT_EQ(titles[1].text, "t1");
-}
-
-TEST(TableLayouts, SingleFieldUpdates) {
-  const std::vector<uint8_t> after = kAfterRound.Write({1, 2, 3, 4, 5, 6, "lv"});
-  ASSERT_EQ(after.size(), 64u);
-  ExpectWords(after, {{4, 1}, {24, 2}, {28, 3}, {32, 4}, {36, 5}, {44, 6}});
-  EXPECT_EQ(TextAt(after, 48, 16), "lv");
-
-  const std::vector<uint8_t> value = kWealthValue.Write({2, 1, 500});
-  ASSERT_EQ(value.size(), 20u);
-  ExpectWords(value, {{4, 2}, {8, 1}, {16, 500}});
-
-  const WealthUpdate w{7, 2, 1, 3, 99, 4};
-  const std::vector<uint8_t> shown = kWealthUpdate.Write(w), hooked = kWealthUpdateHooked.Write(w);
-  ASSERT_EQ(shown.size(), 116u);
-  ASSERT_EQ(hooked.size(), 156u);
-  ExpectWords(shown, {{0, 7}, {4, 2}, {8, 1}, {12, 3}, {24, 99}, {112, 4}});
-  ExpectWords(hooked, {{0, 7}, {24, 99}, {112, 0}, {152, 4}});
-  WealthUpdate back;
-  ASSERT_TRUE(kWealthUpdateHooked.Read(hooked, back));
-  EXPECT_EQ(back.chair, 4);
-  EXPECT_FALSE(kWealthUpdateHooked.Read(shown, back)) << "the first form is too short for the second";
-
-  std::vector<uint8_t> names;
-  kSeatNames.Write(names, {{"a"}, {"b"}, {}, {}, {}, {}, {}, {"h"}});
-  ASSERT_EQ(names.size(), 8 * 52u);
-  EXPECT_EQ(TextAt(names, 52, 52), "b");
-  EXPECT_EQ(TextAt(names, 7 * 52, 52), "h");
-
-  const std::vector<uint8_t> change = kPlayerChange.Write({1001, 3, 1});
-  ExpectWords(change, {{0, 1001}, {4, 3}, {8, 1}});
-
-  std::vector<uint8_t> leave = kLeaveRequest.Write({55, "reason"});
-  ExpectWords(leave, {{0, 55}});
-  EXPECT_EQ(TextAt(leave, 20, leave.size() - 20), "reason");
-  LeaveRequest request;
-  ASSERT_TRUE(kLeaveRequest.Read(leave, request));
-  EXPECT_EQ(request.reason, "reason");
-  leave.resize(20);
-  ASSERT_TRUE(kLeaveRequest.Read(leave, request)) << "a request without a reason";
-  EXPECT_EQ(request.reason, "");
 }
 
 }  // namespace

@@ -249,7 +249,9 @@ TEST_F(TableRecordsTest, SumsOutOfRangeAreHeldAtTheLimit) {
   std::vector<uint8_t> after(64, 0);
   const int32_t words[][2] = {{24, INT32_MAX}, {32, 1}, {28, INT32_MIN}, {36, -1}};
   for (const auto& w : words) std::memcpy(after.data() + w[0], &w[1], 4);
-  ASSERT_TRUE(r.UpdatePlayerAfterRound(after.data(), after.size()));
+  table_layout::AfterRound decoded;
+  ASSERT_TRUE(table_layout::kAfterRound.Read(after, decoded));
+  r.UpdatePlayerAfterRound(decoded);
   EXPECT_EQ(r.Seat(0).points, INT32_MAX);
   EXPECT_EQ(r.Seat(0).silver, INT32_MIN);
 }
@@ -293,13 +295,15 @@ TEST_F(TableRecordsTest, WireFormRoundTripsAndTablesAreBounded) {
   put(16, 2);
   std::memcpy(list.data() + 68, wire, 120);
   PlayerRecordToWireBytes(list.data() + 68 + 136, Player(7, 3));
-  ASSERT_TRUE(rec.SetSeatsFromList(list.data(), list.size()));
+  table_layout::SeatListUpdate seats;
+  ASSERT_TRUE(table_layout::Read(list.data(), list.size(), seats));
+  rec.SetSeatsFromList(seats);
   EXPECT_EQ(rec.OwnChair(), 3);
   EXPECT_EQ(rec.GetSeatUserId(2), 5);
   EXPECT_EQ(rec.GetSeatUserId(3), 7);
-  EXPECT_FALSE(rec.SetSeatsFromList(list.data(), list.size() - 1));
+  EXPECT_FALSE(table_layout::Read(list.data(), list.size() - 1, seats));
   put(16, 9);  // more entries than seats
-  EXPECT_FALSE(rec.SetSeatsFromList(list.data(), list.size()));
+  EXPECT_FALSE(table_layout::Read(list.data(), list.size(), seats));
 }
 
 TEST_F(TableRecordsTest, CharacterAndMemberUpdates) {
@@ -321,10 +325,14 @@ TEST_F(TableRecordsTest, CharacterAndMemberUpdates) {
       {rec3(8, 2, 5), 1}, {rec3(8, 2, 5), 0} /* same id again */, {rec3(8, 3, 6), 0} /* wrong chair */,
       {rec3(8, 9, 6), 0}, {rec3(8, 2, -1), 0}, {rec3(99, 2, 6), 0},
   };
-  for (const Case& c : characters) EXPECT_EQ(rec.SetPlayerCharacter(c.body.data(), c.body.size()), c.expected);
+  auto change = [](const std::vector<uint8_t>& body) {
+    table_layout::PlayerChange c;
+    EXPECT_TRUE(table_layout::kPlayerChange.Read(body, c));
+    return c;
+  };
+  for (const Case& c : characters) EXPECT_EQ(rec.SetPlayerCharacter(change(c.body)), c.expected);
   const Case members[] = {{rec3(8, 2, 1), 1}, {rec3(8, 2, 1), 0}, {rec3(8, 2, 0), 1}, {rec3(8, 1, 1), 0}};
-  for (const Case& c : members) EXPECT_EQ(rec.SetPlayerFlagBit0(c.body.data(), c.body.size()), c.expected);
-  EXPECT_EQ(rec.SetPlayerFlagBit0(nullptr, 0), 0);
+  for (const Case& c : members) EXPECT_EQ(rec.SetPlayerFlagBit0(change(c.body)), c.expected);
 }
 
 }  // namespace

@@ -427,16 +427,14 @@ TEST_F(RecordedAppTest, NoticesOfTheApplication) {
   app.OnReplaySaved("/tmp/r<1>/a.rep");
   EXPECT_EQ(app.ReplayFile(), "/tmp/r<1>/a.rep");
   EXPECT_NE(app.chat.back().find("<url_text=/tmp/r#<1#>, /tmp/r#<1#>/a.rep>"), std::string::npos) << app.chat.back();
-  std::vector<uint8_t> wealth(36, 0);
-  Put(wealth, 0, 5);
-  Put(wealth, 4, 2);
-  Put(wealth, 32, 800);
-  app.OnWealthUpdated(wealth.data(), wealth.size());
+  table_layout::WealthUpdate wealth{.userId = 5, .kind = 2, .amount = 800};
+  app.OnWealthUpdated(wealth);
   ASSERT_EQ(app.chat.size(), 3u);
   EXPECT_NE(app.chat.back().find("<c=255>800<>"), std::string::npos);
-  Put(wealth, 0, 6);  // another user
-  app.OnWealthUpdated(wealth.data(), wealth.size());
-  app.OnWealthUpdated(wealth.data(), 20);  // short
+  wealth.userId = 6;  // another user
+  app.OnWealthUpdated(wealth);
+  wealth = {.userId = 5, .kind = 2, .selector = 1, .amount = 800};  // points, not silver
+  app.OnWealthUpdated(wealth);
   EXPECT_EQ(app.chat.size(), 3u);
   // A round start outside the viewer writes its two chat lines.
   std::vector<uint8_t> start(wire::kStartSize, 0);

@@ -31,7 +31,7 @@ TEST(GameRecords, TheEndOfTheTable) {
   EXPECT_FALSE(game_layout::kSessionEnd.Read(b.data(), 27, e));
 }
 
-TEST(GameRecords, TheReliefConfigurationAndTheWealthNotice) {
+TEST(GameRecords, TheReliefConfiguration) {
   const auto config = Body(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}});
   ReliefConfig c;
   ASSERT_TRUE(game_layout::kReliefConfig.Read(config, c));
@@ -41,15 +41,6 @@ TEST(GameRecords, TheReliefConfigurationAndTheWealthNotice) {
   EXPECT_EQ(c.active, 1);
   EXPECT_EQ(c.threshold, 500);
   EXPECT_EQ(game_layout::kReliefConfig.Write(c), config);
-
-  const auto wealth = Body(36, {{0, 5}, {4, 2}, {8, 0}, {32, 800}});
-  WealthNotice w;
-  ASSERT_TRUE(game_layout::kWealthNotice.Read(wealth, w));
-  EXPECT_EQ(w.userId, 5);
-  EXPECT_EQ(w.kind, 2);
-  EXPECT_EQ(w.amount, 800);
-  EXPECT_EQ(game_layout::kWealthNotice.Write(w), wealth);
-  EXPECT_FALSE(game_layout::kWealthNotice.Read(wealth.data(), 35, w));
 }
 
 TEST(GameRecords, TheRechargeAddressIsTheWholeBody) {

@@ -53,10 +53,7 @@ class FakeApp : public testsupport::RecordingApp {
   void OnSilverBelowMinimum(const uint8_t*, size_t) override { hooks.push_back("below"); }
   void OnMatchStartData(const uint8_t*, size_t) override { hooks.push_back("matchstart"); }
   void AppendChatLine(const std::string& line) override { chat.push_back(line); }
-  bool UpdateSeats(const uint8_t*, size_t) override {
-    hooks.push_back("seats");
-    return true;
-  }
+  void UpdateSeats(const table_layout::SeatsUpdate&) override { hooks.push_back("seats"); }
 
   PLAYER_RECORD own;
   bool hasOwn = true, lookOn = false, bank = true;

@@ -73,17 +73,17 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   int GetPlayerCount() const override { return players; }
   void SetPlayerCount(int n) override { players = n; }
   void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override { PlayerRecordFromWireBytes(r, wire); }
-  bool SetSeatsFromTable(const uint8_t*, size_t) override { return Hook("SetSeatsFromTable"); }
-  bool SetSeatNames(const uint8_t*, size_t) override { return Hook("SetSeatNames"); }
-  bool SetMatchTable(const uint8_t*, size_t) override { return Hook("SetMatchTable"); }
-  bool SetSeatsFromList(const uint8_t*, size_t) override { return Hook("SetSeatsFromList"); }
-  bool UpdatePlayerAfterRound(const uint8_t*, size_t) override { return Hook("UpdatePlayerAfterRound"); }
-  bool SetPlayerSilver(const uint8_t*, size_t) override { return Hook("SetPlayerSilver"); }
-  bool SetPlayerPoints(const uint8_t*, size_t) override { return Hook("SetPlayerPoints"); }
-  bool UpdatePlayerWealth(const uint8_t*, size_t) override { return Hook("UpdatePlayerWealth"); }
-  bool UpdatePlayerWealthHooked(const uint8_t*, size_t) override { return Hook("UpdatePlayerWealthHooked"); }
-  int SetPlayerCharacter(const uint8_t*, size_t) override { return Hook("SetPlayerCharacter"); }
-  int SetPlayerFlagBit0(const uint8_t*, size_t) override { return Hook("SetPlayerFlagBit0"); }
+  void SetSeatsFromTable(const table_layout::LookOnSeats&) override { Hook("SetSeatsFromTable"); }
+  void SetSeatNames(const table_layout::SeatNames&) override { Hook("SetSeatNames"); }
+  void SetMatchTable(const table_layout::MatchTableUpdate&) override { Hook("SetMatchTable"); }
+  void SetSeatsFromList(const table_layout::SeatListUpdate&) override { Hook("SetSeatsFromList"); }
+  void UpdatePlayerAfterRound(const table_layout::AfterRound&) override { Hook("UpdatePlayerAfterRound"); }
+  void SetPlayerSilver(const table_layout::SilverUpdate&) override { Hook("SetPlayerSilver"); }
+  void SetPlayerPoints(const table_layout::WealthValue&) override { Hook("SetPlayerPoints"); }
+  void UpdatePlayerWealth(const table_layout::WealthChange&) override { Hook("UpdatePlayerWealth"); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthChange&) override { Hook("UpdatePlayerWealthHooked"); }
+  int SetPlayerCharacter(const table_layout::PlayerChange&) override { return Hook("SetPlayerCharacter"); }
+  int SetPlayerFlagBit0(const table_layout::PlayerChange&) override { return Hook("SetPlayerFlagBit0"); }
   void SetEntered() override { Hook("SetEntered"); }
   void StoreRanking(const uint8_t* b, size_t n) override {
     ranking.assign(b, b + n);

@@ -92,18 +92,18 @@ class RecordingApp : public AppServices {
   int GetPlayerCount() const override { return playerCount; }
   void SetPlayerCount(int n) override { playerCount = n; }
   void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override { PlayerRecordFromWireBytes(r, wire); }
-  bool UpdateSeats(const uint8_t*, size_t) override { return Note("UpdateSeats"); }
-  bool SetSeatsFromTable(const uint8_t*, size_t) override { return Note("SetSeatsFromTable"); }
-  bool SetSeatsFromList(const uint8_t*, size_t) override { return Note("SetSeatsFromList"); }
-  bool SetSeatNames(const uint8_t*, size_t) override { return Note("SetSeatNames"); }
-  bool SetMatchTable(const uint8_t*, size_t) override { return Note("SetMatchTable"); }
-  bool UpdatePlayerAfterRound(const uint8_t*, size_t) override { return Note("UpdatePlayerAfterRound"); }
-  bool SetPlayerSilver(const uint8_t*, size_t) override { return Note("SetPlayerSilver"); }
-  bool SetPlayerPoints(const uint8_t*, size_t) override { return Note("SetPlayerPoints"); }
-  bool UpdatePlayerWealth(const uint8_t*, size_t) override { return Note("UpdatePlayerWealth"); }
-  bool UpdatePlayerWealthHooked(const uint8_t*, size_t) override { return Note("UpdatePlayerWealthHooked"); }
-  int SetPlayerCharacter(const uint8_t*, size_t) override { return Note("SetPlayerCharacter"); }
-  int SetPlayerFlagBit0(const uint8_t*, size_t) override { return Note("SetPlayerFlagBit0"); }
+  void UpdateSeats(const table_layout::SeatsUpdate&) override { Note("UpdateSeats"); }
+  void SetSeatsFromTable(const table_layout::LookOnSeats&) override { Note("SetSeatsFromTable"); }
+  void SetSeatsFromList(const table_layout::SeatListUpdate&) override { Note("SetSeatsFromList"); }
+  void SetSeatNames(const table_layout::SeatNames&) override { Note("SetSeatNames"); }
+  void SetMatchTable(const table_layout::MatchTableUpdate&) override { Note("SetMatchTable"); }
+  void UpdatePlayerAfterRound(const table_layout::AfterRound&) override { Note("UpdatePlayerAfterRound"); }
+  void SetPlayerSilver(const table_layout::SilverUpdate&) override { Note("SetPlayerSilver"); }
+  void SetPlayerPoints(const table_layout::WealthValue&) override { Note("SetPlayerPoints"); }
+  void UpdatePlayerWealth(const table_layout::WealthChange&) override { Note("UpdatePlayerWealth"); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthChange&) override { Note("UpdatePlayerWealthHooked"); }
+  int SetPlayerCharacter(const table_layout::PlayerChange&) override { return Note("SetPlayerCharacter"); }
+  int SetPlayerFlagBit0(const table_layout::PlayerChange&) override { return Note("SetPlayerFlagBit0"); }
   void StoreRanking(const uint8_t*, size_t n) override { Note("StoreRanking:" + std::to_string(n)); }
   int SortRanking() override { return Note("SortRanking"); }
   void SetMatchState(int32_t s) override { Note("MatchState:" + std::to_string(s)); }

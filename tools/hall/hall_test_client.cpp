@@ -47,7 +47,7 @@ class ClientApp : public testsupport::RecordingApp {
   const PLAYER_RECORD* FindUserRecord(int32_t userId) const override { return records_.FindUserRecord(userId); }
   std::string GetUserName(int32_t userId) const override { return records_.GetUserName(userId); }
   int GetUserChair(int32_t userId) const override { return records_.GetUserChair(userId); }
-  bool UpdateSeats(const uint8_t* body, size_t length) override { return records_.UpdateSeats(body, length); }
+  void UpdateSeats(const table_layout::SeatsUpdate& update) override { records_.UpdateSeats(update); }
   int32_t GetRoomValueA() const override { return records_.Room().ValueA(); }
   int32_t GetRoomValueB() const override { return records_.Room().ValueB(); }
   uint32_t GetRoomOptions() const override { return records_.Room().Options(); }

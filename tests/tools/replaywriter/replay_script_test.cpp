@@ -59,7 +59,7 @@ class App : public testsupport::RecordingApp {
   bool IsSeatOccupied(int chair) const override { return records.IsSeatOccupied(chair); }
   const PLAYER_RECORD* FindUserRecord(int32_t id) const override { return records.FindUserRecord(id); }
   PLAYER_RECORD* FindUserRecordMutable(int32_t id) override { return records.FindMutable(id); }
-  bool SetPlayerSilver(const uint8_t* b, size_t n) override { return records.SetPlayerSilver(b, n); }
+  void SetPlayerSilver(const table_layout::SilverUpdate& silver) override { records.SetPlayerSilver(silver); }
   TableRecords records;
 };
 

@@ -1,0 +1,220 @@
+#pragma once
+// The server's table and seat bodies as the notification sink and the
+// connection decode them once, each described once by its layout: the
+// table entries and the seat lists around them, the match table with its
+// players, the seats' names, a player's values after a round, the silver,
+// points and wealth updates, a character or member change and a leave
+// request. The application's hooks take the decoded records (net/app_services.h);
+// the frame's records and views read them by name.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/player_records.h"
+#include "platform/record_layout.h"
+
+namespace table_layout {
+
+using layout::Bytes;
+using layout::I32;
+using layout::I32s;
+using layout::Text;
+using layout::U32;
+
+// The seats of a table: the counts of the server's seat lists lie in 0-8.
+constexpr int kSeats = 8;
+
+// ---- The server's table records ----
+
+// A table entry: the player's 120-byte wire form, whose chair is its word
+// at 16.
+struct TableEntry {
+  std::vector<uint8_t> wirePlayer;
+  int32_t chair = 0;
+};
+inline constexpr auto kTableEntry = layout::Make<TableEntry>(
+    kTableEntrySize, Bytes(0, kWirePlayerSize, &TableEntry::wirePlayer), I32(16, &TableEntry::chair));
+
+// The look-on enter reply's table: the table number, the player count, the
+// user ids by chair, then the entries.
+struct LookOnTable {
+  int32_t tableNumber = 0;
+  int32_t count = 0;
+  std::vector<int32_t> userIds;
+};
+inline constexpr auto kLookOnTable =
+    layout::Make<LookOnTable>(64, I32(4, &LookOnTable::tableNumber), I32(8, &LookOnTable::count).In(0, kSeats),
+                              I32s(12, kSeats, &LookOnTable::userIds));
+inline constexpr auto kLookOnTableEntries = layout::EntriesOf(kTableEntry, 64, kTableEntrySize, kSeats);
+
+// A table update: its count, then the entries.
+struct TableUpdate {
+  int32_t count = 0;
+};
+inline constexpr auto kTableUpdate = layout::Make<TableUpdate>(60, I32(8, &TableUpdate::count).In(0, kSeats));
+inline constexpr auto kTableUpdateEntries = layout::EntriesOf(kTableEntry, 60, kTableEntrySize, kSeats);
+
+// A seat list: the table number, the own chair, the count, then the
+// entries, each for the seat of its own chair.
+struct SeatList {
+  int32_t tableNumber = 0;
+  int32_t ownChair = 0;
+  int32_t count = 0;
+};
+inline constexpr auto kSeatList =
+    layout::Make<SeatList>(68, I32(8, &SeatList::tableNumber), I32(12, &SeatList::ownChair),
+                           I32(16, &SeatList::count).In(0, kSeats));
+inline constexpr auto kSeatListEntries = layout::EntriesOf(kTableEntry, 68, kTableEntrySize, kSeats);
+
+// The 244-byte match table record.
+struct MatchTable {
+  int32_t roomId = 0;
+  int32_t matchId = 0;
+  int32_t tableNumber = 0;
+  int32_t playerCount = 0;  // match player records that follow it (at most 8 are kept)
+  std::vector<int32_t> words116;  // six words the replay keeps
+  int32_t uploadFlag = 0;         // the replay is uploaded
+  std::string text144;
+  std::string text160;
+  int32_t eliminationRound = 0;
+};
+inline constexpr auto kMatchTable = layout::Make<MatchTable>(
+    sizeof(MATCH_TABLE_RECORD), I32(0, &MatchTable::roomId), I32(4, &MatchTable::matchId),
+    I32(8, &MatchTable::tableNumber), I32(12, &MatchTable::playerCount), I32s(116, 6, &MatchTable::words116),
+    I32(140, &MatchTable::uploadFlag), Text(144, 16, &MatchTable::text144), Text(160, 16, &MatchTable::text160),
+    I32(224, &MatchTable::eliminationRound));
+
+// A record kept whole: its bytes as they came.
+struct KeptRecord {
+  std::vector<uint8_t> bytes;
+};
+// The match players that follow the match table record, kept whole.
+inline constexpr auto kKeptMatchPlayer = layout::Make<KeptRecord>(
+    sizeof(MATCH_PLAYER_RECORD), Bytes(0, sizeof(MATCH_PLAYER_RECORD), &KeptRecord::bytes));
+inline constexpr auto kMatchTablePlayers =
+    layout::EntriesOf(kKeptMatchPlayer, sizeof(MATCH_TABLE_RECORD), sizeof(MATCH_PLAYER_RECORD), kSeats);
+
+// A player after a round (notification 211510): the chair, the changes and
+// the values they are added to, the new level.
+struct AfterRound {
+  int32_t chair = 0;
+  int32_t pointsChange = 0;
+  int32_t silverChange = 0;
+  int32_t points = 0;
+  int32_t silver = 0;
+  int32_t levelId = 0;
+  std::string levelTitle;
+};
+inline constexpr auto kAfterRound = layout::Make<AfterRound>(
+    64, I32(4, &AfterRound::chair), I32(24, &AfterRound::pointsChange), I32(28, &AfterRound::silverChange),
+    I32(32, &AfterRound::points), I32(36, &AfterRound::silver), I32(44, &AfterRound::levelId),
+    Text(48, 16, &AfterRound::levelTitle));
+
+// A new silver or points value of a chair (notifications 211600, 211601):
+// applied only when the guard word allows it.
+struct WealthValue {
+  int32_t chair = 0;
+  int32_t guard = 0;
+  int32_t value = 0;
+};
+inline constexpr auto kWealthValue = layout::Make<WealthValue>(
+    20, I32(4, &WealthValue::chair), I32(8, &WealthValue::guard), I32(16, &WealthValue::value));
+
+// A player's wealth update (notifications 211930 and 211931): kind 2 of
+// this game sets silver (selector 0) or points (selector 1); the two forms
+// differ in where the chair lies.
+struct WealthUpdate {
+  int32_t userId = 0;
+  int32_t kind = 0;
+  int32_t selector = 0;
+  int32_t gameId = 0;
+  int32_t value = 0;
+  int32_t amount = 0;  // the amount received
+  int32_t chair = 0;
+};
+inline constexpr auto kWealthUpdate = layout::Make<WealthUpdate>(
+    116, I32(0, &WealthUpdate::userId), I32(4, &WealthUpdate::kind), I32(8, &WealthUpdate::selector),
+    I32(12, &WealthUpdate::gameId), I32(24, &WealthUpdate::value), I32(32, &WealthUpdate::amount),
+    I32(112, &WealthUpdate::chair));
+inline constexpr auto kWealthUpdateHooked = layout::Relocate(kWealthUpdate, 156, {0, 4, 8, 12, 24, 32, 152});
+
+// The seats' names: eight entries of 52 bytes, a nickname at the start of
+// each.
+struct SeatName {
+  std::string nickname;
+};
+inline constexpr auto kSeatName = layout::Make<SeatName>(52, Text(0, 52, &SeatName::nickname));
+inline constexpr auto kSeatNames = layout::EntriesOf(kSeatName, 0, 52, kSeats);
+
+// A change of one player's word (notifications 211430 and 211440): the
+// user, the chair and the new character id or member flag.
+struct PlayerChange {
+  int32_t userId = 0;
+  int32_t chair = 0;
+  int32_t value = 0;
+};
+inline constexpr auto kPlayerChange = layout::Make<PlayerChange>(
+    12, I32(0, &PlayerChange::userId), I32(4, &PlayerChange::chair), I32(8, &PlayerChange::value));
+
+// A leave request of a seated player (notification 201212): the
+// requester and the reason typed.
+struct LeaveRequest {
+  int32_t userId = 0;
+  std::string reason;
+};
+constexpr uint32_t kLeaveReasonMax = 1024;
+inline constexpr auto kLeaveRequest = layout::Make<LeaveRequest>(
+    20, I32(0, &LeaveRequest::userId), layout::Tail(20, kLeaveReasonMax, &LeaveRequest::reason));
+
+// ---- The records the hooks take ----
+
+// The look-on table with its entries (211028, the look-on enter reply).
+struct LookOnSeats {
+  LookOnTable table;
+  std::vector<TableEntry> entries;
+};
+// A table update with its entries (the spectator's enter reply).
+struct SeatsUpdate {
+  TableUpdate head;
+  std::vector<TableEntry> entries;
+};
+// A seat list with its entries (211700).
+struct SeatListUpdate {
+  SeatList list;
+  std::vector<TableEntry> entries;
+};
+// The eight seats' names (211910).
+struct SeatNames {
+  std::vector<SeatName> names;
+};
+// The match table record and the match players after it, kept whole
+// (211150; at most kSeats players are kept).
+struct MatchTableUpdate {
+  MATCH_TABLE_RECORD table{};
+  std::vector<MATCH_PLAYER_RECORD> players;
+};
+// A silver or points value (211600, 211601) with the body as it came,
+// which the views read their own fields of.
+struct SilverUpdate {
+  WealthValue value;
+  std::vector<uint8_t> body;
+};
+// A wealth update of either form (211930, 211931) with the body as it came.
+struct WealthChange {
+  WealthUpdate update;
+  std::vector<uint8_t> body;
+};
+
+// Each record decoded from a body; refused (out left as it was) when the
+// body is short for its head or for the entries the head counts.
+layout::Result Read(const uint8_t* body, size_t length, LookOnSeats& out);
+layout::Result Read(const uint8_t* body, size_t length, SeatsUpdate& out);
+layout::Result Read(const uint8_t* body, size_t length, SeatListUpdate& out);
+layout::Result Read(const uint8_t* body, size_t length, SeatNames& out);
+layout::Result Read(const uint8_t* body, size_t length, MatchTableUpdate& out);
+layout::Result Read(const uint8_t* body, size_t length, SilverUpdate& out);
+// `hooked`: the second form (211931), whose chair lies further on.
+layout::Result Read(const uint8_t* body, size_t length, bool hooked, WealthChange& out);
+
+}  // namespace table_layout
