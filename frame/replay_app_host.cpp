@@ -16,6 +16,8 @@ int32_t AppReplayHost::GetGameId() const { return app_.GetGameId(); }
 int AppReplayHost::GetVersionMajor() const { return app_.GetVersionMajor(); }
 int AppReplayHost::GetVersionMinor() const { return app_.GetVersionMinor(); }
 int32_t AppReplayHost::GetUserId() const { return app_.GetUserId(); }
+int32_t AppReplayHost::GetRoomId() const { return app_.GetRoomId(); }
+int32_t AppReplayHost::GetTableNo() const { return app_.GetTableNo(); }
 int32_t AppReplayHost::GetChairNo() const { return app_.GetChairNo(); }
 
 void AppReplayHost::SetOwnSeat(int32_t userId, int32_t chair) {

@@ -26,6 +26,8 @@ class AppReplayHost : public ReplayHost {
   int GetVersionMajor() const override;
   int GetVersionMinor() const override;
   int32_t GetUserId() const override;
+  int32_t GetRoomId() const override;
+  int32_t GetTableNo() const override;
   int32_t GetChairNo() const override;
   void SetOwnSeat(int32_t userId, int32_t chair) override;
   void EnterViewerMode() override;

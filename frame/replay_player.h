@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "net/player_identity.h"
 #include "engine/core/control.h"
 #include "frame/replay_file.h"
 
@@ -26,7 +27,7 @@ class Slider;
 
 // What the replay control needs of the application and the root view. The
 // application gives every operation (AppReplayHost); tests give their own.
-class ReplayHost {
+class ReplayHost : public virtual PlayerIdentity {
  public:
   virtual ~ReplayHost() = default;
 
@@ -36,8 +37,6 @@ class ReplayHost {
   virtual int32_t GetGameId() const = 0;
   virtual int GetVersionMajor() const = 0;
   virtual int GetVersionMinor() const = 0;
-  virtual int32_t GetUserId() const = 0;
-  virtual int32_t GetChairNo() const = 0;
   // The own user id and chair become the replay's, so that the table is
   // drawn from the recording player's seat.
   virtual void SetOwnSeat(int32_t userId, int32_t chair) = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/core/game_object.h"
 #include "frame/match_host.h"
+#include "net/player_identity.h"
 #include "net/player_records.h"
 
 class GameServerConnection;
@@ -28,8 +29,9 @@ class AdvertWindowOps {
   virtual void NavigateAdvertPage() = 0;
 };
 
-// The match screens' data and requests come from MatchHost (frame/match_host.h).
-class RootViewHost : public MatchHost {
+// The match screens' data and requests come from MatchHost (frame/match_host.h),
+// the player's place from the one identity (net/player_identity.h).
+class RootViewHost : public MatchHost, public virtual PlayerIdentity {
  public:
   virtual ~RootViewHost() = default;
 
@@ -70,8 +72,6 @@ class RootViewHost : public MatchHost {
   virtual uint32_t GetRoomOptions() const = 0;
   // The room's flag word (bit 14: the room may not be left during a game).
   virtual uint32_t GetRoomFlags() const = 0;
-  virtual int32_t GetUserId() const = 0;
-  virtual int32_t GetChairNo() const = 0;
   virtual const PLAYER_RECORD* FindUserRecord(int32_t userId) const = 0;
   virtual const MATCH_PLAYER_RECORD* FindMatchPlayer(int32_t userId) const = 0;
   // Sends the enter request of the table (or of the match room).

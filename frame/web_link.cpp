@@ -43,6 +43,9 @@ bool Listed(const std::vector<std::string>& list, const std::string& name) {
 // ---------------------------------------------------------------------------
 
 int32_t HallWebLinkServices::GetUserId() const { return hall_ ? hall_->CommandLine().userId : 0; }
+int32_t HallWebLinkServices::GetRoomId() const { return hall_ ? hall_->CommandLine().roomId : 0; }
+int32_t HallWebLinkServices::GetTableNo() const { return hall_ ? hall_->CommandLine().tableNumber : -1; }
+int32_t HallWebLinkServices::GetChairNo() const { return hall_ ? hall_->CommandLine().chair : -1; }
 
 bool HallWebLinkServices::IsStandalone() const { return !hall_ || hall_->IsStandalone(); }
 

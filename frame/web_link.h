@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "net/player_identity.h"
+
 class CWebLinkCtrl;
 class HallClient;
 
@@ -21,11 +23,10 @@ class HallClient;
 // heap WebLink that the receiver executes and deletes.
 constexpr uint32_t WM_WEB_LINK = 0x85B9;
 
-// What the links need of the application.
-class WebLinkServices {
+// What the links need of the application; the user is the one identity's.
+class WebLinkServices : public virtual PlayerIdentity {
  public:
   virtual ~WebLinkServices() = default;
-  virtual int32_t GetUserId() const = 0;
   // Started without a hall: nothing is signed.
   virtual bool IsStandalone() const = 0;
   // Posts to the hall's window of class "GameHallFrame"; false without one.
@@ -41,7 +42,11 @@ class WebLinkServices {
 class HallWebLinkServices : public WebLinkServices {
  public:
   explicit HallWebLinkServices(HallClient* hall) : hall_(hall) {}
+  // The hall command line's place.
   int32_t GetUserId() const override;
+  int32_t GetRoomId() const override;
+  int32_t GetTableNo() const override;
+  int32_t GetChairNo() const override;
   bool IsStandalone() const override;
   bool PostToHallFrame(uint32_t message, int64_t wParam, int64_t lParam) override;
   void OpenUrl(const std::string& url, int signFlag) override;

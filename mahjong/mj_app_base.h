@@ -39,8 +39,6 @@ class MjAppBase : public GameFrameApp, public MjFrameApp {
   using GameFrameApp::PlaySound;
 
   // ---- MjFrameApp over the platform application ----
-  int32_t GetUserId() const override { return GameFrameApp::GetUserId(); }
-  int32_t GetChairNo() const override { return GameFrameApp::GetChairNo(); }
   bool IsLookOn() const override { return GameFrameApp::IsLookOn(); }
   int GetChairCount() const override = 0;
   int GetUserChair(int32_t userId) const override { return GameFrameApp::GetUserChair(userId); }

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <string>
 
-class MjFrameApp {
+#include "net/player_identity.h"
+
+// The own place is the one identity's (for a spectator the watched chair;
+// -1 until known).
+class MjFrameApp : public virtual PlayerIdentity {
  public:
   virtual ~MjFrameApp() = default;
 
-  // The own place (for a spectator the watched chair; -1 until known).
-  virtual int32_t GetUserId() const = 0;
-  virtual int32_t GetChairNo() const = 0;
   virtual bool IsLookOn() const = 0;
   // Seats per table.
   virtual int GetChairCount() const = 0;

@@ -31,6 +31,9 @@ bool Plausible(const std::string& host) {
 class QuietServices : public WebLinkServices {
  public:
   int32_t GetUserId() const override { return 4711; }
+  int32_t GetRoomId() const override { return 0; }
+  int32_t GetTableNo() const override { return -1; }
+  int32_t GetChairNo() const override { return -1; }
   bool IsStandalone() const override { return false; }
   bool PostToHallFrame(uint32_t, int64_t, int64_t) override {
     ++posts;

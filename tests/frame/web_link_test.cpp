@@ -29,6 +29,9 @@ class RecordingServices : public WebLinkServices {
     int64_t w, l;
   };
   int32_t GetUserId() const override { return 4711; }
+  int32_t GetRoomId() const override { return 0; }
+  int32_t GetTableNo() const override { return -1; }
+  int32_t GetChairNo() const override { return -1; }
   bool IsStandalone() const override { return standalone; }
   bool PostToHallFrame(uint32_t message, int64_t w, int64_t l) override {
     posts.push_back({message, w, l});

@@ -195,6 +195,7 @@ class RecordingRootViewHost : public RootViewHost {
   uint32_t roomOptions = 0, roomFlags = 0;
   int32_t userId = 1001;
   int32_t chairNo = 2;
+  int32_t roomId = 0, tableNo = 0;
   std::map<int32_t, PLAYER_RECORD> records;
   std::map<int32_t, MATCH_PLAYER_RECORD> matchPlayers;
   std::string characterRoot;  // native folder holding <id>/ picture folders
@@ -262,6 +263,8 @@ class RecordingRootViewHost : public RootViewHost {
   uint32_t GetRoomOptions() const override { return roomOptions; }
   uint32_t GetRoomFlags() const override { return roomFlags; }
   int32_t GetUserId() const override { return userId; }
+  int32_t GetRoomId() const override { return roomId; }
+  int32_t GetTableNo() const override { return tableNo; }
   int32_t GetChairNo() const override { return chairNo; }
   const PLAYER_RECORD* FindUserRecord(int32_t id) const override {
     auto it = records.find(id);
@@ -362,6 +365,8 @@ class RecordingReplayHost : public ReplayHost {
   int GetVersionMajor() const override { return versionMajor; }
   int GetVersionMinor() const override { return versionMinor; }
   int32_t GetUserId() const override { return userId; }
+  int32_t GetRoomId() const override { return roomId; }
+  int32_t GetTableNo() const override { return tableNo; }
   int32_t GetChairNo() const override { return chairNo; }
   void SetOwnSeat(int32_t user, int32_t chair) override {
     userId = user;
@@ -396,7 +401,7 @@ class RecordingReplayHost : public ReplayHost {
   void Note(const std::string& s) { calls.push_back(s); }
 
   std::string gameCode = "vonu", gameName = "vonu", hallRoot;
-  int32_t gameId = 44, userId = 1001, chairNo = 0;
+  int32_t gameId = 44, userId = 1001, chairNo = 0, roomId = 0, tableNo = 0;
   int versionMajor = 1, versionMinor = 1, chairCount = 4;
   ServerNotifySink* sink = nullptr;
   std::vector<std::string> calls;
