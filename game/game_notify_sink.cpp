@@ -8,16 +8,16 @@
 
 const std::vector<GameNotifyRule>& GameNotifyRules() {
   static const std::vector<GameNotifyRule> rules = {
-      {GAME_NOTIFY_SESSION_END, game_layout::kSessionEnd.size},
+      {NOTIFY_SESSION_END, game_layout::kSessionEnd.size},
       {GAME_NOTIFY_ROUND_START, mj_layout::kStartMessage.size},
       {GAME_NOTIFY_ROUND_RESULT, RoundResult::kBodySize},
-      {GAME_NOTIFY_211920, 0},
+      {NOTIFY_211920, 0},
       // Kept as far as it reaches, at most the four hands.
       {GAME_NOTIFY_ALL_HANDS, 0},
       {GAME_NOTIFY_RECHARGE_URL, game_layout::kRechargeAddress.size},
-      {GAME_NOTIFY_LOTTERY_STATE, game_layout::kLotteryState.size},
-      {GAME_NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate.size},
-      {GAME_NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult.size},
+      {NOTIFY_LOTTERY_INFO, game_layout::kLotteryState.size},
+      {NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate.size},
+      {NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult.size},
   };
   return rules;
 }
@@ -71,7 +71,8 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
       game_->OnRoundResult(result);
       return 1;
     }
-    case GAME_NOTIFY_211920:
+    case NOTIFY_211920:
+      // Taken and not acted on: the game's table view does not hear it.
       return 1;
     case GAME_NOTIFY_ALL_HANDS:
       if (length > game_layout::kAllHandsSize)
@@ -93,7 +94,7 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
 int CGameNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
   int result = MjNotifyBase::OnSessionEnd(b, n);
   SessionEndNotice end;
-  if (!Read(GAME_NOTIFY_SESSION_END, game_layout::kSessionEnd, b, n, end)) return result;
+  if (!Read(NOTIFY_SESSION_END, game_layout::kSessionEnd, b, n, end)) return result;
   // The end of the table is shown in front of whatever the player is doing.
   if (CGameFrameWnd* wnd = game_->GetMainWnd()) wnd->GetSdlWindow().Raise();
   game_->OnSessionEnd(end);
@@ -113,18 +114,18 @@ int CGameNotifySink::OnDiscard(const MjDiscardNotice& n) { return game_->OnDisca
 
 int CGameNotifySink::Relay214100(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(GAME_NOTIFY_LOTTERY_STATE, game_layout::kLotteryState, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_INFO, game_layout::kLotteryState, b, n, notice)) return 0;
   return game_->OnLotteryState(notice);
 }
 
 int CGameNotifySink::Relay214101(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(GAME_NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate, b, n, notice)) return 0;
   return game_->OnLotteryStateUpdate(notice);
 }
 
 int CGameNotifySink::Relay214102(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(GAME_NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult, b, n, notice)) return 0;
   return game_->OnLotteryResult(notice);
 }

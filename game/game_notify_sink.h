@@ -13,16 +13,15 @@
 
 class CGameApp;
 
+// The game's own codes. The platform's codes the game takes as well keep
+// the sink's names (net/notify_codes.h): the end of the table
+// (NOTIFY_SESSION_END), 211920 (NOTIFY_211920, taken and not acted on) and
+// the lottery's (NOTIFY_LOTTERY_INFO, _UPDATE, _RESULT).
 enum GameNotifyId : int32_t {
-  GAME_NOTIFY_SESSION_END = 211000,     // the table ends because a player left
   GAME_NOTIFY_ROUND_START = 211040,     // a round starts: its start data and the own hand
   GAME_NOTIFY_ROUND_RESULT = 211080,    // the round's result: the game-end record and four results
-  GAME_NOTIFY_211920 = 211920,          // taken and not acted on
   GAME_NOTIFY_ALL_HANDS = 229700,       // the four hands of a finished round
   GAME_NOTIFY_RECHARGE_URL = 230002,    // the recharge page's address
-  GAME_NOTIFY_LOTTERY_STATE = 214100,   // the lottery record
-  GAME_NOTIFY_LOTTERY_UPDATE = 214101,  // the lottery's counts changed
-  GAME_NOTIFY_LOTTERY_RESULT = 214102,  // a lottery draw's prize
 };
 
 struct GameNotifyRule {

@@ -206,16 +206,16 @@ TEST_F(GameAppTest, ShortBodiesOfEveryGameCodeAreDropped) {
     std::vector<uint8_t> shortBody(rule.minLength - 1, 0xFF);
     const std::vector<uint8_t> record = app.Info().GetTableRecord()->Bytes();
     switch (rule.code) {
-      case GAME_NOTIFY_SESSION_END:
+      case NOTIFY_SESSION_END:
         app.Sink().OnSessionEnd(shortBody.data(), shortBody.size());
         break;
-      case GAME_NOTIFY_LOTTERY_STATE:
+      case NOTIFY_LOTTERY_INFO:
         EXPECT_EQ(app.Sink().Relay214100(shortBody.data(), shortBody.size()), 0);
         break;
-      case GAME_NOTIFY_LOTTERY_UPDATE:
+      case NOTIFY_LOTTERY_UPDATE:
         EXPECT_EQ(app.Sink().Relay214101(shortBody.data(), shortBody.size()), 0);
         break;
-      case GAME_NOTIFY_LOTTERY_RESULT:
+      case NOTIFY_LOTTERY_RESULT:
         EXPECT_EQ(app.Sink().Relay214102(shortBody.data(), shortBody.size()), 0);
         break;
       default:
