@@ -11,7 +11,7 @@ constexpr int64_t kMarkedRankingBonus = 1000000;
 
 notify_layout::RankingEntry AppMatchData::RankingEntry::Fields() const {
   notify_layout::RankingEntry e;
-  (void)notify_layout::kRankingEntry.Read(bytes.data(), bytes.size(), e);  // a whole kept entry
+  (void)notify_layout::kKeptRankingEntryFields.Read(bytes.data(), bytes.size(), e);  // a whole kept entry
   return e;
 }
 

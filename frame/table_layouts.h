@@ -187,7 +187,7 @@ inline constexpr auto kMatchPlayer = layout::Make<MP>(
 
 // The match ranking's entries, kept whole (the sink has read them through
 // their own layout).
-constexpr size_t kRankingEntrySize = notify_layout::kRankingEntries.stride;
+using notify_layout::kRankingEntrySize;
 inline constexpr auto kKeptRankingEntry =
     layout::Make<KeptRecord>(kRankingEntrySize, Bytes(0, kRankingEntrySize, &KeptRecord::bytes));
 inline constexpr auto kKeptRanking = layout::EntriesOf(kKeptRankingEntry, notify_layout::kRankingEntries.offset,

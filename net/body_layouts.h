@@ -249,12 +249,23 @@ struct RankingHead {
 constexpr auto kRankingHead = layout::Make<RankingHead>(24, I32(4, &RankingHead::count));
 constexpr int32_t kRankingMax = 100;
 struct RankingEntry {
-  int32_t userId = 0, points = 0, silver = 0, value = 0;
+  int32_t userId = 0, points = 0, silver = 0;
+  int32_t value = 0;    // the standings' rank, by which the ranking is sorted
+  int32_t state = 0;    // -1, -2, -4: the player is out of the ranking race
+  int32_t outFlag = 0;  // not 0: eliminated
+  std::string nickname;
 };
+// The words the sink reads of each entry (a last entry may bring only these).
 constexpr auto kRankingEntry =
     layout::Make<RankingEntry>(16, I32(0, &RankingEntry::userId), I32(4, &RankingEntry::points),
                                I32(8, &RankingEntry::silver), I32(12, &RankingEntry::value));
-constexpr auto kRankingEntries = layout::EntriesOf(kRankingEntry, 24, 64, kRankingMax);
+constexpr size_t kRankingEntrySize = 64;
+constexpr auto kRankingEntries = layout::EntriesOf(kRankingEntry, 24, kRankingEntrySize, kRankingMax);
+// A kept entry whole, as the match standings read it.
+constexpr auto kKeptRankingEntryFields = layout::Make<RankingEntry>(
+    kRankingEntrySize, I32(0, &RankingEntry::userId), I32(4, &RankingEntry::points), I32(8, &RankingEntry::silver),
+    I32(12, &RankingEntry::value), I32(16, &RankingEntry::state), I32(20, &RankingEntry::outFlag),
+    Text(32, 32, &RankingEntry::nickname));
 // The scores a ranking entry sets in the match player record (kept whole).
 struct MatchPlayerScores {
   int32_t value = 0, points = 0, silver = 0;

@@ -17,8 +17,6 @@ namespace {
 
 // The complaint page's host unless VONU_SERVICE_HOST names another.
 constexpr const char* kDefaultServiceHost = "http://service.localhost/";
-// The games-played counter of a match player record.
-constexpr size_t kMatchGamesPlayedAt = 196;
 // Seats and spectator slots of the application's tables.
 constexpr int kSeats = 8, kSpectators = 64;
 
@@ -97,7 +95,9 @@ bool AppSidePanelHost::IsMatchStarted() const { return app_.IsMatchStarted(); }
 
 int AppSidePanelHost::GetMatchGamesPlayed(int32_t id) const {
   const MATCH_PLAYER_RECORD* r = app_.FindMatchPlayer(id);
-  return r ? r->Int(kMatchGamesPlayedAt) : -1;
+  // The games played that the panel shows are the match player's wins in
+  // this match.
+  return r ? table_layout::ReadMatchPlayer(*r).matchWins : -1;
 }
 
 std::string AppSidePanelHost::GetMatchTitle() const { return app_.GetMatchTitle(); }
@@ -105,8 +105,9 @@ std::string AppSidePanelHost::GetMatchTitle() const { return app_.GetMatchTitle(
 MatchStandings AppSidePanelHost::GetMatchStandings() const {
   MatchStandings out;
   for (const auto& e : app_.Ranking()) {
-    MatchScoreEntry m;
-    if (!kMatchScoreEntry.Read(e.bytes.data(), e.bytes.size(), m)) continue;
+    const notify_layout::RankingEntry f = e.Fields();
+    const MatchScoreEntry m{.userId = f.userId, .score = f.points, .rank = f.value, .state = f.state,
+                            .outFlag = f.outFlag, .nickname = f.nickname};
     // Still in the match: not eliminated.
     if (m.outFlag == 0) ++out.remaining;
     out.entries.push_back(m);
@@ -119,6 +120,11 @@ MatchStandings AppSidePanelHost::GetMatchStandings() const {
 void AppSidePanelHost::AppendChatLine(const std::string& markup) { app_.AppendChatLine(markup); }
 int AppSidePanelHost::HandleChatCommand(const std::string& text) { return app_.HandleChatCommand(text); }
 void AppSidePanelHost::ClearScoreRows() { app_.Records().ClearScoreRows(); }
+
+void AppSidePanelHost::EmptySeat(const PLAYER_RECORD& seat) {
+  for (int chair = 0; chair < kSeats; ++chair)
+    if (PLAYER_RECORD* s = app_.Records().MutableSeat(chair); s == &seat) std::memset(s, 0, sizeof *s);
+}
 
 void AppSidePanelHost::StartNoticeDownload() {
   if (CGameFrameWnd* wnd = app_.GetMainWnd()) wnd->StartNoticeDownload();

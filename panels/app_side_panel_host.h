@@ -70,6 +70,7 @@ class AppSidePanelHost : public SidePanelHost {
   void AppendChatLine(const std::string& markup) override;
   int HandleChatCommand(const std::string& text) override;
   void ClearScoreRows() override;
+  void EmptySeat(const PLAYER_RECORD& seat) override;
   void StartNoticeDownload() override;
 
   int SendChat(const std::string& text) override;

@@ -28,11 +28,6 @@ struct MatchScoreEntry {
   int32_t outFlag = 0;  // non-zero: eliminated
   std::string nickname;
 };
-inline constexpr size_t kMatchScoreEntrySize = 64;
-inline constexpr auto kMatchScoreEntry = layout::Make<MatchScoreEntry>(
-    kMatchScoreEntrySize, layout::I32(0, &MatchScoreEntry::userId), layout::I32(4, &MatchScoreEntry::score),
-    layout::I32(12, &MatchScoreEntry::rank), layout::I32(16, &MatchScoreEntry::state),
-    layout::I32(20, &MatchScoreEntry::outFlag), layout::Text(32, 32, &MatchScoreEntry::nickname));
 
 struct MatchStandings {
   int qualifyingCount = 0;
@@ -111,6 +106,9 @@ class SidePanelHost : public virtual PlayerIdentity {
   // Non-zero when the game takes the chat line itself.
   virtual int HandleChatCommand(const std::string& text) = 0;
   virtual void ClearScoreRows() = 0;
+  // A player left (80000016): the application empties that seat record,
+  // which the panel, the relay's last receiver, has read.
+  virtual void EmptySeat(const PLAYER_RECORD& seat) = 0;
   virtual void StartNoticeDownload() = 0;
 
   // ---- Requests; each answers the request's result (0 when not sent) ----

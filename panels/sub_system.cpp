@@ -414,8 +414,8 @@ int SubSystem::OnEvent(const EventRecord& record) {
       break;
     case PlayerLeftRelay::kId:
       // The record is the application's seat, which the panel, the last
-      // receiver, empties.
-      if (const PLAYER_RECORD* seat = PlayerLeftRelay::Param1(record)) OnPlayerLeave(*const_cast<PLAYER_RECORD*>(seat));
+      // receiver, asks the application to empty.
+      if (const PLAYER_RECORD* seat = PlayerLeftRelay::Param1(record)) OnPlayerLeave(*seat);
       break;
     case PlayerUpdatedRelay::kId:
       if (const PLAYER_RECORD* player = PlayerUpdatedRelay::Param1(record)) OnLookerLeave(*player);

@@ -136,7 +136,7 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void OnSeatNamesHook() {}
   // 7. Notices.
   virtual void OnPlayerEnter(const PLAYER_RECORD& record);
-  virtual void OnPlayerLeave(PLAYER_RECORD& record);
+  virtual void OnPlayerLeave(const PLAYER_RECORD& record);
   virtual void OnLookerEnter(const PLAYER_RECORD& record);
   virtual void OnLookerLeave(const PLAYER_RECORD& record);
   virtual void OnRandomTable();

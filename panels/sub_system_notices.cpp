@@ -136,7 +136,7 @@ void SubSystem::OnPlayerEnter(const PLAYER_RECORD& record) {
   if (AdvertBar* advert = FindAdvertBar()) advert->RefreshScoreHistory();
 }
 
-void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
+void SubSystem::OnPlayerLeave(const PLAYER_RECORD& record) {
   const std::string name = EscapeMarkup(Host()->GetUserDisplayName(record.userId));
   if (IsRandomSeatRoom())
     Notice(plat::FormatText(" <c=%d>%s离开 \r\n", 255, name.c_str()));
@@ -148,7 +148,7 @@ void SubSystem::OnPlayerLeave(PLAYER_RECORD& record) {
   }
   // The panel is the last receiver: the seat is empty for everyone now,
   // before the user list is rebuilt from the seats.
-  std::memset(&record, 0, sizeof record);
+  Host()->EmptySeat(record);
 }
 
 void SubSystem::OnLookerEnter(const PLAYER_RECORD& record) {

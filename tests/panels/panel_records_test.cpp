@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/body_layouts.h"
 #include "panels/safe_box.h"
 #include "panels/side_panel_host.h"
 #include "panels/side_notices.h"
@@ -208,19 +209,21 @@ TEST(PanelRecords, ServerAndTaskTexts) {
   EXPECT_EQ(read.status, 1);
 }
 
-TEST(PanelRecords, MatchScoreEntry) {
-  MatchScoreEntry entry;
+TEST(PanelRecords, KeptRankingEntryWhole) {
+  notify_layout::RankingEntry entry;
   entry.userId = 1002;
-  entry.score = -40;
-  entry.rank = 3;
+  entry.points = -40;
+  entry.value = 3;
   entry.state = -4;
   entry.outFlag = 1;
   entry.nickname = "南风";
-  CheckBothWays(kMatchScoreEntry, entry,
-                Golden(kMatchScoreEntrySize, {{0, 1002}, {4, -40}, {12, 3}, {16, -4}, {20, 1}}, {{32, "南风"}}));
-  MatchScoreEntry read;
-  ASSERT_TRUE(kMatchScoreEntry.Read(Golden(kMatchScoreEntrySize, {{12, 3}}, {{32, "南风"}}), read));
-  EXPECT_EQ(read.rank, 3);
+  CheckBothWays(notify_layout::kKeptRankingEntryFields, entry,
+                Golden(notify_layout::kRankingEntrySize, {{0, 1002}, {4, -40}, {12, 3}, {16, -4}, {20, 1}},
+                       {{32, "南风"}}));
+  notify_layout::RankingEntry read;
+  ASSERT_TRUE(notify_layout::kKeptRankingEntryFields.Read(
+      Golden(notify_layout::kRankingEntrySize, {{12, 3}}, {{32, "南风"}}), read));
+  EXPECT_EQ(read.value, 3);
   EXPECT_EQ(read.nickname, "南风");
 }
 

@@ -140,6 +140,11 @@ class FakeSidePanelHost : public SidePanelHost {
     return takeChat;
   }
   void ClearScoreRows() override { Note("ClearScoreRows"); }
+  void EmptySeat(const PLAYER_RECORD& seat) override {
+    Note("EmptySeat:" + std::to_string(seat.userId));
+    for (auto& s : seats)
+      if (&s == &seat) std::memset(&s, 0, sizeof s);
+  }
   void StartNoticeDownload() override { Note("StartNoticeDownload"); }
   int SendChat(const std::string& text) override {
     sentChat.push_back(text);

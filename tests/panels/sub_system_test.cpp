@@ -184,7 +184,7 @@ class RoutingPanel : public SubSystem {
   void ToggleQuickSetMenu() override { heard.push_back("ToggleQuickSetMenu"); }
   void OnPlayerEnter(const PLAYER_RECORD& r) override { heard.push_back("OnPlayerEnter:" + std::to_string(r.userId)); }
   void OnLookerEnter(const PLAYER_RECORD& r) override { heard.push_back("OnLookerEnter:" + std::to_string(r.userId)); }
-  void OnPlayerLeave(PLAYER_RECORD& r) override { heard.push_back("OnPlayerLeave:" + std::to_string(r.userId)); }
+  void OnPlayerLeave(const PLAYER_RECORD& r) override { heard.push_back("OnPlayerLeave:" + std::to_string(r.userId)); }
   void OnLookerLeave(const PLAYER_RECORD& r) override { heard.push_back("OnLookerLeave:" + std::to_string(r.userId)); }
   void OnRandomTable() override { heard.push_back("OnRandomTable"); }
   void OnTableChanged() override { heard.push_back("OnTableChanged"); }
@@ -460,10 +460,9 @@ TEST_F(SideFixture, PeopleLines) {
   host.spectators[0] = Player(5, G("看客"), 1, 4, true);
   panel->OnLookerEnter(host.spectators[0]);
   EXPECT_EQ(host.lines.back(), G(" <c=2906200>看客进入旁观 \r\n"));
-  PLAYER_RECORD leaving = host.seats[2];
-  panel->OnPlayerLeave(leaving);
+  panel->OnPlayerLeave(host.seats[2]);
   EXPECT_EQ(host.lines.back(), G(" <c=255>张#<三#>[备注]离开第5桌 \r\n"));
-  EXPECT_EQ(leaving.userId, 0);  // the seat record is emptied
+  EXPECT_EQ(host.seats[2].userId, 0) << "the application empties the seat record";
   panel->OnRandomTable();
   EXPECT_EQ(host.lines.back(), G(" <c=255>您已经被随机分配到第5桌\r\n"));
   panel->OnTableChanged();
@@ -478,8 +477,7 @@ TEST_F(SideFixture, ARandomSeatRoomNamesNoTable) {
   Make();
   panel->OnPlayerEnter(host.seats[1]);
   EXPECT_EQ(host.lines.back(), G(" <c=255>对家进入 \r\n"));
-  PLAYER_RECORD r = host.seats[1];
-  panel->OnPlayerLeave(r);
+  panel->OnPlayerLeave(host.seats[1]);
   EXPECT_EQ(host.lines.back(), G(" <c=255>对家离开 \r\n"));
   panel->OnRandomTable();
   EXPECT_EQ(host.lines.back(), G(" <c=255>随机分桌成功，游戏开始\r\n"));
