@@ -236,9 +236,12 @@ TEST(RigFlood, ShortBodiesLeaveAFewFoldedLogLines) {
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   const size_t logBefore = rig.Log().size();
   const uint32_t t0 = plat::TickCount();
-  const int n = 40000 * Scale();
-  std::vector<tsv::Bytes> shortBodies(static_cast<size_t>(n), tsv::Bytes(3, '\x01'));
-  ASSERT_TRUE(Flood(rig, 211138, shortBodies));
+  // Four bursts, each within what the window may keep waiting, so that a
+  // slow machine does not see the connection closed as a hostile peer's.
+  const int bursts = 4 * Scale();
+  const int n = bursts * 10000;
+  std::vector<tsv::Bytes> shortBodies(10000, tsv::Bytes(3, '\x01'));
+  for (int i = 0; i < bursts; ++i) ASSERT_TRUE(Flood(rig, 211138, shortBodies));
   const uint32_t seconds = plat::Elapsed(plat::TickCount(), t0) / 1000 + 1;
   const std::string log = rig.Log();
   const size_t lines = Count(log, "ServerNotifySink: notification 211138 with 3 bytes");
