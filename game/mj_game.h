@@ -142,10 +142,6 @@ class MjGame : public MjGameBase, private ResultBoardHost {
   // The own tiles' events, with the cursor: the hand over a tile of the
   // own hand, the arrow again when it leaves or drops.
   void OnTileEvent(const EventRecord& record) override;
-  // Every second: the countdown (and auto-play's step) while the clock is
-  // above 0; at 0 the default action once, then the waiting relay on the
-  // 3rd, 13th, 23rd ... tick.
-  void OnClockTick() override;
   // In the viewer every drawn tile lies face up.
   MjTile* PlaceDrawnTile(int32_t view, int32_t wallIndex, TileId id) override;
   // The claimed tile's place in a meld by the seat that gave it: 0 from

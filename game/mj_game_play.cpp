@@ -35,9 +35,6 @@ constexpr const char* kTileSound = "SndDe";
 // The Chi button's faces.
 constexpr const char* kChiFace = "btn_Chi_big";
 constexpr const char* kChiCancelFace = "btn_Xiao_big";
-// The own clock at 0: the waiting relay goes out on the 3rd, 13th, 23rd ... tick.
-constexpr int32_t kWaitRelayEvery = 10;
-constexpr int32_t kWaitRelayAt = 3;
 // The log codes of this room's skipped steps (the drop log folds repeats).
 constexpr int kLogMeldGiver = -3601;
 constexpr int kLogFlowerRow = -3602;
@@ -266,22 +263,6 @@ void MjGame::OnTileEvent(const EventRecord& record) {
     default:
       break;
   }
-}
-
-// ---- the clock --------------------------------------------------------------------------------
-
-void MjGame::OnClockTick() {
-  const int32_t value = clock_.GetClockValue();
-  if (value > 0) {
-    table_.zeroTicks = 0;
-    clock_.CountDownClock();
-    if (table_.autoPlay && !IsSpectator()) AutoPlayStep();
-    return;
-  }
-  if (value < 0) return;
-  if (table_.zeroTicks == 0) clock_.OnClockExpired();
-  ++table_.zeroTicks;
-  if (table_.zeroTicks % kWaitRelayEvery == kWaitRelayAt) actions_.SendRelay(MJ_RELAY_CLOCK_TICK, 0, nullptr, 0);
 }
 
 // ---- the drawn tile, melds and hu marks -------------------------------------------------------
