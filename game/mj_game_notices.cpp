@@ -12,8 +12,6 @@
 
 namespace {
 
-// The thrown tile lies over the discards; another seat's flowers here.
-constexpr int32_t kThrownDepth = 3000;
 constexpr double kFlowerDepth = 1000;
 // A concealed gang gives the clock this many seconds more.
 constexpr int32_t kAnGangExtraSeconds = 3;
@@ -44,14 +42,7 @@ int MjGame::OnDiscardNotice(const MjDiscardNotice& discard) {
   }
   if (thrown) {
     thrown->faceUp = 1;
-    thrown->inUse = 1;
-    thrown->concealed = 0;
-    thrown->locked = thrown->selected = thrown->hovered = 0;
-    thrown->view = v;
-    thrown->state = TILE_THROWN;
-    thrown->depth = kThrownDepth;
-    ThrownPlace(v) = thrown;
-    thrown->PlaceByState();
+    rows_.LayThrownTile(v, thrown);
     ShiftRowAfterTake(v);
     rows_.PlaceHandRow(v);
   } else {

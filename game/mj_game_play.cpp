@@ -21,8 +21,6 @@
 
 namespace {
 
-// The thrown tile lies over the discards.
-constexpr int32_t kThrownDepth = 3000;
 // The own flower row's tiles keep their depth; another seat's lie here.
 constexpr double kFlowerDepth = 1000;
 // The hu marks stand over the table's tiles.
@@ -76,14 +74,7 @@ int MjGame::OPE_ThrowOneCard(int32_t place) {
     return 0;
   }
   thrown->faceUp = 1;
-  thrown->inUse = 1;
-  thrown->concealed = 0;
-  thrown->locked = thrown->selected = thrown->hovered = 0;
-  thrown->view = kMjOwnView;
-  thrown->state = TILE_THROWN;
-  thrown->depth = kThrownDepth;
-  ThrownPlace(kMjOwnView) = thrown;
-  thrown->PlaceByState();
+  rows_.LayThrownTile(kMjOwnView, thrown);
   ShiftRowAfterTake(kMjOwnView);
   rows_.PlaceHandRow(kMjOwnView);
   return 1;

@@ -33,8 +33,6 @@ constexpr int kOfflineColour = 0;
 constexpr int kNameColourVar = 50014;
 // The request board stands above the table's own boards.
 constexpr double kRequestBoardDepth = 90000;
-// A thrown tile lies above the rows and the discards.
-constexpr int32_t kThrownDepth = 3000;
 // The concealed gang's voice adds three seconds to the clock.
 constexpr int32_t kAnGangExtraSeconds = 3;
 // The advert page's element that the game over clicks.
@@ -108,13 +106,7 @@ void MjTableNotices::ShowThrownTile(int32_t view, TileId tile) {
     const bool face = MjIsTile(tile, MjTableBounds::Of(kMjMaxChairs, view_.GetTileCount()));
     t->tileId = face ? tile : kHiddenTile;
     t->faceUp = face ? 1 : 0;
-    t->concealed = 0;
-    t->inUse = 1;
-    t->view = view;
-    t->depth = kThrownDepth;
-    t->state = TILE_THROWN;
-    table_.ThrownPlace(view) = t;
-    t->PlaceByState();
+    rows.LayThrownTile(view, t);
   }
   if (known) view_.ShiftRowAfterTake(view);
   rows.PlaceHandRow(view);

@@ -116,6 +116,17 @@ bool MjTableRows::IsRowFaceKnown(int32_t view) const {
   return t && t->tileId != kHiddenTile;
 }
 
+void MjTableRows::LayThrownTile(int32_t view, MjTile* t) {
+  t->inUse = 1;
+  t->concealed = 0;
+  t->locked = t->selected = t->hovered = 0;
+  t->view = view;
+  t->depth = kMjThrownDepth;
+  t->state = TILE_THROWN;
+  table_.ThrownPlace(view) = t;
+  t->PlaceByState();
+}
+
 void MjTableRows::PlaceHandRow(int32_t view) {
   if (!ValidView(view)) return;
   for (int32_t i = 0; i <= kMjLastRowPlace; ++i)

@@ -49,6 +49,8 @@ class MjTableRows {
   int32_t GetLastHandIndex(int32_t view) const;
   int32_t FindTileInRow(int32_t view, TileId id) const;
   void PlaceHandRow(int32_t view);
+  // The tile becomes view's thrown tile, face and id as the caller set them.
+  void LayThrownTile(int32_t view, MjTile* tile);
   bool HasDrawSlotTile(int32_t view) const;
   bool IsRowFaceKnown(int32_t view) const;
   // The concealed tiles of a row lose their faces (id 200).

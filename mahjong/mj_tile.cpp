@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint32_t kKey = 0xFF00FF;
-constexpr double kThrownDepth = 3000;
 constexpr double kThrowBackDepth = 2999;
 
 }  // namespace
@@ -235,7 +234,7 @@ void MjTile::PlaceByState() {
       ChooseFaceImage();
       ThrownPosition(p);
       SetPosition(p.x, p.y);
-      SetTileDepth(kThrownDepth);
+      SetTileDepth(kMjThrownDepth);
       if (throwBack_ && body_) {
         const double w = body_->GetWidth(), h = body_->GetHeight();
         throwBack_->ResizeImage(static_cast<int>(w + 28), static_cast<int>(h + 28));

@@ -19,6 +19,9 @@ enum MjTileState : int32_t {
   TILE_SINGLE = 7,
 };
 
+// The depth of a thrown tile: over the discards.
+constexpr int32_t kMjThrownDepth = 3000;
+
 // Frames of the upright strip that are no face.
 constexpr int32_t kTileBackFrame = 47;
 constexpr int32_t kWildDrawFrame = 42;
