@@ -189,7 +189,12 @@ TEST(RigFlood, ChatBurstsAndPictureTagsStayWithinTheirBounds) {
   const int burst = 10000 * Scale();
   std::vector<tsv::Bytes> lines;
   for (int i = 0; i < burst; ++i) lines.push_back(tsv::ChatBody(from, "machine", "line " + std::to_string(i)));
-  ASSERT_TRUE(Flood(rig, 201210, lines));
+  if (!Flood(rig, 201210, lines)) {
+    // The server could not write the whole burst: the program closed the
+    // link part way, as it does past its queue's bound.
+    ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().GetConnection()->IsConnected(); }, 10000))
+        << "the burst was not taken and the link still stands";
+  }
   EXPECT_LE(pane->GetLineCount(), pane->GetMaxLines() + 1);
   EXPECT_LE(rig.App().Deliveries()->PoolSize(), DeliveryQueue::kMaxWaiting + DeliveryQueue::kPooled);
   Note(std::to_string(burst) + " chat lines");
