@@ -126,9 +126,7 @@ int main(int argc, char** argv) {
                   r.body.size() <= kShownBodyBytes ? tsv::ToHex(r.body).c_str() : "(not shown)");
     }
     for (const std::string& p : server.ProblemsSince(shownProblems)) std::printf("problem: %s\n", p.c_str());
-    auto off = round.Problems();
-    for (; shownRoundProblems < off.size(); ++shownRoundProblems)
-      std::printf("round: %s\n", off[shownRoundProblems].c_str());
+    for (const std::string& p : round.ProblemsSince(shownRoundProblems)) std::printf("round: %s\n", p.c_str());
     std::fflush(stdout);
   }
   server.Stop();

@@ -1,5 +1,6 @@
 #include "tools/tableserver/ts_round_script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -228,7 +229,7 @@ bool RoundScript::Respond(const Request& r, Answer* out) {
     return false;
   out->code = kRefused;
   if (!started_ || next_ >= steps_.size()) {
-    problems_.push_back(name + " after the script's end");
+    Note(name + " after the script's end");
     return true;
   }
   const RoundStep& step = steps_[next_];
@@ -246,7 +247,7 @@ bool RoundScript::Respond(const Request& r, Answer* out) {
     }
   }
   if (!mismatch.empty()) {
-    problems_.push_back(mismatch);
+    Note(std::move(mismatch));
     return true;
   }
   ++next_;
@@ -264,9 +265,25 @@ std::vector<Notice> RoundScript::Notices() const {
   return out;
 }
 
+void RoundScript::Note(std::string problem) {
+  problems_.push_back(std::move(problem));
+  ++problemsNoted_;
+  if (problems_.size() > kKeptProblems) problems_.pop_front();
+}
+
 std::vector<std::string> RoundScript::Problems() const {
   std::lock_guard<std::mutex> g(lock_);
-  return problems_;
+  return {problems_.begin(), problems_.end()};
+}
+
+std::vector<std::string> RoundScript::ProblemsSince(size_t& seen) const {
+  std::lock_guard<std::mutex> g(lock_);
+  const size_t first = problemsNoted_ - problems_.size();
+  std::vector<std::string> out;
+  if (seen < problemsNoted_)
+    out.assign(problems_.begin() + static_cast<long>(std::max(seen, first) - first), problems_.end());
+  seen = problemsNoted_;
+  return out;
 }
 
 size_t RoundScript::StepsLeft() const {

@@ -21,6 +21,7 @@
 //          [self-drawn=1] [hand0=t,t,...] ... [hand3=t,t,...]
 // Values are decimal or 0x hex; a request name is one of MjRequestName.
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -55,8 +56,12 @@ class RoundScript {
   // script; every other request keeps its own answer.
   void Install(TableServer& server);
 
-  // The requests that did not match, each with the step it met.
+  // The requests that did not match, each with the step it met: the most
+  // recent kKeptProblems, and those since a count (seen becomes the count
+  // noted in all).
   std::vector<std::string> Problems() const;
+  std::vector<std::string> ProblemsSince(size_t& seen) const;
+  static constexpr size_t kKeptProblems = 1024;
   // The steps not yet reached.
   size_t StepsLeft() const;
   const GameRoundStart& Start() const { return start_; }
@@ -75,7 +80,10 @@ class RoundScript {
   mutable std::mutex lock_;
   size_t next_ = 0;
   bool started_ = false;
-  std::vector<std::string> problems_;
+  std::deque<std::string> problems_;
+  size_t problemsNoted_ = 0;
+  // Notes a mismatch, forgetting the oldest past the bound (lock_ held).
+  void Note(std::string problem);
 };
 
 }  // namespace tsv

@@ -356,7 +356,26 @@ Bytes TableServer::EncodeRecord(int32_t code, const Bytes& body, uint32_t cipher
   return codec_.CipherStage(compressed, cipher);
 }
 
+void TableServer::SetObserver(SentObserver* observer) { observer_.store(observer); }
+
+void TableServer::ObserveDealtHands(int32_t round, const Bytes& allHands) {
+  if (SentObserver* o = observer_.load()) o->OnDealtHands(round, allHands);
+}
+
+void TableServer::Observe(const Conn& c, bool reply, int32_t requestId, int32_t code, const Bytes& body) {
+  SentObserver* o = observer_.load();
+  if (!o) return;
+  SentRecord r;
+  r.connection = c.number;
+  r.reply = reply;
+  r.requestId = requestId;
+  r.code = code;
+  r.body = body;
+  o->OnSent(r);
+}
+
 std::vector<Bytes> TableServer::NoticeFrames(Conn& c, const Notice& n, Fault fault) {
+  Observe(c, false, 0, n.code, n.body);
   Bytes encoded = EncodeRecord(n.code, n.body, options_.cipher, options_.compress, fault);
   return MessageFrames(encoded, kKindMessage, ++c.noticeId, false, options_.crc, c.sequence, options_.maxPart);
 }
@@ -374,11 +393,11 @@ void TableServer::Reply(Conn& c, const ClientMessage& m, const Request& r) {
   }
   tsv::Answer a;
   if (!responder || !responder(r, &a)) a = Lookup(r.id);
-  WriteReply(c, m, a);
+  WriteReply(c, m, r.id, a);
   if (a.echoCode != 0) PushToAll(Notice{a.echoCode, r.body});
 }
 
-void TableServer::WriteReply(Conn& c, const ClientMessage& m, const tsv::Answer& a) {
+void TableServer::WriteReply(Conn& c, const ClientMessage& m, int32_t requestId, const tsv::Answer& a) {
   if (!m.replyWanted && a.pushes.empty()) return;
   if (a.delayMs > 0) {
     // Sleep in small steps so that Stop is not held up.
@@ -391,6 +410,7 @@ void TableServer::WriteReply(Conn& c, const ClientMessage& m, const tsv::Answer&
   std::lock_guard<std::mutex> g(c.writeLock);
   std::vector<Bytes> frames;
   if (m.replyWanted) {
+    Observe(c, true, requestId, a.code, a.body);
     Bytes encoded = EncodeRecord(a.code, a.body, cipher, compress, a.fault);
     int32_t id = m.messageId;
     if (a.fault == Fault::kFutureId) id += 1;

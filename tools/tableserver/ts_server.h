@@ -81,6 +81,32 @@ struct Request {
   Bytes raw;  // every frame byte for byte
 };
 
+// A record the server sent to a client connection, as a recorder sees it.
+struct SentRecord {
+  int connection = 0;     // 1 for the first connection
+  bool reply = false;     // the answer of a request; false: a notification
+  int32_t requestId = 0;  // reply: the request it answers
+  int32_t code = 0;       // the notification's code or the reply's code
+  Bytes body;
+};
+
+// Sees what the server sends to the player's seat (every client connection:
+// the robots sit inside the server and get nothing over the wire). Called
+// on the sending thread with the connection's write lock held, so that the
+// records of a connection arrive in the order they go out; a call must not
+// call back into the server.
+class SentObserver {
+ public:
+  virtual ~SentObserver() = default;
+  // Every reply and notification written to a client connection.
+  virtual void OnSent(const SentRecord& record) = 0;
+  // At a played round's start, once the round start went to the player:
+  // the four dealt hands as the all-hands record lays them (229700: four
+  // 32-word rows, chair by chair, unused places -1). Never sent on the
+  // wire; a replay keeps it as its snapshot.
+  virtual void OnDealtHands(int32_t round, const Bytes& allHands) = 0;
+};
+
 struct ServerOptions {
   Bytes key16;  // the AES key (first 16 bytes of the key row); empty: none
   uint32_t cipher = kStageAes;
@@ -122,6 +148,11 @@ class TableServer {
   void SetResponder(Responder responder);
   // A notification for every connection that greets from now on.
   void PushOnConnect(const Notice& n);
+  // The recorder (not owned; nullptr: none). Set it before Start, or clear
+  // it before the observer goes.
+  void SetObserver(SentObserver* observer);
+  // Tells the observer the dealt hands (the played table calls it).
+  void ObserveDealtHands(int32_t round, const Bytes& allHands);
 
   // To the newest connection. False when there is none.
   bool Push(const Notice& n, Fault fault = Fault::kNone);
@@ -165,13 +196,15 @@ class TableServer {
   void Serve(std::shared_ptr<Conn> c);
   // Answers the request, then echoes its body when the answer says so.
   void Reply(Conn& c, const ClientMessage& m, const Request& r);
-  void WriteReply(Conn& c, const ClientMessage& m, const tsv::Answer& a);
+  void WriteReply(Conn& c, const ClientMessage& m, int32_t requestId, const tsv::Answer& a);
   // The notification to every live connection.
   void PushToAll(const Notice& n);
   tsv::Answer Lookup(int32_t requestId);
   Bytes EncodeRecord(int32_t code, const Bytes& body, uint32_t cipher, uint32_t compress, Fault fault);
   std::vector<Bytes> NoticeFrames(Conn& c, const Notice& n, Fault fault);
   std::shared_ptr<Conn> Newest() const;
+  // Tells the observer about a record written to c (c's write lock held).
+  void Observe(const Conn& c, bool reply, int32_t requestId, int32_t code, const Bytes& body);
   void Problem(int connection, const std::string& what);
 
   ServerOptions options_;
@@ -194,6 +227,7 @@ class TableServer {
   std::map<int32_t, std::deque<tsv::Answer>> once_;
   std::map<int32_t, tsv::Answer> standing_;
   Responder responder_;
+  std::atomic<SentObserver*> observer_{nullptr};
   std::atomic<int> connections_{0};
   std::atomic<int> refused_{0};
   std::atomic<int> greetings_{0};

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/socket.h"
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_key_file.h"
+#include "tools/tableserver/ts_round_script.h"
 #include "tools/tableserver/ts_server.h"
 
 using namespace tsv;
@@ -139,6 +142,80 @@ TEST_F(TableServerTest, AnswersFromTheScriptAfterItsDelayAndRecordsTheExactBytes
                                            sequence)[0]);
   EXPECT_EQ(server_->Greetings(), 1);
   EXPECT_EQ(ProblemText(), "");
+}
+
+// A recorder sees the reply and the notifications the client got, in
+// their order and with their connection; the dealt hands reach it only.
+TEST_F(TableServerTest, TheObserverSeesEveryRecordSentToTheClientInOrder) {
+  struct Recorder : SentObserver {
+    std::mutex lock;
+    std::vector<SentRecord> sent;
+    Bytes hands;
+    int32_t round = 0;
+    void OnSent(const SentRecord& r) override {
+      std::lock_guard<std::mutex> g(lock);
+      sent.push_back(r);
+    }
+    void OnDealtHands(int32_t n, const Bytes& h) override {
+      std::lock_guard<std::mutex> g(lock);
+      round = n;
+      hands = h;
+    }
+  } recorder;
+  server_->SetObserver(&recorder);
+  server_->PushOnConnect({211300, "hello"});
+  Answer a;
+  a.code = 10;
+  a.body = "reply";
+  a.pushes = {{222170, "first"}, {229160, "second"}};
+  server_->Answer(201001, a);
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Ok());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  ASSERT_TRUE(c.SendRequest(1, 201001, "", true));
+  for (int i = 0; i < 4; ++i) ASSERT_FALSE(c.ReadFrame(kEventMs).empty());
+  server_->ObserveDealtHands(3, Bytes(512, '\xff'));
+  server_->SetObserver(nullptr);
+  std::lock_guard<std::mutex> g(recorder.lock);
+  ASSERT_EQ(recorder.sent.size(), 4u);
+  const struct {
+    bool reply;
+    int32_t requestId, code;
+    const char* body;
+  } kWant[] = {{false, 0, 211300, "hello"}, {true, 201001, 10, "reply"}, {false, 0, 222170, "first"},
+               {false, 0, 229160, "second"}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(recorder.sent[i].connection, 1) << i;
+    EXPECT_EQ(recorder.sent[i].reply, kWant[i].reply) << i;
+    EXPECT_EQ(recorder.sent[i].requestId, kWant[i].requestId) << i;
+    EXPECT_EQ(recorder.sent[i].code, kWant[i].code) << i;
+    EXPECT_EQ(recorder.sent[i].body, kWant[i].body) << i;
+  }
+  EXPECT_EQ(recorder.round, 3);
+  EXPECT_EQ(recorder.hands.size(), 512u);
+}
+
+// A client that keeps sending what the script does not expect leaves a
+// bounded log of the recent mismatches, and each is handed out once.
+TEST_F(TableServerTest, TheRoundScriptKeepsTheRecentMismatches) {
+  RoundScript round;
+  std::string why;
+  ASSERT_TRUE(round.Load("start banker=0\n", &why)) << why;
+  round.Install(*server_);
+  RawClient c(server_->Port());
+  ASSERT_TRUE(c.Ok());
+  ASSERT_TRUE(c.Send(GreetingBlock()));
+  const size_t sent = RoundScript::kKeptProblems + 20;
+  // The last one wants its answer: once it came, every one was judged.
+  for (size_t i = 0; i < sent; ++i)
+    ASSERT_TRUE(c.SendRequest(static_cast<int32_t>(i + 1), 229000, "", i + 1 == sent));
+  ASSERT_FALSE(c.ReadFrame(kEventMs).empty());
+  EXPECT_EQ(round.Problems().size(), RoundScript::kKeptProblems);
+  size_t seen = sent - 5;
+  EXPECT_EQ(round.ProblemsSince(seen).size(), 5u);
+  EXPECT_EQ(seen, sent);
+  EXPECT_TRUE(round.ProblemsSince(seen).empty());
+  EXPECT_EQ(round.Problems().back(), "catch after the script's end");
 }
 
 // An answer whose stages cannot be applied has no frames: the faults that
