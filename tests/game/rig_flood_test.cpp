@@ -24,6 +24,7 @@
 #include "panels/input_bar.h"
 #include "panels/side_notices.h"
 #include "engine/widgets/rich_text_edit.h"
+#include "tests/game/flood_bodies.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bodies.h"
 
@@ -31,12 +32,8 @@ namespace {
 
 using apprig::AppRig;
 using apprig::RigOptions;
+using floodtest::Scale;
 
-int Scale() {
-  const char* s = std::getenv("VONU_FLOOD_SCALE");
-  const int n = s ? std::atoi(s) : 1;
-  return n > 0 ? n : 1;
-}
 
 // Resident memory of this process in KiB.
 long ResidentKiB() {
@@ -56,18 +53,6 @@ size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-void Put32(tsv::Bytes& b, size_t at, int32_t v) {
-  if (b.size() < at + 4) b.resize(at + 4, '\0');
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
-}
-
-tsv::Bytes TextAt(size_t at, const std::string& gbk) {
-  tsv::Bytes b(at, '\0');
-  b += gbk;
-  b += '\0';
-  return b;
 }
 
 RigOptions TwoPlayers() {
@@ -111,34 +96,10 @@ TEST(RigFlood, EveryBoardCodeOverAndOverLeavesAFewBoards) {
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   const int32_t own = rig.Script().userId;
   const int n = 500 * Scale();
-  // Each code's bodies; most name something new each time, so that the
-  // texts differ and only the bound keeps the boards few.
-  struct Code {
-    int32_t code;
-    tsv::Bytes (*body)(int i, int32_t own);
-  };
-  const Code codes[] = {
-      {211138, [](int i, int32_t) { return TextAt(8, apprig::Gbk("服务器消息 " + std::to_string(i))); }},
-      {210530, [](int i, int32_t) { return TextAt(0, apprig::Gbk("消息框 " + std::to_string(i))); }},
-      {211137, [](int i, int32_t) {
-         tsv::Bytes b(92, '\0');
-         Put32(b, 8, 1);
-         Put32(b, 28, i % 2400);
-         Put32(b, 60, 2359);
-         return b;
-       }},
-      {211110, [](int, int32_t own) { tsv::Bytes b; Put32(b, 0, own); return b; }},
-      {211120, [](int, int32_t) { return tsv::Bytes(8, '\0'); }},
-      {211130, [](int, int32_t own) { tsv::Bytes b; Put32(b, 0, own); return b; }},
-      {211132, [](int, int32_t own) { tsv::Bytes b; Put32(b, 0, own); return b; }},
-      {211134, [](int i, int32_t own) { tsv::Bytes b; Put32(b, 0, own); Put32(b, 12, i); return b; }},
-      {211136, [](int i, int32_t) { tsv::Bytes b; Put32(b, 8, i); return b; }},
-      {211800, [](int i, int32_t own) { tsv::Bytes b; Put32(b, 0, own); Put32(b, 4, 0); Put32(b, 8, i); return b; }},
-  };
   Note("entered");
   rig.Frames(3);
   const int objectsBefore = rig.Objects()->GetObjectCount();
-  for (const Code& c : codes) {
+  for (const floodtest::BoardCode& c : floodtest::kBoardCodes) {
     SCOPED_TRACE(c.code);
     std::vector<tsv::Bytes> bodies;
     for (int i = 0; i < n; ++i) bodies.push_back(c.body(i, own));
