@@ -87,7 +87,11 @@ TEST_F(VonuFloodProcess, BoardFloodsLeaveTheProgramSmallAndTurning) {
   }
   std::printf("flood process: the longest wait for two turns of a 150 ms timer was %.0f ms\n", longestAnswerMs);
   std::fflush(stdout);
+#if !defined(__SANITIZE_ADDRESS__)
+  // The address checker's shadow and the freed memory it holds back make a
+  // checked build's figure no measure of the program's own.
   EXPECT_LT(most, 150 * 1024) << "resident memory past 150 MB";
+#endif
   EXPECT_EQ(WaitExit(0), -1) << "a flood of boards ended the program";
 }
 
