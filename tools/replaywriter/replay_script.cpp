@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "frame/replay_file.h"
+#include "tools/replaywriter/replay_writer.h"
 #include "platform/text.h"
 #include "tools/tableserver/ts_bodies.h"
 
@@ -95,60 +96,25 @@ class Script {
   std::optional<std::vector<uint8_t>> Finish(std::vector<std::string>& errors) {
     errors.insert(errors.end(), errors_.begin(), errors_.end());
     if (!errors_.empty()) return std::nullopt;
-    replay::Recording rec;
-    replay::Header h = header_;
-    h.layout = layout_;
-    rec.Begin(h);
-    int32_t seats = seatCount_;
-    if (seats < 0) {
-      seats = 0;
-      for (const auto& [chair, p] : players_) seats = std::max(seats, chair + 1);
-    }
-    if (layout_ == replay::Layout::kGame) {
-      table_.playerCount = seats;
-      rec.AppendBytes(replay::EncodeTableBlock(table_));
-      for (int32_t c = 0; c < seats; ++c) {
-        replay::GamePlayerBlock b;
-        if (auto it = players_.find(c); it != players_.end()) b = GameBlock(it->second);
-        rec.AppendBytes(replay::EncodePlayerBlock(b));
-      }
-    } else {
-      matchTable_.playerCount = seats;
-      matchTable_.matchId = header_.matchId;
-      rec.AppendBytes(replay::EncodeTableBlock(matchTable_));
-      for (int32_t c = 0; c < seats; ++c) {
-        replay::MatchPlayerBlock b;
-        if (auto it = players_.find(c); it != players_.end()) b = MatchBlock(it->second);
-        rec.AppendBytes(replay::EncodePlayerBlock(b));
-      }
-    }
-    for (const Record& r : records_) {
-      if (r.snapshot) {
-        std::vector<uint8_t> bytes;
-        auto word = [&](uint32_t v) {
-          for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        };
-        word(static_cast<uint32_t>(r.elapsed));
-        word(static_cast<uint32_t>(r.code));
-        word(static_cast<uint32_t>(r.body.size()));
-        bytes.insert(bytes.end(), r.body.begin(), r.body.end());
-        rec.MarkSnapshot(bytes.data(), bytes.size());
-      } else {
-        rec.AppendRecord(r.elapsed, r.code, reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
-      }
-    }
-    std::optional<std::vector<uint8_t>> file = rec.FileBytes(saveDate_, saveTime_);
+    ReplayContent c;
+    c.header = header_;
+    c.header.layout = layout_;
+    c.table = table_;
+    c.matchTable = matchTable_;
+    for (const auto& [chair, p] : players_) c.players.push_back(p);
+    c.levelTitles.assign(levelTitles_.begin(), levelTitles_.end());
+    c.seats = seatCount_;
+    c.records = records_;
+    c.saveDate = saveDate_;
+    c.saveTime = saveTime_;
+    std::optional<std::vector<uint8_t>> file = WriteReplay(c);
     if (!file) errors.push_back("the replay could not be compressed");
     return file;
   }
 
  private:
-  struct Record {
-    int32_t elapsed = 0;
-    int32_t code = 0;
-    std::string body;
-    bool snapshot = false;
-  };
+  using Record = ReplayRecord;
+
 
   bool Fail(const std::string& message) {
     errors_.push_back("line " + std::to_string(line_) + ": " + message);
@@ -200,33 +166,6 @@ class Script {
     levelTitles_[p.userId] = Text("title");
     if (ok && (p.chair < 0 || p.chair >= replay::kMaxSeats)) return Fail("chair " + std::to_string(p.chair));
     return ok;
-  }
-
-  // The block the client records for a seated player: the sit body's wire
-  // form read as the client reads it, with the script's level title.
-  replay::GamePlayerBlock GameBlock(const tsv::Player& p) const {
-    const tsv::Bytes wire = tsv::WirePlayer(p);
-    PLAYER_RECORD r{};
-    if (wire.size() >= kWirePlayerSize) PlayerRecordFromWireBytes(r, reinterpret_cast<const uint8_t*>(wire.data()));
-    replay::GamePlayerBlock b = replay::PlayerBlockFromRecord(r);
-    if (auto it = levelTitles_.find(p.userId); it != levelTitles_.end()) b.levelTitle = it->second;
-    return b;
-  }
-  static replay::MatchPlayerBlock MatchBlock(const tsv::Player& p) {
-    replay::MatchPlayerBlock b;
-    b.userId = p.userId;
-    b.flags = static_cast<int32_t>(p.flags);
-    b.value16 = p.characterId;
-    b.nickname = p.nickname;
-    b.remark = p.remark;
-    b.points = p.points;
-    b.silver = p.silver;
-    b.wins = p.wins;
-    b.losses = p.losses;
-    b.draws = p.draws;
-    b.rounds = p.rounds;
-    b.disconnections = p.disconnections;
-    return b;
   }
 
   std::vector<tsv::Player> PlayersByChair() const {
@@ -399,13 +338,7 @@ class Script {
   std::set<std::string> used_;
   std::vector<std::string> errors_;
   replay::Layout layout_ = replay::Layout::kGame;
-  replay::Header header_ = [] {
-    replay::Header h;
-    h.gameCode = "vonu";
-    h.versionMajor = 1;
-    h.versionMinor = 1;
-    return h;
-  }();
+  replay::Header header_ = GameHeader();
   replay::GameTableBlock table_;
   replay::MatchTableBlock matchTable_;
   int32_t seatCount_ = -1;
