@@ -1,12 +1,13 @@
-// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
 // --mahjong the answers of the mahjong requests, --match those of a match
 // room (the first enter shows the sign-up, sign-up and withdrawal are
 // accepted); the script may replace them. --round plays a scripted round of
-// mahjong (README.md) from the client's ready request on. Every request and
-// every problem is printed.
+// mahjong (README.md) from the client's ready request on. --replays DIR
+// writes every round the player's seat sees as a replay file into DIR.
+// Every request and every problem is printed.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,30 +20,36 @@
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_match_script.h"
 #include "tools/tableserver/ts_mj_bodies.h"
+#include "tools/tableserver/ts_replay_recorder.h"
 #include "tools/tableserver/ts_round_script.h"
 #include "tools/tableserver/ts_server.h"
 
 namespace {
 // Bodies up to this size are printed in hex.
 constexpr size_t kShownBodyBytes = 1024;
+// The test hall's room and table, and its room flag of silver stakes.
+constexpr int32_t kHallRoom = 101;
+constexpr int32_t kHallTable = 3;
+constexpr int32_t kSilverRoomFlag = 0x4;
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [SCRIPT]\n",
+               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR] [SCRIPT]\n",
                why);
   return 2;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string keyFile, scriptFile, roundFile;
+  std::string keyFile, scriptFile, roundFile, replayFolder;
   long port = -1;
   bool defaults = false, mahjong = false, match = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--key-file" || a == "--port" || a == "--round") && i + 1 >= argc) return Usage("missing value");
+    if ((a == "--key-file" || a == "--port" || a == "--round" || a == "--replays") && i + 1 >= argc)
+      return Usage("missing value");
     if (a == "--defaults") {
       defaults = true;
     } else if (a == "--mahjong") {
@@ -51,6 +58,8 @@ int main(int argc, char** argv) {
       match = true;
     } else if (a == "--round") {
       roundFile = argv[++i];
+    } else if (a == "--replays") {
+      replayFolder = argv[++i];
     } else if (a == "--key-file") {
       keyFile = argv[++i];
     } else if (a == "--port") {
@@ -108,6 +117,9 @@ int main(int argc, char** argv) {
     }
     round.Install(server);
   }
+  // The files name the test hall's room and table.
+  tsv::ReplayRecorder recorder(replayFolder, tsv::ReplayRecorder::Table{kHallRoom, kHallTable, kSilverRoomFlag, 0, true});
+  if (!replayFolder.empty()) server.SetObserver(&recorder);
   if (!server.Start(static_cast<uint16_t>(port), &why)) {
     std::fprintf(stderr, "tableserver: %s\n", why.c_str());
     return 1;
@@ -130,5 +142,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   server.Stop();
+  for (const std::string& p : recorder.Problems()) std::printf("replays: %s\n", p.c_str());
   return 0;
 }
