@@ -448,6 +448,7 @@ void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRec
   if (root) root->UnlockCore();
   if (failed && conn) (void)conn->ReportNotifyFailure(code, body, static_cast<int32_t>(length));
   sink->RecordLast(code, body, length);
+  if (deliveryWatch_) deliveryWatch_(code, body, length);
 }
 
 void CGameFrameWnd::OnServerDisconnected() {

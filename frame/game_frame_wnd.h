@@ -8,6 +8,7 @@
 // during and outside a game. Boards the handlers show are engine boards: no
 // nested loop runs under the frame lock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -100,6 +101,11 @@ class CGameFrameWnd : public FrameLimitedHost {
   // Deliveries of the current connection handled so far (notifications and
   // the connection's end).
   long DeliveredCount() const { return delivered_; }
+  // Called with the code and body after each notification was handled,
+  // outside the frame lock: the tests compare the table after every
+  // notification.
+  using DeliveryWatch = std::function<void(int32_t code, const uint8_t* body, size_t length)>;
+  void SetDeliveryWatch(DeliveryWatch watch) { deliveryWatch_ = std::move(watch); }
   bool IsTimerRunning(uint32_t id) const;
   // The statistics period in force (ms).
   uint32_t StatsPeriodMs() const { return statsPeriod_; }
@@ -148,6 +154,7 @@ class CGameFrameWnd : public FrameLimitedHost {
 
   bool autoClose_ = true;
   uint32_t lastDelivery_ = 0;
+  DeliveryWatch deliveryWatch_;
   long delivered_ = 0;
   uint32_t statsPeriod_ = kStatsSeconds * 1000u;
   bool timers_[6] = {};
