@@ -129,8 +129,10 @@ int MjGame::OnFlowerDone(const MjFlowerDone& flower) {
     MjLogRecord(MJ_NOTIFY_FLOWER_DONE, "MjGame: a flower of chair %d, which has no view; dropped", flower.chair);
     return 0;
   }
-  // The own flower was laid when its request was answered.
-  if (!IsSpectator() && v == kMjOwnView) return 1;
+  // The own flower was laid when its request was answered; the viewer,
+  // which asks nothing, lays the recording player's flowers from their
+  // notices.
+  if (!IsSpectator() && !IsViewerMode() && v == kMjOwnView) return 1;
   rows_.PlayActionVoice(v, MjPlayerActions::GetActionVoiceName(MJ_VOICE_FLOWER));
   const bool shown = rows_.IsRowFaceKnown(v);
   MjTile* t = nullptr;
