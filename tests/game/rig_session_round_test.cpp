@@ -1,0 +1,234 @@
+// A whole round in the real program, played by the engine's injected input
+// only, against the table server: the start button, a flower and discards
+// by clicks on the tiles, a peng by its button, the own draws by the
+// clock's default action, to the result board; the server refuses nothing.
+// The server's recorder writes the round as the player's seat saw it, and
+// the replay viewer, fed that file record by record, shows after every
+// record the table the live program showed after the same notification
+// (the viewer shows every hand face up: the other hands compare by count
+// and place).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/widgets/button.h"
+#include "frame/game_frame_wnd.h"
+#include "frame/replay_player.h"
+#include "game/game_app.h"
+#include "game/main_frame.h"
+#include "game/mj_game.h"
+#include "game/result_board.h"
+#include "mahjong/mj_requests.h"
+#include "platform/files.h"
+#include "tests/support/app_rig.h"
+#include "tests/support/table_hash.h"
+#include "tests/support/test_env.h"
+#include "tools/tableserver/ts_bytes.h"
+#include "tools/tableserver/ts_game_bodies.h"
+#include "tools/tableserver/ts_replay_recorder.h"
+#include "tools/tableserver/ts_round_script.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+constexpr int32_t kOwnChair = 1;
+// A chair laid out a flower: +12 the chair.
+constexpr int32_t kNoteFlower = 229210;
+
+RigOptions FourPlayers() {
+  RigOptions o;
+  o.hall.chair = kOwnChair;
+  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
+  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  return o;
+}
+
+// The own banker (chair 1; play goes on to chairs 0, 3 and 2) lays its
+// flower and discards; chair 0 draws and discards a 1-wan, which the own
+// seat pengs with its two; the own seat discards again, the three others
+// draw and discard, none of it claimable, so the quick pass brings the own
+// draw, which the own seat discards; chair 2 wins on it. Every request of
+// the own seat is checked by the server, and every notice comes back to
+// the own seat as well (its own discards, flower and peng).
+constexpr const char* kRound = R"(
+start banker=1 chair=1 quick=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=136,0,9,2,10,11,12,40,41,42,108,109,80,81
+expect flower +16=136 draw=5,20,0
+push flower chair=1 tile=136 replacement=200 wall=20
+expect throw +104=109
+push discard chair=1 tile=109
+push drawn chair=0 tile=200 wall=21
+push discard chair=0 tile=18 flags1=0x21
+expect peng-announce +20=18
+expect peng +20=18
+push peng chair=1 giver=0 tile=18 own0=0 own1=9
+expect throw +104=2
+push discard chair=1 tile=2
+push drawn chair=0 tile=200 wall=22
+push discard chair=0 tile=50
+push drawn chair=3 tile=200 wall=23
+push discard chair=3 tile=51
+push drawn chair=2 tile=200 wall=24
+push discard chair=2 tile=52
+expect catch draw=3,25,0
+expect throw +104=3
+push discard chair=1 tile=3
+result winner=2 discarder=1 tile=3 silver=-10,-50,70,-10 hand0=60,61,62,63,64,65,66,67,68,69,70,71,111 hand2=95,96,97,98,99,100,101,102,103,104,105,106,110 hand3=82,83,84,85,86,87,88,89,90,91,92,93,94
+)";
+
+// The hands the server dealt, as the all-hands record lays them: chair 0
+// holds the 50 it discards later but not the 18 (its first hidden draw),
+// chair 3 not its 51, chair 2 its 52.
+tsv::Bytes DealtHands() {
+  const std::vector<int32_t> hands[4] = {
+      {50, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71},
+      {136, 0, 9, 2, 10, 11, 12, 40, 41, 42, 108, 109, 80, 81},
+      {52, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106},
+      {82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94},
+  };
+  tsv::Bytes b;
+  for (const auto& hand : hands)
+    for (size_t i = 0; i < 32; ++i) tsv::PutWord(b, static_cast<uint32_t>(i < hand.size() ? hand[i] : -1));
+  return b;
+}
+
+MjTile* OwnTile(MjGame& table, TileId id) {
+  const int32_t at = table.TableRows().FindTileInRow(3, id);
+  return at >= 0 ? table.HandPlace(3, at) : nullptr;
+}
+
+// What the live table showed after one notification, and when.
+struct Seen {
+  int32_t code = 0;
+  uint64_t atMs = 0;
+  std::string table;
+  std::string clockless;  // the same without the clock's seconds
+  // The notice of the own flower: the live table draws its replacement a
+  // moment after the request's answer, and the notice may come first.
+  bool ownFlower = false;
+};
+
+// Plays the round by input; the table after every notification goes to
+// seen, the recorder's file to file.
+void PlayTheRound(std::vector<Seen>& seen, std::vector<uint8_t>& file, std::vector<size_t>& fromReplies) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  const std::string folder = testenv::MakeTempDir("session-replays");
+  tsv::ReplayRecorder recorder(folder, tsv::ReplayRecorder::Table{101, 3, 0x4, 0, true});
+  rig.Server().SetObserver(&recorder);
+  rig.Server().ObserveDealtHands(1, DealtHands());
+  tsv::RoundScript script;
+  std::string why;
+  ASSERT_TRUE(script.Load(kRound, &why)) << why;
+  script.Install(rig.Server());
+  MjGame& table = *rig.Table();
+  // From the round start on: what came before it is no part of the round.
+  rig.Window()->SetDeliveryWatch([&](int32_t code, const uint8_t* body, size_t length) {
+    if (seen.empty() && code != tsv::kNoteRoundStart) return;
+    const bool ownFlower = code == kNoteFlower && length >= 16 && apprig::WordAt(tsv::Bytes(reinterpret_cast<const char*>(body), length), 12) == kOwnChair;
+    seen.push_back({code, rig.Clock().NowMs(), tablehash::TableText(table),
+                    tablehash::TableText(table, tablehash::Options{false, false}), ownFlower});
+  });
+  rig.Frames(5);
+
+  rig.ClickOn(table.GetStartButton());
+  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
+  // The dice and the deal, then the sort that begins the play.
+  rig.Step(3300);
+  rig.Step(2000);
+  // The flower first (only it can be clicked), then a discard.
+  ASSERT_NE(OwnTile(table, 136), nullptr) << rig.Log();
+  rig.ClickOn(OwnTile(table, 136));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_FLOWER)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return OwnTile(table, 5) != nullptr; })) << "the replacement drawn\n" << rig.Log();
+  rig.Step(400);
+  rig.ClickOn(OwnTile(table, 109));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+  // Chair 0's 1-wan: the Peng button, then a discard.
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }))
+      << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG)) << rig.Log();
+  rig.Frames(5);
+  ASSERT_NE(OwnTile(table, 2), nullptr) << rig.Log();
+  rig.ClickOn(OwnTile(table, 2));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 2)) << rig.Log();
+  // Nobody may claim the others' discards: the clock draws for the own seat.
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_CATCH)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return OwnTile(table, 3) != nullptr; })) << rig.Log();
+  rig.Frames(5);
+  rig.ClickOn(OwnTile(table, 3));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 3)) << rig.Log();
+  GameResult* board = table.GetResultBoard();
+  ASSERT_TRUE(rig.WaitUntil([&] { return board && board->IsVisible() != 0; }, 10000)) << rig.Log();
+  ASSERT_TRUE(rig.Screenshot("rig_session_round_result_1366x768.png"));
+  EXPECT_EQ(rig.App().Info().LastResult().end.winner, 2);
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
+  EXPECT_EQ(script.StepsLeft(), 0u);
+
+  ASSERT_TRUE(recorder.WaitFiles(1, 10000));
+  rig.Window()->SetDeliveryWatch(nullptr);
+  rig.Server().SetObserver(nullptr);
+  EXPECT_TRUE(recorder.Problems().empty()) << recorder.Problems().front();
+  auto bytes = plat::ReadFileBytes(recorder.Files().front());
+  ASSERT_TRUE(bytes.has_value());
+  file = *bytes;
+  fromReplies = recorder.RecordsFromReplies(0);
+}
+
+TEST(RigSessionRound, AWholeRoundByInputAndItsReplayShowTheSameTableAfterEveryNotification) {
+  std::vector<Seen> live;
+  std::vector<uint8_t> file;
+  std::vector<size_t> fromReplies;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
+  ASSERT_FALSE(live.empty());
+
+  RigOptions o;
+  o.viewerReplay = file;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  ReplayPlayer& player = *rig.ReplayControl();
+  ASSERT_TRUE(player.IsLoaded()) << rig.Log();
+  EXPECT_EQ(player.GetLoadedHeader()->chair, kOwnChair);
+  EXPECT_NE(player.GetLoadedHeader()->snapshotOffset, -1) << "the dealt hands are the snapshot";
+  // The viewer began to play the file as it opened it: stopped, its deal
+  // let run to its end, and back to the table's recorded start. From there
+  // it is fed by hand, one record at a time, the program's clock moved as
+  // far as it moved between the live notifications.
+  if (player.IsPlaying()) player.TogglePlay();
+  rig.Step(6000);
+  player.RestoreTable();
+  MjGame& table = *rig.Table();
+  size_t k = 0;
+  const int32_t records = player.GetLoadedHeader()->recordCount;
+  uint64_t lastLive = live.front().atMs;
+  for (int32_t i = 0; i < records; ++i) {
+    const bool fromReply = std::find(fromReplies.begin(), fromReplies.end(), static_cast<size_t>(i)) != fromReplies.end();
+    if (!fromReply) {
+      ASSERT_LT(k, live.size()) << "record " << i << " was never seen live";
+      rig.Step(static_cast<uint32_t>(live[k].atMs - lastLive));
+      lastLive = live[k].atMs;
+    }
+    player.Step();
+    if (fromReply) continue;
+    SCOPED_TRACE("record " + std::to_string(i) + ", notification " + std::to_string(k) + " (" +
+                 std::to_string(live[k].code) + ")");
+    // Sent back to its start, the viewer's clock keeps the seconds it
+    // showed until a record sets them.
+    tablehash::Options options;
+    options.clock = i > 0;
+    if (!live[k].ownFlower)
+      EXPECT_EQ(tablehash::TableText(table, options), i > 0 ? live[k].table : live[k].clockless);
+    ++k;
+  }
+  EXPECT_EQ(k, live.size()) << "every notification has its record";
+  EXPECT_EQ(rig.Log().find("ReplayPlayer: "), std::string::npos) << rig.Log();
+}
+
+}  // namespace

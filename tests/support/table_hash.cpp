@@ -1,0 +1,88 @@
+#include "tests/support/table_hash.h"
+
+#include <string>
+
+#include "game/mj_game.h"
+#include "game/result_board.h"
+#include "mahjong/mj_player_board.h"
+#include "mahjong/mj_table_state.h"
+
+namespace tablehash {
+namespace {
+
+void Add(std::string& out, const char* name, int64_t v) {
+  out += name;
+  out += '=';
+  out += std::to_string(v);
+  out += ' ';
+}
+
+// A tile in a place: its face when it is to count; in a hand row, a meld's
+// block and the place of its claimed tile.
+void Tile(std::string& out, int place, const MjTile* t, bool face, bool row = false) {
+  out += std::to_string(place);
+  out += ':';
+  out += face ? std::to_string(t->tileId) : std::string("?");
+  if (row && !t->concealed) {
+    out += "/m" + std::to_string(t->rowCount) + "." + std::to_string(t->turnedPlace);
+  }
+  out += ' ';
+}
+
+}  // namespace
+
+std::string TableText(MjGame& table, const Options& o) {
+  std::string out = "wall ";
+  for (int i = 0; i < kMjWallPlaces; ++i)
+    if (MjTile* t = table.WallPlace(i)) Tile(out, i, t, t->faceUp != 0);
+  out += '\n';
+  for (int view = 0; view < 4; ++view) {
+    const bool own = view == kMjOwnView;
+    out += "view " + std::to_string(view) + " row ";
+    for (int i = 0; i <= kMjLastRowPlace; ++i) {
+      MjTile* t = table.HandPlace(view, i);
+      if (!t || !t->inUse) continue;
+      const bool hidden = t->concealed && !own && !o.otherFaces;
+      Tile(out, i, t, !hidden, true);
+    }
+    out += "\n  discards ";
+    for (int i = 0; i < kMjDiscardPlaces; ++i)
+      if (MjTile* t = table.DiscardPlace(view, i)) Tile(out, i, t, true);
+    out += "\n  thrown ";
+    if (MjTile* t = table.ThrownPlace(view)) Tile(out, 0, t, t->faceUp != 0);
+    out += "\n  flowers ";
+    for (int i = 0; i < kMjDiscardPlaces; ++i)
+      if (MjTile* t = table.FlowerPlace(view, i)) Tile(out, i, t, true);
+    out += "\n  board ";
+    if (MjPlayerBoard* b = table.GetBoard(view)) {
+      Add(out, "chair", b->chair);
+      Add(out, "flowers", b->flowerCount);
+    }
+    out += '\n';
+  }
+  out += "result ";
+  if (GameResult* r = table.GetResultBoard(); r && r->IsVisible()) {
+    Add(out, "chair", r->GetShownChair());
+    for (int chair = 0; chair < 4; ++chair)
+      if (ResultListRow* row = r->GetScoreRow(chair)) Add(out, "silver", row->GetRowData().silver);
+  }
+  out += "\nclock ";
+  if (o.clock) Add(out, "seconds", table.TableClock().GetClockValue());
+  Add(out, "pointer", table.TableClock().GetTurnPointer());
+  Add(out, "phase", table.GetPhase());
+  out += '\n';
+  return out;
+}
+
+uint64_t HashText(const std::string& text) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+uint64_t TableHash(MjGame& table, const Options& o) { return HashText(TableText(table, o)); }
+
+}  // namespace tablehash

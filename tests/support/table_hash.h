@@ -1,0 +1,30 @@
+#pragma once
+// The state of the game's table as a player sees it, written out as one
+// line of text per part and hashed: every tile's place and row (the wall,
+// each view's row with its melds, discards, thrown tile and flowers), the
+// faces the recording seat sees, the name boards, the result board, the
+// clock and the turn pointer. Two tables that show the same thing give
+// the same text; the text names what differs when they do not.
+//
+// The replay viewer shows every hand face up where the player saw the
+// other seats' concealed tiles from behind: with otherFaces false the
+// concealed tiles of the other views count by their places only, so that
+// the live table and its replay compare equal.
+#include <cstdint>
+#include <string>
+
+class MjGame;
+
+namespace tablehash {
+
+struct Options {
+  bool otherFaces = false;  // the other views' concealed faces count
+  bool clock = true;        // the clock's seconds count
+};
+
+std::string TableText(MjGame& table, const Options& options = {});
+uint64_t TableHash(MjGame& table, const Options& options = {});
+// FNV-1a of the text.
+uint64_t HashText(const std::string& text);
+
+}  // namespace tablehash
