@@ -23,6 +23,7 @@
 #include "game/result_board.h"
 #include "mahjong/mj_requests.h"
 #include "platform/files.h"
+#include "tests/game/vonu_process_fixture.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/table_hash.h"
 #include "tests/support/test_env.h"
@@ -182,7 +183,17 @@ void PlayTheRound(std::vector<Seen>& seen, std::vector<uint8_t>& file, std::vect
   fromReplies = recorder.RecordsFromReplies(0);
 }
 
-TEST(RigSessionRound, AWholeRoundByInputAndItsReplayShowTheSameTableAfterEveryNotification) {
+TEST(RigSessionRound, AWholeRoundIsPlayedByInputToTheResultBoard) {
+  std::vector<Seen> live;
+  std::vector<uint8_t> file;
+  std::vector<size_t> fromReplies;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
+  EXPECT_EQ(live.front().code, tsv::kNoteRoundStart);
+  EXPECT_EQ(live.back().code, tsv::kNoteRoundResult);
+  EXPECT_EQ(fromReplies.size(), 1u) << "the own draw";
+}
+
+TEST(RigSessionRound, TheRoundsReplayShowsTheLiveTableAfterEveryNotification) {
   std::vector<Seen> live;
   std::vector<uint8_t> file;
   std::vector<size_t> fromReplies;
@@ -204,6 +215,9 @@ TEST(RigSessionRound, AWholeRoundByInputAndItsReplayShowTheSameTableAfterEveryNo
   if (player.IsPlaying()) player.TogglePlay();
   rig.Step(6000);
   player.RestoreTable();
+  // What the viewer logs from here on (its first pass played the records at
+  // the pace of the live test, which is no player's pace).
+  const size_t logFrom = rig.RunLog().size();
   MjGame& table = *rig.Table();
   size_t k = 0;
   const int32_t records = player.GetLoadedHeader()->recordCount;
@@ -229,6 +243,32 @@ TEST(RigSessionRound, AWholeRoundByInputAndItsReplayShowTheSameTableAfterEveryNo
   }
   EXPECT_EQ(k, live.size()) << "every notification has its record";
   EXPECT_EQ(rig.Log().find("ReplayPlayer: "), std::string::npos) << rig.Log();
+  const std::string log = rig.RunLog().substr(logFrom);
+  EXPECT_EQ(log.find("mahjong record"), std::string::npos) << "no record was dropped\n" << log;
+  EXPECT_EQ(log.find("MjGameBase: view"), std::string::npos) << log;
+}
+
+class VonuSessionReplay : public vonutest::ProcessTest {
+ protected:
+  void SetUp() override { MakeHome("vonu-session-replay"); }
+};
+
+// The program given the recorder's file plays the round to its result.
+TEST_F(VonuSessionReplay, TheProgramPlaysTheRecordedRoundToItsResult) {
+  std::vector<Seen> live;
+  std::vector<uint8_t> file;
+  std::vector<size_t> fromReplies;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
+  const std::string replay = home + "/round-0001.qzrep";
+  ASSERT_TRUE(plat::WriteFileBytes(replay, file.data(), file.size()));
+  setenv("VONU_HOME", home.c_str(), 1);
+  Spawn({VONU_PROGRAM, "--frames", "1500", replay});
+  EXPECT_EQ(WaitExit(60000), 0);
+  const std::string log = Log();
+  const size_t start = log.find("CGameApp: round 1 starts, banker chair 1");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_NE(log.find("CGameApp: round 1 ends, 1 winner(s)", start), std::string::npos) << log;
+  EXPECT_NE(log.find("MainGame: the result board shows round 1"), std::string::npos) << log;
 }
 
 }  // namespace
