@@ -14,20 +14,24 @@ namespace tsv {
 namespace {
 
 // The mahjong notifications whose tiles the recorder follows.
-constexpr int32_t kNoteDiscard = 222170;
-constexpr int32_t kNoteDrawn = 229160;
-constexpr int32_t kNotePeng = 229185;
-constexpr int32_t kNoteChi = 229190;
-constexpr int32_t kNoteGang = 229195;
-constexpr int32_t kNoteConcealedGang = 229197;
-constexpr int32_t kNoteAddedGang = 229199;
-constexpr int32_t kNoteFlower = 229210;
+// The enter request, answered with the seats; a player sits down (the
+// wire player).
+constexpr int32_t kEnterRequest = 200110;
+constexpr int32_t kSitDownNotice = 211011;
+constexpr int32_t kDiscardNotice = 222170;
+constexpr int32_t kDrawnNotice = 229160;
+constexpr int32_t kPengNotice = 229185;
+constexpr int32_t kChiNotice = 229190;
+constexpr int32_t kGangNotice = 229195;
+constexpr int32_t kConcealedGangNotice = 229197;
+constexpr int32_t kAddedGangNotice = 229199;
+constexpr int32_t kFlowerNotice = 229210;
 // The requests whose replies draw a tile for the player's seat: the draw,
 // the flower and the three gangs (+4 the tile, +8 its wall index).
-constexpr int32_t kReqFlower = 229060;
-constexpr int32_t kReqGangExposed = 229045;
-constexpr int32_t kReqGangConcealed = 229047;
-constexpr int32_t kReqGangAdded = 229049;
+constexpr int32_t kFlowerRequest = 229060;
+constexpr int32_t kGangExposedRequest = 229045;
+constexpr int32_t kGangConcealedRequest = 229047;
+constexpr int32_t kGangAddedRequest = 229049;
 constexpr size_t kDrawReplyTile = 4, kDrawReplyWall = 8;
 // The enter replies that carry the seats: +8 the count, +60 the entries.
 constexpr int32_t kEnteredSeated = 210200;
@@ -61,14 +65,14 @@ struct TileWords {
 
 std::optional<TileWords> WordsOf(int32_t code) {
   switch (code) {
-    case kNoteDiscard: return TileWords{4, {84}, 0, 0};
-    case kNoteDrawn: return TileWords{0, {}, 4, 8};
-    case kNotePeng:
-    case kNoteChi: return TileWords{12, {24, 28}, 0, 0};
-    case kNoteGang: return TileWords{12, {24, 28, 32}, 40, 44};
-    case kNoteConcealedGang: return TileWords{12, {20, 24, 28, 32}, 40, 44};
-    case kNoteAddedGang: return TileWords{12, {20}, 40, 44};
-    case kNoteFlower: return TileWords{12, {16}, 20, 24};
+    case kDiscardNotice: return TileWords{4, {84}, 0, 0};
+    case kDrawnNotice: return TileWords{0, {}, 4, 8};
+    case kPengNotice:
+    case kChiNotice: return TileWords{12, {24, 28}, 0, 0};
+    case kGangNotice: return TileWords{12, {24, 28, 32}, 40, 44};
+    case kConcealedGangNotice: return TileWords{12, {20, 24, 28, 32}, 40, 44};
+    case kAddedGangNotice: return TileWords{12, {20}, 40, 44};
+    case kFlowerNotice: return TileWords{12, {16}, 20, 24};
     default: return std::nullopt;
   }
 }
@@ -113,26 +117,26 @@ void ReplayRecorder::LearnSeats(const Bytes& body, size_t countAt, size_t entrie
 void ReplayRecorder::OnSent(const SentRecord& r) {
   std::lock_guard<std::mutex> g(lock_);
   if (r.reply) {
-    if (r.requestId == kReqEnterTable && (r.code == kEnteredSeated || r.code == kEnteredRunning))
+    if (r.requestId == kEnterRequest && (r.code == kEnteredSeated || r.code == kEnteredRunning))
       LearnSeats(r.body, kSeatCountAt, kSeatEntriesAt);
-    if (!round_ || r.code != kReplyDone) return;
+    if (!round_ || r.code != kDone) return;
     const int32_t tile = Word(r.body, kDrawReplyTile);
     const int32_t wall = Word(r.body, kDrawReplyWall);
     if (!IsFace(tile)) return;
-    if (r.requestId == kReqDraw) {
+    if (r.requestId == kDrawRequest) {
       // The own draw comes as a reply: recorded as the drawn notification
       // of the own chair, which the viewer lays as it lays another seat's.
       round_->fromReplies.push_back(round_->records.size());
-      Append(kNoteDrawn, BodyWriter().Int(round_->chair).Int(tile).Int(wall).Get());
-    } else if (r.requestId == kReqFlower || r.requestId == kReqGangExposed || r.requestId == kReqGangConcealed ||
-               r.requestId == kReqGangAdded) {
+      Append(kDrawnNotice, BodyWriter().Int(round_->chair).Int(tile).Int(wall).Get());
+    } else if (r.requestId == kFlowerRequest || r.requestId == kGangExposedRequest || r.requestId == kGangConcealedRequest ||
+               r.requestId == kGangAddedRequest) {
       // The replacement of the own flower or gang: its notice lays it, with
       // this face.
       round_->wallFaces[wall] = tile;
     }
     return;
   }
-  if (r.code == kNoteSitDown) LearnPlayer(r.body);
+  if (r.code == kSitDownNotice) LearnPlayer(r.body);
   if (r.code == kNoteRoundStart) {
     if (round_) Problem("round " + std::to_string(rounds_ + 1) + " started again before its result; dropped");
     round_.emplace();
@@ -300,7 +304,7 @@ void ReplayRecorder::Finish(Round& round) {
     // The snapshot the viewer feeds after the round start, at the end of
     // the stream: past the header's record count, it is never played by
     // itself.
-    c.records.push_back({0, kNoteAllHands, round.allHands.substr(0, kAllHandsBytes), true});
+    c.records.push_back({0, kAllHandsCode, round.allHands.substr(0, kAllHandsBytes), true});
   }
   std::optional<std::vector<uint8_t>> file = replaywriter::WriteReplay(c);
   char name[32];

@@ -33,15 +33,14 @@
 
 namespace tsv {
 
-// The game's own codes the recorder reads.
-constexpr int32_t kNoteAllHands = 229700;    // the four hands: 4 rows of 32 tile ids
-constexpr int32_t kReqEnterTable = 200110;   // the enter request, answered with the seats
-constexpr int32_t kNoteSitDown = 211011;     // a player sits down: the wire player
-constexpr int32_t kReqDraw = 229000;         // the own draw: +4 the tile, +8 the wall index
-constexpr int32_t kReplyDone = 10;           // a reply that did what was asked
-
 class ReplayRecorder : public SentObserver {
  public:
+  // The all-hands record: the four hands, 4 rows of 32 tile ids.
+  static constexpr int32_t kAllHandsCode = 229700;
+  // The own draw, answered with +4 the tile and +8 its wall index.
+  static constexpr int32_t kDrawRequest = 229000;
+  // A reply that did what was asked.
+  static constexpr int32_t kDone = 10;
   // The table's room and number as the files name them.
   struct Table {
     int32_t roomId = 0;

@@ -107,7 +107,7 @@ TEST(ReplayRecorder, ARoundFromTheOwnChairWithItsDealtHandsAndEveryDrawFaceUp) {
   recorder.OnSent(Mj("flower", {{"chair", 0}, {"tile", 136}, {"replacement", 200}, {"wall", 143}}));
   recorder.OnSent(Mj("discard", {{"chair", 0}, {"tile", 10}}));
   // The own draw: a reply, then the server's notice of it, hidden.
-  recorder.OnSent(Reply(tsv::kReqDraw, tsv::kReplyDone, DrawReply(44, 23)));
+  recorder.OnSent(Reply(tsv::ReplayRecorder::kDrawRequest, tsv::ReplayRecorder::kDone, DrawReply(44, 23)));
   recorder.OnSent(Mj("drawn", {{"chair", 1}, {"tile", 200}, {"wall", 23}}));
   tsv::GameRoundResult result;
   result.winner = 1;
@@ -128,7 +128,7 @@ TEST(ReplayRecorder, ARoundFromTheOwnChairWithItsDealtHandsAndEveryDrawFaceUp) {
   EXPECT_EQ(r.file.header.recordCount, 10) << "the snapshot is no record of its own";
   EXPECT_EQ(r.records.front().code, tsv::kNoteRoundStart);
   EXPECT_EQ(static_cast<size_t>(r.file.header.snapshotOffset), r.file.recordOffsets.back());
-  EXPECT_EQ(r.records.back().code, tsv::kNoteAllHands);
+  EXPECT_EQ(r.records.back().code, tsv::ReplayRecorder::kAllHandsCode);
   EXPECT_EQ(r.records.back().length, 512u);
   EXPECT_EQ(WordOf(r.records.back(), 128), 30) << "the own chair's row";
   EXPECT_EQ(r.records[9].code, tsv::kNoteRoundResult);
