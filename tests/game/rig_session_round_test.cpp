@@ -237,8 +237,9 @@ TEST(RigSessionRound, TheRoundsReplayShowsTheLiveTableAfterEveryNotification) {
     // showed until a record sets them.
     tablehash::Options options;
     options.clock = i > 0;
-    if (!live[k].ownFlower)
+    if (!live[k].ownFlower) {
       EXPECT_EQ(tablehash::TableText(table, options), i > 0 ? live[k].table : live[k].clockless);
+    }
     ++k;
   }
   EXPECT_EQ(k, live.size()) << "every notification has its record";
