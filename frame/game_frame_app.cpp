@@ -191,8 +191,8 @@ bool GameFrameApp::ParseCommandLine(const std::string& commandLine) {
   hall_.SetCommandLine(line);
   records_.SetOwnIdentity(line.userId, line.chair, line.tableNumber, line.lookOn);
   // The room's words hold from here until the hall's start data replace them.
-  records_.MutableRoom().SetWords(static_cast<uint32_t>(line.roomFlags), static_cast<uint32_t>(line.roomOptions),
-                                  static_cast<uint32_t>(line.roomOptions3));
+  records_.MutableRoom().SetOptionWords(static_cast<uint32_t>(line.roomFlags), static_cast<uint32_t>(line.roomOptions),
+                                        static_cast<uint32_t>(line.roomOptions3));
   records_.SetGameId(line.gameId);
   return true;
 }

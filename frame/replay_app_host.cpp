@@ -41,8 +41,7 @@ void AppReplayHost::SetRoomFromReplay(const replay::GameTableBlock& b) {
   TableRecords& records = app_.Records();
   ROOM_INFO& room = records.MutableRoom();
   room.SetRoomId(b.roomId);
-  room.SetInt(ROOM_INFO::kFlagsAt, b.roomFlags);
-  room.SetInt(ROOM_INFO::kOptionsAt, b.roomOptions);
+  room.SetOptionWords(static_cast<uint32_t>(b.roomFlags), static_cast<uint32_t>(b.roomOptions), room.Options3());
   records.MutableTable().SetTableNumber(b.tableNo);
   records.MutableTable().SetPlayerCount(b.playerCount);
   records.SetOwnIdentity(records.OwnUserId(), records.OwnChair(), b.tableNo, 0);

@@ -193,7 +193,7 @@ bool TableRecords::LoadHallStartData(const uint8_t* data, size_t length) {
   table_ = table;
   ClearSeats();
   uint32_t options = room_.Options();
-  bool filter = (options & 0x40) && !(options & 0x2);
+  bool filter = (options & room_bits::kEnterExtension) && !(options & room_bits::kNoForcedExit);
   int copied = 0;
   for (int64_t i = 0; i < players; ++i) {
     const PLAYER_RECORD& r = people[static_cast<size_t>(i)];
@@ -472,7 +472,7 @@ int TableRecords::SetPlayerCharacter(const table_layout::PlayerChange& c) {
   if (!ValidChair(c.chair) || c.value < 0) return 0;
   PLAYER_RECORD* p = FindMutable(c.userId);
   if (!p || p->chair != c.chair || p->characterId == c.value) return 0;
-  if ((room_.Options() & 0x8) && !ownLookOn_ && c.userId != ownUserId_) return 0;
+  if ((room_.Options() & room_bits::kOwnCharacterOnly) && !ownLookOn_ && c.userId != ownUserId_) return 0;
   p->characterId = c.value;
   Notify(&TableRecordsListener::RefreshUserList);
   if (IsSeatedUser(c.userId) && listener_ && listener_->IsPlayerCardShown(c.userId)) listener_->RefreshPlayerCard();

@@ -22,10 +22,6 @@ namespace {
 
 constexpr const char* kStandaloneGameName = "Pelvanu麻将";
 constexpr const char* kLoopbackHost = "127.0.0.1";
-// The room record's hall id, which the recharge page is signed with.
-constexpr size_t kRoomHallId = 276;
-// The room record's minimum silver, which picks the recharge amount level.
-constexpr size_t kRoomMinimumSilver = 284;
 
 }  // namespace
 
@@ -190,18 +186,18 @@ void CGameApp::SetRechargePageUrl(const std::string& url) {
   }
 }
 
-int32_t CGameApp::RoomMinimumSilver() const { return Records().Room().Int(kRoomMinimumSilver); }
+int32_t CGameApp::RoomMinimumSilver() const { return Records().Room().MinimumSilver(); }
 
 int CGameApp::OnDiscard(const MjDiscardNotice& discard) {
   MjGame* view = GameView();
   return view ? view->OnDiscardNotice(discard) : 0;
 }
 
-int CGameApp::GetRechargeMoneyLevel() const { return RechargeMoneyLevel(Records().Room().Int(kRoomMinimumSilver)); }
+int CGameApp::GetRechargeMoneyLevel() const { return RechargeMoneyLevel(RoomMinimumSilver()); }
 
 int CGameApp::ToggleRechargeDialog() { return recharge_.Open(rechargeUrl_, GetRechargeMoneyLevel()); }
 
-int32_t CGameApp::GetRechargeHallId() const { return Records().Room().Int(kRoomHallId); }
+int32_t CGameApp::GetRechargeHallId() const { return Records().Room().HallId(); }
 
 bool CGameApp::OpenRechargePage(const std::string& url) { return plat::OpenLink(url); }
 

@@ -17,30 +17,6 @@
 #include "net/player_records.h"
 #include "net/table_bodies.h"
 
-// Room-option bits (the options word of ROOM_INFO) and room-flag bits.
-namespace room_bits {
-// Option bit 1: no forced-exit request, and the start data's players are not filtered.
-constexpr uint32_t kNoForcedExit = 1u << 1;
-// Option bit 3: seated players take character changes only for themselves.
-constexpr uint32_t kOwnCharacterOnly = 1u << 3;
-// Option bit 6: the enter request carries the enter extension; with bit 7 the
-// idle-start time-out; also filters the start data's players.
-constexpr uint32_t kEnterExtension = 1u << 6;
-// Option bit 7: with bit 6 (or bit 1) the idle-start time-out of the table view.
-constexpr uint32_t kIdleStart = 1u << 7;
-// Option bit 12: seat changes apply also while a round runs.
-constexpr uint32_t kSeatChangesWhileEntered = 1u << 12;
-// Option bit 24: the safe box may be used.
-constexpr uint32_t kSafeBox = 1u << 24;
-// Room flags bit 2: a silver room; bit 14: a keep-playing room.
-constexpr uint32_t kSilverRoom = 1u << 2;
-constexpr uint32_t kKeepPlayingRoom = 1u << 14;
-// Third options word bit 17: replays are recorded; bit 18: a further room
-// option the game reads.
-constexpr uint32_t kRecordReplays = 1u << 17;
-constexpr uint32_t kOption3Bit18 = 1u << 18;
-}  // namespace room_bits
-
 // ---------------------------------------------------------------------------
 // The root view: what notifications drive on "GameFrame".
 

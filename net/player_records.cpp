@@ -1,9 +1,76 @@
 #include "net/player_records.h"
 
+#include <cstring>
 #include <vector>
 
+#include "net/table_bodies.h"
 #include "platform/record_layout.h"
 #include "platform/text.h"
+
+namespace {
+
+// A kept record's fields read through its layout (the record is as long
+// as the layout), and written back over its bytes.
+template <class L, class R, size_t N>
+R ReadKept(const L& layout, const uint8_t (&bytes)[N]) {
+  R r;
+  (void)layout.Read(bytes, N, r);
+  return r;
+}
+template <class L, class R, size_t N>
+void WriteKept(const L& layout, uint8_t (&bytes)[N], const R& r) {
+  std::vector<uint8_t> out(bytes, bytes + N);
+  layout.WriteInto(out, r);
+  std::memcpy(bytes, out.data(), N);
+}
+
+}  // namespace
+
+RoomWords ROOM_INFO::Words() const { return ReadKept<decltype(room_layout::kWords), RoomWords>(room_layout::kWords, bytes); }
+RoomTexts ROOM_INFO::Texts() const { return ReadKept<decltype(room_layout::kTexts), RoomTexts>(room_layout::kTexts, bytes); }
+void ROOM_INFO::SetWords(const RoomWords& words) { WriteKept(room_layout::kWords, bytes, words); }
+void ROOM_INFO::SetRoomId(int32_t id) {
+  RoomWords w = Words();
+  w.roomId = id;
+  SetWords(w);
+}
+void ROOM_INFO::SetOptionWords(uint32_t flags, uint32_t options, uint32_t options3) {
+  RoomWords w = Words();
+  w.flags = flags;
+  w.options = options;
+  w.options3 = options3;
+  SetWords(w);
+}
+
+TableWords TABLE_INFO::Words() const {
+  return ReadKept<decltype(table_info_layout::kWords), TableWords>(table_info_layout::kWords, bytes);
+}
+void TABLE_INFO::SetWords(const TableWords& words) { WriteKept(table_info_layout::kWords, bytes, words); }
+void TABLE_INFO::SetTableNumber(int32_t n) {
+  TableWords w = Words();
+  w.tableNumber = n;
+  SetWords(w);
+}
+void TABLE_INFO::SetPlayerCount(int32_t n) {
+  TableWords w = Words();
+  w.playerCount = n;
+  SetWords(w);
+}
+void TABLE_INFO::SetSpectatorCount(int32_t n) {
+  TableWords w = Words();
+  w.spectatorCount = n;
+  SetWords(w);
+}
+
+int32_t MATCH_PLAYER_RECORD::UserId() const {
+  return ReadKept<decltype(table_layout::kMatchPlayer), table_layout::MatchPlayer>(table_layout::kMatchPlayer, bytes).userId;
+}
+int32_t MATCH_PLAYER_RECORD::Points() const {
+  return ReadKept<decltype(table_layout::kMatchPlayer), table_layout::MatchPlayer>(table_layout::kMatchPlayer, bytes).points;
+}
+int32_t MATCH_PLAYER_RECORD::Silver() const {
+  return ReadKept<decltype(table_layout::kMatchPlayer), table_layout::MatchPlayer>(table_layout::kMatchPlayer, bytes).silver;
+}
 
 std::string PLAYER_RECORD::DisplayName() const {
   std::string r = Remark();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/record_layout.h"
 #include "platform/text.h"
 
 static_assert(std::endian::native == std::endian::little, "records are read as little-endian memory");
@@ -64,60 +65,129 @@ constexpr uint32_t PLAYER_FLAG_ADMIN = 0x1000;
 constexpr size_t kWirePlayerSize = 120;  // the player form inside a server table entry
 constexpr size_t kTableEntrySize = 136;  // a server table entry
 
-// A fixed-size record kept whole, read by offset.
+// A fixed-size record kept whole, as it came; its fields are read through
+// its layout.
 template <size_t N>
 struct RawRecord {
   uint8_t bytes[N];
-  int32_t Int(size_t offset) const {
-    int32_t v = 0;
-    if (offset + 4 <= N) std::memcpy(&v, bytes + offset, 4);
-    return v;
-  }
-  void SetInt(size_t offset, int32_t v) {
-    if (offset + 4 <= N) std::memcpy(bytes + offset, &v, 4);
-  }
-  std::string Text(size_t offset, size_t size) const {
-    if (offset >= N) return {};
-    if (size > N - offset) size = N - offset;
-    return plat::FieldText(reinterpret_cast<const char*>(bytes + offset), size);
-  }
 };
 
-struct ROOM_INFO : RawRecord<444> {
-  // Where the flags, the options and the third options word lie.
-  static constexpr size_t kFlagsAt = 16, kOptionsAt = 292, kOptions3At = 308;
-  int32_t RoomId() const { return Int(0); }
-  void SetRoomId(int32_t id) { SetInt(0, id); }
-  int32_t RoomTag() const { return Int(12); }
-  uint32_t Flags() const { return static_cast<uint32_t>(Int(kFlagsAt)); }
-  bool IsSilverRoom() const { return Flags() & 0x4; }
-  bool IsKeepPlayingRoom() const { return Flags() & 0x4000; }
-  std::string SiteName() const { return Text(20, 64); }
-  std::string AdvertHost() const { return Text(84, 64); }
-  std::string NoticeHost() const { return Text(148, 64); }
-  std::string GroupName() const { return Text(212, 76); }
-  int32_t NoticeInterval() const { return Int(288); }
-  uint32_t Options() const { return static_cast<uint32_t>(Int(kOptionsAt)); }
-  int32_t ValueA() const { return Int(296); }
-  int32_t ValueB() const { return Int(304); }
-  uint32_t Options3() const { return static_cast<uint32_t>(Int(kOptions3At)); }
-  void SetWords(uint32_t flags, uint32_t options, uint32_t options3) {
-    SetInt(kFlagsAt, static_cast<int32_t>(flags));
-    SetInt(kOptionsAt, static_cast<int32_t>(options));
-    SetInt(kOptions3At, static_cast<int32_t>(options3));
-  }
-  bool HasLevelTitles() const { return Int(320) != 0; }
-  int32_t RoomListCount() const { return Int(328); }
+// Room-option bits (the options word of ROOM_INFO) and room-flag bits.
+namespace room_bits {
+// Option bit 1: no forced-exit request, and the start data's players are not filtered.
+constexpr uint32_t kNoForcedExit = 1u << 1;
+// Option bit 3: seated players take character changes only for themselves.
+constexpr uint32_t kOwnCharacterOnly = 1u << 3;
+// Option bit 6: the enter request carries the enter extension; with bit 7 the
+// idle-start time-out; also filters the start data's players.
+constexpr uint32_t kEnterExtension = 1u << 6;
+// Option bit 7: with bit 6 (or bit 1) the idle-start time-out of the table view.
+constexpr uint32_t kIdleStart = 1u << 7;
+// Option bit 12: seat changes apply also while a round runs.
+constexpr uint32_t kSeatChangesWhileEntered = 1u << 12;
+// Option bit 24: the safe box may be used.
+constexpr uint32_t kSafeBox = 1u << 24;
+// Room flags bit 2: a silver room; bit 14: a keep-playing room.
+constexpr uint32_t kSilverRoom = 1u << 2;
+constexpr uint32_t kKeepPlayingRoom = 1u << 14;
+// Third options word bit 17: replays are recorded; bit 18: a further room
+// option the game reads.
+constexpr uint32_t kRecordReplays = 1u << 17;
+constexpr uint32_t kOption3Bit18 = 1u << 18;
+}  // namespace room_bits
+
+// ---- ROOM_INFO: the room record, 444 bytes, kept whole ----
+
+// The room record's words the program reads.
+struct RoomWords {
+  int32_t roomId = 0;
+  int32_t tag = 0;          // names the downloaded notice file
+  uint32_t flags = 0;       // room_bits: bit 2 a silver room, bit 14 a keep-playing room
+  int32_t hallId = 0;       // the game's reading of the group name's bytes at 276
+  int32_t minimumSilver = 0;  // and at 284: the room's minimum silver
+  int32_t noticeInterval = 0;  // in match rooms: the game notice's interval in seconds
+  uint32_t options = 0;     // room_bits: the room options
+  int32_t valueA = 0;       // sent in some requests
+  int32_t valueB = 0;
+  uint32_t options3 = 0;    // room_bits: the third options word
+  int32_t levelTitles = 0;  // not 0: the start data carries level titles
+  int32_t roomListCount = 0;  // the start data's room list has this many rooms
+};
+// The room record's texts.
+struct RoomTexts {
+  std::string siteName;    // the server site, shown in the disconnection text
+  std::string advertHost;
+  std::string noticeHost;
+  std::string groupName;   // the room group, shown in the disconnection text
+};
+namespace room_layout {
+inline constexpr size_t kSize = 444;
+inline constexpr auto kWords = layout::Make<RoomWords>(
+    kSize, layout::I32(0, &RoomWords::roomId), layout::I32(12, &RoomWords::tag), layout::U32(16, &RoomWords::flags),
+    layout::I32(276, &RoomWords::hallId), layout::I32(284, &RoomWords::minimumSilver),
+    layout::I32(288, &RoomWords::noticeInterval), layout::U32(292, &RoomWords::options),
+    layout::I32(296, &RoomWords::valueA), layout::I32(304, &RoomWords::valueB), layout::U32(308, &RoomWords::options3),
+    layout::I32(320, &RoomWords::levelTitles), layout::I32(328, &RoomWords::roomListCount));
+// The group name may fill 76 bytes, over the two words the game reads
+// inside them.
+inline constexpr auto kTexts = layout::Make<RoomTexts>(
+    kSize, layout::Text(20, 64, &RoomTexts::siteName), layout::Text(84, 64, &RoomTexts::advertHost),
+    layout::Text(148, 64, &RoomTexts::noticeHost), layout::Text(212, 76, &RoomTexts::groupName));
+}  // namespace room_layout
+
+struct ROOM_INFO : RawRecord<room_layout::kSize> {
+  RoomWords Words() const;
+  RoomTexts Texts() const;
+  // The words written back over the record (bytes no word names keep theirs).
+  void SetWords(const RoomWords& words);
+
+  int32_t RoomId() const { return Words().roomId; }
+  void SetRoomId(int32_t id);
+  int32_t RoomTag() const { return Words().tag; }
+  uint32_t Flags() const { return Words().flags; }
+  bool IsSilverRoom() const { return Flags() & room_bits::kSilverRoom; }
+  bool IsKeepPlayingRoom() const { return Flags() & room_bits::kKeepPlayingRoom; }
+  std::string SiteName() const { return Texts().siteName; }
+  std::string AdvertHost() const { return Texts().advertHost; }
+  std::string NoticeHost() const { return Texts().noticeHost; }
+  std::string GroupName() const { return Texts().groupName; }
+  int32_t NoticeInterval() const { return Words().noticeInterval; }
+  uint32_t Options() const { return Words().options; }
+  int32_t ValueA() const { return Words().valueA; }
+  int32_t ValueB() const { return Words().valueB; }
+  uint32_t Options3() const { return Words().options3; }
+  int32_t HallId() const { return Words().hallId; }
+  int32_t MinimumSilver() const { return Words().minimumSilver; }
+  // The flags and both options words at once (the command line's, a replay's).
+  void SetOptionWords(uint32_t flags, uint32_t options, uint32_t options3);
+  bool HasLevelTitles() const { return Words().levelTitles != 0; }
+  int32_t RoomListCount() const { return Words().roomListCount; }
 };
 static_assert(sizeof(ROOM_INFO) == 444);
 
-struct TABLE_INFO : RawRecord<176> {
-  int32_t TableNumber() const { return Int(0); }
-  int32_t PlayerCount() const { return Int(8); }
-  int32_t SpectatorCount() const { return Int(12); }
-  void SetTableNumber(int32_t n) { SetInt(0, n); }
-  void SetPlayerCount(int32_t n) { SetInt(8, n); }
-  void SetSpectatorCount(int32_t n) { SetInt(12, n); }
+// ---- TABLE_INFO: the table record, 176 bytes, kept whole ----
+
+struct TableWords {
+  int32_t tableNumber = 0;
+  int32_t playerCount = 0;
+  int32_t spectatorCount = 0;
+};
+namespace table_info_layout {
+inline constexpr size_t kSize = 176;
+inline constexpr auto kWords =
+    layout::Make<TableWords>(kSize, layout::I32(0, &TableWords::tableNumber), layout::I32(8, &TableWords::playerCount),
+                             layout::I32(12, &TableWords::spectatorCount));
+}  // namespace table_info_layout
+
+struct TABLE_INFO : RawRecord<table_info_layout::kSize> {
+  TableWords Words() const;
+  void SetWords(const TableWords& words);
+  int32_t TableNumber() const { return Words().tableNumber; }
+  int32_t PlayerCount() const { return Words().playerCount; }
+  int32_t SpectatorCount() const { return Words().spectatorCount; }
+  void SetTableNumber(int32_t n);
+  void SetPlayerCount(int32_t n);
+  void SetSpectatorCount(int32_t n);
 };
 static_assert(sizeof(TABLE_INFO) == 176);
 
@@ -133,10 +203,11 @@ static_assert(sizeof(ROOM_LIST_ENTRY) == 64);
 
 // Match records, kept whole.
 using MATCH_TABLE_RECORD = RawRecord<244>;
+// Its fields are read through its layout (table_layout::kMatchPlayer).
 struct MATCH_PLAYER_RECORD : RawRecord<288> {
-  int32_t UserId() const { return Int(0); }
-  int32_t Points() const { return Int(188); }
-  int32_t Silver() const { return Int(192); }
+  int32_t UserId() const;
+  int32_t Points() const;
+  int32_t Silver() const;
 };
 
 // Fills a record from the 120-byte wire form (bytes checked by the caller),

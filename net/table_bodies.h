@@ -85,6 +85,44 @@ inline constexpr auto kMatchTable = layout::Make<MatchTable>(
     I32(140, &MatchTable::uploadFlag), Text(144, 16, &MatchTable::text144), Text(160, 16, &MatchTable::text160),
     I32(224, &MatchTable::eliminationRound));
 
+// The 288-byte match player record.
+struct MatchPlayer {
+  int32_t userId = 0;
+  int32_t flags = 0;
+  int32_t value8 = 0;   // the seat's value at 68
+  int32_t value12 = 0;  // the seat's value at 72
+  int32_t characterId = 0;
+  std::string nickname;
+  std::string remark;
+  int32_t word88 = 0;          // not 0: the rank badge is the chair's shown value
+  int32_t rankBadge = 0;       // the frame of "bit_Duan"
+  int32_t rankPoints = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  int32_t value120 = 0;
+  int32_t value124 = 0;
+  int32_t value184 = 0;
+  int32_t points = 0;
+  int32_t silver = 0;
+  int32_t matchWins = 0;
+  int32_t matchLosses = 0;
+  int32_t matchDraws = 0;
+  int32_t rounds = 0;
+  int32_t disconnections = 0;
+  int32_t experienceTime = 0;
+  int32_t nextRankPoints = 0;  // the rank points of the next rank
+};
+using MP = MatchPlayer;
+inline constexpr auto kMatchPlayer = layout::Make<MP>(
+    sizeof(MATCH_PLAYER_RECORD), I32(0, &MP::userId), I32(4, &MP::flags), I32(8, &MP::value8),
+    I32(12, &MP::value12), I32(16, &MP::characterId), Text(20, 32, &MP::nickname), Text(52, 16, &MP::remark),
+    I32(88, &MP::word88), I32(96, &MP::rankBadge), I32(100, &MP::rankPoints), I32(108, &MP::wins),
+    I32(112, &MP::losses), I32(116, &MP::draws), I32(120, &MP::value120), I32(124, &MP::value124),
+    I32(184, &MP::value184), I32(188, &MP::points), I32(192, &MP::silver), I32(196, &MP::matchWins),
+    I32(200, &MP::matchLosses), I32(204, &MP::matchDraws), I32(208, &MP::rounds), I32(212, &MP::disconnections),
+    I32(216, &MP::experienceTime), I32(264, &MP::nextRankPoints));
+
 // A record kept whole: its bytes as they came.
 struct KeptRecord {
   std::vector<uint8_t> bytes;

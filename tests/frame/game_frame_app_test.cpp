@@ -2,6 +2,7 @@
 // colours, getters and room tests from the hall's start data, the ranking
 // sort, entering, the close decision tree, notification delivery, and the
 // timers on the injected clock.
+#include "tests/support/kept_words.h"
 #include "frame/game_frame_app.h"
 
 #include <gtest/gtest.h>
@@ -328,7 +329,7 @@ TEST_F(AppTest, MatchStartDataSeatsMatchPlayerZeroAndKeepsTheStateBlock) {
   EXPECT_EQ(seat.silver, 4000);
   EXPECT_EQ(seat.Nickname(), "me");
   ASSERT_NE(app.FindMatchPlayer(1001), nullptr);
-  EXPECT_EQ(app.FindMatchPlayer(1001)->Int(264), 77);
+  EXPECT_EQ(WordOf(*app.FindMatchPlayer(1001), 264), 77);
   app.OnMatchStartData(start.data(), 327);  // short: refused, nothing changes
   EXPECT_EQ(app.GetMatchState(), 550);
 }

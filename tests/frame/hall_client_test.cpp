@@ -1,3 +1,4 @@
+#include "tests/support/kept_words.h"
 #include "frame/hall_client.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,10 @@ void Append(std::vector<uint8_t>& out, const T& v) {
 std::vector<uint8_t> StartData(const std::vector<PLAYER_RECORD>& players) {
   ROOM_INFO room;
   std::memset(room.bytes, 0, sizeof(room.bytes));
-  room.SetInt(0, 101);
+  PutWord(room, 0, 101);
   TABLE_INFO table;
   std::memset(table.bytes, 0, sizeof(table.bytes));
-  table.SetInt(8, static_cast<int32_t>(players.size()));
+  PutWord(table, 8, static_cast<int32_t>(players.size()));
   std::vector<uint8_t> out;
   Append(out, room);
   Append(out, table);

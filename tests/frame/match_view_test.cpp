@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
@@ -92,7 +93,7 @@ std::vector<uint8_t> TablesBody(int32_t flag, int32_t tables, int32_t places, co
 
 MATCH_PLAYER_RECORD MatchPlayer(int32_t userId, int32_t badge, int32_t points) {
   MATCH_PLAYER_RECORD r{};
-  r.SetInt(0, userId);
+  PutWord(r, 0, userId);
   table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(r);
   p.rankBadge = badge;
   p.rankPoints = points;

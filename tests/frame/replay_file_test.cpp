@@ -1,3 +1,4 @@
+#include "tests/support/kept_words.h"
 #include "frame/replay_file.h"
 
 #include <gtest/gtest.h>
@@ -187,13 +188,13 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
   EXPECT_EQ(back.rounds, 66);
 
   MATCH_PLAYER_RECORD m{};
-  m.SetInt(0, 77);
-  m.SetInt(96, 960);
-  m.SetInt(184, 1840);
-  m.SetInt(188, 50);
-  m.SetInt(192, 60);
-  m.SetInt(212, 2);
-  m.SetInt(264, 2640);
+  PutWord(m, 0, 77);
+  PutWord(m, 96, 960);
+  PutWord(m, 184, 1840);
+  PutWord(m, 188, 50);
+  PutWord(m, 192, 60);
+  PutWord(m, 212, 2);
+  PutWord(m, 264, 2640);
   const std::vector<uint8_t> mb = replay::EncodePlayerBlock(replay::PlayerBlockFromMatchPlayer(m));
   ASSERT_EQ(mb.size(), 180u);
   EXPECT_EQ(WordAt(mb, 68), 960);
@@ -205,7 +206,7 @@ TEST(ReplayLayouts, PlayerRecordsSurviveTheirBlocks) {
   MATCH_PLAYER_RECORD mback{};
   replay::MatchPlayerFromBlock(replay::DecodeMatchPlayerBlock(mb.data(), mb.size()), mback);
   EXPECT_EQ(mback.Points(), 50);
-  EXPECT_EQ(mback.Int(264), 2640);
+  EXPECT_EQ(WordOf(mback, 264), 2640);
 }
 
 TEST(ReplayLayouts, TheMatchTableBlockHasItsOwnOffsetsInTheTableRecord) {

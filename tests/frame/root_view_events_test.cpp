@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/sprite_object.h"
@@ -583,14 +584,14 @@ TEST(PlayerCard, MatchPlayersCardFromTheirRecordOrTheNotification) {
   rig.host.matchMode = true;
   rig.Start();
   MATCH_PLAYER_RECORD m{};
-  m.SetInt(0, 55);
-  m.SetInt(16, 1);
+  PutWord(m, 0, 55);
+  PutWord(m, 16, 1);
   std::memcpy(m.bytes + 20, "abc", 3);
-  m.SetInt(96, 2);    // rank badge
-  m.SetInt(100, 40);  // rank points
-  m.SetInt(264, 80);  // of the next rank
-  m.SetInt(108, 3);
-  m.SetInt(112, 1);
+  PutWord(m, 96, 2);    // rank badge
+  PutWord(m, 100, 40);  // rank points
+  PutWord(m, 264, 80);  // of the next rank
+  PutWord(m, 108, 3);
+  PutWord(m, 112, 1);
   rig.host.matchPlayers[55] = m;
   // A seated player in a room with option bit 3 sees only the own card.
   rig.host.roomOptions = 0x8;

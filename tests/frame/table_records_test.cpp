@@ -1,3 +1,4 @@
+#include "tests/support/kept_words.h"
 #include "frame/table_records.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +29,12 @@ struct StartData {
   int mode = 1;
   std::vector<uint8_t> Build() const {
     ROOM_INFO r = room;
-    r.SetInt(320, titles.empty() ? 0 : 1);
-    r.SetInt(328, roomListCount);
+    PutWord(r, 320, titles.empty() ? 0 : 1);
+    PutWord(r, 328, roomListCount);
     TABLE_INFO t{};
     std::memset(&t, 0, sizeof(t));
-    t.SetInt(8, static_cast<int32_t>(players.size()));
-    t.SetInt(12, static_cast<int32_t>(spectators.size()));
+    PutWord(t, 8, static_cast<int32_t>(players.size()));
+    PutWord(t, 12, static_cast<int32_t>(spectators.size()));
     std::vector<uint8_t> out(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + sizeof(r));
     out.insert(out.end(), t.bytes, t.bytes + sizeof(t.bytes));
     for (const auto& p : players) out.insert(out.end(), reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + 320);
@@ -119,11 +120,11 @@ TEST_F(TableRecordsTest, ShortStartDataIsRefusedWhole) {
 TEST_F(TableRecordsTest, StartDataFiltersIdlePlayersOnlyWithTheOption) {
   StartData d = base;
   d.players = {Player(7, 1), Player(8, 2, "idle", 12), Player(9, 3), Player(10, 9)};
-  d.room.SetInt(292, 0x40);  // bit 6 set, bit 1 clear
+  PutWord(d.room, 292, 0x40);  // bit 6 set, bit 1 clear
   ASSERT_TRUE(Load(d));
   EXPECT_FALSE(rec.IsSeatOccupied(2));
   EXPECT_EQ(rec.Table().PlayerCount(), 2);  // chair 9 is outside the table too
-  d.room.SetInt(292, 0x42);
+  PutWord(d.room, 292, 0x42);
   ASSERT_TRUE(Load(d));
   EXPECT_TRUE(rec.IsSeatOccupied(2));
   EXPECT_EQ(rec.Table().PlayerCount(), 3);
@@ -189,16 +190,16 @@ TEST_F(TableRecordsTest, RoundResultCountsByTheRoomsCurrency) {
     TableRecords r;
     r.SetOwnIdentity(7, 0, 3, 0);
     StartData d = base;
-    d.room.SetInt(16, c.silverRoom ? 0x4 : 0);
+    PutWord(d.room, 16, c.silverRoom ? 0x4 : 0);
     d.players = {Player(7, 0)};
     auto bytes = d.Build();
     ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
     RawRecord<432> res{};
     std::memset(res.bytes, 0, sizeof(res.bytes));
-    res.SetInt(96, 100);  // first
-    res.SetInt(128, 200);  // second
-    res.SetInt(160, c.third);
-    res.SetInt(192, c.fourth);
+    PutWord(res, 96, 100);  // first
+    PutWord(res, 128, 200);  // second
+    PutWord(res, 160, c.third);
+    PutWord(res, 192, c.fourth);
     ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
     const PLAYER_RECORD& s = r.Seat(0);
     EXPECT_EQ(s.silver, 200 + c.fourth);
@@ -218,7 +219,7 @@ TEST_F(TableRecordsTest, SumsOutOfRangeAreHeldAtTheLimit) {
   TableRecords r;
   r.SetOwnIdentity(7, 0, 3, 0);
   StartData d = base;
-  d.room.SetInt(16, 0x4);  // a silver room
+  PutWord(d.room, 16, 0x4);  // a silver room
   PLAYER_RECORD own = Player(7, 0);
   own.rounds = INT32_MAX;
   own.wins = INT32_MAX;
@@ -227,10 +228,10 @@ TEST_F(TableRecordsTest, SumsOutOfRangeAreHeldAtTheLimit) {
   ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
   RawRecord<432> res{};
   std::memset(res.bytes, 0, sizeof(res.bytes));
-  res.SetInt(96, INT32_MIN);   // first
-  res.SetInt(128, INT32_MAX);  // second
-  res.SetInt(160, -1);         // third
-  res.SetInt(192, 1);          // fourth: a win
+  PutWord(res, 96, INT32_MIN);   // first
+  PutWord(res, 128, INT32_MAX);  // second
+  PutWord(res, 160, -1);         // third
+  PutWord(res, 192, 1);          // fourth: a win
   ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
   EXPECT_EQ(r.Seat(0).silver, INT32_MAX);
   EXPECT_EQ(r.Seat(0).points, INT32_MIN);

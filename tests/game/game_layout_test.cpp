@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/canvas_object.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
@@ -39,7 +40,7 @@ class LayoutApp : public mjtest::FakeMjApp {
  public:
   ReplyBuffer QueryGameInfo() override { return {record ? record->Data() : nullptr, record ? MjTableRecord::kSize : 0}; }
   MjTableRecord* record = nullptr;
-  void SetRoomOptions(uint32_t options) { Records().MutableRoom().SetInt(292, static_cast<int32_t>(options)); }
+  void SetRoomOptions(uint32_t options) { PutWord(Records().MutableRoom(), 292, static_cast<int32_t>(options)); }
 };
 // Room option bit 6: the idle start counts down.
 constexpr uint32_t kIdleStartRoom = 1u << 6;

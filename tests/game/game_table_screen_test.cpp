@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
@@ -84,7 +85,7 @@ class RecordApp : public mjtest::FakeMjApp {
  public:
   ReplyBuffer QueryGameInfo() override { return {record ? record->Data() : nullptr, record ? MjTableRecord::kSize : 0}; }
   void AppendChatLine(const std::string& markup) override { chat.push_back(markup); }
-  void SetRoomOptions(uint32_t options) { Records().MutableRoom().SetInt(292, static_cast<int32_t>(options)); }
+  void SetRoomOptions(uint32_t options) { PutWord(Records().MutableRoom(), 292, static_cast<int32_t>(options)); }
   MjTableRecord* record = nullptr;
   std::vector<std::string> chat;
 };

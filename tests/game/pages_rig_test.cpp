@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kept_words.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "frame/platform_helpers.h"
@@ -87,8 +88,8 @@ TEST(PagesRig, TheRechargeButtonOpensThePageSignedWithTheHallsWebSign) {
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   // The room record's hall id and minimum silver (the test hall leaves both 0).
-  rig.App().Records().MutableRoom().SetInt(276, 7001);
-  rig.App().Records().MutableRoom().SetInt(284, 1600);
+  PutWord(rig.App().Records().MutableRoom(), 276, 7001);
+  PutWord(rig.App().Records().MutableRoom(), 284, 1600);
   rig.App().SetNowForTests(1700000000);
   LaunchedLinks launched;
   // What the silver check board's "充值" sends the table view.

@@ -4,6 +4,7 @@
 // a page address or a key, nothing past the link opener's limit, a fresh
 // signature at every press, and the application's own values (the room's
 // hall id and amount level) through the real link opener.
+#include "tests/support/kept_words.h"
 #include "game/recharge_dialog.h"
 
 #include <gtest/gtest.h>
@@ -232,8 +233,8 @@ TEST(RechargeApplication, TheRechargeButtonOpensTheSignedPageThroughTheLinkOpene
   });
   CGameApp app;
   app.Hall().MutableCommandLine().userId = 5;
-  app.Records().MutableRoom().SetInt(276, 7001);
-  app.Records().MutableRoom().SetInt(284, 6400);
+  PutWord(app.Records().MutableRoom(), 276, 7001);
+  PutWord(app.Records().MutableRoom(), 284, 6400);
   app.SetNowForTests(1700000000);
   EXPECT_EQ(app.ToggleRechargeDialog(), 0) << "no address from the server yet";
   EXPECT_TRUE(launched.empty());

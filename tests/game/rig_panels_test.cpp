@@ -757,7 +757,10 @@ TEST(RigRefill, TheSilverChecksSafeBoxFillsTheBoardWithoutThePassword) {
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   AnswerTheSafeBox(rig);
   // The room asks for 6200 taels; the player carries 5000 and presses start.
-  rig.App().Records().MutableRoom().SetInt(284, 6200);
+  ROOM_INFO& room = rig.App().Records().MutableRoom();
+  RoomWords words = room.Words();
+  words.minimumSilver = 6200;
+  room.SetWords(words);
   rig.Frames(5);
   rig.ClickOn(rig.Table()->GetStartButton());
   auto* check = dynamic_cast<SystemMessageBox*>(rig.Find(apprig::Gbk("游戏银两检查").c_str()));

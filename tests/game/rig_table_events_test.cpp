@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/cursor_object.h"
 #include "engine/core/event_record.h"
 #include "engine/core/object_module.h"
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RigRelief,
 TEST(RigTableEvents, BelowTheRoomsMinimumTheStartOpensTheSilverCheckOnce) {
   AppRig rig(Table(300));
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  rig.App().Records().MutableRoom().SetInt(284, 1000);
+  PutWord(rig.App().Records().MutableRoom(), 284, 1000);
   MjGame& table = *rig.Table();
   rig.Frames(5);
   rig.ClickOn(table.GetStartButton());
@@ -190,7 +191,7 @@ TEST(RigTableEvents, BelowTheRoomsMinimumTheStartOpensTheSilverCheckOnce) {
 TEST(RigTableEvents, WithEnoughSilverTheStartSendsTheReadyRequest) {
   AppRig rig(Table(5000));
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  rig.App().Records().MutableRoom().SetInt(284, 1000);
+  PutWord(rig.App().Records().MutableRoom(), 284, 1000);
   rig.Frames(5);
   rig.ClickOn(rig.Table()->GetStartButton());
   ASSERT_TRUE(rig.WaitForRequest(201160)) << rig.Log();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kept_words.h"
 #include "engine/core/engine_log.h"
 #include "frame/platform_helpers.h"
 #include "game/game_app.h"
@@ -97,7 +98,7 @@ TEST_F(SessionSecrets, NoLogOrFileWrittenDuringTheTestHoldsThem) {
   EXPECT_EQ(dialog.Open("http://pay.example.com/char ge", 5), 0);
   EXPECT_EQ(dialog.Open("http://pay.example.com/" + std::string(2100, 'c'), 5), 0);
   CGameApp app;
-  app.Records().MutableRoom().SetInt(276, 7001);
+  PutWord(app.Records().MutableRoom(), 276, 7001);
   app.SetRechargePageUrl("http://pay.example.com/charge");
   EXPECT_EQ(app.ToggleRechargeDialog(), 1);
   ASSERT_EQ(launched.size(), 2u);

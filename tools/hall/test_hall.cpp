@@ -52,27 +52,31 @@ void TableOf(const HallScript& s, std::vector<PLAYER_RECORD>& players, std::vect
 }
 
 ROOM_INFO RoomOf(const HallScript& s, int32_t roomCount) {
+  RoomTexts texts;
+  texts.siteName = s.siteName;
+  texts.groupName = s.groupName;
+  std::vector<uint8_t> bytes(room_layout::kSize, 0);
+  room_layout::kTexts.WriteInto(bytes, texts);
   ROOM_INFO room;
-  std::memset(room.bytes, 0, sizeof(room.bytes));
-  room.SetInt(0, s.roomId);
-  room.SetInt(16, static_cast<int32_t>(s.roomFlags));
-  plat::SetFieldText(reinterpret_cast<char*>(room.bytes + 20), 64, s.siteName);
-  plat::SetFieldText(reinterpret_cast<char*>(room.bytes + 212), 76, s.groupName);
-  room.SetInt(292, static_cast<int32_t>(s.roomOptions));
-  room.SetInt(296, s.roomValueA);
-  room.SetInt(304, s.roomValueB);
-  room.SetInt(308, static_cast<int32_t>(s.roomOptions3));
-  room.SetInt(320, s.levelTitles.empty() ? 0 : 1);
-  room.SetInt(328, roomCount);
+  std::memcpy(room.bytes, bytes.data(), sizeof(room.bytes));
+  RoomWords words;
+  words.roomId = s.roomId;
+  words.flags = s.roomFlags;
+  words.options = s.roomOptions;
+  words.valueA = s.roomValueA;
+  words.valueB = s.roomValueB;
+  words.options3 = s.roomOptions3;
+  words.levelTitles = s.levelTitles.empty() ? 0 : 1;
+  words.roomListCount = roomCount;
+  room.SetWords(words);
   return room;
 }
 
 TABLE_INFO TableInfoOf(const HallScript& s, size_t players, size_t spectators) {
   TABLE_INFO t;
   std::memset(t.bytes, 0, sizeof(t.bytes));
-  t.SetInt(0, s.tableNumber);
-  t.SetInt(8, static_cast<int32_t>(players));
-  t.SetInt(12, static_cast<int32_t>(spectators));
+  t.SetWords({.tableNumber = s.tableNumber, .playerCount = static_cast<int32_t>(players),
+              .spectatorCount = static_cast<int32_t>(spectators)});
   return t;
 }
 
