@@ -10,6 +10,7 @@
 #include "platform/byte_reader.h"
 #include "platform/hall_link.h"
 #include "platform/ini.h"
+#include "platform/post_tally.h"
 #include "platform/text.h"
 #include "platform/timers.h"
 #include "platform/window_registry.h"
@@ -243,8 +244,12 @@ void CGameCommThread::OnThreadMessage(const plat::Message& m) {
       forward_.store(static_cast<uint32_t>(m.wparam));
       break;
     case WM_SOCKET_DELIVER: {
+      // Still counted for the socket while it waits in the window's queue.
+      size_t weight = 0;
+      std::shared_ptr<plat::PostTally> tally = plat::TakenTally(&weight);
       uint32_t target = forward_.load();
-      if (!(target && plat::PostMessage(target, WM_SOCKET_DELIVER, m.wparam, m.lparam, &DisposeDelivery)))
+      if (!(target && plat::PostMessage(target, WM_SOCKET_DELIVER, m.wparam, m.lparam, &DisposeDelivery, tally,
+                                        weight)))
         DisposeDelivery(m);
       break;
     }

@@ -9,6 +9,7 @@
 #include "net/comm_thread.h"
 #include "net/sys_helpers.h"
 #include "net/transport_log.h"
+#include "platform/post_tally.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -55,6 +56,10 @@ struct PeerState : FrameReceiverSink {
   LogThrottle logThrottle;
   bool lostFraming = false;
   bool flooded = false;
+  // The deliveries posted to the owner that still wait in a queue (the
+  // owner's, or the window's the communication thread passes them on to):
+  // the delivery queue's bound holds for them too.
+  std::shared_ptr<plat::PostTally> posted = std::make_shared<plat::PostTally>();
 };
 
 MessageSocket::MessageSocket(const uint8_t* key, int keyBits, uint32_t cipherFlags, uint32_t compressFlags,
@@ -390,6 +395,29 @@ bool MessageSocket::Decode(const PacketBuffer& assembled, ReceivePrefix* prefix,
   return false;
 }
 
+namespace {
+// Posts a delivery to the socket's owner, a window or else a thread, counted
+// in tally (when given) while it waits; on success the records belong to the
+// receiver, on failure they are freed here.
+bool PostToOwner(uint32_t window, plat::ThreadId thread, std::unique_ptr<ReceivePrefix> prefix,
+                 std::unique_ptr<MessageRecord> record, const std::shared_ptr<plat::PostTally>& tally) {
+  intptr_t w = reinterpret_cast<intptr_t>(prefix.get());
+  intptr_t l = reinterpret_cast<intptr_t>(record.get());
+  const size_t bytes = record->body.size();
+  bool posted = false;
+  if (window)
+    posted = plat::PostMessage(window, WM_SOCKET_DELIVER, w, l, &DisposeDelivery, tally, bytes);
+  else if (thread)
+    posted = plat::PostThreadMessage(thread, WM_SOCKET_DELIVER, w, l, &DisposeDelivery, tally, bytes);
+  else
+    return true;  // nobody to tell
+  if (!posted) return false;
+  prefix.release();
+  record.release();
+  return true;
+}
+}  // namespace
+
 void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assembled) {
   if (peer.flooded) return;
   if (deliveries_) {
@@ -409,7 +437,14 @@ void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assemble
   auto prefix = std::make_unique<ReceivePrefix>();
   auto record = std::make_unique<MessageRecord>();
   if (!Decode(assembled, prefix.get(), record.get())) return;
-  PostDelivery(std::move(prefix), std::move(record));
+  const plat::PostTally& waiting = *peer.posted;
+  if (waiting.waiting.load() >= DeliveryQueue::kMaxWaiting ||
+      waiting.weight.load() + record->body.size() > DeliveryQueue::kMaxWaitingBytes) {
+    peer.flooded = true;
+    CloseBrokenStream(peer, "the server's messages run past what the owner's queue can take");
+    return;
+  }
+  PostToOwner(ownerWindow_, ownerThread_, std::move(prefix), std::move(record), peer.posted);
 }
 
 void MessageSocket::DeliverReply(PeerState& peer, int32_t messageId, const PacketBuffer& assembled) {
@@ -423,20 +458,9 @@ void MessageSocket::DeliverReply(PeerState& peer, int32_t messageId, const Packe
   peer.replyReady.notify_all();
 }
 
+
 bool MessageSocket::PostDelivery(std::unique_ptr<ReceivePrefix> prefix, std::unique_ptr<MessageRecord> record) {
-  intptr_t w = reinterpret_cast<intptr_t>(prefix.get());
-  intptr_t l = reinterpret_cast<intptr_t>(record.get());
-  bool posted = false;
-  if (ownerWindow_)
-    posted = plat::PostMessage(ownerWindow_, WM_SOCKET_DELIVER, w, l, &DisposeDelivery);
-  else if (ownerThread_)
-    posted = plat::PostThreadMessage(ownerThread_, WM_SOCKET_DELIVER, w, l, &DisposeDelivery);
-  else
-    return true;  // nobody to tell
-  if (!posted) return false;  // both records are freed here
-  prefix.release();
-  record.release();
-  return true;
+  return PostToOwner(ownerWindow_, ownerThread_, std::move(prefix), std::move(record), nullptr);
 }
 
 void MessageSocket::PostEvent(int32_t eventId) {

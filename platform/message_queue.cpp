@@ -38,8 +38,10 @@ struct QueueHolder {
       std::lock_guard<std::mutex> g(g_queuesLock);
       Queues().erase(queue->thread);
     }
-    for (auto& e : posted)
+    for (auto& e : posted) {
+      Uncount(e);
       if (e.dispose) e.dispose(e.msg);
+    }
     for (auto& call : sent) {
       int expected = SentCall::kPending;
       if (call->state.compare_exchange_strong(expected, SentCall::kRunning)) CompleteCall(*call, false, 0);
@@ -49,6 +51,9 @@ struct QueueHolder {
 
 thread_local QueueHolder t_holder;
 thread_local ThreadId t_threadId = 0;
+// The tally of the posted message this thread took last, and its weight.
+thread_local std::shared_ptr<PostTally> t_takenTally;
+thread_local size_t t_takenWeight = 0;
 
 // A timer message when one is due (the most overdue one first).
 bool TakeTimerLocked(ThreadQueueState& q, Message& out, bool remove) {
@@ -71,8 +76,14 @@ bool TakeTimerLocked(ThreadQueueState& q, Message& out, bool remove) {
 
 bool TakeLocked(ThreadQueueState& q, Message& out, bool remove) {
   if (!q.posted.empty()) {
-    out = q.posted.front().msg;
-    if (remove) q.posted.pop_front();
+    PostedEntry& e = q.posted.front();
+    out = e.msg;
+    if (remove) {
+      Uncount(e);
+      t_takenTally = std::move(e.tally);
+      t_takenWeight = e.weight;
+      q.posted.pop_front();
+    }
     return true;
   }
   return TakeTimerLocked(q, out, remove);
@@ -137,8 +148,21 @@ bool AddAndWake(ThreadQueueState& q, Add add) {
 }
 }  // namespace
 
-bool Enqueue(const std::shared_ptr<ThreadQueueState>& q, const Message& m, MessageDisposer dispose) {
-  return AddAndWake(*q, [&] { q->posted.push_back({m, dispose}); });
+bool Enqueue(const std::shared_ptr<ThreadQueueState>& q, const Message& m, MessageDisposer dispose,
+             const std::shared_ptr<PostTally>& tally, size_t weight) {
+  return AddAndWake(*q, [&] {
+    if (tally) {
+      tally->waiting.fetch_add(1);
+      tally->weight.fetch_add(weight);
+    }
+    q->posted.push_back({m, dispose, tally, weight});
+  });
+}
+
+void Uncount(const PostedEntry& e) {
+  if (!e.tally) return;
+  e.tally->waiting.fetch_sub(1);
+  e.tally->weight.fetch_sub(e.weight);
 }
 
 bool EnqueueSent(const std::shared_ptr<ThreadQueueState>& q, const std::shared_ptr<SentCall>& call) {
@@ -199,8 +223,10 @@ void PurgeWindow(ThreadQueueState& q, uint32_t window) {
     }
     std::erase_if(q.timers, [window](const TimerEntry& t) { return t.window == window; });
   }
-  for (auto& e : dropped)
+  for (auto& e : dropped) {
+    Uncount(e);
     if (e.dispose) e.dispose(e.msg);
+  }
   for (auto& call : failed) {
     int expected = SentCall::kPending;
     if (call->state.compare_exchange_strong(expected, SentCall::kRunning)) CompleteCall(*call, false, 0);
@@ -224,6 +250,12 @@ bool PostThreadMessage(ThreadId thread, uint32_t message, intptr_t wparam, intpt
                        MessageDisposer dispose) {
   auto q = FindQueue(thread);
   return q && Enqueue(q, Message{0, message, wparam, lparam}, dispose);
+}
+
+bool PostThreadMessage(ThreadId thread, uint32_t message, intptr_t wparam, intptr_t lparam,
+                       MessageDisposer dispose, const std::shared_ptr<PostTally>& tally, size_t weight) {
+  auto q = FindQueue(thread);
+  return q && Enqueue(q, Message{0, message, wparam, lparam}, dispose, tally, weight);
 }
 
 void PostQuitMessage(int code) { Enqueue(OwnQueue(), Message{0, WM_QUIT, code, 0}, nullptr); }
@@ -257,6 +289,11 @@ bool PeekMessage(Message& out, bool remove) {
   std::unique_lock<std::mutex> lock(q->mutex);
   AnswerSentLocked(*q, lock);
   return TakeLocked(*q, out, remove);
+}
+
+std::shared_ptr<PostTally> TakenTally(size_t* weight) {
+  if (weight) *weight = t_takenWeight;
+  return t_takenTally;
 }
 
 intptr_t DispatchMessage(const Message& m) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/message_queue.h"
+#include "platform/post_tally.h"
 #include "platform/timers.h"
 
 namespace plat::detail {
@@ -32,6 +33,8 @@ struct SentCall {
 struct PostedEntry {
   Message msg;
   MessageDisposer dispose;
+  std::shared_ptr<PostTally> tally;  // counts the entry while it waits; may be null
+  size_t weight = 0;
 };
 
 struct TimerEntry {
@@ -58,7 +61,10 @@ std::shared_ptr<ThreadQueueState> OwnQueue();
 std::shared_ptr<ThreadQueueState> FindQueue(ThreadId thread);
 
 // Appends a posted message and wakes the thread; false when the queue is closed.
-bool Enqueue(const std::shared_ptr<ThreadQueueState>& q, const Message& m, MessageDisposer dispose);
+bool Enqueue(const std::shared_ptr<ThreadQueueState>& q, const Message& m, MessageDisposer dispose,
+             const std::shared_ptr<PostTally>& tally = nullptr, size_t weight = 0);
+// An entry leaves its queue: its tally no longer counts it.
+void Uncount(const PostedEntry& e);
 // Adds a sent message; false when the queue is closed.
 bool EnqueueSent(const std::shared_ptr<ThreadQueueState>& q, const std::shared_ptr<SentCall>& call);
 // Notifies the thread that its queue or its timers changed.

@@ -144,6 +144,12 @@ bool PostMessage(uint32_t window, uint32_t message, intptr_t wparam, intptr_t lp
   return q && Enqueue(q, Message{window, message, wparam, lparam}, dispose);
 }
 
+bool PostMessage(uint32_t window, uint32_t message, intptr_t wparam, intptr_t lparam,
+                 MessageDisposer dispose, const std::shared_ptr<PostTally>& tally, size_t weight) {
+  auto q = WindowQueue(window);
+  return q && Enqueue(q, Message{window, message, wparam, lparam}, dispose, tally, weight);
+}
+
 bool SendMessageTimeout(uint32_t window, uint32_t message, intptr_t wparam, intptr_t lparam,
                         uint32_t timeoutMs, intptr_t* result) {
   std::shared_ptr<WindowRecord> rec = Find(window);

@@ -545,4 +545,61 @@ TEST_F(MessageSocketTest, DeliveriesToAWindowThatIsGoneAreFreed) {
   EXPECT_GT(socket_->BytesRead(), 5000u);
 }
 
+
+// Deliveries posted to the owner are bounded as the delivery queue's are:
+// a server that sends far past what the owner takes, with nothing read, has
+// its connection closed with a log line, whether the deliveries wait in the
+// owner's own queue or in the window's the communication thread passes
+// them on to.
+TEST_F(MessageSocketTest, DeliveriesLeftWaitingForTheOwnerAreBoundedAndTheFloodClosesTheConnection) {
+  int connections = 1;
+  for (const bool throughCommThread : {false, true}) {
+    SCOPED_TRACE(throughCommThread ? "through the communication thread" : "to the owner thread");
+    const std::string logPath = TransportLogPath();
+    plat::FlushLogs();
+    std::remove(logPath.c_str());
+    uint32_t main = plat::CreateWindow("TestMain", [](uint32_t, uint32_t, intptr_t, intptr_t) -> intptr_t { return 0; });
+    WebSignRegistry reg;
+    CGameCommThread comm;
+    if (throughCommThread) {
+      ASSERT_TRUE(comm.Start("", &reg));
+      ASSERT_TRUE(plat::PostThreadMessage(comm.ThreadId(), WM_COMM_SET_TARGET, main, 0));
+      ASSERT_TRUE(socket_->Open("127.0.0.1", server_->Port(), 5, 0, comm.ThreadId(), kGreetingText, kGreetingLength));
+    } else {
+      ASSERT_TRUE(Open());
+    }
+    ASSERT_TRUE(server_->WaitConnections(++connections, kEventMs));
+    std::vector<tsv::Notice> flood;
+    const int sent = static_cast<int>(DeliveryQueue::kMaxWaiting) + 500;
+    for (int i = 0; i < sent; ++i) flood.push_back({300000 + i, Text("n")});
+    ASSERT_TRUE(server_->PushBurst(flood, true));
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (socket_->IsConnected() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(socket_->IsConnected());
+    // This connection's deliveries, up to its error event.
+    std::vector<Delivery> d;
+    const auto quiet = Clock::now() + std::chrono::seconds(30);
+    while ((d.empty() || d.back().record.Id() != kConnectionError) && Clock::now() < quiet)
+      for (Delivery& x : Collect(1, 100))
+        if (x.prefix.instanceId == socket_->GetInstanceId()) d.push_back(std::move(x));
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.back().record.Id(), kConnectionError);
+    const size_t notices = d.size() - 1;
+    EXPECT_GE(notices, DeliveryQueue::kMaxWaiting);
+    // The communication thread holds one between taking it and passing it on.
+    EXPECT_LE(notices, DeliveryQueue::kMaxWaiting + (throughCommThread ? 1 : 0));
+    for (size_t i = 0; i < notices; ++i)
+      if (d[i].record.Id() != 300000 + static_cast<int32_t>(i)) {
+        ADD_FAILURE() << "delivery " << i << " is " << d[i].record.Id();
+        break;
+      }
+    plat::FlushLogs();
+    EXPECT_NE(testenv::ReadFile(logPath).find("run past what the owner's queue can take"), std::string::npos);
+    socket_->Close();
+    if (throughCommThread) comm.Stop();
+    Collect(0, 0, 100);
+    plat::DestroyWindow(main);
+  }
+}
+
 }  // namespace
