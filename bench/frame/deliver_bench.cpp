@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kNotifications = 100000;
 constexpr int32_t kCode = 211020;
+// Notifications the socket thread leaves waiting at most (well below the
+// queue's bound).
+constexpr size_t kMostWaiting = 10000;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -81,6 +84,10 @@ void BM_DeliverOurs(benchmark::State& state) {
     app.sink.latencies.reserve(kNotifications);
     std::thread socket([&] {
       for (int i = 0; i < kNotifications; ++i) {
+        // A loaded machine may keep the window from running for a while:
+        // the socket thread waits rather than run past the queue's bound,
+        // which would close a real connection.
+        while (queue.Waiting() >= kMostWaiting) std::this_thread::yield();
         Delivery* d = queue.Take();
         d->record.header.id = kCode;
         const int64_t now = NowNs();
@@ -89,11 +96,20 @@ void BM_DeliverOurs(benchmark::State& state) {
         queue.Push(d);
       }
     });
+    bool lost = false;
     while (app.sink.latencies.size() < static_cast<size_t>(kNotifications)) {
       plat::Message m;
-      if (plat::GetMessage(m, 1000) == plat::kGetMessage) plat::DispatchMessage(m);
+      if (plat::GetMessage(m, 5000) != plat::kGetMessage) {
+        lost = true;
+        break;
+      }
+      plat::DispatchMessage(m);
     }
     socket.join();
+    if (lost) {
+      state.SkipWithError("notifications were lost on the way");
+      break;
+    }
     state.PauseTiming();
     Report(state, app.sink.latencies);
     state.ResumeTiming();
