@@ -251,9 +251,10 @@ void UserList::DrawRow(int index) {
 
 void UserList::Resize(int width, int height) {
   if (!canvas_ || width < 1 || height < 1) return;
+  const bool same = canvas_->GetImageWidth() == width && canvas_->GetImageHeight() == height;
   canvas_->ResizeImage(width, height);
   canvas_->SetSize(width, height);
-  canvas_->Clear();
+  if (!same) canvas_->Clear();
 }
 
 int UserList::RowAtPoint(int x, int y) {
