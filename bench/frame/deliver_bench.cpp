@@ -99,11 +99,18 @@ void BM_DeliverOurs(benchmark::State& state) {
     bool lost = false;
     while (app.sink.latencies.size() < static_cast<size_t>(kNotifications)) {
       plat::Message m;
-      if (plat::GetMessage(m, 5000) != plat::kGetMessage) {
+      if (plat::PeekMessage(m)) {
+        plat::DispatchMessage(m);
+      } else if (queue.Waiting() > 0) {
+        // The window takes a share a turn; this loop's next turn comes at
+        // once (the program's comes with its next pass of the UI loop).
+        wnd.OnDeliveries(queue);
+      } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
+        plat::DispatchMessage(m);
+      } else {
         lost = true;
         break;
       }
-      plat::DispatchMessage(m);
     }
     socket.join();
     if (lost) {
