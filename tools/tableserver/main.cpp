@@ -1,4 +1,5 @@
-// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR] [SCRIPT]
+// tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR]
+//             [--play [--seed S] [--rounds N] [--quick]] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
@@ -7,8 +8,15 @@
 // accepted); the script may replace them. --round plays a scripted round of
 // mahjong (README.md) from the client's ready request on. --replays DIR
 // writes every round the player's seat sees as a replay file into DIR.
-// Every request and every problem is printed.
+// --play seats the player at a played table with three robots (README.md),
+// --seed chooses its shuffle, --rounds ends the server after that many
+// rounds (status 1 when it refused a request), --quick shortens its waits.
+// Every request and every problem is printed; a played table ends with its
+// line of rounds, turns and refusals.
 #include <chrono>
+#include <cinttypes>
+#include <memory>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +28,7 @@
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_match_script.h"
 #include "tools/tableserver/ts_mj_bodies.h"
+#include "tools/tableserver/ts_play.h"
 #include "tools/tableserver/ts_replay_recorder.h"
 #include "tools/tableserver/ts_round_script.h"
 #include "tools/tableserver/ts_server.h"
@@ -36,7 +45,8 @@ void OnSignal(int) { g_stop = 1; }
 
 int Usage(const char* why) {
   std::fprintf(stderr,
-               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR] [SCRIPT]\n",
+               "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND]\n"
+               "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick]] [SCRIPT]\n",
                why);
   return 2;
 }
@@ -45,12 +55,29 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   std::string keyFile, scriptFile, roundFile, replayFolder;
   long port = -1;
-  bool defaults = false, mahjong = false, match = false;
+  bool defaults = false, mahjong = false, match = false, play = false, quick = false, seeded = false;
+  uint64_t seed = 0;
+  long rounds = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--key-file" || a == "--port" || a == "--round" || a == "--replays") && i + 1 >= argc)
+    if ((a == "--key-file" || a == "--port" || a == "--round" || a == "--replays" || a == "--seed" ||
+         a == "--rounds") && i + 1 >= argc)
       return Usage("missing value");
-    if (a == "--defaults") {
+    if (a == "--play") {
+      play = true;
+    } else if (a == "--quick") {
+      quick = true;
+    } else if (a == "--seed") {
+      char* end = nullptr;
+      errno = 0;
+      seed = std::strtoull(argv[++i], &end, 10);
+      if (errno || !end || *end || argv[i][0] == '-' || !argv[i][0]) return Usage("the seed must be a decimal number");
+      seeded = true;
+    } else if (a == "--rounds") {
+      char* end = nullptr;
+      rounds = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || rounds < 1 || rounds > 100000000) return Usage("--rounds must be 1 or more");
+    } else if (a == "--defaults") {
       defaults = true;
     } else if (a == "--mahjong") {
       mahjong = true;
@@ -74,6 +101,8 @@ int main(int argc, char** argv) {
   }
   if (keyFile.empty()) return Usage("--key-file is required");
   if (port < 0) return Usage("--port is required");
+  if (!play && (seeded || rounds || quick)) return Usage("--seed, --rounds and --quick need --play");
+  if (play && !roundFile.empty()) return Usage("--play and --round exclude each other");
   tsv::Bytes table;
   std::string why;
   if (!tsv::ReadKeyFile(keyFile, &table, &why)) {
@@ -83,7 +112,7 @@ int main(int argc, char** argv) {
   tsv::ServerOptions options;
   options.key16 = tsv::RowKey(table, tsv::kGameKeyRow);
   tsv::TableServer server(options);
-  if (defaults) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
+  if (defaults || play) tsv::InstallStartupDefaults(server, tsv::StartupDefaults());
   if (mahjong) tsv::InstallMahjongDefaults(server);
   if (match) tsv::InstallMatchScript(server, tsv::MatchScript());
   auto read = [](const std::string& path, std::string* text) {
@@ -120,6 +149,15 @@ int main(int argc, char** argv) {
   // The files name the test hall's room and table.
   tsv::ReplayRecorder recorder(replayFolder, tsv::ReplayRecorder::Table{kHallRoom, kHallTable, kSilverRoomFlag, 0, true});
   if (!replayFolder.empty()) server.SetObserver(&recorder);
+  std::unique_ptr<tsv::PlayedTable> played;
+  if (play) {
+    tsv::TableConfig config;
+    if (!seeded) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    config.seed = seed;
+    config.quick = quick;
+    played = std::make_unique<tsv::PlayedTable>(config);
+    played->Install(server);
+  }
   if (!server.Start(static_cast<uint16_t>(port), &why)) {
     std::fprintf(stderr, "tableserver: %s\n", why.c_str());
     return 1;
@@ -127,6 +165,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::printf("tableserver: listening on 127.0.0.1:%u\n", server.Port());
+  if (play) std::printf("tableserver: seed %" PRIu64 "\n", seed);
   std::fflush(stdout);
   // Only what came since the last look is copied and printed.
   size_t shownRequests = 0, shownProblems = 0, shownRoundProblems = 0;
@@ -139,9 +178,18 @@ int main(int argc, char** argv) {
     }
     for (const std::string& p : server.ProblemsSince(shownProblems)) std::printf("problem: %s\n", p.c_str());
     for (const std::string& p : round.ProblemsSince(shownRoundProblems)) std::printf("round: %s\n", p.c_str());
+    if (played) {
+      for (const std::string& p : played->TakeRefusals()) std::printf("refused: %s\n", p.c_str());
+      if (rounds > 0 && played->Rounds() >= rounds) break;
+    }
     std::fflush(stdout);
   }
+  if (played) played->Stop();
   server.Stop();
   for (const std::string& p : recorder.Problems()) std::printf("replays: %s\n", p.c_str());
-  return 0;
+  if (!played) return 0;
+  for (const std::string& p : played->TakeRefusals()) std::printf("refused: %s\n", p.c_str());
+  std::printf("%s\n", played->Summary().c_str());
+  std::fflush(stdout);
+  return played->Refused() == 0 ? 0 : 1;
 }

@@ -9,6 +9,8 @@ namespace {
 constexpr size_t kStartSize = 940;
 constexpr size_t kEndSize = 2232;
 constexpr size_t kResultSize = 240;
+// Fan names a result names, and so values a result record holds.
+constexpr size_t kMaxFans = 48;
 
 }  // namespace
 
@@ -20,7 +22,12 @@ Bytes RoundStartBody(const GameRoundStart& s) {
   SetWordAt(b, 44, static_cast<uint32_t>(s.banker));
   SetWordAt(b, 52, static_cast<uint32_t>(s.current < 0 ? s.banker : s.current));
   SetWordAt(b, 56, s.waitingThrow ? 0x101u : 1u);  // playing, and waiting for a discard
+  SetWordAt(b, 60, static_cast<uint32_t>(s.actionFlags));
   SetWordAt(b, 72, static_cast<uint32_t>(s.throwWait));
+  SetWordAt(b, 80, static_cast<uint32_t>(s.entrustWait));
+  SetWordAt(b, 84, static_cast<uint32_t>(s.silverMode));
+  SetWordAt(b, 112, static_cast<uint32_t>(s.chiAllowed));
+  SetWordAt(b, 160, static_cast<uint32_t>(s.claimWait2));
   for (int i = 0; i < 4; ++i) SetWordAt(b, 92 + 4 * i, static_cast<uint32_t>(s.dice[i]));
   SetWordAt(b, 108, static_cast<uint32_t>(s.quickPass));
   SetWordAt(b, 128, static_cast<uint32_t>(s.wallTail));
@@ -33,7 +40,8 @@ Bytes RoundStartBody(const GameRoundStart& s) {
   SetWordAt(b, 156, static_cast<uint32_t>(s.claimWait));
   SetWordAt(b, 200, static_cast<uint32_t>(s.handChair));
   const int32_t own = s.hand.empty() ? s.ownTiles : static_cast<int32_t>(s.hand.size());
-  for (int c = 0; c < 4; ++c) SetWordAt(b, 204 + 4 * c, static_cast<uint32_t>(c == s.handChair ? own : 13));
+  for (int c = 0; c < 4; ++c)
+    SetWordAt(b, 204 + 4 * c, static_cast<uint32_t>(s.tileCounts[c] >= 0 ? s.tileCounts[c] : c == s.handChair ? own : 13));
   for (int i = 0; i < 32; ++i) {
     const int32_t tile = !s.hand.empty() ? (i < own ? s.hand[static_cast<size_t>(i)] : -1)
                                          : (i < own ? s.firstTile + i : -1);
@@ -51,12 +59,21 @@ Bytes RoundStartBody(const GameRoundStart& s) {
 Bytes RoundResultBody(const GameRoundResult& r) {
   Bytes b(kEndSize + 4 * kResultSize, '\0');
   SetWordAt(b, 0, (r.winner < 0 ? 0x2u : 0u) | (r.selfDrawn ? 0x2000000u : 0u));
+  SetWordAt(b, 8, static_cast<uint32_t>(r.players));
   SetWordAt(b, 12, static_cast<uint32_t>(r.round));
   for (int c = 0; c < 4; ++c) {
+    SetWordAt(b, 96 + 4 * c, static_cast<uint32_t>(r.pointsBefore[c]));
+    SetWordAt(b, 128 + 4 * c, static_cast<uint32_t>(r.silverBefore[c]));
+    SetWordAt(b, 160 + 4 * c, static_cast<uint32_t>(r.points[c]));
+    SetWordAt(b, 224 + 4 * c, static_cast<uint32_t>(r.silver2[c]));
+    SetWordAt(b, 256 + 4 * c, static_cast<uint32_t>(r.levelIds[c]));
+    const std::string title = r.levelTitles[c].substr(0, 15);
+    b.replace(288 + 16 * static_cast<size_t>(c), title.size(), title);
     SetWordAt(b, 192 + 4 * c, static_cast<uint32_t>(r.silver[c]));
     SetWordAt(b, 500 + 4 * c, c == r.winner ? 1u : 0u);
     SetWordAt(b, 516 + 4 * c, c == r.winner ? 1u : 0u);
   }
+  SetWordAt(b, 416, static_cast<uint32_t>(r.nextDeposit));
   SetWordAt(b, 532, static_cast<uint32_t>(r.discarder));
   SetWordAt(b, 536, static_cast<uint32_t>(r.winner));
   SetWordAt(b, 540, static_cast<uint32_t>(r.winningTile));
@@ -69,6 +86,22 @@ Bytes RoundResultBody(const GameRoundResult& r) {
   }
   std::string fans = r.fanNames.substr(0, 511);
   b.replace(1680, fans.size(), fans);
+  for (int c = 0; c < 4; ++c) {
+    const size_t at = kEndSize + kResultSize * static_cast<size_t>(c);
+    for (size_t i = 0; i < r.fanValues[c].size() && i < kMaxFans; ++i)
+      SetWordAt(b, at + 12 + 4 * i, static_cast<uint32_t>(r.fanValues[c][i]));
+    SetWordAt(b, at + 204, static_cast<uint32_t>(r.totalFans[c]));
+    SetWordAt(b, at + 208, static_cast<uint32_t>(r.gangFans[c]));
+    SetWordAt(b, at + 216, static_cast<uint32_t>(r.wildFans[c]));
+  }
+  return b;
+}
+
+Bytes AllHandsBody(const std::vector<int32_t> (&hands)[4]) {
+  Bytes b(4 * 32 * 4, '\0');
+  for (size_t c = 0; c < 4; ++c)
+    for (size_t i = 0; i < 32; ++i)
+      SetWordAt(b, 128 * c + 4 * i, static_cast<uint32_t>(i < hands[c].size() ? hands[c][i] : -1));
   return b;
 }
 

@@ -36,6 +36,12 @@ struct GameRoundStart {
   int32_t throwWait = 0, claimWait = 0;
   int32_t quickPass = 0;  // non-zero: an unclaimable discard is passed at once
   std::vector<int32_t> flowers[4];  // the flowers each chair holds from the deal
+  int32_t actionFlags = 0;   // the claim flags of the chair to act (0x8: a self-drawn hu)
+  int32_t entrustWait = 0;   // seconds before auto-play takes over
+  int32_t silverMode = 0;    // non-zero: the stakes are silver
+  int32_t chiAllowed = 0;    // non-zero: chi is offered
+  int32_t claimWait2 = 0;    // the second claim countdown
+  int32_t tileCounts[4] = {-1, -1, -1, -1};  // tiles in each chair's hand; -1: 13 (the own: its hand)
 };
 Bytes RoundStartBody(const GameRoundStart& s);
 
@@ -48,8 +54,28 @@ struct GameRoundResult {
   int32_t winningTile = -1;
   bool selfDrawn = false;
   std::vector<int32_t> hands[4];  // each chair's hand, at most 32 tiles
+  // The rest of the record, as a played round fills it (zero otherwise):
+  // the platform's columns (points and silver before the round, the
+  // round's points change, each chair's level), the second silver amount,
+  // the next round's deposit, and each chair's result record (a value per
+  // fan name, the fans in all, of gangs and of wild tiles).
+  int32_t players = 0;
+  int32_t pointsBefore[4] = {0, 0, 0, 0};
+  int32_t silverBefore[4] = {0, 0, 0, 0};
+  int32_t points[4] = {0, 0, 0, 0};
+  int32_t silver2[4] = {0, 0, 0, 0};
+  int32_t levelIds[4] = {0, 0, 0, 0};
+  std::string levelTitles[4];
+  int32_t nextDeposit = 0;
+  std::vector<int32_t> fanValues[4];  // at most 48 each
+  int32_t totalFans[4] = {0, 0, 0, 0};
+  int32_t gangFans[4] = {0, 0, 0, 0};
+  int32_t wildFans[4] = {0, 0, 0, 0};
 };
 Bytes RoundResultBody(const GameRoundResult& r);
+// The all-hands record 229700: each chair's 32 tile ids, -1 past its hand.
+constexpr int32_t kNoteAllHands = 229700;
+Bytes AllHandsBody(const std::vector<int32_t> (&hands)[4]);
 
 // "reply <enterId> <code> push=211040:... push=211080:...\n"
 std::string GameRoundScript(int32_t enterRequest, int32_t enterCode, const GameRoundStart& s,

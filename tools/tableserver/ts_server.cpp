@@ -385,7 +385,11 @@ void TableServer::SetResponder(Responder responder) {
   responder_ = std::move(responder);
 }
 
+void TableServer::SetAnswerLock(std::mutex* lock) { answerLock_.store(lock); }
+
 void TableServer::Reply(Conn& c, const ClientMessage& m, const Request& r) {
+  std::unique_lock<std::mutex> serial;
+  if (std::mutex* l = answerLock_.load()) serial = std::unique_lock<std::mutex>(*l);
   Responder responder;
   {
     std::lock_guard<std::mutex> g(lock_);

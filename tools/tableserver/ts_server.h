@@ -100,7 +100,7 @@ class SentObserver {
   virtual ~SentObserver() = default;
   // Every reply and notification written to a client connection.
   virtual void OnSent(const SentRecord& record) = 0;
-  // At a played round's start, once the round start went to the player:
+  // At a played round's start, just before the round start goes out:
   // the four dealt hands as the all-hands record lays them (229700: four
   // 32-word rows, chair by chair, unused places -1). Never sent on the
   // wire; a replay keeps it as its snapshot.
@@ -146,6 +146,10 @@ class TableServer {
   // above. A scripted round answers through it.
   using Responder = std::function<bool(const Request&, tsv::Answer*)>;
   void SetResponder(Responder responder);
+  // Held around each answer from the responder's call to the last write of
+  // its reply and pushes (not owned; nullptr: none), so that an owner who
+  // pushes notifications of its own under the same lock keeps one order.
+  void SetAnswerLock(std::mutex* lock);
   // A notification for every connection that greets from now on.
   void PushOnConnect(const Notice& n);
   // The recorder (not owned; nullptr: none). Set it before Start, or clear
@@ -228,6 +232,7 @@ class TableServer {
   std::map<int32_t, tsv::Answer> standing_;
   Responder responder_;
   std::atomic<SentObserver*> observer_{nullptr};
+  std::atomic<std::mutex*> answerLock_{nullptr};
   std::atomic<int> connections_{0};
   std::atomic<int> refused_{0};
   std::atomic<int> greetings_{0};
