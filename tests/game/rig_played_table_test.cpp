@@ -6,7 +6,9 @@
 // refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/widgets/button.h"
 #include "game/game_app.h"
@@ -43,22 +45,22 @@ std::string Refusals(tsv::PlayedTable& played, AppRig& rig) {
   return all;
 }
 
-TEST(RigPlayedTable, TheProgramPlaysAWholeRoundWithThreeRobotsOnAutoPlay) {
-  AppRig rig(FourSeats());
-  ASSERT_NO_FATAL_FAILURE(rig.Start());
+tsv::TableConfig QuickTable(uint64_t seed) {
   tsv::TableConfig config;
-  config.seed = 20261227;
+  config.seed = seed;
   config.quick = true;
   config.throwWait = 2;
   config.claimWait = 2;
-  tsv::PlayedTable played(config);
-  played.Install(rig.Server());
-  MjGame& table = *rig.Table();
+  return config;
+}
 
+// The start button clicked, the dice and the deal, then the skill panel's
+// auto-play button.
+void StartOnAutoPlay(AppRig& rig, tsv::PlayedTable& played) {
+  MjGame& table = *rig.Table();
   rig.Frames(5);
   rig.ClickOn(table.GetStartButton());
   ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); })) << rig.Log();
-  // The dice and the deal, then the skill panel's auto-play button.
   Button* autoPlay = nullptr;
   ASSERT_TRUE(rig.WaitUntil([&] {
     autoPlay = table.State().autoPlayButton;
@@ -67,6 +69,16 @@ TEST(RigPlayedTable, TheProgramPlaysAWholeRoundWithThreeRobotsOnAutoPlay) {
   rig.ClickOn(autoPlay);
   ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0; }))
       << Refusals(played, rig) << rig.Log();
+}
+
+TEST(RigPlayedTable, TheProgramPlaysAWholeRoundWithThreeRobotsOnAutoPlay) {
+  tsv::PlayedTable played(QuickTable(20261227));
+  RigOptions o = FourSeats();
+  o.onServer = [&](tsv::TableServer& server) { played.Install(server); };
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  ASSERT_NO_FATAL_FAILURE(StartOnAutoPlay(rig, played));
 
   ASSERT_TRUE(rig.WaitUntil([&] { return played.Rounds() == 1 && table.GetResultBoard() &&
                                          table.GetResultBoard()->IsVisible(); },
@@ -77,6 +89,63 @@ TEST(RigPlayedTable, TheProgramPlaysAWholeRoundWithThreeRobotsOnAutoPlay) {
   EXPECT_GT(played.Turns(), 0);
   EXPECT_EQ(played.Refused(), 0) << Refusals(played, rig);
   EXPECT_EQ(rig.App().Info().LastResult().end.roundNumber, 1);
+  played.Stop();
+}
+
+// The player's program ends in the middle of the round; the table waits
+// for its seat. Started again, it enters the table and is answered with
+// the table record of the round as it stands: the own hand, every seat's
+// discards and flowers are the server's, and the round plays on from there
+// to its result, with nothing refused.
+TEST(RigPlayedTable, APlayerWhoComesBackIsRestoredFromTheLiveTableAndPlaysOn) {
+  tsv::PlayedTable played(QuickTable(20261227));
+  RigOptions o = FourSeats();
+  o.onServer = [&](tsv::TableServer& server) { played.Install(server); };
+  {
+    AppRig first(o);
+    ASSERT_NO_FATAL_FAILURE(first.Start());
+    ASSERT_NO_FATAL_FAILURE(StartOnAutoPlay(first, played));
+    ASSERT_TRUE(first.WaitUntil([&] { return played.Turns() >= 12 || played.Rounds() > 0; }, kRoundRealMs))
+        << Refusals(played, first);
+    ASSERT_EQ(played.Rounds(), 0) << "the round is still being played";
+    // The table stands still from here until the player is back.
+    played.Stop();
+  }
+  // The table stays still while the restored table is compared with it.
+  o.onServer = [&](tsv::TableServer& server) { played.Attach(server); };
+  AppRig back(o);
+  ASSERT_NO_FATAL_FAILURE(back.Start());
+  MjGame& table = *back.Table();
+  ASSERT_TRUE(back.WaitUntil([&] { return table.GetPhase() == 1; })) << back.Log();
+  back.Frames(10);
+  ASSERT_TRUE(back.Screenshot("rig_played_table_restored_1366x768.png"));
+  played.WithTable([&](const tsv::MjTable& t) {
+    std::vector<TileId> own, shown;
+    own = t.Hand(kOwnChair);
+    for (int i = 0; i <= kMjLastHandPlace; ++i)
+      if (MjTile* tile = table.HandPlace(kMjOwnView, i); tile && tile->inUse && tile->concealed)
+        shown.push_back(tile->tileId);
+    std::sort(own.begin(), own.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, own);
+    for (int32_t chair = 0; chair < 4; ++chair) {
+      SCOPED_TRACE(chair);
+      const int32_t view = table.ChairToView(chair);
+      size_t discards = 0, flowers = 0;
+      for (int i = 0; i < kMjDiscardPlaces; ++i) discards += table.DiscardPlace(view, i) ? 1 : 0;
+      if (table.ThrownPlace(view)) ++discards;
+      for (int i = 0; i < kMjRowTiles; ++i) flowers += table.FlowerPlace(view, i) ? 1 : 0;
+      EXPECT_EQ(discards, t.Discards(chair).size());
+      EXPECT_EQ(flowers, t.Flowers(chair).size());
+    }
+  });
+  // The round goes on from where it stood.
+  played.StartClock();
+  ASSERT_TRUE(back.WaitUntil([&] { return played.Rounds() == 1 && table.GetResultBoard() &&
+                                          table.GetResultBoard()->IsVisible(); },
+                             kRoundRealMs))
+      << Refusals(played, back) << back.Log();
+  EXPECT_EQ(played.Refused(), 0) << Refusals(played, back);
   played.Stop();
 }
 

@@ -215,6 +215,7 @@ void AppRig::StartPeers() {
     ASSERT_TRUE(tsv::LoadScript(options_.serverScript, *server_, &error)) << error;
   }
   ASSERT_TRUE(server_->Start(0, &error)) << error;
+  if (options_.onServer) options_.onServer(*server_);
   s.serverHost = "127.0.0.1";
   s.serverPort = server_->Port();
   hall_->Script() = s;

@@ -143,6 +143,9 @@ struct RigOptions {
   testhall::HallScript hall;
   tsv::StartupDefaults server;
   std::string serverScript;  // lines of tsv::LoadScript, after the defaults
+  // Called once the server listens, before the program connects (a test
+  // installs its own answers there, such as a played table).
+  std::function<void(tsv::TableServer&)> onServer;
   tsv::MatchScript match;    // the server's match answers in kMatch rooms
   std::vector<IniKey> gameIni;  // extra keys of the game ini (vonu.ini)
   bool traceViewEvents = true;  // the views write a daily-log line per event

@@ -97,6 +97,46 @@ Bytes RoundResultBody(const GameRoundResult& r) {
   return b;
 }
 
+Bytes TableRecordBody(const GameTableRecord& r) {
+  constexpr size_t kStartData = 196, kRecordSize = 5132, kMeldList = 688, kMeldSize = 28, kMeldsPerChair = 6;
+  constexpr size_t kRow = 36;
+  Bytes b(kRecordSize, '\0');
+  b.replace(0, kStartData, RoundStartBody(r.start).substr(0, kStartData));
+  SetWordAt(b, 56, r.status);
+  for (size_t list = 0; list < 5; ++list) {
+    const size_t at = kStartData + kMeldList * list;
+    for (size_t c = 0; c < 4; ++c) {
+      const std::vector<GameTableRecord::Meld>& melds = r.melds[list][c];
+      const size_t n = std::min(melds.size(), kMeldsPerChair);
+      for (size_t m = 0; m < kMeldsPerChair; ++m) {
+        const size_t entry = at + (c * kMeldsPerChair + m) * kMeldSize;
+        for (size_t k = 0; k < 4; ++k)
+          SetWordAt(b, entry + 4 * k, static_cast<uint32_t>(m < n ? melds[m].tiles[k] : -1));
+        SetWordAt(b, entry + 16, static_cast<uint32_t>(m < n ? melds[m].giver : -1));
+      }
+      SetWordAt(b, at + 4 * kMeldsPerChair * kMeldSize + 4 * c, static_cast<uint32_t>(n));
+    }
+  }
+  auto rows = [&](const std::vector<int32_t> (&lists)[4], size_t at, size_t counts) {
+    for (size_t c = 0; c < 4; ++c) {
+      const size_t n = std::min(lists[c].size(), kRow);
+      for (size_t i = 0; i < kRow; ++i)
+        SetWordAt(b, at + 4 * (kRow * c + i), static_cast<uint32_t>(i < n ? lists[c][i] : -1));
+      SetWordAt(b, counts + 4 * c, static_cast<uint32_t>(n));
+    }
+  };
+  rows(r.discards, 3636, 4212);
+  rows(r.flowers, 4228, 4804);
+  for (size_t c = 0; c < 4; ++c) {
+    SetWordAt(b, 4888 + 4 * c, static_cast<uint32_t>(r.tileCounts[c]));
+    SetWordAt(b, 5080 + 4 * c, static_cast<uint32_t>(r.claimFlags[c]));
+  }
+  for (size_t i = 0; i < 32; ++i)
+    SetWordAt(b, 4904 + 4 * i, static_cast<uint32_t>(i < r.ownHand.size() ? r.ownHand[i] : -1));
+  SetWordAt(b, 5096, static_cast<uint32_t>(r.clockSeconds));
+  return b;
+}
+
 Bytes AllHandsBody(const std::vector<int32_t> (&hands)[4]) {
   Bytes b(4 * 32 * 4, '\0');
   for (size_t c = 0; c < 4; ++c)

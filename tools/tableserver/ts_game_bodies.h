@@ -73,6 +73,31 @@ struct GameRoundResult {
   int32_t wildFans[4] = {0, 0, 0, 0};
 };
 Bytes RoundResultBody(const GameRoundResult& r);
+// The table record (5132 bytes) that a player who comes back during a round
+// is answered with (enter reply 210210): the start data (the round start's
+// first 196 bytes, its status word replaced), the five meld lists of every
+// chair (pengs, chis, gangs on a discard, concealed gangs, added gangs; at
+// most six each: the claimed tile last), the discard and flower rows (at
+// most 36), each chair's concealed tile count, the own hand, each chair's
+// claim flags on the discard that waits, and the clock's seconds left.
+constexpr int32_t kEnterReturned = 210210;
+struct GameTableRecord {
+  GameRoundStart start;
+  uint32_t status = 0x1;  // 0x1 playing, 0x100 the current chair discards, 0x400 a discard waits for claims
+  struct Meld {
+    int32_t tiles[4] = {-1, -1, -1, -1};
+    int32_t giver = -1;
+  };
+  std::vector<Meld> melds[5][4];  // [list][chair]
+  std::vector<int32_t> discards[4];
+  std::vector<int32_t> flowers[4];
+  int32_t tileCounts[4] = {0, 0, 0, 0};
+  std::vector<int32_t> ownHand;
+  int32_t claimFlags[4] = {0, 0, 0, 0};
+  int32_t clockSeconds = 0;
+};
+Bytes TableRecordBody(const GameTableRecord& r);
+
 // The all-hands record 229700: each chair's 32 tile ids, -1 past its hand.
 constexpr int32_t kNoteAllHands = 229700;
 Bytes AllHandsBody(const std::vector<int32_t> (&hands)[4]);

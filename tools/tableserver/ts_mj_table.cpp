@@ -61,6 +61,7 @@ MjTable::MjTable(TableConfig config) : config_(std::move(config)), random_(confi
   claimWait_ = config_.claimWait > 0 ? config_.claimWait : config_.quick ? kQuickClaimWait : kClaimWait;
   entrustWait_ = config_.entrustWait > 0 ? config_.entrustWait : config_.quick ? kQuickEntrustWait : kEntrustWait;
   for (Seat& s : seats_) s.silver = config_.startSilver;
+  banker_ = config_.firstBanker & 3;
 }
 
 void MjTable::SeatPlayer(int32_t chair, int32_t userId) {
@@ -227,6 +228,7 @@ void MjTable::StartRound(int64_t now, TableOutput* out) {
   s.silverMode = 1;
   s.chiAllowed = 1;
   s.actionFlags = banker_ == player_ ? SelfDrawFlags(player_) : 0;
+  start_ = s;
   out->notices.push_back(Notice{kNoteRoundStart, RoundStartBody(s)});
   out->dealtHands = AllHands();
   out->dealtRound = round_;
@@ -636,6 +638,72 @@ void MjTable::Tick(int64_t now, TableOutput* out) {
       }
       return;
   }
+}
+
+// ---- a player who comes back ---------------------------------------------------------
+
+GameTableRecord MjTable::RestoreRecord(int64_t now) const {
+  // The record's words beyond the start: playing, with a discard to make
+  // or a discard waiting (a draw to come counts as a discard whose window
+  // closed: the client then draws itself).
+  constexpr uint32_t kPlaying = 0x1, kWaitingThrow = 0x100, kClaimsPending = 0x400;
+  constexpr size_t kPeng = 0, kChi = 1, kGang = 2, kConcealed = 3, kAdded = 4;
+  GameTableRecord r;
+  r.start = start_;
+  r.start.hand.clear();
+  r.start.wallHead = wall_.Head();
+  r.start.tailDraws = wall_.TailDraws();
+  r.start.actionFlags = 0;
+  const bool discardWaits = phase_ == Phase::kClaims || phase_ == Phase::kDraw;
+  if (discardWaits) {
+    r.status = kPlaying | kClaimsPending;
+    r.start.current = NextSeat(windowFrom_);
+  } else {
+    r.status = phase_ == Phase::kIdle ? 0 : kPlaying | kWaitingThrow;
+    r.start.current = current_;
+    if (current_ == player_ && phase_ == Phase::kTurn) r.start.actionFlags = SelfDrawFlags(player_);
+  }
+  r.start.waitingThrow = !discardWaits;
+  for (size_t c = 0; c < 4; ++c) {
+    const Seat& s = seats_[c];
+    for (const Meld& m : s.melds) {
+      GameTableRecord::Meld e;
+      e.giver = m.giver;
+      size_t list = kPeng;
+      switch (m.kind) {
+        case MeldKind::kPeng:
+        case MeldKind::kChi:
+          list = m.kind == MeldKind::kPeng ? kPeng : kChi;
+          e.tiles[0] = m.own[0];
+          e.tiles[1] = m.own[1];
+          e.tiles[2] = m.claimed;
+          break;
+        case MeldKind::kGang:
+        case MeldKind::kConcealedGang:
+          list = m.kind == MeldKind::kGang ? kGang : kConcealed;
+          for (size_t k = 0; k < 3; ++k) e.tiles[k] = m.own[k];
+          e.tiles[3] = m.claimed;
+          break;
+        case MeldKind::kAddedGang:
+          // The three of the peng, then the tile added.
+          list = kAdded;
+          e.tiles[0] = m.claimed;
+          e.tiles[1] = m.own[0];
+          e.tiles[2] = m.own[1];
+          e.tiles[3] = m.own[2];
+          break;
+      }
+      r.melds[list][c].push_back(e);
+    }
+    r.discards[c] = s.discards;
+    r.flowers[c] = s.flowers;
+    r.tileCounts[c] = static_cast<int32_t>(s.hand.size());
+    if (discardWaits && s.decision == Decision::kUndecided) r.claimFlags[c] = s.flags;
+  }
+  r.ownHand = seats_[Index(player_)].hand;
+  const int64_t left = (dueAt_ - Grace() - now) / 1000;
+  r.clockSeconds = static_cast<int32_t>(std::clamp<int64_t>(left, 0, discardWaits ? claimWait_ : throwWait_));
+  return r;
 }
 
 // ---- the player's requests ----------------------------------------------------------

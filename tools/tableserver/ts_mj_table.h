@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/auto_play_choice.h"
+#include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_mj_rules.h"
 #include "tools/tableserver/ts_mj_wall.h"
 #include "tools/tableserver/ts_robots.h"
@@ -61,6 +62,7 @@ struct TableConfig {
   // (each round then uses it); empty: shuffled from the seed.
   std::vector<TileId> wall;
   std::array<int32_t, 4> dice{};
+  int32_t firstBanker = 0;  // the banker of the first round
   AiWeights weights;
 };
 
@@ -88,6 +90,9 @@ class MjTable {
   bool OnRequest(const Request& r, int64_t nowMs, Answer* out, TableOutput* more);
   // Runs what is due by now (robots' acts, the player's time-outs).
   void Tick(int64_t nowMs, TableOutput* out);
+  // The table record a player who comes back during the round is answered
+  // with: the round as it stands, seen from the player's chair.
+  GameTableRecord RestoreRecord(int64_t nowMs) const;
 
   int32_t Rounds() const { return rounds_; }
   int32_t Turns() const { return turns_; }
@@ -102,6 +107,8 @@ class MjTable {
   // Read by the tests.
   const std::vector<TileId>& Hand(int32_t chair) const { return seats_[Index(chair)].hand; }
   int MeldCount(int32_t chair) const { return static_cast<int>(seats_[Index(chair)].melds.size()); }
+  const std::vector<TileId>& Discards(int32_t chair) const { return seats_[Index(chair)].discards; }
+  const std::vector<TileId>& Flowers(int32_t chair) const { return seats_[Index(chair)].flowers; }
   const Wall& TableWall() const { return wall_; }
   int32_t Banker() const { return banker_; }
   int32_t Current() const { return current_; }
@@ -189,6 +196,7 @@ class MjTable {
   Notice ChairNotice(int32_t code, int32_t chair) const;
 
   TableConfig config_;
+  GameRoundStart start_;  // the round start as sent
   std::mt19937_64 random_;
   Wall wall_;
   std::array<Seat, 4> seats_;

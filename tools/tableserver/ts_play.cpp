@@ -25,9 +25,18 @@ PlayedTable::PlayedTable(TableConfig config) : table_(std::move(config)) {}
 PlayedTable::~PlayedTable() { Stop(); }
 
 void PlayedTable::Install(TableServer& server) {
+  Attach(server);
+  StartClock();
+}
+
+void PlayedTable::Attach(TableServer& server) {
   server_ = &server;
   server.SetAnswerLock(&lock_);
   server.SetResponder([this](const Request& r, Answer* out) { return Respond(r, out); });
+}
+
+void PlayedTable::StartClock() {
+  if (clock_.joinable()) return;
   stopping_.store(false);
   clock_ = std::thread([this] { Run(); });
 }
@@ -48,6 +57,12 @@ bool PlayedTable::Respond(const Request& r, Answer* out) {
     if (r.body.size() < kEnterChairAt + 4) return false;
     const int32_t chair = static_cast<int32_t>(WordAt(r.body, kEnterChairAt));
     if (chair < 0 || chair > 3) return false;
+    if (table_.InRound() && chair == table_.PlayerChair()) {
+      // The player comes back to the running round: its table record.
+      out->code = kEnterReturned;
+      out->body = TableRecordBody(table_.RestoreRecord(NowMs()));
+      return true;
+    }
     if (!table_.InRound()) table_.SeatPlayer(chair, static_cast<int32_t>(WordAt(r.body, kEnterUserAt)));
     out->code = kEnterSeated;
     out->body = SeatUpdateBody({});

@@ -32,6 +32,11 @@ class PlayedTable {
   // Answers the enter, ready and play requests of the server's clients
   // and starts the table's clock.
   void Install(TableServer& server);
+  // The answers alone: the table stands still until StartClock.
+  void Attach(TableServer& server);
+  void StartClock();
+  // Stops the clock and leaves the server's requests to its other answers;
+  // the table keeps its state (Install again goes on with it).
   void Stop();
 
   int32_t Rounds() const;

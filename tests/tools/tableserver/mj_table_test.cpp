@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "tools/tableserver/ts_game_bodies.h"
@@ -230,6 +231,197 @@ TEST(PlayedTable, RequestsNotLegalNowAreRefusedWithTheirCodesAndCounted) {
   // Still the same round, and it plays on.
   EXPECT_EQ(d.Table().Rounds(), 0);
   EXPECT_EQ(d.Count(kNoteRoundStart), 1u);
+}
+
+// The record of a running round that a returning player is answered with
+// holds the round as the table stands: the start data with the wall as far
+// as it was drawn, every seat's melds, discards and flowers, the concealed
+// counts, the player's hand and, while a discard waits, its claim flags.
+TEST(PlayedTable, TheRecordOfARunningRoundIsTheTableAsItStands) {
+  Driver d(Quick(5));
+  d.Table().SeatPlayer(1, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  // Play until some melds and discards lie on the table.
+  for (int i = 0; i < 4000 && d.Table().Turns() < 30 && d.Table().Rounds() == 0; ++i) d.PlayRound(kStepMs);
+  ASSERT_EQ(d.Table().Rounds(), 0);
+  const MjTable& t = d.Table();
+  const Bytes b = TableRecordBody(t.RestoreRecord(d.Now()));
+  ASSERT_EQ(b.size(), 5132u);
+  EXPECT_EQ(Word(b, 128), t.TableWall().Break());
+  EXPECT_EQ(Word(b, 152), t.TableWall().Head());
+  EXPECT_EQ(Word(b, 148), t.TableWall().TailDraws());
+  EXPECT_EQ(Word(b, 44), t.Banker());
+  EXPECT_EQ(Word(b, 56) & 0x1, 1) << "playing";
+  int melds = 0;
+  for (size_t c = 0; c < 4; ++c) {
+    const int32_t chair = static_cast<int32_t>(c);
+    SCOPED_TRACE(chair);
+    int listed = 0;
+    for (size_t list = 0; list < 5; ++list) listed += Word(b, 196 + 688 * list + 672 + 4 * c);
+    EXPECT_EQ(listed, t.MeldCount(chair));
+    melds += listed;
+    ASSERT_EQ(Word(b, 4212 + 4 * c), static_cast<int32_t>(t.Discards(chair).size()));
+    for (size_t i = 0; i < t.Discards(chair).size(); ++i) EXPECT_EQ(Word(b, 3636 + 144 * c + 4 * i), t.Discards(chair)[i]);
+    ASSERT_EQ(Word(b, 4804 + 4 * c), static_cast<int32_t>(t.Flowers(chair).size()));
+    EXPECT_EQ(Word(b, 4888 + 4 * c), static_cast<int32_t>(t.Hand(chair).size()));
+  }
+  EXPECT_GT(melds + static_cast<int>(t.Discards(0).size()), 0);
+  const std::vector<TileId>& own = t.Hand(1);
+  for (size_t i = 0; i < 32; ++i) EXPECT_EQ(Word(b, 4904 + 4 * i), i < own.size() ? own[i] : -1);
+}
+
+// A wall whose deal gives each chair the hand named (the banker's holds
+// fourteen), its head then the tiles named in order, the turned-up tile a
+// 9 of the third suit (the wild tiles: its 1s), the rest in id order.
+struct Scenario {
+  int32_t banker = 0;
+  std::array<std::vector<TileId>, 4> hands;
+  std::vector<TileId> draws;
+};
+
+TableConfig ScenarioTable(const Scenario& s) {
+  TableConfig c = Quick(9);
+  c.firstBanker = s.banker;
+  c.dice = {1, 2, 1, 1};
+  Wall probe;
+  std::vector<TileId> order(Wall::kPlaces);
+  for (int i = 0; i < Wall::kPlaces; ++i) order[static_cast<size_t>(i)] = i;
+  probe.Lay(order, c.dice);
+  const int32_t at = probe.Break(), flipped = probe.FlippedIndex();
+  std::vector<TileId> placed(Wall::kPlaces, -1);
+  std::vector<bool> used(Wall::kPlaces, false);
+  auto put = [&](int32_t place, TileId id) {
+    placed[static_cast<size_t>(place % Wall::kPlaces)] = id;
+    used[static_cast<size_t>(id)] = true;
+  };
+  std::array<size_t, 4> next{};
+  int32_t k = 0;
+  auto deal = [&](int32_t chair) { put(at + k++, s.hands[static_cast<size_t>(chair)][next[static_cast<size_t>(chair)]++]); };
+  for (int r = 0; r < 3; ++r)
+    for (int32_t i = 0, c = s.banker; i < 4; ++i, c = (c + 3) % 4)
+      for (int n = 0; n < 4; ++n) deal(c);
+  for (int32_t i = 0, c = s.banker; i < 4; ++i, c = (c + 3) % 4) deal(c);
+  deal(s.banker);
+  for (TileId id : s.draws) put(at + k++, id);
+  put(flipped, 2 * 36 + 8 + 9);  // a 9 of the third suit
+  TileId free = 0;
+  for (auto& p : placed) {
+    if (p >= 0) continue;
+    while (used[static_cast<size_t>(free)]) ++free;
+    p = free;
+    used[static_cast<size_t>(free)] = true;
+  }
+  c.wall = placed;
+  return c;
+}
+
+// Ids of codes, each code's copies from copy 0 on (a code met again takes
+// its next copy; no code is asked for more than four times).
+struct Tiles {
+  int copies[64] = {};
+  std::vector<TileId> Of(std::initializer_list<int> codes) {
+    std::vector<TileId> ids;
+    for (int code : codes) ids.push_back(code < 30 ? (code / 10) * 36 + copies[code]++ * 9 + (code % 10 - 1)
+                                                   : 108 + copies[code]++ * 7 + (code - 31));
+    return ids;
+  }
+};
+
+// Singles that claim nothing and win nothing on the codes the scenarios
+// discard (filler for the seats without a part).
+constexpr std::initializer_list<int> kNothing = {1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15, 18, 34};
+
+struct ClaimCase {
+  const char* name;
+  bool chi3, peng2, hu1, hu3;
+  int32_t winner;  // -1: a meld, by meldChair
+  int32_t meldCode, meldChair;
+};
+
+class ClaimPriority : public ::testing::TestWithParam<ClaimCase> {};
+
+// The player (chair 0, the banker) discards a 5 of the third suit; chair 3
+// plays next, then 2, then 1.
+TEST_P(ClaimPriority, GoesByRankThenByTheNearerSeat) {
+  const ClaimCase& c = GetParam();
+  Tiles t;
+  const TileId discard = t.Of({25})[0];
+  Scenario s;
+  s.banker = 0;
+  s.hands[0] = t.Of({2, 3, 5, 6, 8, 9, 13, 16, 19, 32, 35, 37, 27});
+  s.hands[0].push_back(discard);
+  // Chair 3: a run for the chi, or a hand that wins on the 5.
+  s.hands[3] = c.hu3 ? t.Of({21, 22, 23, 24, 26, 32, 32, 32, 35, 35, 37, 37, 37})
+                     : c.chi3 ? t.Of({23, 24, 31, 33, 34, 36, 1, 4, 7, 11, 14, 17, 12}) : t.Of(kNothing);
+  s.hands[2] = c.peng2 ? t.Of({25, 25, 31, 33, 34, 36, 1, 4, 7, 11, 14, 17, 12}) : t.Of(kNothing);
+  s.hands[1] = c.hu1 ? t.Of({26, 27, 2, 3, 4, 12, 13, 14, 28, 28, 28, 36, 36}) : t.Of(kNothing);
+  Driver d(ScenarioTable(s), 0);
+  d.Table().SeatPlayer(0, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  for (int32_t chair = 0; chair < 4; ++chair) {
+    std::vector<TileId> want = s.hands[static_cast<size_t>(chair)], got = d.Table().Hand(chair);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, want) << "chair " << chair << " was dealt its hand";
+  }
+  ASSERT_EQ(d.Send(222080, ThrowBody(0, discard)).code, 10) << d.Refusals();
+  d.Run(2000);
+  if (c.winner >= 0) {
+    const Notice* result = d.Last(kNoteRoundResult);
+    ASSERT_NE(result, nullptr) << c.name;
+    EXPECT_EQ(Word(result->body, 536), c.winner) << c.name;
+    EXPECT_EQ(Word(result->body, 532), 0) << c.name << ": the player gave the tile";
+    EXPECT_EQ(Word(result->body, 540), discard);
+    return;
+  }
+  const Notice* meld = d.Last(c.meldCode);
+  ASSERT_NE(meld, nullptr) << c.name;
+  EXPECT_EQ(Word(meld->body, 12), c.meldChair) << c.name;
+  EXPECT_EQ(Word(meld->body, 16), 0);
+  EXPECT_EQ(Word(meld->body, 20), discard);
+  EXPECT_EQ(d.Count(kNoteRoundResult), 0u);
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClaimPriority,
+    ::testing::Values(ClaimCase{"peng over chi", true, true, false, false, -1, 229185, 2},
+                      ClaimCase{"hu over peng", false, true, false, true, 3, 0, 0},
+                      ClaimCase{"the nearer hu", false, false, true, true, 3, 0, 0},
+                      ClaimCase{"hu of a farther seat over a nearer peng", false, true, true, false, 1, 0, 0}));
+
+// A robot's discard the player would peng while a seat that may win on it
+// is still deciding: the peng is held (210050); the win takes the tile.
+TEST(PlayedTable, AClaimThatAWinMayStillBeatIsHeld) {
+  Tiles t;
+  Scenario s;
+  s.banker = 1;
+  // The banker (chair 1) holds four runs, a 9 and a lone dragon, which its
+  // auto-play choice throws.
+  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19});  // plays next: two of the dragon
+  s.hands[3] = t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37});  // wins on the dragon
+  s.hands[2] = t.Of(kNothing);
+  Driver d(ScenarioTable(s), 0);
+  d.Table().SeatPlayer(0, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  // The robot's discard comes after the deal.
+  for (int i = 0; i < 1000 && !d.Last(222170); ++i) d.Run(kStepMs);
+  const Notice* discard = d.Last(222170);
+  ASSERT_NE(discard, nullptr);
+  const TileId tile = Word(discard->body, 84);
+  ASSERT_EQ(MjTileCode(tile, kGameRuleWord), 37);
+  ASSERT_EQ(Word(discard->body, 24) & (kClaimPeng | kClaimPass), kClaimPeng | kClaimPass);
+  ASSERT_EQ(Word(discard->body, 24 + 12) & kClaimHu, kClaimHu);
+  const std::vector<TileId>& hand = d.Table().Hand(0);
+  const Bytes peng = Body(64, 0, {{16, 1}, {20, tile}, {24, hand[0]}, {28, hand[1]}, {32, -1}});
+  EXPECT_EQ(d.Send(229025, peng).code, 210050);
+  d.Run(1000);
+  const Notice* result = d.Last(kNoteRoundResult);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Word(result->body, 536), 3);
+  EXPECT_EQ(Word(result->body, 532), 1);
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
 }
 
 }  // namespace
