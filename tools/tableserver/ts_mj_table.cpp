@@ -77,8 +77,8 @@ std::vector<Notice> MjTable::RobotsReady() const {
 }
 
 std::vector<std::string> MjTable::TakeRefusals() {
-  std::vector<std::string> out;
-  out.swap(refusals_);
+  std::vector<std::string> out(refusals_.begin(), refusals_.end());
+  refusals_.clear();
   return out;
 }
 
@@ -107,6 +107,7 @@ MjTable::Expecting MjTable::PlayerExpected() const {
 bool MjTable::Refuse(const std::string& name, const std::string& why, int32_t code, Answer* out) {
   ++refused_;
   refusals_.push_back(name + ": " + why);
+  if (refusals_.size() > kKeptRefusals) refusals_.pop_front();
   out->code = code;
   out->body.clear();
   return true;

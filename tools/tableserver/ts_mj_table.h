@@ -11,6 +11,7 @@
 // Not safe for threads: the caller serialises (ts_play.h does).
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -213,7 +214,9 @@ class MjTable {
   int64_t dueAt_ = 0;
   int32_t throwWait_ = 0, claimWait_ = 0, entrustWait_ = 0;
   int32_t rounds_ = 0, turns_ = 0, refused_ = 0;
-  std::vector<std::string> refusals_;
+  // The most recent refusals' reasons, until taken.
+  static constexpr size_t kKeptRefusals = 1024;
+  std::deque<std::string> refusals_;
 };
 
 }  // namespace tsv

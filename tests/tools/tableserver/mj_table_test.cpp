@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
+#include <random>
 
 #include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_mj_table.h"
@@ -422,6 +424,220 @@ TEST(PlayedTable, AClaimThatAWinMayStillBeatIsHeld) {
   EXPECT_EQ(Word(result->body, 536), 3);
   EXPECT_EQ(Word(result->body, 532), 1);
   EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
+// Any body of any length for every play request, at any moment of a
+// round, is judged without reading past it: refused (and counted) or
+// answered, never more.
+TEST(PlayedTable, BodiesOfAnyLengthAndWordsAreJudgedSafely) {
+  Driver d(Quick(21));
+  d.Table().SeatPlayer(1, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  std::mt19937_64 random(5);
+  const int32_t ids[] = {222080, 229000, 229005, 229010, 229015, 229020, 229025,
+                         229030, 229045, 229047, 229049, 229060, 229080, 229510};
+  for (int round = 0; round < 400; ++round) {
+    for (int32_t id : ids) {
+      const size_t size = std::uniform_int_distribution<size_t>(0, 140)(random);
+      Bytes body(size, '\0');
+      for (char& ch : body) ch = static_cast<char>(random());
+      // Half of them carry the player's head, so that they reach the table.
+      if (size >= 16 && round % 2) SetWordAt(body, 12, 1);
+      Request r;
+      r.id = id;
+      r.body = body;
+      r.replyWanted = true;
+      Answer a;
+      TableOutput out;
+      d.Table().OnRequest(r, d.Now(), &a, &out);
+    }
+    d.Run(kStepMs * 10);
+  }
+  EXPECT_GT(d.Table().Refused(), 0);
+  d.Refusals();
+}
+
+// The player's own claims and gangs, each on a dealt wall: a peng, a chi
+// and a gang on a robot's discard (announced, then made), a concealed gang,
+// and what is refused beside them.
+struct OwnPlay : public ::testing::Test {
+  Tiles t;
+  Scenario s;
+  std::unique_ptr<Driver> d;
+  TileId discard = kNoTile;
+  // The banker (chair 1, just before the player) throws its lone dragon.
+  void SetUpBanker() {
+    s.banker = 1;
+    s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 22, 23, 24, 14, 15, 16, 9, 37});
+  }
+  void Deal() {
+    d = std::make_unique<Driver>(ScenarioTable(s), 0);
+    d->Table().SeatPlayer(0, kUser);
+    ASSERT_EQ(d->Ready().code, 10);
+    for (int32_t chair = 0; chair < 4; ++chair) {
+      std::vector<TileId> want = s.hands[static_cast<size_t>(chair)], got = d->Table().Hand(chair);
+      std::sort(want.begin(), want.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, want) << "chair " << chair << " was dealt its hand";
+    }
+  }
+  void WaitDiscard() {
+    for (int i = 0; i < 1000 && !d->Last(222170); ++i) d->Run(kStepMs);
+    ASSERT_NE(d->Last(222170), nullptr);
+    discard = Word(d->Last(222170)->body, 84);
+  }
+  Bytes Claim(std::initializer_list<TileId> own, int32_t kind = 0) {
+    std::vector<TileId> ids(own);
+    ids.resize(3, -1);
+    return Body(64, 0, {{16, 1}, {20, discard}, {24, ids[0]}, {28, ids[1]}, {32, ids[2]}, {36, kind}});
+  }
+};
+
+TEST_F(OwnPlay, APengOnTheDiscardThenTheOwnDiscard) {
+  SetUpBanker();
+  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19});
+  s.hands[2] = t.Of(kNothing);
+  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
+  d->Send(229010, Claim({pair[0], pair[1]}));
+  const Answer a = d->Send(229025, Claim({pair[0], pair[1]}));
+  ASSERT_EQ(a.code, 10) << d->Refusals();
+  EXPECT_EQ(d->Table().MeldCount(0), 1);
+  EXPECT_EQ(d->Table().Hand(0).size(), 11u);
+  EXPECT_TRUE(d->Table().Discards(1).empty()) << "the claimed tile left the discards";
+  const Notice* echo = d->Last(229185);
+  ASSERT_NE(echo, nullptr);
+  EXPECT_EQ(Word(echo->body, 12), 0);
+  EXPECT_EQ(Word(echo->body, 20), discard);
+  ASSERT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kTurn);
+  EXPECT_EQ(d->Send(222080, ThrowBody(0, d->Table().Hand(0)[3])).code, 10);
+  EXPECT_EQ(d->Table().Refused(), 0) << d->Refusals();
+}
+
+TEST_F(OwnPlay, AChiOnTheDiscardOfTheSeatBefore) {
+  s.banker = 1;
+  // The lone 9 of the first suit goes; the player holds 7 and 8.
+  s.hands[1] = t.Of({31, 31, 31, 11, 12, 13, 22, 23, 24, 14, 15, 16, 35, 9});
+  s.hands[0] = t.Of({7, 8, 32, 33, 4, 17, 18, 26, 28, 25, 6, 19, 36});
+  s.hands[2] = t.Of({1, 4, 34, 11, 14, 17, 21, 27, 29, 12, 15, 18, 37});
+  s.hands[3] = t.Of({2, 5, 32, 2, 5, 32, 21, 27, 28, 1, 34, 36, 37});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  ASSERT_EQ(MjTileCode(discard, kGameRuleWord), 9) << "the banker throws its 9";
+  ASSERT_EQ(Word(d->Last(222170)->body, 24) & kClaimChi, kClaimChi);
+  const TileId seven = d->Table().Hand(0)[0], eight = d->Table().Hand(0)[1];
+  d->Send(229020, Claim({seven, eight}));
+  const Answer a = d->Send(229030, Claim({seven, eight}));
+  ASSERT_EQ(a.code, 10) << d->Refusals();
+  ASSERT_NE(d->Last(229190), nullptr);
+  EXPECT_EQ(d->Table().MeldCount(0), 1);
+  EXPECT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kTurn);
+  EXPECT_EQ(d->Table().Refused(), 0) << d->Refusals();
+}
+
+TEST_F(OwnPlay, AGangOnTheDiscardDrawsItsReplacementFromTheTail) {
+  SetUpBanker();
+  s.hands[0] = t.Of({37, 37, 37, 31, 4, 7, 17, 18, 26, 28, 25, 6, 19});
+  s.hands[2] = t.Of(kNothing);
+  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  ASSERT_EQ(Word(d->Last(222170)->body, 24) & kClaimGang, kClaimGang);
+  const std::vector<TileId>& h = d->Table().Hand(0);
+  const std::vector<TileId> three = {h[0], h[1], h[2]};
+  const int32_t tailBefore = d->Table().TableWall().TailDraws();
+  const Answer announce = d->Send(229015, Claim({three[0], three[1], three[2]}, 1));
+  EXPECT_EQ(announce.code, 10);
+  EXPECT_EQ(announce.body.size(), 48u);
+  const Answer a = d->Send(229045, Claim({three[0], three[1], three[2]}));
+  ASSERT_EQ(a.code, 10) << d->Refusals();
+  ASSERT_EQ(a.body.size(), 32u);
+  const int32_t replacement = Word(a.body, 4), wallIndex = Word(a.body, 8);
+  EXPECT_GT(d->Table().TableWall().TailDraws(), tailBefore);
+  EXPECT_TRUE(d->Table().TableWall().Taken(wallIndex));
+  EXPECT_EQ(d->Table().TableWall().At(wallIndex), replacement);
+  EXPECT_EQ(d->Table().Hand(0).back(), replacement);
+  ASSERT_NE(d->Last(229195), nullptr);
+  EXPECT_EQ(Word(d->Last(229195)->body, 40), replacement);
+  EXPECT_EQ(d->Table().Refused(), 0) << d->Refusals();
+}
+
+TEST_F(OwnPlay, AConcealedGangOnTheOwnTurnAndNoFlowerThatIsNotInTheHand) {
+  s.banker = 0;
+  s.hands[0] = t.Of({35, 35, 35, 35, 31, 4, 7, 17, 18, 26, 28, 25, 6, 19});
+  s.hands[1] = t.Of(kNothing);
+  s.hands[2] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 37});
+  s.hands[3] = t.Of({3, 6, 9, 13, 16, 19, 22, 24, 26, 33, 31, 36, 34});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  const std::vector<TileId> h = d->Table().Hand(0);
+  const std::vector<TileId> gang = {h[0], h[1], h[2], h[3]};
+  const Answer a = d->Send(229047, Body(64, 0, {{16, 0}, {20, gang[0]}, {24, gang[1]}, {28, gang[2]}, {32, gang[3]}}));
+  ASSERT_EQ(a.code, 10) << d->Refusals();
+  EXPECT_EQ(d->Table().MeldCount(0), 1);
+  ASSERT_NE(d->Last(229197), nullptr);
+  EXPECT_EQ(Word(a.body, 4), d->Table().Hand(0).back());
+  // A second gang of the same tiles is no longer there to make.
+  EXPECT_EQ(d->Send(229047, Body(64, 0, {{16, 0}, {20, gang[0]}, {24, gang[1]}, {28, gang[2]}, {32, gang[3]}})).code,
+            10100);
+  EXPECT_EQ(d->Table().Refused(), 1);
+  // A flower that is not in the hand is not played.
+  EXPECT_EQ(d->Send(229060, Body(44, 0, {{16, 143}})).code, 229101);
+  EXPECT_EQ(d->Table().Refused(), 2);
+}
+
+TEST_F(OwnPlay, NoTileIsAddedToAPengWithoutTheFourthInTheHand) {
+  SetUpBanker();
+  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19});
+  s.hands[2] = t.Of(kNothing);
+  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
+  ASSERT_EQ(d->Send(229025, Claim({pair[0], pair[1]})).code, 10) << d->Refusals();
+  // Without the fourth tile in the hand no gang is added.
+  const Answer refused = d->Send(229049, Body(64, 0, {{16, 0}, {20, 5}, {24, discard}, {28, pair[0]}, {32, pair[1]}}));
+  EXPECT_EQ(refused.code, 10100);
+  EXPECT_EQ(d->Table().Refused(), 1);
+  d->Refusals();
+}
+
+// After its peng the player draws the fourth tile of it and adds it to the
+// peng, announced first; nobody can rob it, and it brings a replacement from
+// the tail. The robots between draw lone honours and throw them.
+TEST_F(OwnPlay, TheFourthTileIsAddedToTheOwnPeng) {
+  SetUpBanker();
+  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19});
+  s.hands[3] = t.Of({1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16, 9});
+  s.hands[2] = t.Of({29, 22, 23, 24, 25, 26, 7, 8, 9, 17, 18, 19, 27});
+  s.draws = t.Of({32, 34, 35, 37});
+  ASSERT_NO_FATAL_FAILURE(Deal());
+  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
+  ASSERT_EQ(d->Send(229025, Claim({pair[0], pair[1]})).code, 10) << d->Refusals();
+  const TileId claimed = discard;
+  // The 28 goes: nobody can claim it.
+  ASSERT_EQ(MjTileCode(d->Table().Hand(0)[7], kGameRuleWord), 28);
+  ASSERT_EQ(d->Send(222080, ThrowBody(0, d->Table().Hand(0)[7])).code, 10);
+  for (int i = 0; i < 2000 && d->Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d->Run(kStepMs);
+  ASSERT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kDraw) << d->Refusals();
+  const Answer draw = d->Send(229000, Body(96, 0, {}));
+  ASSERT_EQ(draw.code, 10);
+  const TileId fourth = Word(draw.body, 4);
+  ASSERT_EQ(fourth, s.draws[3]);
+  const Bytes gang = Body(64, 0, {{16, 0}, {20, fourth}, {24, claimed}, {28, pair[0]}, {32, pair[1]}, {36, 2}});
+  EXPECT_EQ(d->Send(229015, gang).code, 10) << d->Refusals();
+  const Answer added = d->Send(229049, gang);
+  ASSERT_EQ(added.code, 10) << d->Refusals();
+  ASSERT_EQ(added.body.size(), 32u);
+  EXPECT_EQ(Word(added.body, 4), d->Table().Hand(0).back());
+  const Notice* echo = d->Last(229199);
+  ASSERT_NE(echo, nullptr);
+  EXPECT_EQ(Word(echo->body, 20), fourth);
+  EXPECT_EQ(d->Table().MeldCount(0), 1) << "the peng became the gang";
+  EXPECT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kTurn);
+  EXPECT_EQ(d->Table().Refused(), 0) << d->Refusals();
 }
 
 }  // namespace
