@@ -45,6 +45,8 @@ constexpr uint32_t kSeeCardsLineColour = 2906200;
 constexpr int kParticleWaves = 5;
 // The banner fades after the sort; below this its particles go.
 constexpr double kParticlesEndAlpha = 0.9;
+// The most particles one step of the banner's action makes.
+constexpr uint32_t kMaxParticlesPerStep = 8;
 
 }  // namespace
 
@@ -645,11 +647,18 @@ void MjTableInput::PlaySortEffect() {
   banner->SetPosition(leftmost->GetLeft() + m.OwnTileWidth, leftmost->GetTop() + m.OwnTileHeight / 4.0);
   MjShowPart(banner, true);
   table_.sortRunning = 1;
-  table_.sortParticles.clear();
+  DestroySortParticles();
   table_.sortParticleClock = 0;
+  const uint32_t run = ++table_.sortRun;
   const EventRecord particlesDone = MakeEvent(view_.GetId(), MJ_EV_SORT_PARTICLES_DONE);
-  view_.StartCustomAction(banner, 0, [this](Action&, GameObject*, uint32_t elapsed) { return StepSortParticles(elapsed); },
-                          &particlesDone);
+  view_.StartCustomAction(
+      banner, 0,
+      [this, run](Action&, GameObject*, uint32_t elapsed) {
+        // The action of a sort that another one followed ends: the new one
+        // owns the particles and their clock.
+        return run == table_.sortRun ? StepSortParticles(elapsed) : 1;
+      },
+      &particlesDone);
   const MjTile* first = table_.HandPlace(kMjOwnView, rows.HasDrawSlotTile(kMjOwnView) ? 0 : 1);
   if (!first) first = leftmost;
   const EventRecord swept = MakeEvent(view_.GetId(), MJ_EV_SORT_SWEEP_DONE);
@@ -662,15 +671,15 @@ int MjTableInput::StepSortParticles(uint32_t elapsed) {
   auto& particles = table_.sortParticles;
   const double bannerAlpha = banner ? banner->GetAlpha() : 0.0;
   if (!banner || bannerAlpha < kParticlesEndAlpha) {
-    for (const MjSortParticle& p : particles)
-      if (GameObject* o = view_.FindObject(p.id)) view_.DestroyObject(o, 1);
-    particles.clear();
+    DestroySortParticles();
     return 1;
   }
-  // One particle for every 5 ms since the previous step.
+  // One particle for every 5 ms since the previous step, a few at most
+  // after a long pause of the frames.
+  if (elapsed < table_.sortParticleClock) table_.sortParticleClock = elapsed;
   const uint32_t since = elapsed - table_.sortParticleClock;
-  const uint32_t born = since / 5;
-  table_.sortParticleClock += born * 5;
+  const uint32_t born = std::min(since / 5, kMaxParticlesPerStep);
+  table_.sortParticleClock += since / 5 * 5;
   ImageInfo strip;
   view_.FindImage(strip, kParticlePicture, 0);
   for (uint32_t k = 0; k < born && strip.frame; ++k) {
@@ -701,6 +710,12 @@ int MjTableInput::StepSortParticles(uint32_t elapsed) {
     ++it;
   }
   return 0;
+}
+
+void MjTableInput::DestroySortParticles() {
+  for (const MjSortParticle& p : table_.sortParticles)
+    if (GameObject* o = view_.FindObject(p.id)) view_.DestroyObject(o, 1);
+  table_.sortParticles.clear();
 }
 
 void MjTableInput::OnSortSwept() {

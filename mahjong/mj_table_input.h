@@ -109,6 +109,7 @@ class MjTableInput {
   void SetButtonFace(Button* button, const char* image);
   // The sort banner's particles, one step (the engine action's tick).
   int StepSortParticles(uint32_t elapsed);
+  void DestroySortParticles();
   void OnSortSwept();
 
   MjGameBase& view_;

@@ -164,9 +164,12 @@ struct MjTableState {
   // action's id while it runs.
   std::vector<int32_t> pointerSteps;
   int64_t pointerAction = 0;
-  // The sort banner's particles and the time its action last made one.
+  // The sort banner's particles, the time its action last made one, and
+  // the number of the sort the particles belong to (a new sort ends the
+  // action of the one before).
   std::vector<MjSortParticle> sortParticles;
   uint32_t sortParticleClock = 0;
+  uint32_t sortRun = 0;
 
   // ---- the places of the tiles ----
   std::array<MjTile*, kMjPoolSize> pool{};

@@ -306,6 +306,26 @@ TEST_F(MjInputTest, TheSortButtonSortsOnlyWhenNothingIsPendingOrLocked) {
   EXPECT_TRUE(table.State().sortParticles.empty());
 }
 
+TEST_F(MjInputTest, ASortStartedWhileTheLastOnesParticlesRunLeavesAFewParticles) {
+  // The table can be reset while the banner's particles still rise, and a
+  // new sort then starts its own: the old action ends and its particles go,
+  // instead of both actions counting particles from one clock.
+  Hand({70, 100, 80, 90});
+  table.State().phase = 1;
+  Send(MJ_EV_SORT);
+  ASSERT_EQ(table.State().sortRunning, 1);
+  Step(4);
+  const std::vector<MjSortParticle> first = table.State().sortParticles;
+  table.State().sortRunning = 0;
+  Send(MJ_EV_SORT);
+  Step(4);
+  const size_t objects = static_cast<size_t>(om->GetObjectCount());
+  Step(4);
+  EXPECT_LE(table.State().sortParticles.size(), 64u);
+  EXPECT_LE(static_cast<size_t>(om->GetObjectCount()), objects + 64);
+  for (const MjSortParticle& p : first) EXPECT_EQ(table.FindObject(p.id), nullptr) << "a particle of the first sort";
+}
+
 TEST_F(MjInputTest, ASpectatorAsksToSeeTheCardsOnceEveryFifteenSeconds) {
   app.lookOn = true;
   Hand({kHiddenTile, kHiddenTile});
