@@ -394,4 +394,47 @@ TEST(TableServerCommand, ServesTheScriptOnTheGivenPort) {
   EXPECT_EQ(r.body, Bytes("\x01\0\0\0\x01\0\0\0", 8));
 }
 
+// The played table from the command: the enter seats the player with the
+// three robots ready, a discard out of turn is refused and printed, and
+// the end (SIGTERM) prints the line of rounds, turns and refusals.
+TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
+  std::string dir = testenv::MakeTempDir("tableserver-play");
+  std::string keys = dir + "/keys.bin";
+  Bytes table(kKeyFileSize, '\0');
+  for (size_t i = 0; i < 16; ++i) table[kGameKeyRow * kKeyRowBytes + i] = static_cast<char>(i);
+  std::ofstream(keys, std::ios::binary) << table;
+  chmod(keys.c_str(), 0600);
+  {
+    testenv::TableServerProcess server(
+        TABLESERVER_PATH, {"--key-file", keys, "--port", "0", "--play", "--quick", "--seed", "77"},
+        dir + "/tableserver.out");
+    ASSERT_NE(server.Port(), 0) << server.Output();
+    RawClient c(server.Port());
+    ASSERT_TRUE(c.Ok());
+    ASSERT_TRUE(c.Send(GreetingBlock()));
+    Bytes enter(108, '\0');
+    SetWordAt(enter, 0, 1001);
+    SetWordAt(enter, 20, 1);
+    ASSERT_TRUE(c.SendRequest(1, 200110, enter, true));
+    Record r;
+    ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
+    EXPECT_EQ(r.Id(), 210200);
+    for (int robot = 0; robot < 3; ++robot) {
+      ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
+      EXPECT_EQ(r.Id(), 201160) << "robot " << robot << " is ready";
+    }
+    Bytes discard(108, '\0');
+    SetWordAt(discard, 12, 1);
+    SetWordAt(discard, 100, 1);
+    SetWordAt(discard, 104, 5);
+    ASSERT_TRUE(c.SendRequest(2, 222080, discard, true));
+    ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
+    EXPECT_EQ(r.Id(), 229450);
+  }
+  const std::string output = testenv::ReadFile(dir + "/tableserver.out");
+  EXPECT_NE(output.find("tableserver: seed 77\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("refused: throw: no round is being played"), std::string::npos) << output;
+  EXPECT_NE(output.find("tableserver: 0 rounds, 0 turns, 1 refused\n"), std::string::npos) << output;
+}
+
 }  // namespace
