@@ -29,6 +29,7 @@ Delivery* DeliveryQueue::Take() {
   }
   Delivery* d = free_.back().release();
   free_.pop_back();
+  pooledBytes_ -= d->record.body.capacity();
   return d;
 }
 
@@ -80,7 +81,9 @@ void DeliveryQueue::Recycle(Delivery* d) {
   d->prefix = ReceivePrefix{};
   d->record.header = AppHeader{};
   d->record.body.clear();
-  if (d->record.body.capacity() > kKeptBodyBytes) d->record.body.shrink_to_fit();
+  const size_t kept = d->record.body.capacity();
+  if (kept > kKeptBodyBytes || pooledBytes_ + kept > kPooledBytes) d->record.body.shrink_to_fit();
+  pooledBytes_ += d->record.body.capacity();
   free_.emplace_back(d);
 }
 

@@ -15,7 +15,9 @@
 // sends faster than the window handles is hostile or broken. A push past the
 // bound drops what waits, is refused, and marks the queue overflowed; the
 // socket thread then closes the connection the way a network error does.
-// The pool keeps at most kPooled free deliveries.
+// The pool keeps at most kPooled free deliveries, whose bodies keep at most
+// kPooledBytes of storage between them: a burst of the game's size reuses
+// its deliveries and their bodies.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,8 +48,9 @@ class DeliveryQueue {
   // The most deliveries, and the most body bytes, waiting at once.
   static constexpr size_t kMaxWaiting = 20000;
   static constexpr size_t kMaxWaitingBytes = 64u << 20;
-  // Free deliveries kept for reuse.
-  static constexpr size_t kPooled = 256;
+  // Free deliveries kept for reuse, and the body storage they keep.
+  static constexpr size_t kPooled = 4096;
+  static constexpr size_t kPooledBytes = 4u << 20;
 
   // Socket thread: a cleared delivery to fill, and its hand-over; false
   // when there is no window to take it or the queue is past its bound (it
@@ -84,5 +87,6 @@ class DeliveryQueue {
   std::deque<Delivery*> waiting_;
   size_t waitingBytes_ = 0;
   std::vector<std::unique_ptr<Delivery>> free_;
+  size_t pooledBytes_ = 0;  // body storage the free deliveries keep
   size_t made_ = 0;  // deliveries that exist (in use or free)
 };

@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kNotifications = 100000;
 constexpr int32_t kCode = 211020;
-// Notifications the socket thread leaves waiting at most (well below the
-// queue's bound).
-constexpr size_t kMostWaiting = 10000;
+// Notifications the socket thread leaves waiting at most: a burst the
+// queue's pool is sized for, well below the queue's bound.
+constexpr size_t kMostWaiting = DeliveryQueue::kPooled;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

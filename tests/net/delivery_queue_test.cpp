@@ -128,6 +128,37 @@ TEST(DeliveryQueue, PastItsBoundWhatWaitsIsDroppedAndTheOverflowIsTold) {
   EXPECT_TRUE(big.queue.TakeOverflow());
 }
 
+TEST(DeliveryQueue, ABurstReusesItsDeliveriesAndTheirBodiesWithinThePoolsBudget) {
+  DeafWindow w;
+  std::vector<Delivery*> batch;
+  // A burst the size of a round's records on entering, twice over: the
+  // second takes the first one's deliveries and bodies.
+  constexpr size_t kBurst = 2000, kBody = 1000;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < kBurst; ++i) ASSERT_TRUE(w.Push(static_cast<int32_t>(i), kBody));
+    EXPECT_FALSE(w.queue.TakeWaiting(batch));
+    ASSERT_EQ(batch.size(), kBurst);
+    w.queue.GiveBack(batch);
+    EXPECT_EQ(w.queue.PoolSize(), kBurst) << round;
+  }
+  for (size_t i = 0; i < kBurst; ++i) batch.push_back(w.queue.Take());
+  for (const Delivery* d : batch) EXPECT_GE(d->record.body.capacity(), kBody);
+  w.queue.GiveBack(batch);
+  // Large bodies keep no more storage between them than the budget.
+  constexpr size_t kLarge = 60u << 10;
+  const size_t many = 2 * DeliveryQueue::kPooledBytes / kLarge;
+  for (size_t i = 0; i < many; ++i) ASSERT_TRUE(w.Push(1, kLarge));
+  EXPECT_FALSE(w.queue.TakeWaiting(batch));
+  w.queue.GiveBack(batch);
+  const size_t pooled = w.queue.PoolSize();
+  size_t kept = 0;
+  for (size_t i = 0; i < pooled; ++i) batch.push_back(w.queue.Take());
+  EXPECT_EQ(w.queue.PoolSize(), pooled) << "every one came from the pool";
+  for (const Delivery* d : batch) kept += d->record.body.capacity();
+  EXPECT_LE(kept, DeliveryQueue::kPooledBytes);
+  w.queue.GiveBack(batch);
+}
+
 TEST(DeliveryQueue, TheWindowTakesAtMostWhatItAsksAndHearsWhetherMoreWait) {
   DeafWindow w;
   for (int32_t id = 0; id < 10; ++id) ASSERT_TRUE(w.Push(id, 4));
