@@ -189,11 +189,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void ShowMatchWelcome();
   void ShowSystemBoard(const std::string& text, uint32_t colour, int size) override;
   void ShowEliminationRound() override;
-  void OnMatchBegin(const uint8_t* body, size_t length) override;
-  void ShowTablesPlaying(const uint8_t* body, size_t length) override;
+  void OnMatchBegin() override;
+  void ShowTablesPlaying(const table_layout::MatchTablesRecord& r) override;
   virtual void ShowPlayer(const MatchPlayerCard* card);
-  // Notification 211241: the body is a MatchPlayerCard (a short one is dropped).
-  void ShowPlayer(const uint8_t* body, size_t length) override;
+  // Notification 211241, decoded by the sink.
+  void ShowPlayer(const MatchPlayerCard& card) override;
   void QueueMatchEnd(const uint8_t* body, size_t length) override;
   void QueueMatchResult(const uint8_t* body, size_t length) override;
 
@@ -204,7 +204,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void OnLookerEntered(const PLAYER_RECORD& record);
   void OnPlayerUpdated(const PLAYER_RECORD& record) override;
   // Another player asks to leave (notification 201212). Hook.
-  void OnLeaveRequest(const uint8_t* body, size_t length) override;
+  void OnLeaveRequest(const table_layout::LeaveRequest& request) override;
   void RelayEvent20() override;
   // The silver-change record (to both views) and the wealth record (to the
   // side panel): the body is borrowed for the call and travels with its
@@ -303,7 +303,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
                          uint32_t link = kFramePartLink);
   // The leave-request board of a notification body, made and set up but
   // not yet shown (null when the body or the requester is unknown).
-  GameObject* MakeLeaveRequestBoard(const uint8_t* body, size_t length);
+  GameObject* MakeLeaveRequestBoard(const table_layout::LeaveRequest& request);
   // Slides a board in from below the screen's bottom right corner to
   // bottomGap pixels above the bottom edge, on top of the earlier ones.
   void SlideBoardIn(GameObject* board, int bottomGap);

@@ -1,16 +1,16 @@
 #pragma once
 // The match bodies the root view reads: MATCH_RESULT_RECORD (notification
-// 211191), MATCH_TABLES_RECORD (211220) and the match-end body (211190).
+// 211191) and the match-end body (211190).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/record_layout.h"
 #include "net/player_records.h"
+#include "net/table_bodies.h"
 
 constexpr size_t kMatchResultSize = 224;
 constexpr size_t kMatchEndBodySize = 40;
-constexpr size_t kMatchTablesMinimum = 28;
 // The part of the last result the view keeps.
 constexpr size_t kKeptMatchResult = 172;
 
@@ -36,16 +36,9 @@ inline constexpr auto kMatchResultLayout = layout::Make<MatchResultRecord>(
     layout::I32(180, &MatchResultRecord::rankBadge), layout::I32(184, &MatchResultRecord::rankPoints),
     layout::I32(188, &MatchResultRecord::nextRankPoints));
 
-struct MatchTablesRecord {
-  int32_t showImage = 0;  // 16: the text names an image
-  int32_t tables = 0;     // 20: tables still playing
-  int32_t places = 0;     // 24: places that go through
-  std::string text;       // 28: an image name, or a notice for the chat
-};
-
-inline constexpr auto kMatchTablesLayout = layout::Make<MatchTablesRecord>(
-    kMatchTablesMinimum, layout::I32(16, &MatchTablesRecord::showImage), layout::I32(20, &MatchTablesRecord::tables),
-    layout::I32(24, &MatchTablesRecord::places), layout::Tail(28, 255, &MatchTablesRecord::text));
+// The tables-playing notice (211220) is decoded by the sink.
+using table_layout::kMatchTablesLayout;
+using table_layout::MatchTablesRecord;
 
 // The award id of a kept result (0 when it is too short).
 int32_t ReadMatchResultAwardId(const uint8_t* kept, size_t length);

@@ -331,7 +331,7 @@ void GameFrameView::ShowSelfCancel() {
 
 // ---- Start of the match ----
 
-void GameFrameView::OnMatchBegin(const uint8_t*, size_t) {
+void GameFrameView::OnMatchBegin() {
   SpriteObject* wait = GetWaitAnimation();
   if (!wait) return;
   if (host_) host_->BringMainWindowToFront();
@@ -440,15 +440,9 @@ void GameFrameView::RequestMatchInfo() {
   if (host_ && host_->IsEntered()) host_->RequestMatchInfo();
 }
 
-void GameFrameView::ShowTablesPlaying(const uint8_t* body, size_t length) {
+void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
   SpriteObject* wait = GetWaitAnimation();
   if (!wait || (host_ && host_->IsMatchOver())) return;
-  MatchTablesRecord r;
-  if (!kMatchTablesLayout.Read(body, length, r)) {
-    WriteDropLog(NOTIFY_MATCH_TABLES_PLAYING, "GameFrameView: a tables-playing notice of %zu bytes is too short; dropped",
-                 length);
-    return;
-  }
   if (r.showImage) {
     if (IsPlainImageName(r.text)) {
       StopActionsOf(wait->GetId());

@@ -312,11 +312,4 @@ void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
   host_->PostToHall(kAskPlayerCard, static_cast<intptr_t>(host_->GetMainWindowId()), userId);
 }
 
-void GameFrameView::ShowPlayer(const uint8_t* body, size_t length) {
-  MatchPlayerCard card;
-  if (layout::Result r = table_layout::kMatchPlayerCard.Read(body, length, card); !r) {
-    WriteDropLog(NOTIFY_MATCH_PLAYER, "GameFrame: a match player card refused: %s", r.Reason().c_str());
-    return;
-  }
-  ShowPlayer(&card);
-}
+void GameFrameView::ShowPlayer(const MatchPlayerCard& card) { ShowPlayer(&card); }

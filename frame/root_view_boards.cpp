@@ -99,23 +99,16 @@ void GameFrameView::ShowForcedExitDialog() {
   exitDialogId_ = box->GetId();
 }
 
-void GameFrameView::OnLeaveRequest(const uint8_t* body, size_t length) {
-  GameObject* board = MakeLeaveRequestBoard(body, length);
+void GameFrameView::OnLeaveRequest(const table_layout::LeaveRequest& request) {
+  GameObject* board = MakeLeaveRequestBoard(request);
   if (!board) return;
   // A player's newer request replaces their shown one.
-  table_layout::LeaveRequest request;
-  (void)table_layout::kLeaveRequest.Read(body, length, request);
   requestBoards_.Place(*this, std::to_string(request.userId), board);
   SlideInBoard(board);
 }
 
-GameObject* GameFrameView::MakeLeaveRequestBoard(const uint8_t* body, size_t length) {
+GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) {
   if (!host_) return nullptr;
-  table_layout::LeaveRequest request;
-  if (layout::Result why = table_layout::kLeaveRequest.Read(body, length, request); !why) {
-    WriteDropLog(NOTIFY_EXIT_REQUEST_ASK, "GameFrame: a leave request refused: %s", why.Reason().c_str());
-    return nullptr;
-  }
   const int32_t requester = request.userId;
   const PLAYER_RECORD* r = host_->FindUserRecord(requester);
   if (!r) return nullptr;

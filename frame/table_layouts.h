@@ -162,35 +162,6 @@ void WriteMatchTable(MATCH_TABLE_RECORD& r, const MatchTable& t);
 MatchPlayer ReadMatchPlayer(const MATCH_PLAYER_RECORD& r);
 void WriteMatchPlayer(MATCH_PLAYER_RECORD& r, const MatchPlayer& p);
 
-// A match player's card (notification 211241, or made from the match
-// player record by the root view).
-struct MatchPlayerCard {
-  int32_t userId = 0;
-  std::vector<int32_t> copied4;  // the record's words at 4-15
-  int32_t characterId = 0;
-  std::string name;
-  std::string text2;
-  int32_t rankBadge = 0;  // the frame of "bit_Duan"
-  int32_t rankPoints = 0;
-  int32_t nextRankPoints = 0;
-  int32_t wins = 0;
-  int32_t losses = 0;
-  int32_t draws = 0;
-  std::vector<int32_t> copied92;   // the record's words at 120 and 124
-  std::vector<int32_t> copied104;  // the record's words at 184-195
-  int32_t matchWins = 0;
-  int32_t matchLosses = 0;
-  int32_t matchDraws = 0;
-  std::vector<int32_t> copied128;  // the record's words at 208 and 212
-};
-using MC = MatchPlayerCard;
-constexpr size_t kMatchPlayerCardSize = 160;
-inline constexpr auto kMatchPlayerCard = layout::Make<MC>(
-    kMatchPlayerCardSize, I32(0, &MC::userId), I32s(4, 3, &MC::copied4), I32(16, &MC::characterId),
-    Text(20, 32, &MC::name), Text(52, 16, &MC::text2), I32(68, &MC::rankBadge), I32(72, &MC::rankPoints),
-    I32(76, &MC::nextRankPoints), I32(80, &MC::wins), I32(84, &MC::losses), I32(88, &MC::draws),
-    I32s(92, 2, &MC::copied92), I32s(104, 3, &MC::copied104), I32(116, &MC::matchWins),
-    I32(120, &MC::matchLosses), I32(124, &MC::matchDraws), I32s(128, 2, &MC::copied128));
 // The card of a match player record.
 MatchPlayerCard CardOfMatchPlayer(const MatchPlayer& p);
 

@@ -17,8 +17,8 @@ void MjSceneBase::InitFrameProperties() {
   SetListProperties(25);
 }
 
-void MjSceneBase::OnLeaveRequest(const uint8_t* body, size_t length) {
-  ShowRequestBoard(MakeLeaveRequestBoard(body, length));
+void MjSceneBase::OnLeaveRequest(const table_layout::LeaveRequest& request) {
+  ShowRequestBoard(MakeLeaveRequestBoard(request));
 }
 
 void MjSceneBase::ShowRequestBoard(GameObject* board) { SlideBoardIn(board, 0); }

@@ -39,7 +39,7 @@ class MjSceneBase : public GameFrameView {
   void InitFrameProperties() override;
   int OnEvent(const EventRecord& record) override;
   // The leave request slides in through ShowRequestBoard.
-  void OnLeaveRequest(const uint8_t* body, size_t length) override;
+  void OnLeaveRequest(const table_layout::LeaveRequest& request) override;
 
   // The player card: filled as the frame view's (in the table's places and
   // colour), then the clear-negative-points button follows the card's

@@ -26,7 +26,7 @@ class RootSeatView {
   virtual ~RootSeatView() = default;
   virtual void PlaySound(const std::string& name) = 0;
   // Another player asks to leave the running game (201212).
-  virtual void OnLeaveRequest(const uint8_t* body, size_t length) = 0;
+  virtual void OnLeaveRequest(const table_layout::LeaveRequest& request) = 0;
   virtual void OnPlayerUpdated(const PLAYER_RECORD& record) = 0;
   virtual void OnTableData() = 0;
   virtual void OnPlayerSeated(const PLAYER_RECORD& record) = 0;
@@ -41,9 +41,12 @@ class RootMatchView {
  public:
   virtual ~RootMatchView() = default;
   virtual void ShowEliminationRound() = 0;
-  virtual void OnMatchBegin(const uint8_t* body, size_t length) = 0;
-  virtual void ShowTablesPlaying(const uint8_t* body, size_t length) = 0;
-  virtual void ShowPlayer(const uint8_t* body, size_t length) = 0;
+  // The match begins (211199; its body carries nothing the view reads).
+  virtual void OnMatchBegin() = 0;
+  // The tables still playing (211220).
+  virtual void ShowTablesPlaying(const table_layout::MatchTablesRecord& tables) = 0;
+  // A match player's card (211241).
+  virtual void ShowPlayer(const table_layout::MatchPlayerCard& card) = 0;
   virtual void QueueMatchEnd(const uint8_t* body, size_t length) = 0;
   virtual void QueueMatchResult(const uint8_t* body, size_t length) = 0;
   virtual void ShowSystemCancel() = 0;

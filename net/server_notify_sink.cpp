@@ -60,6 +60,7 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_PLAYER_CALL, notify_layout::kPlayerCall.size},
     {NOTIFY_ADVERT_TEXT, notify_layout::kAdvertText.size},
     {NOTIFY_PLAYER_VALUES, notify_layout::kPlayerValuesHead.size},
+    {NOTIFY_EXIT_REQUEST_ASK, table_layout::kLeaveRequest.size},
     {NOTIFY_EXIT_REQUEST_ANSWER, notify_layout::kExitAnswer.size},
     {NOTIFY_HALL_RELAY, notify_layout::kUserNotice.size},
     {NOTIFY_PLAYER_UPDATE, notify_layout::kUserNotice.size},
@@ -79,6 +80,8 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_ELIMINATION_FULL, notify_layout::kValueAt8.size},
     {NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8.size},
     {NOTIFY_SYSTEM_BOARD_TEXT, notify_layout::kTextAt24.size},
+    {NOTIFY_MATCH_TABLES_PLAYING, table_layout::kMatchTablesLayout.size},
+    {NOTIFY_MATCH_PLAYER, table_layout::kMatchPlayerCard.size},
     {NOTIFY_SEAT_NAMES, table_layout::kSeatNames.End(table_layout::kSeats)},
     {NOTIFY_ELIMINATION_ROUND, table_layout::kMatchTable.size},
     {NOTIFY_PLAYER_AFTER_ROUND, table_layout::kAfterRound.size},
@@ -221,7 +224,9 @@ int ServerNotifySink::OnSessionEnd(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnExitRequestAsk(const uint8_t* b, size_t n) {
-  if (FrameViewOps* root = app_->GetFrameView()) root->OnLeaveRequest(b, n);
+  table_layout::LeaveRequest request;
+  if (!Read(NOTIFY_EXIT_REQUEST_ASK, table_layout::kLeaveRequest, b, n, request)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnLeaveRequest(request);
   return 1;
 }
 
@@ -475,17 +480,21 @@ int ServerNotifySink::OnServerMessageBox(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnMatchBegin(const uint8_t* b, size_t n) {
   app_->SetMatchState(sink_match_state::kRunning);
-  if (FrameViewOps* root = app_->GetFrameView()) root->OnMatchBegin(b, n);
+  if (FrameViewOps* root = app_->GetFrameView()) root->OnMatchBegin();
   return 1;
 }
 
 int ServerNotifySink::OnMatchTablesPlaying(const uint8_t* b, size_t n) {
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowTablesPlaying(b, n);
+  table_layout::MatchTablesRecord tables;
+  if (!Read(NOTIFY_MATCH_TABLES_PLAYING, table_layout::kMatchTablesLayout, b, n, tables)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowTablesPlaying(tables);
   return 1;
 }
 
 int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
-  if (FrameViewOps* root = app_->GetFrameView()) root->ShowPlayer(b, n);
+  table_layout::MatchPlayerCard card;
+  if (!Read(NOTIFY_MATCH_PLAYER, table_layout::kMatchPlayerCard, b, n, card)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->ShowPlayer(card);
   return 1;
 }
 

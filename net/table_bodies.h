@@ -3,8 +3,8 @@
 // connection decode them once, each described once by its layout: the
 // table entries and the seat lists around them, the match table with its
 // players, the seats' names, a player's values after a round, the silver,
-// points and wealth updates, a character or member change and a leave
-// request. The application's hooks take the decoded records (net/app_services.h);
+// points and wealth updates, a character or member change, a leave
+// request, the match's tables still playing and a match player's card. The application's hooks take the decoded records (net/app_services.h);
 // the frame's records and views read them by name.
 #include <cstddef>
 #include <cstdint>
@@ -122,6 +122,47 @@ inline constexpr auto kMatchPlayer = layout::Make<MP>(
     I32(184, &MP::value184), I32(188, &MP::points), I32(192, &MP::silver), I32(196, &MP::matchWins),
     I32(200, &MP::matchLosses), I32(204, &MP::matchDraws), I32(208, &MP::rounds), I32(212, &MP::disconnections),
     I32(216, &MP::experienceTime), I32(264, &MP::nextRankPoints));
+
+// A match player's card (notification 211241, or made from the match
+// player record by the root view).
+struct MatchPlayerCard {
+  int32_t userId = 0;
+  std::vector<int32_t> copied4;  // the record's words at 4-15
+  int32_t characterId = 0;
+  std::string name;
+  std::string text2;
+  int32_t rankBadge = 0;  // the frame of "bit_Duan"
+  int32_t rankPoints = 0;
+  int32_t nextRankPoints = 0;
+  int32_t wins = 0;
+  int32_t losses = 0;
+  int32_t draws = 0;
+  std::vector<int32_t> copied92;   // the record's words at 120 and 124
+  std::vector<int32_t> copied104;  // the record's words at 184-195
+  int32_t matchWins = 0;
+  int32_t matchLosses = 0;
+  int32_t matchDraws = 0;
+  std::vector<int32_t> copied128;  // the record's words at 208 and 212
+};
+using MC = MatchPlayerCard;
+constexpr size_t kMatchPlayerCardSize = 160;
+inline constexpr auto kMatchPlayerCard = layout::Make<MC>(
+    kMatchPlayerCardSize, I32(0, &MC::userId), I32s(4, 3, &MC::copied4), I32(16, &MC::characterId),
+    Text(20, 32, &MC::name), Text(52, 16, &MC::text2), I32(68, &MC::rankBadge), I32(72, &MC::rankPoints),
+    I32(76, &MC::nextRankPoints), I32(80, &MC::wins), I32(84, &MC::losses), I32(88, &MC::draws),
+    I32s(92, 2, &MC::copied92), I32s(104, 3, &MC::copied104), I32(116, &MC::matchWins),
+    I32(120, &MC::matchLosses), I32(124, &MC::matchDraws), I32s(128, 2, &MC::copied128));
+
+// The tables still playing in a match (notification 211220).
+struct MatchTablesRecord {
+  int32_t showImage = 0;  // 16: the text names an image
+  int32_t tables = 0;     // 20: tables still playing
+  int32_t places = 0;     // 24: places that go through
+  std::string text;       // 28: an image name, or a notice for the chat
+};
+inline constexpr auto kMatchTablesLayout = layout::Make<MatchTablesRecord>(
+    28, layout::I32(16, &MatchTablesRecord::showImage), layout::I32(20, &MatchTablesRecord::tables),
+    layout::I32(24, &MatchTablesRecord::places), layout::Tail(28, 255, &MatchTablesRecord::text));
 
 // A record kept whole: its bytes as they came.
 struct KeptRecord {

@@ -30,11 +30,10 @@ const int32_t kCodes[] = {
 
 class Views : public testsupport::RecordingRootView {
  public:
-  void OnLeaveRequest(const uint8_t* b, size_t n) override { Touch(b, n); }
+  void OnLeaveRequest(const table_layout::LeaveRequest& r) override { Touch(r.reason); }
   void OnPlayerUpdated(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }
-  void OnMatchBegin(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void ShowTablesPlaying(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void ShowPlayer(const uint8_t* b, size_t n) override { Touch(b, n); }
+  void ShowTablesPlaying(const table_layout::MatchTablesRecord& r) override { Touch(r.text); }
+  void ShowPlayer(const table_layout::MatchPlayerCard& c) override { Touch(c.name); }
   void QueueMatchEnd(const uint8_t* b, size_t n) override { Touch(b, n); }
   void QueueMatchResult(const uint8_t* b, size_t n) override { Touch(b, n); }
   void ShowSystemBoard(const std::string& t, uint32_t, int) override { Touch(t); }

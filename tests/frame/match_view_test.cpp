@@ -80,15 +80,8 @@ std::vector<uint8_t> ResultBody(int32_t userId, int32_t place, int32_t gained, i
   return kMatchResultLayout.Write(r);
 }
 
-std::vector<uint8_t> TablesBody(int32_t flag, int32_t tables, int32_t places, const std::string& gbkText) {
-  MatchTablesRecord r;
-  r.showImage = flag;
-  r.tables = tables;
-  r.places = places;
-  r.text = gbkText;
-  std::vector<uint8_t> b = kMatchTablesLayout.Write(r);
-  b.push_back(0);
-  return b;
+MatchTablesRecord Tables(int32_t flag, int32_t tables, int32_t places, const std::string& gbkText) {
+  return {.showImage = flag, .tables = tables, .places = places, .text = gbkText};
 }
 
 MATCH_PLAYER_RECORD MatchPlayer(int32_t userId, int32_t badge, int32_t points) {
@@ -170,8 +163,7 @@ TEST(MatchCountdown, NoCountdownOnceStartedOrOutsideMatchRooms) {
   ordinary.view->ShowSignUpFee();
   ordinary.view->ShowWashout();
   ordinary.view->ShowEliminationRound();
-  const std::vector<uint8_t> body = TablesBody(0, 2, 0, "");
-  ordinary.view->ShowTablesPlaying(body.data(), body.size());
+  ordinary.view->ShowTablesPlaying(Tables(0, 2, 0, ""));
   ordinary.Wait(20000);
   EXPECT_FALSE(ordinary.host.Called("Close"));
 }
@@ -327,7 +319,7 @@ TEST(MatchBegin, StartAnimationThenTheRequestAndTheWait) {
   rig.view->OnMatchStartData();
   rig.view->ShowSignUpFee();
   rig.host.state = kMatchStateRunning;
-  rig.view->OnMatchBegin(nullptr, 0);
+  rig.view->OnMatchBegin();
   EXPECT_EQ(rig.host.fronts, 1);
   EXPECT_EQ(Ids(rig.view->side->heard, 80000025), 1);
   EXPECT_FALSE(rig.view->GetSignUpButton()->IsVisible());
@@ -406,8 +398,7 @@ TEST(MatchRounds, TablesStillPlaying) {
     rig.host.state = kMatchStateRunning;
     rig.Start();
     rig.view->SetWaitAnimation(1);
-    const std::vector<uint8_t> body = TablesBody(c.flag, c.tables, c.places, c.text);
-    rig.view->ShowTablesPlaying(body.data(), body.size());
+    rig.view->ShowTablesPlaying(Tables(c.flag, c.tables, c.places, c.text));
     if (c.label) {
       EXPECT_TRUE(ShowsText(rig.view->GetTablesLabel(), c.label));
       SpriteObject* wait = rig.view->GetWaitAnimation();
@@ -425,14 +416,11 @@ TEST(MatchRounds, TablesStillPlaying) {
       EXPECT_TRUE(rig.host.chat.empty());
     }
   }
-  // Too short a body, or a match that is over: nothing.
+  // A match that is over: nothing (the sink refuses a short body).
   MatchRig rig;
   rig.Start();
-  const std::vector<uint8_t> body = TablesBody(0, 3, 0, "");
-  rig.view->ShowTablesPlaying(body.data(), 27);
-  EXPECT_FALSE(rig.view->GetTablesLabel()->IsVisible());
   rig.host.state = kMatchStateOver;
-  rig.view->ShowTablesPlaying(body.data(), body.size());
+  rig.view->ShowTablesPlaying(Tables(0, 3, 0, ""));
   EXPECT_FALSE(rig.view->GetTablesLabel()->IsVisible());
 }
 
@@ -442,7 +430,7 @@ TEST(MatchEnd, EndAnimationThenTheResultBoardInArrivalOrder) {
   rig.host.records[rig.host.userId] = rootview::MakePlayer(rig.host.userId, "我", 1);
   rig.host.matchPlayers[rig.host.userId] = MatchPlayer(rig.host.userId, 1, 100);
   rig.Start();
-  rig.view->OnMatchBegin(nullptr, 0);
+  rig.view->OnMatchBegin();
   rig.host.state = kMatchStateOver;
   const uint8_t end[40] = {};
   const std::vector<uint8_t> result = ResultBody(rig.host.userId, 2, 35, 12, 800, 0, "");

@@ -353,12 +353,7 @@ TEST_F(ExitFlow, SilverRoomsNameTheSilverAndCancelClearsTheDialog) {
 
 TEST_F(ExitFlow, LeaveRequestAnswersAndItsSlideIn) {
   rig.host.records[42] = MakePlayer(42, "<c=255>丁", 1);
-  uint8_t body[80] = {};
-  const int32_t requester = 42;
-  std::memcpy(body, &requester, 4);
-  const std::string reason = plat::Utf8ToGbk("家里有事");
-  std::memcpy(body + 20, reason.data(), reason.size());
-  rig.view->OnLeaveRequest(body, sizeof body);
+  rig.view->OnLeaveRequest({.userId = 42, .reason = plat::Utf8ToGbk("家里有事")});
   ASSERT_EQ(rig.view->boards.size(), 1u);
   const BoardCall c = Last();
   EXPECT_EQ(c.kind, "leave");
@@ -393,11 +388,8 @@ TEST_F(ExitFlow, LeaveRequestAnswersAndItsSlideIn) {
   // Answers sent by the buttons' records.
   rig.view->OnEvent(MakeEvent(Me(), LeaveRequestAnswer::kId, 42, 1));
   EXPECT_EQ(rig.host.answers.back(), std::make_pair(42, 1));
-  // A request from a player without a record, or a short body, is ignored.
-  int32_t stranger = 43;
-  std::memcpy(body, &stranger, 4);
-  rig.view->OnLeaveRequest(body, sizeof body);
-  rig.view->OnLeaveRequest(body, 10);
+  // A request from a player without a record is ignored.
+  rig.view->OnLeaveRequest({.userId = 43, .reason = plat::Utf8ToGbk("家里有事")});
   EXPECT_EQ(rig.view->boards.size(), 1u);
   EXPECT_TRUE(rig.watch->Complete());
 }
@@ -509,14 +501,9 @@ TEST_F(ExitFlow, BoardsOfEqualTextReplaceEachOtherAndTheOldestGoesPastTheLimit) 
 }
 
 TEST_F(ExitFlow, AnotherPlayersNewerLeaveRequestReplacesTheirShownOne) {
-  uint8_t body[80] = {};
   for (int32_t user : {42, 43, 44, 45, 46, 47}) rig.host.records[user] = MakePlayer(user, "丁", 1);
   auto ask = [&](int32_t user, const char* reason) {
-    std::memset(body, 0, sizeof body);
-    std::memcpy(body, &user, 4);
-    const std::string gbk = plat::Utf8ToGbk(reason);
-    std::memcpy(body + 20, gbk.data(), gbk.size());
-    rig.view->OnLeaveRequest(body, sizeof body);
+    rig.view->OnLeaveRequest({.userId = user, .reason = plat::Utf8ToGbk(reason)});
   };
   for (int i = 0; i < 100; ++i) ask(42, i % 2 ? "家里有事" : "有急事");
   EXPECT_EQ(rig.view->ShownRequestBoards(), 1u);
@@ -608,14 +595,11 @@ TEST(PlayerCard, MatchPlayersCardFromTheirRecordOrTheNotification) {
   EXPECT_EQ(rig.view->GetShownUserId(), -1);
   EXPECT_FALSE(board->IsVisible());
 
-  // Notification 211241 carries a whole card; a short one is dropped.
+  // Notification 211241 carries a whole card (the sink refuses a short one).
   MatchPlayerCard card;
   card.userId = 77;
   card.characterId = 1;
-  const std::vector<uint8_t> bytes = table_layout::kMatchPlayerCard.Write(card);
-  rig.view->ShowPlayer(bytes.data(), bytes.size() - 1);
-  EXPECT_EQ(rig.view->GetShownUserId(), -1);
-  rig.view->ShowPlayer(bytes.data(), bytes.size());
+  rig.view->ShowPlayer(card);
   EXPECT_EQ(rig.view->GetShownUserId(), 77);
   EXPECT_TRUE(board->IsVisible());
   EXPECT_EQ(rig.view->IsBoardPinned(), 1);

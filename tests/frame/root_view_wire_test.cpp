@@ -112,10 +112,8 @@ TEST_F(RootViewWire, ForcedExitRequestCarriesTheTypedReason) {
 
 TEST_F(RootViewWire, LeaveRequestAnswersGoOutAs201213) {
   rig->wire.records[42] = MakePlayer(42, "戊");
-  uint8_t body[60] = {};
-  const int32_t requester = 42;
-  std::memcpy(body, &requester, 4);
-  rig->view->OnLeaveRequest(body, sizeof body);
+  const table_layout::LeaveRequest request{.userId = 42};
+  rig->view->OnLeaveRequest(request);
   ASSERT_EQ(rig->view->boards.size(), 1u);
   const EventRecord agree = rig->view->boards[0].ok;
   rig->view->OnEvent(agree);
@@ -126,7 +124,7 @@ TEST_F(RootViewWire, LeaveRequestAnswersGoOutAs201213) {
   capture.AnswerExitRequest(42, 0);
   EXPECT_EQ(Bytes(r), capture.bodies[0]);
   // Left unanswered, the next board refuses by itself.
-  rig->view->OnLeaveRequest(body, sizeof body);
+  rig->view->OnLeaveRequest(request);
   const size_t before = server->Requests().size();
   rig->Wait(32000);
   ASSERT_TRUE(server->WaitRequests(before + 1, 5000));

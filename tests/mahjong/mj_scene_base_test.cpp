@@ -194,10 +194,7 @@ TEST(MjSceneBoards, RequestBoardsSlideToTheBottomEdgeOneAboveTheOther) {
 
   // Another player's leave request comes the same way.
   rig.host.records[42] = rootview::MakePlayer(42, "丁", 1);
-  uint8_t body[80] = {};
-  const int32_t requester = 42;
-  std::memcpy(body, &requester, 4);
-  v->OnLeaveRequest(body, sizeof body);
+  v->OnLeaveRequest({.userId = 42});
   GameObject* leave = v->lastLeaveBoard;
   ASSERT_NE(leave, nullptr);
   EXPECT_EQ(v->GetIntVar(FP_BOARD_Z), before + 3);

@@ -121,13 +121,19 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   FrameViewOps* GetFrameView() override { return this; }
   // The root view.
   void PlaySound(const std::string& name) override { Hook("Sound:" + name); }
-  void OnLeaveRequest(const uint8_t*, size_t) override { Hook("Root.OnLeaveRequest"); }
+  void OnLeaveRequest(const table_layout::LeaveRequest& r) override {
+    Hook("Root.OnLeaveRequest:" + std::to_string(r.userId) + ":" + r.reason);
+  }
   void OnPlayerUpdated(const PLAYER_RECORD&) override { Hook("Root.OnPlayerUpdated"); }
   void OnTableData() override { Hook("Root.OnTableData"); }
   void ShowEliminationRound() override { Hook("Root.ShowEliminationRound"); }
-  void OnMatchBegin(const uint8_t*, size_t) override { Hook("Root.OnMatchBegin"); }
-  void ShowTablesPlaying(const uint8_t*, size_t) override { Hook("Root.ShowTablesPlaying"); }
-  void ShowPlayer(const uint8_t*, size_t) override { Hook("Root.ShowPlayer"); }
+  void OnMatchBegin() override { Hook("Root.OnMatchBegin"); }
+  void ShowTablesPlaying(const table_layout::MatchTablesRecord& r) override {
+    Hook("Root.ShowTablesPlaying:" + std::to_string(r.tables) + ":" + std::to_string(r.places) + ":" + r.text);
+  }
+  void ShowPlayer(const table_layout::MatchPlayerCard& c) override {
+    Hook("Root.ShowPlayer:" + std::to_string(c.userId) + ":" + c.name);
+  }
   void QueueMatchEnd(const uint8_t*, size_t) override { Hook("Root.QueueMatchEnd"); }
   void QueueMatchResult(const uint8_t*, size_t) override { Hook("Root.QueueMatchResult"); }
   void ShowSystemCancel() override { Hook("Root.ShowSystemCancel"); }
@@ -198,12 +204,12 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
       {211150, Body(244), {}, {"SetMatchTable", "Root.ShowEliminationRound", "SetEntered"}},
       {211028, Body(64, {{8, 0}}), {}, {"SetSeatsFromTable", "Root.OnTableData"}},
       {211000, Body(0), {}, {"ClearAutoClose", "HideWait", "CloseConnection"}},
-      {201212, Body(8), {}, {"Root.OnLeaveRequest"}},
+      {201212, Body(20, {{0, 8}}), {}, {"Root.OnLeaveRequest:8:"}},
       {211020, Body(4, {{0, 8}}), {}, {"Root.OnPlayerUpdated"}},
       {211025, Body(4, {{0, 99}}), {}, {"PostToHall:37127,77,99"}},
       {211199, Body(4), {}, {"MatchState:500", "Root.OnMatchBegin"}},
-      {211220, Body(4), {}, {"Root.ShowTablesPlaying"}},
-      {211241, Body(4), {}, {"Root.ShowPlayer"}},
+      {211220, Body(28, {{20, 3}, {24, 2}}), {}, {"Root.ShowTablesPlaying:3:2:"}},
+      {211241, Body(160, {{0, 8}}), {}, {"Root.ShowPlayer:8:"}},
       {211191, Body(4), {}, {"Root.QueueMatchResult"}},
       {211201, Body(4), {}, {"Root.ShowSystemCancel"}},
       {211203, Body(4), {}, {"Root.OnSignUpSucceeded"}},
@@ -218,6 +224,37 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
     Send(c.code, c.body);
     EXPECT_EQ(app.events, c.events) << c.code;
     EXPECT_EQ(app.hooks, c.hooks) << c.code;
+  }
+}
+
+// The root view's hooks take the records the sink decoded; a body one byte
+// short of its layout's fixed part reaches no hook.
+TEST_F(SinkTest, RootHooksTakeDecodedRecordsAndRefuseShortBodies) {
+  struct Case {
+    int32_t code;
+    size_t fixed;  // the layout's fixed part
+    std::vector<uint8_t> body;
+    std::string hook;
+  };
+  auto withText = [](std::vector<uint8_t> b, const std::string& t) {
+    b.insert(b.end(), t.begin(), t.end());
+    b.push_back(0);
+    return b;
+  };
+  std::vector<uint8_t> card = Body(160, {{0, 55}, {72, 40}});
+  PutText(card, 20, "abc");
+  const Case cases[] = {
+      {201212, 20, withText(Body(20, {{0, 8}}), "home"), "Root.OnLeaveRequest:8:home"},
+      {211220, 28, withText(Body(28, {{20, 4}, {24, 1}}), "wait"), "Root.ShowTablesPlaying:4:1:wait"},
+      {211241, 160, card, "Root.ShowPlayer:55:abc"},
+  };
+  for (const Case& c : cases) {
+    app.hooks.clear();
+    Send(c.code, c.body);
+    EXPECT_EQ(app.hooks, std::vector<std::string>{c.hook}) << c.code;
+    app.hooks.clear();
+    Send(c.code, std::vector<uint8_t>(c.body.begin(), c.body.begin() + static_cast<ptrdiff_t>(c.fixed - 1)));
+    EXPECT_TRUE(app.hooks.empty()) << c.code;
   }
 }
 

@@ -22,16 +22,16 @@ namespace testsupport {
 class RecordingRootView : public FrameViewOps {
  public:
   void PlaySound(const std::string& name) override { Note("Sound:" + name); }
-  void OnLeaveRequest(const uint8_t*, size_t) override { Note("Root.OnLeaveRequest"); }
+  void OnLeaveRequest(const table_layout::LeaveRequest&) override { Note("Root.OnLeaveRequest"); }
   void OnPlayerUpdated(const PLAYER_RECORD& r) override { Note("Root.OnPlayerUpdated:" + std::to_string(r.userId)); }
   void OnTableData() override { Note("Root.OnTableData"); }
   void OnPlayerSeated(const PLAYER_RECORD& r) override { Note("Root.OnPlayerSeated:" + std::to_string(r.userId)); }
   void OnPlayerLeft(const PLAYER_RECORD& r) override { Note("Root.OnPlayerLeft:" + std::to_string(r.userId)); }
   void RelayEvent20() override { Note("Root.RelayEvent20"); }
   void ShowEliminationRound() override { Note("Root.ShowEliminationRound"); }
-  void OnMatchBegin(const uint8_t*, size_t) override { Note("Root.OnMatchBegin"); }
-  void ShowTablesPlaying(const uint8_t*, size_t) override { Note("Root.ShowTablesPlaying"); }
-  void ShowPlayer(const uint8_t*, size_t) override { Note("Root.ShowPlayer"); }
+  void OnMatchBegin() override { Note("Root.OnMatchBegin"); }
+  void ShowTablesPlaying(const table_layout::MatchTablesRecord&) override { Note("Root.ShowTablesPlaying"); }
+  void ShowPlayer(const table_layout::MatchPlayerCard&) override { Note("Root.ShowPlayer"); }
   void QueueMatchEnd(const uint8_t*, size_t) override { Note("Root.QueueMatchEnd"); }
   void QueueMatchResult(const uint8_t*, size_t) override { Note("Root.QueueMatchResult"); }
   void ShowSystemCancel() override { Note("Root.ShowSystemCancel"); }
