@@ -301,23 +301,23 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void ResetUserList();
 
   // ---- Hooks of the enter replies and the room's limits ----
-  void OnTableHook65(const uint8_t* body, size_t length) override;
-  void OnTableHook66(const uint8_t* body, size_t length) override;
-  void OnTableHook67(const uint8_t* body, size_t length) override;
-  void OnGameEnterAsSpectator(const uint8_t* body, size_t length) override {}
-  void OnSilverBelowMinimum(const uint8_t* body, size_t length) override;
-  void OnSilverAboveMaximum(const uint8_t* body, size_t length) override;
+  void OnTableHook65(const table_layout::KeptRecord& enterReply) override;
+  void OnTableHook66() override;
+  void OnTableHook67() override;
+  void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& reply) override {}
+  void OnSilverBelowMinimum(const SilverLimit& limit) override;
+  void OnSilverAboveMaximum(const SilverLimit& limit) override;
   void StopIdleStartCountdown() override;
-  void OnMatchStartData(const uint8_t* body, size_t length) override;
-  void OnMatchSignUpFee(const uint8_t* body, size_t length) override;
-  void OnMatchWashout(const uint8_t* body, size_t length) override;
-  void OnMatchStarted(const uint8_t* body, size_t length) override;
-  void OnMatchEnd(const uint8_t* body, size_t length) override;
-  void OnMatchSystemCancel(const uint8_t* body, size_t length) override;
-  void OnMatchSelfCancel(const uint8_t* body, size_t length) override;
-  void OnMatchWaitSignUpCheck(const uint8_t* body, size_t length) override;
-  void OnMatchSystemRejected(const uint8_t* body, size_t length) override;
-  void OnMatchLate(const uint8_t* body, size_t length) override;
+  void OnMatchStartData(const table_layout::MatchStartNotice& start) override;
+  void OnMatchSignUpFee(const std::optional<SignUpFee>& fee) override;
+  void OnMatchWashout() override;
+  void OnMatchStarted() override;
+  void OnMatchEnd() override;
+  void OnMatchSystemCancel() override;
+  void OnMatchSelfCancel() override;
+  void OnMatchWaitSignUpCheck() override;
+  void OnMatchSystemRejected() override;
+  void OnMatchLate() override;
   void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const uint8_t* config,
                          size_t length) override;
   void OnAllowanceClaim(int result, const std::string& text, int32_t kind, int32_t value, int32_t amount) override;

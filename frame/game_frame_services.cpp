@@ -35,13 +35,6 @@ constexpr int kUrlWaitSeconds = 15;
 // The notice line prefix of system notices and its longest line.
 constexpr size_t kNoticeLineMax = 255;
 
-// The silver-limit record: the silver carried at 8, the room's limit at 12.
-struct SilverLimit {
-  int32_t carried = 0, limit = 0;
-};
-constexpr auto kSilverLimit =
-    layout::Make<SilverLimit>(16, layout::I32(8, &SilverLimit::carried), layout::I32(12, &SilverLimit::limit));
-
 std::string NoticeLine(const std::string& text) {
   std::string line = plat::FormatText(" <z=qz系统通知> <c=255>%s\r\n", EscapeMarkup(text).c_str());
   return CutGbk(line, kNoticeLineMax);
@@ -77,12 +70,7 @@ bool Enter(GameFrameApp& app, int (GameServerConnection::*request)(std::string&)
 // The own silver is below the least (below) or above the most the room
 // allows: a board, and where the bank can be used the offer to move the
 // difference through the input bar's safe box.
-void OfferSilverTransfer(GameFrameApp& app, const uint8_t* body, size_t length, bool below) {
-  SilverLimit r;
-  if (!kSilverLimit.Read(body, length, r)) {
-    WriteDailyLog("GameFrameApp: silver-limit record of %zu bytes refused", length);
-    return;
-  }
+void OfferSilverTransfer(GameFrameApp& app, const SilverLimit& r, bool below) {
   if (!app.CanUseBank()) {
     if (below)
       app.ShowMessageBoard("对不起，您的银子不够啦！", 10, 48, "cvf没钱");
@@ -257,18 +245,18 @@ void GameFrameApp::ResetUserList() { (void)SendSideChildEvent("UserListBar", FE_
 // ---------------------------------------------------------------------------
 // Hooks.
 
-void GameFrameApp::OnTableHook65(const uint8_t*, size_t) {
+void GameFrameApp::OnTableHook65(const table_layout::KeptRecord&) {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
   if (frameView_) frameView_->RelayEvent11();
 }
 
-void GameFrameApp::OnTableHook66(const uint8_t*, size_t) {
+void GameFrameApp::OnTableHook66() {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
   SetEntered();
   if (frameView_) frameView_->RelayEvent12();
 }
 
-void GameFrameApp::OnTableHook67(const uint8_t*, size_t) {
+void GameFrameApp::OnTableHook67() {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
   SetEntered();
   if (frameView_) frameView_->RelayEvent13();
@@ -278,13 +266,8 @@ void GameFrameApp::StopIdleStartCountdown() {
   if (MainGameView* table = GetMainGameView()) table->StopIdleTimer();
 }
 
-void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
+void GameFrameApp::OnMatchStartData(const table_layout::MatchStartNotice& notice) {
   if (records_.OwnChair() == -1) records_.SetOwnIdentity(GetUserId(), 0, records_.OwnTable(), IsLookOn() ? 1 : 0);
-  table_layout::MatchStartNotice notice;
-  if (layout::Result r = table_layout::kMatchStartNotice.Read(body, length, notice); !r) {
-    WriteDailyLog("GameFrameApp: match start data refused: %s", r.Reason().c_str());
-    return;
-  }
   // Match player 0 from the notice's player part and its next-rank points,
   // the state block kept; seat 0 is made from match player 0 at the own
   // table, the match id kept.
@@ -306,32 +289,23 @@ void GameFrameApp::OnMatchStartData(const uint8_t* body, size_t length) {
 
 // The match notices that only show their picture on the frame view.
 using View = GameFrameView;
-void GameFrameApp::OnMatchSignUpFee(const uint8_t* body, size_t length) {
-  // The reply carries the fee: its kind (1 silver taels, 2 tongbao) and amount.
-  ReplyWords fee;
-  if (reply_layout::kSignUpFee.Read(body, length, fee)) {
-    match_.SetSignUpFee(fee.first, fee.second);
-  } else {
-    WriteDailyLog("GameFrameApp: a sign-up fee reply of %zu bytes carries no fee", length);
-  }
+void GameFrameApp::OnMatchSignUpFee(const std::optional<SignUpFee>& fee) {
+  // The fee's kind (1 silver taels, 2 tongbao) and amount, when the reply carries it.
+  if (fee) match_.SetSignUpFee(fee->kind, fee->amount);
   ShowOnView(frameView_, &View::ShowSignUpFee);
 }
-void GameFrameApp::OnMatchWashout(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowWashout); }
-void GameFrameApp::OnMatchStarted(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchStarted); }
-void GameFrameApp::OnMatchEnd(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchEndBitmap); }
-void GameFrameApp::OnMatchLate(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowMatchLate); }
-void GameFrameApp::OnMatchSystemCancel(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSystemCancel); }
-void GameFrameApp::OnMatchSelfCancel(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSelfCancel); }
-void GameFrameApp::OnMatchWaitSignUpCheck(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowWaitSignUpCheck); }
-void GameFrameApp::OnMatchSystemRejected(const uint8_t*, size_t) { ShowOnView(frameView_, &View::ShowSystemRejected); }
+void GameFrameApp::OnMatchWashout() { ShowOnView(frameView_, &View::ShowWashout); }
+void GameFrameApp::OnMatchStarted() { ShowOnView(frameView_, &View::ShowMatchStarted); }
+void GameFrameApp::OnMatchEnd() { ShowOnView(frameView_, &View::ShowMatchEndBitmap); }
+void GameFrameApp::OnMatchLate() { ShowOnView(frameView_, &View::ShowMatchLate); }
+void GameFrameApp::OnMatchSystemCancel() { ShowOnView(frameView_, &View::ShowSystemCancel); }
+void GameFrameApp::OnMatchSelfCancel() { ShowOnView(frameView_, &View::ShowSelfCancel); }
+void GameFrameApp::OnMatchWaitSignUpCheck() { ShowOnView(frameView_, &View::ShowWaitSignUpCheck); }
+void GameFrameApp::OnMatchSystemRejected() { ShowOnView(frameView_, &View::ShowSystemRejected); }
 
-void GameFrameApp::OnSilverBelowMinimum(const uint8_t* body, size_t length) {
-  OfferSilverTransfer(*this, body, length, true);
-}
+void GameFrameApp::OnSilverBelowMinimum(const SilverLimit& limit) { OfferSilverTransfer(*this, limit, true); }
 
-void GameFrameApp::OnSilverAboveMaximum(const uint8_t* body, size_t length) {
-  OfferSilverTransfer(*this, body, length, false);
-}
+void GameFrameApp::OnSilverAboveMaximum(const SilverLimit& limit) { OfferSilverTransfer(*this, limit, false); }
 
 void GameFrameApp::OnAllowanceConfig(int result, const std::string& text, int32_t, const uint8_t*, size_t) {
   if (result) return;

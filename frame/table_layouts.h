@@ -172,23 +172,9 @@ struct MatchState {
   int32_t pointsNeeded = 0;  // rank points needed for promotion
   int32_t value44 = 0;       // passed on with the match-state event
 };
-constexpr size_t kMatchStateSize = 68;
 inline constexpr auto kMatchState =
     layout::Make<MatchState>(kMatchStateSize, I32(8, &MatchState::state), I32(32, &MatchState::countdown),
                              I32(36, &MatchState::pointsNeeded), I32(44, &MatchState::value44));
-
-// The match start notification: the own match player record's first 260
-// bytes, its next-rank points, and the match state block.
-struct MatchStartNotice {
-  std::vector<uint8_t> player;  // the match player record's bytes 0-259
-  int32_t nextRankPoints = 0;   // the match player record's word at 264
-  std::vector<uint8_t> state;   // the match state block
-};
-constexpr size_t kMatchStartPlayerPart = 260;
-inline constexpr auto kMatchStartNotice = layout::Make<MatchStartNotice>(
-    kMatchStartPlayerPart + kMatchStateSize, Bytes(0, kMatchStartPlayerPart, &MatchStartNotice::player),
-    Bytes(kMatchStartPlayerPart, kMatchStateSize, &MatchStartNotice::state),
-    I32(296, &MatchStartNotice::nextRankPoints));
 
 // ---- A round's result and the players' single-field updates ----
 

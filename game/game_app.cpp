@@ -287,11 +287,11 @@ void CGameApp::ShowReliefOption(bool flag, bool due) {
 
 // ---- Handlers ----
 
-void CGameApp::OnEnteredTable(const uint8_t* reply, size_t length) {
-  GameFrameApp::OnTableHook65(reply, length);
+void CGameApp::OnEnteredTable(const table_layout::KeptRecord& reply) {
+  GameFrameApp::OnTableHook65(reply);
   autoRefill_ = ReadAutoRefill(GetUserSettingsPath());
   MjEnterFeatures features;
-  if (layout::Result r = mj_layout::kEnterFeatures.Read(reply, length, features); r)
+  if (layout::Result r = mj_layout::kEnterFeatures.Read(reply.bytes, features); r)
     info_.SetEnterValues(features);
   else
     WriteDailyLog("CGameApp: the enter reply carries no relief and lottery words (%s)", r.Reason().c_str());
@@ -421,28 +421,11 @@ int CGameApp::OnLotteryResult(const LotteryNotice& notice) {
   return 1;
 }
 
-void CGameApp::OnSpectatorTables(const uint8_t* body, size_t length) {
-  if (!body || length == 0) return;
-  size_t offset = 0;
-  if (RoomOptionBit3() && !IsLookOn()) {
-    table_layout::SeatsUpdate seats;
-    if (layout::Result r = table_layout::Read(body, length, seats); r)
-      UpdateSeats(seats);
-    else
-      WriteDailyLog("CGameApp: spectator enter seats refused: %s", r.Reason().c_str());
-    // The table record follows the entries the head counts.
-    SpectatorEnterHead head;
-    const bool read = static_cast<bool>(kSpectatorEnterHead.Read(body, length, head));
-    const uint64_t entries = static_cast<uint64_t>(head.count >= 0 ? head.count : 0);
-    const uint64_t at = kSpectatorEnterEntries + kTableEntryStride * entries;
-    if (!read || head.count < 0 || at > length) {
-      WriteDailyLog("CGameApp: spectator enter body of %zu bytes names %d entries; dropped", length, head.count);
-      return;
-    }
-    offset = static_cast<size_t>(at);
-  }
+void CGameApp::OnSpectatorTables(const table_layout::SpectatorEnter& reply) {
+  if (reply.seats) UpdateSeats(*reply.seats);
+  if (!reply.table) return;
   MjTableRecord record;
-  record.Assign(body + offset, length - offset);
+  record.Assign(reply.table->bytes.data(), reply.table->bytes.size());
   OnTableInfo(record);
 }
 

@@ -74,9 +74,9 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   bool IsSoundOff() const override { return settings_.KeepSilence != 0; }
   int IsNotifyBlocked() override { return settings_.RejectKanPaiAsk != 0 ? 1 : 0; }
   int GetTileListSize() override { return 32; }
-  void OnTableHook65(const uint8_t* body, size_t length) override { OnEnteredTable(body, length); }
+  void OnTableHook65(const table_layout::KeptRecord& enterReply) override { OnEnteredTable(enterReply); }
   void OnWealthUpdated(const table_layout::WealthUpdate& update) override;
-  void OnGameEnterAsSpectator(const uint8_t* body, size_t length) override { OnSpectatorTables(body, length); }
+  void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& reply) override { OnSpectatorTables(reply); }
   void OnNetworkError() override;
 
   // ---- The game's objects and settings ----
@@ -149,7 +149,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   void SetNowForTests(int64_t now) { nowForTests_ = now; }
 
   // ---- Handlers of the game's notifications ----
-  void OnEnteredTable(const uint8_t* reply, size_t length);
+  void OnEnteredTable(const table_layout::KeptRecord& reply);
   void OnRoundStart(const MjStartMessage& start);
   void OnRoundResult(const RoundResult& result);
   // 222170 for the game's table view.
@@ -161,7 +161,7 @@ class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost
   // The progress of the lottery panel from lottery words 1-4.
   int32_t LotteryProgress();
   // The spectator's enter reply; the table record after its entries.
-  void OnSpectatorTables(const uint8_t* body, size_t length);
+  void OnSpectatorTables(const table_layout::SpectatorEnter& reply);
   void OnTableInfo(const MjTableRecord& record);
 
   // The chat lines of a round (outside names escaped).

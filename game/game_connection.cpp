@@ -3,8 +3,8 @@
 #include "game/game_records.h"
 #include "net/app_services.h"
 
-void CGameConnection::OnEnterAsSpectator(const uint8_t* body, size_t length) {
-  if (length > 0 && body) GetApp()->OnGameEnterAsSpectator(body, length);
+void CGameConnection::OnEnterAsSpectator(const table_layout::SpectatorEnter& reply) {
+  if (reply.seats || reply.table) GetApp()->OnGameEnterAsSpectator(reply);
 }
 
 std::vector<uint8_t> CGameConnection::NicknameBody() const {

@@ -18,7 +18,7 @@ class CGameConnection : public MjConnection {
  public:
   using MjConnection::MjConnection;
 
-  void OnEnterAsSpectator(const uint8_t* body, size_t length) override;
+  void OnEnterAsSpectator(const table_layout::SpectatorEnter& reply) override;
 
   // 400003 without waiting: the request head and the own nickname in 32 bytes.
   virtual int Request400003();

@@ -11,8 +11,10 @@
 // borrowed for the call and read through its layout.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "net/body_layouts.h"
 #include "net/player_identity.h"
 #include "net/player_records.h"
 #include "net/table_bodies.h"
@@ -164,30 +166,34 @@ class AppEnterHooks {
  public:
   virtual ~AppEnterHooks() = default;
   virtual void SetEnterResult(int result) = 0;
-  // Entered as a player (reply 210200): a chair of -1 becomes 0, the root
-  // view's table event 11 follows.
-  virtual void OnTableHook65(const uint8_t* body, size_t length) = 0;
+  // Entered as a player (reply 210200, kept whole as the game's data, which
+  // the game reads through its own layout): a chair of -1 becomes 0, the
+  // root view's table event 11 follows.
+  virtual void OnTableHook65(const table_layout::KeptRecord& enterReply) = 0;
   // Entered as a spectator (reply 210210): entered, the root view's event 12.
-  virtual void OnTableHook66(const uint8_t* body, size_t length) = 0;
+  virtual void OnTableHook66() = 0;
   // Entered otherwise (reply 210220): entered, the root view's event 13.
-  virtual void OnTableHook67(const uint8_t* body, size_t length) = 0;
+  virtual void OnTableHook67() = 0;
   // The game's own handling of a spectator's enter reply (its connection
-  // hands the body over instead of copying it).
-  virtual void OnGameEnterAsSpectator(const uint8_t* body, size_t length) = 0;
-  virtual void OnSilverBelowMinimum(const uint8_t* body, size_t length) = 0;
-  virtual void OnSilverAboveMaximum(const uint8_t* body, size_t length) = 0;
+  // hands the decoded reply over instead of copying it).
+  virtual void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& reply) = 0;
+  // Replies 210541 and 210542 to a ready or idle-start request.
+  virtual void OnSilverBelowMinimum(const SilverLimit& limit) = 0;
+  virtual void OnSilverAboveMaximum(const SilverLimit& limit) = 0;
   // The table view's idle-start countdown stops.
   virtual void StopIdleStartCountdown() = 0;
-  virtual void OnMatchStartData(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchSignUpFee(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchWashout(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchStarted(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchEnd(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchSystemCancel(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchSelfCancel(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchWaitSignUpCheck(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchSystemRejected(const uint8_t* body, size_t length) = 0;
-  virtual void OnMatchLate(const uint8_t* body, size_t length) = 0;
+  // The match enter replies; the ones without a record carry nothing the
+  // program reads. The sign-up fee is missing when the reply holds none.
+  virtual void OnMatchStartData(const table_layout::MatchStartNotice& start) = 0;
+  virtual void OnMatchSignUpFee(const std::optional<SignUpFee>& fee) = 0;
+  virtual void OnMatchWashout() = 0;
+  virtual void OnMatchStarted() = 0;
+  virtual void OnMatchEnd() = 0;
+  virtual void OnMatchSystemCancel() = 0;
+  virtual void OnMatchSelfCancel() = 0;
+  virtual void OnMatchWaitSignUpCheck() = 0;
+  virtual void OnMatchSystemRejected() = 0;
+  virtual void OnMatchLate() = 0;
   virtual void ShowStatusAndClose(const std::string& text) = 0;
 };
 

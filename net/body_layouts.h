@@ -106,9 +106,23 @@ using R = ReplyWords;
 constexpr auto kFirst = layout::Make<R>(4, layout::I32(0, &R::first));
 constexpr auto kTwo = layout::Make<R>(8, layout::I32(0, &R::first), layout::I32(4, &R::second));
 constexpr auto kTwoWide = layout::Make<R>(16, layout::I64(0, &R::wide1), layout::I64(8, &R::wide2));
+}  // namespace reply_layout
+
 // 210521 (the match room's sign-up screen): the fee's kind (1 silver
 // taels, 2 tongbao) and its amount.
-constexpr auto kSignUpFee = kTwo;
+struct SignUpFee {
+  int32_t kind = 0, amount = 0;
+};
+// 210541 and 210542: the own silver is below the room's least or above its
+// most; the silver carried and the room's limit.
+struct SilverLimit {
+  int32_t carried = 0, limit = 0;
+};
+namespace reply_layout {
+constexpr auto kSignUpFee =
+    layout::Make<SignUpFee>(8, layout::I32(0, &SignUpFee::kind), layout::I32(4, &SignUpFee::amount));
+constexpr auto kSilverLimit =
+    layout::Make<SilverLimit>(16, layout::I32(8, &SilverLimit::carried), layout::I32(12, &SilverLimit::limit));
 }  // namespace reply_layout
 
 // The spectator's enter reply in rooms with option bit 3: the seats, then

@@ -363,27 +363,35 @@ void GameServerConnection::OnEnterAsPlayer(const uint8_t* body, size_t length) {
   if (length > 0) CopyInto(app_->GetGameConfig(), body, length, "enter");
 }
 
-void GameServerConnection::OnEnterAsSpectator(const uint8_t* body, size_t length) {
-  if (length == 0 || !body) return;
+table_layout::SpectatorEnter GameServerConnection::ReadSpectatorEnter(const uint8_t* body, size_t length) const {
+  table_layout::SpectatorEnter reply;
+  if (length == 0 || !body) return reply;
+  size_t offset = 0;
   if (app_->RoomOptionBit3() && !app_->IsLookOn()) {
     table_layout::SeatsUpdate seats;
     if (layout::Result r = table_layout::Read(body, length, seats); r)
-      app_->UpdateSeats(seats);
+      reply.seats = std::move(seats);
     else
       WriteDailyLog("GameServerConnection: spectator enter seats refused: %s", r.Reason().c_str());
+    // The table record follows the entries the head counts; the offset
+    // comes from the body: check it before use.
     SpectatorEnterHead head;
-    if (!kSpectatorEnterHead.Read(body, length, head)) return;
-    // The offset comes from the body: check it before use.
-    uint64_t offset = kSpectatorEnterEntries + kTableEntryStride * static_cast<uint32_t>(head.count);
-    if (head.count < 0 || offset > length) {
-      WriteDailyLog("GameServerConnection: spectator enter body of %zu bytes names %d entries; dropped", length,
+    const bool read = static_cast<bool>(kSpectatorEnterHead.Read(body, length, head));
+    const uint64_t at = kSpectatorEnterEntries + kTableEntryStride * static_cast<uint64_t>(head.count >= 0 ? head.count : 0);
+    if (!read || head.count < 0 || at > length) {
+      WriteDailyLog("GameServerConnection: spectator enter body of %zu bytes names %d entries; no table record", length,
                     head.count);
-      return;
+      return reply;
     }
-    CopyInto(app_->QueryGameInfo(), body + offset, length - offset, "spectator enter");
-  } else {
-    CopyInto(app_->QueryGameInfo(), body, length, "spectator enter");
+    offset = static_cast<size_t>(at);
   }
+  reply.table = table_layout::KeptRecord{std::vector<uint8_t>(body + offset, body + length)};
+  return reply;
+}
+
+void GameServerConnection::OnEnterAsSpectator(const table_layout::SpectatorEnter& reply) {
+  if (reply.seats) app_->UpdateSeats(*reply.seats);
+  if (reply.table) CopyInto(app_->QueryGameInfo(), reply.table->bytes.data(), reply.table->bytes.size(), "spectator enter");
 }
 
 void GameServerConnection::OnEnterOther(const uint8_t* body, size_t length) {
@@ -407,17 +415,17 @@ int GameServerConnection::EnterGameRoom(std::string& text) {
     case kReplyEnteredAsPlayer:
       app_->SetEnterResult(0);
       OnEnterAsPlayer(reply.data(), reply.size());
-      app_->OnTableHook65(reply.data(), reply.size());
+      app_->OnTableHook65(table_layout::KeptRecord{std::move(reply)});
       return 1;
     case kReplyEnteredAsSpectator:
       app_->SetEnterResult(app_->IsLookOn() ? 0 : 1);
-      OnEnterAsSpectator(reply.data(), reply.size());
-      app_->OnTableHook66(reply.data(), reply.size());
+      OnEnterAsSpectator(ReadSpectatorEnter(reply.data(), reply.size()));
+      app_->OnTableHook66();
       return 1;
     case kReplyEnteredOther:
       app_->SetEnterResult(0);
       OnEnterOther(reply.data(), reply.size());
-      app_->OnTableHook67(reply.data(), reply.size());
+      app_->OnTableHook67();
       return 1;
     case kReplyResultPending:
       text = "进入游戏失败，请等待本局结果提交。";
@@ -439,25 +447,51 @@ int GameServerConnection::EnterMatchRoom(std::string& text) {
     text = "服务器未回应登入请求!";
     return 0;
   }
-  const uint8_t* b = reply.data();
-  size_t n = reply.size();
   switch (code) {
-    case kReplyMatchStartData: app_->OnMatchStartData(b, n); return 1;
-    case kReplyMatchSignUpFee: app_->OnMatchSignUpFee(b, n); return 1;
-    case kReplyMatchWashout: app_->OnMatchWashout(b, n); return 1;
-    case kReplyMatchStarted: app_->OnMatchStarted(b, n); return 1;
-    case kReplyMatchEnd: app_->OnMatchEnd(b, n); return 1;
-    case kReplyMatchSystemCancel: app_->OnMatchSystemCancel(b, n); return 1;
-    case kReplyMatchSelfCancel: app_->OnMatchSelfCancel(b, n); return 1;
-    case kReplyMatchWaitSignUpCheck: app_->OnMatchWaitSignUpCheck(b, n); return 1;
-    case kReplyMatchSystemRejected: app_->OnMatchSystemRejected(b, n); return 1;
-    case kReplyMatchLate: app_->OnMatchLate(b, n); return 1;
+    case kReplyMatchStartData: {
+      table_layout::MatchStartNotice start;
+      if (layout::Result r = table_layout::kMatchStartNotice.Read(reply, start); r)
+        app_->OnMatchStartData(start);
+      else
+        WriteDailyLog("GameServerConnection: match start data refused: %s", r.Reason().c_str());
+      return 1;
+    }
+    case kReplyMatchSignUpFee: {
+      SignUpFee fee;
+      if (reply_layout::kSignUpFee.Read(reply, fee)) {
+        app_->OnMatchSignUpFee(fee);
+      } else {
+        WriteDailyLog("GameServerConnection: a sign-up fee reply of %zu bytes carries no fee", reply.size());
+        app_->OnMatchSignUpFee(std::nullopt);
+      }
+      return 1;
+    }
+    case kReplyMatchWashout: app_->OnMatchWashout(); return 1;
+    case kReplyMatchStarted: app_->OnMatchStarted(); return 1;
+    case kReplyMatchEnd: app_->OnMatchEnd(); return 1;
+    case kReplyMatchSystemCancel: app_->OnMatchSystemCancel(); return 1;
+    case kReplyMatchSelfCancel: app_->OnMatchSelfCancel(); return 1;
+    case kReplyMatchWaitSignUpCheck: app_->OnMatchWaitSignUpCheck(); return 1;
+    case kReplyMatchSystemRejected: app_->OnMatchSystemRejected(); return 1;
+    case kReplyMatchLate: app_->OnMatchLate(); return 1;
     case kReplyMatchStatusText:
-      app_->ShowStatusAndClose(plat::FieldText(reinterpret_cast<const char*>(b), n));
+      app_->ShowStatusAndClose(plat::FieldText(reinterpret_cast<const char*>(reply.data()), reply.size()));
       return 1;
     default:
       return 0;
   }
+}
+
+void GameServerConnection::OnSilverLimit(int32_t code, const std::vector<uint8_t>& reply) {
+  SilverLimit limit;
+  if (layout::Result r = reply_layout::kSilverLimit.Read(reply, limit); !r) {
+    WriteDailyLog("GameServerConnection: silver-limit reply %d refused: %s", code, r.Reason().c_str());
+    return;
+  }
+  if (code == kReplySilverBelowMinimum)
+    app_->OnSilverBelowMinimum(limit);
+  else
+    app_->OnSilverAboveMaximum(limit);
 }
 
 int GameServerConnection::Request201165() {
@@ -466,8 +500,8 @@ int GameServerConnection::Request201165() {
   std::vector<uint8_t> reply;
   if (!Ask(text, kReq201165, rq::kHead32.Write(Fields()), code, reply)) return 0;
   switch (code) {
-    case kReplySilverBelowMinimum: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
-    case kReplySilverAboveMaximum: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
+    case kReplySilverBelowMinimum:
+    case kReplySilverAboveMaximum: OnSilverLimit(code, reply); return 0;
     case RESULT_SUCCESS: app_->StopIdleStartCountdown(); return 1;
     default: return 0;
   }
@@ -646,8 +680,8 @@ int GameServerConnection::Request201302(std::string& text) {
   if (!Ask(text, kReq201302, rq::kHead32.Write(Fields()), code, reply)) return 0;
   switch (code) {
     case RESULT_SUCCESS: app_->StopIdleStartCountdown(); return 1;
-    case kReplySilverBelowMinimum: app_->OnSilverBelowMinimum(reply.data(), reply.size()); return 0;
-    case kReplySilverAboveMaximum: app_->OnSilverAboveMaximum(reply.data(), reply.size()); return 0;
+    case kReplySilverBelowMinimum:
+    case kReplySilverAboveMaximum: OnSilverLimit(code, reply); return 0;
     default: return 0;
   }
 }

@@ -204,13 +204,21 @@ class GameServerConnection : public GameChannelSocket {
   int FillEnterRequest(std::vector<uint8_t>& out) const;
   int FillMatchEnterRequest(std::vector<uint8_t>& out) const;
   virtual void OnEnterAsPlayer(const uint8_t* body, size_t length);
-  virtual void OnEnterAsSpectator(const uint8_t* body, size_t length);
+  // The spectator's enter reply, decoded once (ReadSpectatorEnter).
+  virtual void OnEnterAsSpectator(const table_layout::SpectatorEnter& reply);
   void OnEnterOther(const uint8_t* body, size_t length);
+  // The spectator's enter reply as this room sends it (the seats first in
+  // rooms with option bit 3, unless the own user looks on); each part the
+  // body does not hold is left out with a log line.
+  table_layout::SpectatorEnter ReadSpectatorEnter(const uint8_t* body, size_t length) const;
 
   int ChangeTable(std::string& text);
   // Asks to start the round when room option bits 1 and 7 are set; answered
   // like 201165.
   int Request201302(std::string& text);
+  // A silver-limit reply (210541 below the room's least, 210542 above its
+  // most) decoded and handed to the application.
+  void OnSilverLimit(int32_t code, const std::vector<uint8_t>& reply);
   int OpenSafeBox(std::string& text, uint8_t out[32]);
   int DepositSilver(std::string& text, int32_t& amount, int32_t& code);
   int TakeSilver(std::string& text, int32_t amount, int32_t answer);

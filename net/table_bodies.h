@@ -8,6 +8,7 @@
 // the frame's records and views read them by name.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,21 @@ inline constexpr auto kMatchTablesLayout = layout::Make<MatchTablesRecord>(
     28, layout::I32(16, &MatchTablesRecord::showImage), layout::I32(20, &MatchTablesRecord::tables),
     layout::I32(24, &MatchTablesRecord::places), layout::Tail(28, 255, &MatchTablesRecord::text));
 
+constexpr size_t kMatchStateSize = 68;
+// The match enter reply's start data (210500): the own match player
+// record's first 260 bytes, its next-rank points, and the match state block
+// (the frame reads it through its own layout).
+struct MatchStartNotice {
+  std::vector<uint8_t> player;  // the match player record's bytes 0-259
+  int32_t nextRankPoints = 0;   // the match player record's word at 264
+  std::vector<uint8_t> state;   // the match state block
+};
+constexpr size_t kMatchStartPlayerPart = 260;
+inline constexpr auto kMatchStartNotice = layout::Make<MatchStartNotice>(
+    kMatchStartPlayerPart + kMatchStateSize, Bytes(0, kMatchStartPlayerPart, &MatchStartNotice::player),
+    Bytes(kMatchStartPlayerPart, kMatchStateSize, &MatchStartNotice::state),
+    I32(296, &MatchStartNotice::nextRankPoints));
+
 // A record kept whole: its bytes as they came.
 struct KeptRecord {
   std::vector<uint8_t> bytes;
@@ -283,6 +299,16 @@ struct SilverUpdate {
 struct WealthChange {
   WealthUpdate update;
   std::vector<uint8_t> body;
+};
+
+// The spectator's enter reply (210210): in rooms whose seated players take
+// character changes only for themselves the seats come first and the
+// table record follows the entries they count; otherwise the body is the
+// table record alone. The table record is kept whole for the game; a part
+// the body does not hold is left out.
+struct SpectatorEnter {
+  std::optional<SeatsUpdate> seats;
+  std::optional<KeptRecord> table;
 };
 
 // Each record decoded from a body; refused (out left as it was) when the

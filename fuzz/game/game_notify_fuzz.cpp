@@ -90,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
     switch (code) {
       case kEnterReply:
-        app->OnTableHook65(body.data(), body.size());
+        app->OnTableHook65(table_layout::KeptRecord{body});
         break;
       case kSpectatorTables:
-        app->OnGameEnterAsSpectator(body.data(), body.size());
+        app->OnGameEnterAsSpectator(app->GetConnection()->ReadSpectatorEnter(body.data(), body.size()));
         break;
       default:
         app->Sink().Dispatch(code, body.data(), body.size());

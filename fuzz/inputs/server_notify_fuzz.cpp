@@ -63,13 +63,8 @@ class QuietApp : public testsupport::RecordingApp {
   uint32_t GetRoomOptions() const override { return options; }
   ReplyBuffer GetGameConfig() override { return {config.data(), config.size()}; }
   ReplyBuffer QueryGameInfo() override { return {info.data(), info.size()}; }
-  void OnTableHook65(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnTableHook66(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnTableHook67(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnSilverBelowMinimum(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnSilverAboveMaximum(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnMatchStartData(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void OnMatchEnd(const uint8_t* b, size_t n) override { Touch(b, n); }
+  void OnTableHook65(const table_layout::KeptRecord& r) override { Touch(r.bytes.data(), r.bytes.size()); }
+  void OnMatchStartData(const table_layout::MatchStartNotice& s) override { Touch(s.player.data(), s.player.size()); }
   void ShowStatusAndClose(const std::string& t) override { Touch(t); }
   void AppendChatLine(const std::string& t) override { Touch(t); }
   bool IsEntered() const override { return entered; }

@@ -320,7 +320,9 @@ TEST_F(AppTest, MatchStartDataSeatsMatchPlayerZeroAndKeepsTheStateBlock) {
   put(260 + 8, 550);                  // the state block's state
   put(260 + 32, 12);                  // its countdown
   put(296, 77);                       // match player 0's word at 264
-  app.OnMatchStartData(start.data(), start.size());
+  table_layout::MatchStartNotice notice;
+  ASSERT_TRUE(table_layout::kMatchStartNotice.Read(start, notice));
+  app.OnMatchStartData(notice);
   EXPECT_EQ(app.GetMatchState(), 550);
   EXPECT_TRUE(app.IsMatchStarted());
   EXPECT_EQ(app.GetMatchCountdown(), 12);
@@ -330,22 +332,15 @@ TEST_F(AppTest, MatchStartDataSeatsMatchPlayerZeroAndKeepsTheStateBlock) {
   EXPECT_EQ(seat.Nickname(), "me");
   ASSERT_NE(app.FindMatchPlayer(1001), nullptr);
   EXPECT_EQ(WordOf(*app.FindMatchPlayer(1001), 264), 77);
-  app.OnMatchStartData(start.data(), 327);  // short: refused, nothing changes
-  EXPECT_EQ(app.GetMatchState(), 550);
+  EXPECT_FALSE(table_layout::kMatchStartNotice.Read(start.data(), 327, notice)) << "the connection refuses it";
 }
 
 TEST_F(AppTest, SilverLimitsAndAllowanceTexts) {
   TestApp app;
   Enter(app, 0, 0);
-  std::vector<uint8_t> limit(16, 0);
-  int32_t carried = 300, minimum = 1000;
-  std::memcpy(limit.data() + 8, &carried, 4);
-  std::memcpy(limit.data() + 12, &minimum, 4);
-  app.OnSilverBelowMinimum(limit.data(), limit.size());
+  app.OnSilverBelowMinimum({.carried = 300, .limit = 1000});
   ASSERT_EQ(app.boards.size(), 1u);
   EXPECT_EQ(app.boards[0], Gbk("对不起，您的银子不够啦！|10|cvf没钱"));
-  app.OnSilverBelowMinimum(limit.data(), 12);  // short: refused
-  EXPECT_EQ(app.boards.size(), 1u);
   app.OnAllowanceConfig(0, "", 0, nullptr, 0);
   app.OnAllowanceConfig(0, "<b>", 0, nullptr, 0);
   app.OnAllowanceConfig(1, "ignored", 0, nullptr, 0);
@@ -763,12 +758,11 @@ TEST_F(TimerTest, TheApplicationGivesTheRootViewItsWindowFilesAndMatchData) {
   WriteIni("vonu.ini", {{"ADVERT", "Shop", " https://shop.example/ "}});
   EXPECT_EQ(app.GetShopHost(), "https://shop.example");
 
-  const uint8_t fee[8] = {2, 0, 0, 0, 30, 0, 0, 0};
-  app.OnMatchSignUpFee(fee, sizeof fee);
+  app.OnMatchSignUpFee(SignUpFee{.kind = 2, .amount = 30});
   EXPECT_EQ(app.GetSignUpFeeKind(), 2);
   EXPECT_EQ(app.GetSignUpFee(), 30);
-  app.OnMatchSignUpFee(fee, 4);
-  EXPECT_EQ(app.GetSignUpFee(), 30) << "a reply too short for the fee changes nothing";
+  app.OnMatchSignUpFee(std::nullopt);
+  EXPECT_EQ(app.GetSignUpFee(), 30) << "a reply without the fee changes nothing";
   app.SetMatchResultValues(12, 3);
   EXPECT_EQ(app.GetMatchResultValue16(), 12);
   EXPECT_EQ(app.GetMatchFinalPlace(), 3);

@@ -29,12 +29,6 @@ namespace {
 
 constexpr int32_t kOwnUser = 1001;
 
-int32_t WordAt(const uint8_t* b, size_t n, size_t at) {
-  int32_t v = 0;
-  if (at + 4 <= n) std::memcpy(&v, b + at, 4);
-  return v;
-}
-
 // The match requests go out on the connection.
 class FlowHost : public matchtest::MatchTestHost {
  public:
@@ -65,25 +59,26 @@ class FlowApp : public testsupport::RecordingApp {
   }
   MATCH_PLAYER_RECORD* FindMatchPlayerMutable(int32_t id) override { return host->FindMatchPlayerMutable(id); }
   bool SendViewEvent(AppView, int32_t, intptr_t, intptr_t) override { return true; }
-  void OnMatchStartData(const uint8_t* b, size_t n) override {
-    if (n < 328) return;
+  void OnMatchStartData(const table_layout::MatchStartNotice& start) override {
     MATCH_PLAYER_RECORD p{};
-    std::memcpy(p.bytes, b, 260);
-    host->matchPlayers[WordAt(b, n, 0)] = p;
-    host->countdown = WordAt(b, n, 292);
-    host->pointsNeeded = WordAt(b, n, 296);
-    host->stateValue = WordAt(b, n, 304);
+    std::memcpy(p.bytes, start.player.data(), start.player.size());
+    host->matchPlayers[p.UserId()] = p;
+    table_layout::MatchState state;
+    ASSERT_TRUE(table_layout::kMatchState.Read(start.state, state));
+    host->countdown = state.countdown;
+    host->pointsNeeded = state.pointsNeeded;
+    host->stateValue = state.value44;
     view->OnMatchStartData();
   }
-  void OnMatchSignUpFee(const uint8_t*, size_t) override { view->ShowSignUpFee(); }
-  void OnMatchWashout(const uint8_t*, size_t) override { view->ShowWashout(); }
-  void OnMatchStarted(const uint8_t*, size_t) override { view->ShowMatchStarted(); }
-  void OnMatchEnd(const uint8_t*, size_t) override { view->ShowMatchEndBitmap(); }
-  void OnMatchSystemCancel(const uint8_t*, size_t) override { view->ShowSystemCancel(); }
-  void OnMatchSelfCancel(const uint8_t*, size_t) override { view->ShowSelfCancel(); }
-  void OnMatchWaitSignUpCheck(const uint8_t*, size_t) override { view->ShowWaitSignUpCheck(); }
-  void OnMatchSystemRejected(const uint8_t*, size_t) override { view->ShowSystemRejected(); }
-  void OnMatchLate(const uint8_t*, size_t) override { view->ShowMatchLate(); }
+  void OnMatchSignUpFee(const std::optional<SignUpFee>&) override { view->ShowSignUpFee(); }
+  void OnMatchWashout() override { view->ShowWashout(); }
+  void OnMatchStarted() override { view->ShowMatchStarted(); }
+  void OnMatchEnd() override { view->ShowMatchEndBitmap(); }
+  void OnMatchSystemCancel() override { view->ShowSystemCancel(); }
+  void OnMatchSelfCancel() override { view->ShowSelfCancel(); }
+  void OnMatchWaitSignUpCheck() override { view->ShowWaitSignUpCheck(); }
+  void OnMatchSystemRejected() override { view->ShowSystemRejected(); }
+  void OnMatchLate() override { view->ShowMatchLate(); }
 };
 
 using MatchRig = matchtest::BasicMatchRig<FlowHost>;

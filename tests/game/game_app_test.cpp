@@ -302,9 +302,9 @@ TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
   EXPECT_EQ(fans[0], "\x81\x7C");
   EXPECT_EQ(fans[1], "b");
 
-  std::vector<uint8_t> reply(1096, 0);
-  for (int i = 0; i < 4; ++i) Put(reply, wire::kEnterFeatures + 4 * i, i + 1);
-  app.OnEnteredTable(reply.data(), reply.size());
+  table_layout::KeptRecord reply{std::vector<uint8_t>(1096, 0)};
+  for (int i = 0; i < 4; ++i) Put(reply.bytes, wire::kEnterFeatures + 4 * i, i + 1);
+  app.OnEnteredTable(reply);
   EXPECT_EQ(info.ReliefFlag(), 1);
   EXPECT_EQ(info.ReliefId(), 2);
   EXPECT_EQ(info.LotteryFlag(), 3);
@@ -313,8 +313,7 @@ TEST_F(GameAppTest, InformationAccessorsOverFixtures) {
   int32_t words[4];
   std::memcpy(words, info.GetTableRecord()->Data() + 5100, sizeof words);
   EXPECT_EQ(words[3], 4);
-  std::vector<uint8_t> shortReply(1084, 0);  // a reply without the words leaves them
-  app.OnEnteredTable(shortReply.data(), shortReply.size());
+  app.OnEnteredTable({std::vector<uint8_t>(1084, 0)});  // a reply without the words leaves them
   EXPECT_EQ(info.ReliefFlag(), 1);
 }
 

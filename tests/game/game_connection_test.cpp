@@ -15,7 +15,7 @@ TEST(GameConnection, HandsTheSpectatorBodyToTheGameAndLogsNothing) {
   MiniApp app;
   Scripted<CGameConnection> c(&app);
   const uint8_t body[20] = {1, 2, 3};
-  c.OnEnterAsSpectator(body, sizeof(body));
+  c.OnEnterAsSpectator(c.ReadSpectatorEnter(body, sizeof(body)));
   EXPECT_EQ(app.handedOver, sizeof(body));
   EXPECT_EQ(app.info[0], 0);  // not copied into the game information
   std::string before = testenv::ReadFile(DailyLogPath());

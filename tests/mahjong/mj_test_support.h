@@ -33,7 +33,9 @@ class MiniApp : public testsupport::RecordingApp {
   std::string GetUserName(int32_t) const override { return ""; }
   int GetUserChair(int32_t) const override { return -1; }
   ReplyBuffer QueryGameInfo() override { return {info, sizeof(info)}; }
-  void OnGameEnterAsSpectator(const uint8_t*, size_t n) override { handedOver = n; }
+  void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& r) override {
+    handedOver = r.table ? r.table->bytes.size() : 0;
+  }
   uint8_t info[16] = {};
   size_t handedOver = 0;
   std::string machine = "m";

@@ -47,11 +47,25 @@ class FakeApp : public testsupport::RecordingApp {
   ReplyBuffer GetGameConfig() override { return {config, sizeof(config)}; }
   ReplyBuffer QueryGameInfo() override { return {info, sizeof(info)}; }
   void SetEnterResult(int r) override { enterResult = r; }
-  void OnTableHook65(const uint8_t*, size_t) override { hooks.push_back("65"); }
-  void OnTableHook66(const uint8_t*, size_t) override { hooks.push_back("66"); }
+  void OnTableHook65(const table_layout::KeptRecord& r) override {
+    hooks.push_back("65:" + std::to_string(r.bytes.size()));
+  }
+  void OnTableHook66() override { hooks.push_back("66"); }
+  void OnTableHook67() override { hooks.push_back("67"); }
   void StopIdleStartCountdown() override { hooks.push_back("idle"); }
-  void OnSilverBelowMinimum(const uint8_t*, size_t) override { hooks.push_back("below"); }
-  void OnMatchStartData(const uint8_t*, size_t) override { hooks.push_back("matchstart"); }
+  void OnSilverBelowMinimum(const SilverLimit& l) override {
+    hooks.push_back("below:" + std::to_string(l.carried) + ":" + std::to_string(l.limit));
+  }
+  void OnSilverAboveMaximum(const SilverLimit& l) override {
+    hooks.push_back("above:" + std::to_string(l.carried) + ":" + std::to_string(l.limit));
+  }
+  void OnMatchStartData(const table_layout::MatchStartNotice& s) override {
+    hooks.push_back("matchstart:" + std::to_string(s.nextRankPoints));
+  }
+  void OnMatchSignUpFee(const std::optional<SignUpFee>& fee) override {
+    hooks.push_back(fee ? "fee:" + std::to_string(fee->kind) + ":" + std::to_string(fee->amount) : "fee:none");
+  }
+  void OnMatchLate() override { hooks.push_back("late"); }
   void AppendChatLine(const std::string& line) override { chat.push_back(line); }
   void UpdateSeats(const table_layout::SeatsUpdate&) override { hooks.push_back("seats"); }
 
@@ -320,6 +334,59 @@ TEST_F(ConnectionTest, EnteringDependsOnTheRoomAndTheReply) {
   EXPECT_EQ(conn.EnterGameRoom(text), 0);
   EXPECT_EQ(text, Gbk("对象不存在。"));
   EXPECT_TRUE(conn.sent.empty());
+}
+
+// The enter, match and silver-limit replies reach the application's hooks
+// as records; one a byte short of its layout reaches none.
+TEST_F(ConnectionTest, RepliesReachTheHooksAsRecords) {
+  std::vector<uint8_t> start(328, 0);
+  const int32_t nextRank = 1500;
+  std::memcpy(start.data() + 296, &nextRank, 4);
+  struct Case {
+    int32_t code;
+    std::vector<uint8_t> body;
+    std::vector<std::string> hooks;
+  };
+  const Case enter[] = {
+      {210200, std::vector<uint8_t>(40, 1), {"65:40"}},
+      {210210, {}, {"66"}},
+      {210220, Words({1}), {"67"}},
+  };
+  for (const Case& c : enter) {
+    app.hooks.clear();
+    conn.replyCode = c.code;
+    conn.replyBody = c.body;
+    std::string text;
+    EXPECT_EQ(conn.EnterGameRoom(text), 1) << c.code;
+    EXPECT_EQ(app.hooks, c.hooks) << c.code;
+  }
+  const Case match[] = {
+      {210500, start, {"matchstart:1500"}},
+      {210500, std::vector<uint8_t>(start.begin(), start.end() - 1), {}},
+      {210521, Words({1, 500}), {"fee:1:500"}},
+      {210521, Words({1}), {"fee:none"}},
+      {210540, {}, {"late"}},
+  };
+  for (const Case& c : match) {
+    app.hooks.clear();
+    conn.replyCode = c.code;
+    conn.replyBody = c.body;
+    std::string text;
+    EXPECT_EQ(conn.EnterMatchRoom(text), 1) << c.code;
+    EXPECT_EQ(app.hooks, c.hooks) << c.code << " of " << c.body.size();
+  }
+  const Case limits[] = {
+      {210541, Words({0, 0, 300, 1000}), {"below:300:1000"}},
+      {210542, Words({0, 0, 9000, 5000}), {"above:9000:5000"}},
+      {210541, Words({0, 0, 300}), {}},
+  };
+  for (const Case& c : limits) {
+    app.hooks.clear();
+    conn.replyCode = c.code;
+    conn.replyBody = c.body;
+    EXPECT_EQ(conn.Request201165(), 0) << c.code;
+    EXPECT_EQ(app.hooks, c.hooks) << c.code << " of " << c.body.size();
+  }
 }
 
 // A spectator's enter reply: the seat entries come first (their count at +8,

@@ -114,23 +114,25 @@ class RecordingApp : public AppServices {
 
   // Entering, silver limits and match hooks.
   void SetEnterResult(int r) override { Note("EnterResult:" + std::to_string(r)); }
-  void OnTableHook65(const uint8_t*, size_t) override { Note("65"); }
-  void OnTableHook66(const uint8_t*, size_t) override { Note("66"); }
-  void OnTableHook67(const uint8_t*, size_t) override { Note("67"); }
-  void OnGameEnterAsSpectator(const uint8_t*, size_t n) override { Note("GameSpectator:" + std::to_string(n)); }
-  void OnSilverBelowMinimum(const uint8_t*, size_t) override { Note("below"); }
-  void OnSilverAboveMaximum(const uint8_t*, size_t) override { Note("above"); }
+  void OnTableHook65(const table_layout::KeptRecord&) override { Note("65"); }
+  void OnTableHook66() override { Note("66"); }
+  void OnTableHook67() override { Note("67"); }
+  void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& r) override {
+    Note("GameSpectator:" + std::to_string(r.table ? r.table->bytes.size() : 0));
+  }
+  void OnSilverBelowMinimum(const SilverLimit&) override { Note("below"); }
+  void OnSilverAboveMaximum(const SilverLimit&) override { Note("above"); }
   void StopIdleStartCountdown() override { Note("idle"); }
-  void OnMatchStartData(const uint8_t*, size_t) override { Note("matchstart"); }
-  void OnMatchSignUpFee(const uint8_t*, size_t) override { Note("signupfee"); }
-  void OnMatchWashout(const uint8_t*, size_t) override { Note("washout"); }
-  void OnMatchStarted(const uint8_t*, size_t) override { Note("started"); }
-  void OnMatchEnd(const uint8_t*, size_t) override { Note("end"); }
-  void OnMatchSystemCancel(const uint8_t*, size_t) override { Note("systemcancel"); }
-  void OnMatchSelfCancel(const uint8_t*, size_t) override { Note("selfcancel"); }
-  void OnMatchWaitSignUpCheck(const uint8_t*, size_t) override { Note("waitsignup"); }
-  void OnMatchSystemRejected(const uint8_t*, size_t) override { Note("rejected"); }
-  void OnMatchLate(const uint8_t*, size_t) override { Note("late"); }
+  void OnMatchStartData(const table_layout::MatchStartNotice&) override { Note("matchstart"); }
+  void OnMatchSignUpFee(const std::optional<SignUpFee>&) override { Note("signupfee"); }
+  void OnMatchWashout() override { Note("washout"); }
+  void OnMatchStarted() override { Note("started"); }
+  void OnMatchEnd() override { Note("end"); }
+  void OnMatchSystemCancel() override { Note("systemcancel"); }
+  void OnMatchSelfCancel() override { Note("selfcancel"); }
+  void OnMatchWaitSignUpCheck() override { Note("waitsignup"); }
+  void OnMatchSystemRejected() override { Note("rejected"); }
+  void OnMatchLate() override { Note("late"); }
   void ShowStatusAndClose(const std::string& t) override { Note("StatusAndClose:" + t); }
 
   // Boards, chat and sounds.
