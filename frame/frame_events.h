@@ -98,15 +98,15 @@ using LookerEnteredRelay = EventDef<80000015, const PLAYER_RECORD*>;
 using PlayerLeftRelay = EventDef<80000016, const PLAYER_RECORD*>;
 // To both: a player's record changed (211020); param1 the record.
 using PlayerUpdatedRelay = EventDef<80000017, const PLAYER_RECORD*>;
-// To both (RelayEvent21): a player's silver changed; param1 the silver
-// record, param2 its length.
-using SilverChangeRelay = EventDef<80000021, const uint8_t*, size_t>;
+// To both (RelayEvent21): a player's silver changed (211600); param1 the
+// change (borrowed).
+using SilverChangeRelay = EventDef<80000021, const table_layout::SilverChange*>;
 // To both (RelayEvent62): the seats' names were set; param1 the names
 // (borrowed).
 using SeatNamesRelay = EventDef<80000062, const table_layout::SeatNames*>;
-// To the side panel (SendSubSystemEvent104): a player's wealth changed;
-// param1 the wealth record, param2 its length.
-using WealthChangeRelay = EventDef<80000104, const uint8_t*, size_t>;
+// To the side panel (SendSubSystemEvent104): a player's wealth changed
+// (211930); param1 the update (borrowed).
+using WealthChangeRelay = EventDef<80000104, const table_layout::WealthUpdate*>;
 
 // ---- The application's events to the side panel and its bars ----
 enum FrameSideEvent : int32_t {

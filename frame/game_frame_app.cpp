@@ -87,11 +87,11 @@ void AppRecordsListener::RefreshAdvertBar() { app_.RefreshAdvertBar(); }
 void AppRecordsListener::RefreshPlayerCard() {
   if (GameFrameView* view = app_.GetRootView()) view->RefreshPlayerCard();
 }
-void AppRecordsListener::OnSilverChanged(const table_layout::SilverUpdate& silver) {
-  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent21(silver.body.data(), silver.body.size());
+void AppRecordsListener::OnSilverChanged(const table_layout::SilverChange& silver) {
+  if (GameFrameView* view = app_.GetRootView()) view->RelayEvent21(silver);
 }
-void AppRecordsListener::OnWealthShown(const table_layout::WealthChange& change) {
-  if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(change.body.data(), change.body.size());
+void AppRecordsListener::OnWealthShown(const table_layout::WealthUpdate& update) {
+  if (GameFrameView* view = app_.GetRootView()) view->SendSubSystemEvent104(update);
 }
 void AppRecordsListener::OnWealthUpdated(const table_layout::WealthUpdate& update) { app_.OnWealthUpdated(update); }
 void AppRecordsListener::OnSeatNames(const table_layout::SeatNames& names) {

@@ -83,8 +83,8 @@ class AppRecordsListener : public TableRecordsListener {
   void ResetUserList() override;
   void RefreshAdvertBar() override;
   void RefreshPlayerCard() override;
-  void OnSilverChanged(const table_layout::SilverUpdate& silver) override;
-  void OnWealthShown(const table_layout::WealthChange& change) override;
+  void OnSilverChanged(const table_layout::SilverChange& silver) override;
+  void OnWealthShown(const table_layout::WealthUpdate& update) override;
   void OnWealthUpdated(const table_layout::WealthUpdate& update) override;
   void OnSeatNames(const table_layout::SeatNames& names) override;
   bool IsPlayerCardShown(int32_t userId) override;
@@ -391,10 +391,10 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void SetSeatNames(const table_layout::SeatNames& names) override { records_.SetSeatNames(names); }
   void SetMatchTable(const table_layout::MatchTableUpdate& t) override { records_.SetMatchTable(t); }
   void UpdatePlayerAfterRound(const table_layout::AfterRound& a) override { records_.UpdatePlayerAfterRound(a); }
-  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records_.SetPlayerSilver(s); }
+  void SetPlayerSilver(const table_layout::SilverChange& s) override { records_.SetPlayerSilver(s); }
   void SetPlayerPoints(const table_layout::WealthValue& p) override { records_.SetPlayerPoints(p); }
-  void UpdatePlayerWealth(const table_layout::WealthChange& c) override { records_.UpdatePlayerWealth(c, false); }
-  void UpdatePlayerWealthHooked(const table_layout::WealthChange& c) override { records_.UpdatePlayerWealth(c, true); }
+  void UpdatePlayerWealth(const table_layout::WealthUpdate& w) override { records_.UpdatePlayerWealth(w, false); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthUpdate& w) override { records_.UpdatePlayerWealth(w, true); }
   int SetPlayerCharacter(const table_layout::PlayerChange& c) override { return records_.SetPlayerCharacter(c); }
   int SetPlayerFlagBit0(const table_layout::PlayerChange& c) override { return records_.SetPlayerFlagBit0(c); }
   void SetRoomFlags(int32_t flags) override { roomFlagsFromServer_ = flags; }

@@ -206,11 +206,10 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // Another player asks to leave (notification 201212). Hook.
   void OnLeaveRequest(const table_layout::LeaveRequest& request) override;
   void RelayEvent20() override;
-  // The silver-change record (to both views) and the wealth record (to the
-  // side panel): the body is borrowed for the call and travels with its
-  // length (param1 body, param2 length).
-  virtual void RelayEvent21(const uint8_t* body, size_t length);
-  virtual void SendSubSystemEvent104(const uint8_t* body, size_t length);
+  // The silver change (to both views) and the wealth update (to the side
+  // panel), borrowed for the call.
+  virtual void RelayEvent21(const table_layout::SilverChange& silver);
+  virtual void SendSubSystemEvent104(const table_layout::WealthUpdate& update);
   virtual void RelayEvent62(const table_layout::SeatNames& names);
   virtual void SendMainGameEvent3();
   void PlaySound(const std::string& name) override;

@@ -210,12 +210,12 @@ void GameFrameView::RelayEvent20() {
   DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::RelayEvent21(const uint8_t* body, size_t length) {
-  DeliverBoth(SilverChangeRelay::Make(0, body, body ? length : 0));
+void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) {
+  DeliverBoth(SilverChangeRelay::Make(0, &silver));
 }
 
-void GameFrameView::SendSubSystemEvent104(const uint8_t* body, size_t length) {
-  DeliverTo(subSystem_, WealthChangeRelay::Make(0, body, body ? length : 0));
+void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) {
+  DeliverTo(subSystem_, WealthChangeRelay::Make(0, &update));
 }
 
 void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) {

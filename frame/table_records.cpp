@@ -432,9 +432,8 @@ void TableRecords::SetWealthValue(int chair, bool silver, int32_t value) {
   }
 }
 
-void TableRecords::SetPlayerSilver(const table_layout::SilverUpdate& silver) {
-  const table_layout::WealthValue& v = silver.value;
-  if (v.guard != 0 && IsSeatOccupied(v.chair)) SetWealthValue(v.chair, true, v.value);
+void TableRecords::SetPlayerSilver(const table_layout::SilverChange& silver) {
+  if (silver.kind != 0 && IsSeatOccupied(silver.chair)) SetWealthValue(silver.chair, true, silver.silver);
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
   if (listener_) listener_->OnSilverChanged(silver);
@@ -446,17 +445,18 @@ void TableRecords::SetPlayerPoints(const table_layout::WealthValue& v) {
   Notify(&TableRecordsListener::RefreshPlayerCard);
 }
 
-void TableRecords::UpdatePlayerWealth(const table_layout::WealthChange& change, bool hooked) {
-  const table_layout::WealthUpdate& w = change.update;
-  if (ValidChair(w.chair) && seats_[w.chair].userId == w.userId && w.kind == 2 && w.gameId == gameId_) {
-    if (w.selector == 0 || w.selector == 1) {
-      SetWealthValue(w.chair, w.selector == 0, w.value);
+void TableRecords::UpdatePlayerWealth(const table_layout::WealthUpdate& w, bool hooked) {
+  using table_layout::kPrizeIntoGame, table_layout::kPrizePoints, table_layout::kPrizeSilver;
+  if (ValidChair(w.chair) && seats_[w.chair].userId == w.userId && w.destination == kPrizeIntoGame &&
+      w.gameId == gameId_) {
+    if (w.currency == kPrizeSilver || w.currency == kPrizePoints) {
+      SetWealthValue(w.chair, w.currency == kPrizeSilver, w.value);
       Notify(&TableRecordsListener::RefreshUserList);
     }
   }
   if (listener_) {
     if (hooked) listener_->OnWealthUpdated(w);
-    else listener_->OnWealthShown(change);
+    else listener_->OnWealthShown(w);
   }
 }
 

@@ -22,10 +22,10 @@ class TableRecordsListener {
   virtual void ResetUserList() = 0;
   virtual void RefreshAdvertBar() = 0;
   virtual void RefreshPlayerCard() = 0;
-  // A silver update (211600), its body as it came for the views.
-  virtual void OnSilverChanged(const table_layout::SilverUpdate& silver) = 0;
-  // The first form of a wealth update, for the frame view's display.
-  virtual void OnWealthShown(const table_layout::WealthChange& change) = 0;
+  // A silver update (211600), for the views.
+  virtual void OnSilverChanged(const table_layout::SilverChange& silver) = 0;
+  // The first form of a wealth update, for the side panel's line.
+  virtual void OnWealthShown(const table_layout::WealthUpdate& update) = 0;
   // The second form, for the application's hook.
   virtual void OnWealthUpdated(const table_layout::WealthUpdate& update) = 0;
   virtual void OnSeatNames(const table_layout::SeatNames& names) = 0;
@@ -123,10 +123,10 @@ class TableRecords {
 
   bool OnRoundResult(const uint8_t* data, size_t length);
   void UpdatePlayerAfterRound(const table_layout::AfterRound& after);
-  void SetPlayerSilver(const table_layout::SilverUpdate& silver);
+  void SetPlayerSilver(const table_layout::SilverChange& silver);
   void SetPlayerPoints(const table_layout::WealthValue& points);
   // `hooked`: the second form (211931), also handed to the application.
-  void UpdatePlayerWealth(const table_layout::WealthChange& change, bool hooked);
+  void UpdatePlayerWealth(const table_layout::WealthUpdate& update, bool hooked);
   void SetSeatNames(const table_layout::SeatNames& names);
   // 1 when the change applied.
   int SetPlayerCharacter(const table_layout::PlayerChange& change);

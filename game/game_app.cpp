@@ -209,9 +209,11 @@ void CGameApp::OnReplaySaved(const std::string& path) {
 }
 
 void CGameApp::OnWealthUpdated(const table_layout::WealthUpdate& wealth) {
-  // An exchange activity's silver (kind 2, selector 0) paid to the own player.
+  // An exchange activity's silver paid into this game to the own player.
   if (wealth.userId != GetUserId()) return;
-  if (wealth.kind != 2 || wealth.selector != 0 || wealth.amount <= 0) return;
+  if (wealth.destination != table_layout::kPrizeIntoGame || wealth.currency != table_layout::kPrizeSilver ||
+      wealth.amount <= 0)
+    return;
   AppendSystemNotice(plat::FormatText("兑换活动银两<c=255>%d<>(两)已成功发放到游戏", wealth.amount));
 }
 

@@ -138,12 +138,12 @@ class AppSeats {
   // 211510: a player's values after a round.
   virtual void UpdatePlayerAfterRound(const table_layout::AfterRound& after) = 0;
   // 211600 and 211601: a chair's new silver or points.
-  virtual void SetPlayerSilver(const table_layout::SilverUpdate& silver) = 0;
+  virtual void SetPlayerSilver(const table_layout::SilverChange& silver) = 0;
   virtual void SetPlayerPoints(const table_layout::WealthValue& points) = 0;
   // 211930 and 211931: a player's wealth, the second form also to the
   // application's own handling.
-  virtual void UpdatePlayerWealth(const table_layout::WealthChange& change) = 0;
-  virtual void UpdatePlayerWealthHooked(const table_layout::WealthChange& change) = 0;
+  virtual void UpdatePlayerWealth(const table_layout::WealthUpdate& update) = 0;
+  virtual void UpdatePlayerWealthHooked(const table_layout::WealthUpdate& update) = 0;
   // 211430: a character change; 1 when it applied (the views hear of it).
   virtual int SetPlayerCharacter(const table_layout::PlayerChange& change) = 0;
   // 211440: sets or clears the member flag (bit 0) of a player; 1 when it changed.

@@ -85,7 +85,7 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_SEAT_NAMES, table_layout::kSeatNames.End(table_layout::kSeats)},
     {NOTIFY_ELIMINATION_ROUND, table_layout::kMatchTable.size},
     {NOTIFY_PLAYER_AFTER_ROUND, table_layout::kAfterRound.size},
-    {NOTIFY_PLAYER_SILVER, table_layout::kWealthValue.size},
+    {NOTIFY_PLAYER_SILVER, table_layout::kSilverChange.size},
     {NOTIFY_PLAYER_POINTS, table_layout::kWealthValue.size},
     {NOTIFY_PLAYER_WEALTH, table_layout::kWealthUpdate.size},
     {NOTIFY_PLAYER_WEALTH_HOOKED, table_layout::kWealthUpdateHooked.size},
@@ -578,7 +578,7 @@ int ServerNotifySink::OnHook211510(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnHook211600(const uint8_t* b, size_t n) {
-  table_layout::SilverUpdate silver;
+  table_layout::SilverChange silver;
   if (!Decode(NOTIFY_PLAYER_SILVER, b, n, silver)) return 0;
   app_->SetPlayerSilver(silver);
   return 1;
@@ -592,16 +592,16 @@ int ServerNotifySink::OnHook211601(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnHook211930(const uint8_t* b, size_t n) {
-  table_layout::WealthChange change;
-  if (!Decode(NOTIFY_PLAYER_WEALTH, b, n, change, false)) return 0;
-  app_->UpdatePlayerWealth(change);
+  table_layout::WealthUpdate update;
+  if (!Read(NOTIFY_PLAYER_WEALTH, table_layout::kWealthUpdate, b, n, update)) return 0;
+  app_->UpdatePlayerWealth(update);
   return 1;
 }
 
 int ServerNotifySink::OnHook211931(const uint8_t* b, size_t n) {
-  table_layout::WealthChange change;
-  if (!Decode(NOTIFY_PLAYER_WEALTH_HOOKED, b, n, change, true)) return 0;
-  app_->UpdatePlayerWealthHooked(change);
+  table_layout::WealthUpdate update;
+  if (!Read(NOTIFY_PLAYER_WEALTH_HOOKED, table_layout::kWealthUpdateHooked, b, n, update)) return 0;
+  app_->UpdatePlayerWealthHooked(update);
   return 1;
 }
 

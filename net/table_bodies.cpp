@@ -37,6 +37,14 @@ layout::Result Read(const uint8_t* body, size_t length, SeatNames& out) {
   return kSeatNames.Read(body, length, kSeats, out.names);
 }
 
+layout::Result Read(const uint8_t* body, size_t length, SilverChange& out) {
+  SilverChange s;
+  if (layout::Result r = kSilverChange.Read(body, length, s); !r) return r;
+  (void)kSilverChangeBase.Read(body, length, s);  // a shorter body has none
+  out = s;
+  return {};
+}
+
 layout::Result Read(const uint8_t* body, size_t length, MatchTableUpdate& out) {
   MatchTable head;
   if (layout::Result r = kMatchTable.Read(body, length, head); !r) return r;
@@ -50,22 +58,6 @@ layout::Result Read(const uint8_t* body, size_t length, MatchTableUpdate& out) {
   out.players.assign(kept.size(), MATCH_PLAYER_RECORD{});
   for (size_t i = 0; i < kept.size(); ++i)
     std::memcpy(out.players[i].bytes, kept[i].bytes.data(), sizeof(out.players[i].bytes));
-  return {};
-}
-
-layout::Result Read(const uint8_t* body, size_t length, SilverUpdate& out) {
-  WealthValue v;
-  if (layout::Result r = kWealthValue.Read(body, length, v); !r) return r;
-  out.value = v;
-  out.body.assign(body, body + length);
-  return {};
-}
-
-layout::Result Read(const uint8_t* body, size_t length, bool hooked, WealthChange& out) {
-  WealthUpdate w;
-  if (layout::Result r = (hooked ? kWealthUpdateHooked : kWealthUpdate).Read(body, length, w); !r) return r;
-  out.update = w;
-  out.body.assign(body, body + length);
   return {};
 }
 

@@ -206,8 +206,8 @@ inline constexpr auto kAfterRound = layout::Make<AfterRound>(
     I32(32, &AfterRound::points), I32(36, &AfterRound::silver), I32(44, &AfterRound::levelId),
     Text(48, 16, &AfterRound::levelTitle));
 
-// A new silver or points value of a chair (notifications 211600, 211601):
-// applied only when the guard word allows it.
+// A new points value of a chair (notification 211601): applied only when
+// the guard word is not negative.
 struct WealthValue {
   int32_t chair = 0;
   int32_t guard = 0;
@@ -216,23 +216,51 @@ struct WealthValue {
 inline constexpr auto kWealthValue = layout::Make<WealthValue>(
     20, I32(4, &WealthValue::chair), I32(8, &WealthValue::guard), I32(16, &WealthValue::value));
 
-// A player's wealth update (notifications 211930 and 211931): kind 2 of
-// this game sets silver (selector 0) or points (selector 1); the two forms
-// differ in where the chair lies.
+// What moved a player's silver (the kind of notification 211600).
+enum SilverChangeKind : int32_t {
+  kSilverTakenFromSafeBox = 1,
+  kSilverPutIntoSafeBox = 2,
+  kSilverAllowanceClaimed = 3,
+  kSilverRewardClaimed = 4,
+};
+// A player's silver moved (notification 211600): the application sets the
+// chair's silver when the kind is not 0, and the side panel writes the line
+// of the kind. The table's base silver follows when the body holds it
+// (bodies of 20 bytes come from servers and stored replays without it).
+struct SilverChange {
+  int32_t userId = 0;
+  int32_t chair = 0;
+  int32_t kind = 0;  // SilverChangeKind
+  int32_t amount = 0;
+  int32_t silver = 0;      // what the player holds now
+  int32_t baseSilver = 0;  // the table's base silver; 0 when the body has none
+};
+inline constexpr auto kSilverChange = layout::Make<SilverChange>(
+    20, I32(0, &SilverChange::userId), I32(4, &SilverChange::chair), I32(8, &SilverChange::kind),
+    I32(12, &SilverChange::amount), I32(16, &SilverChange::silver));
+inline constexpr auto kSilverChangeBase = layout::Make<SilverChange>(24, I32(20, &SilverChange::baseSilver));
+
+// Where a recharge or prize went, and in what (notifications 211930, 211931).
+enum PrizeDestination : int32_t { kPrizeToSafeBox = 0, kPrizeToBackupBox = 1, kPrizeIntoGame = 2 };
+enum PrizeCurrency : int32_t { kPrizeSilver = 0, kPrizePoints = 1, kPrizeTongbao = 2 };
+// A player's wealth update (notifications 211930 and 211931): paid into
+// this game, silver or points set the chair's value; the side panel writes
+// the line of the first form. The two forms differ in where the chair lies.
 struct WealthUpdate {
   int32_t userId = 0;
-  int32_t kind = 0;
-  int32_t selector = 0;
+  int32_t destination = 0;  // PrizeDestination
+  int32_t currency = 0;     // PrizeCurrency
   int32_t gameId = 0;
-  int32_t value = 0;
+  int32_t value = 0;   // the amount now held
   int32_t amount = 0;  // the amount received
+  int32_t flags = 0;   // bit 0 a recharge, bit 1 a recharge activity's reward
   int32_t chair = 0;
 };
 inline constexpr auto kWealthUpdate = layout::Make<WealthUpdate>(
-    116, I32(0, &WealthUpdate::userId), I32(4, &WealthUpdate::kind), I32(8, &WealthUpdate::selector),
+    116, I32(0, &WealthUpdate::userId), I32(4, &WealthUpdate::destination), I32(8, &WealthUpdate::currency),
     I32(12, &WealthUpdate::gameId), I32(24, &WealthUpdate::value), I32(32, &WealthUpdate::amount),
-    I32(112, &WealthUpdate::chair));
-inline constexpr auto kWealthUpdateHooked = layout::Relocate(kWealthUpdate, 156, {0, 4, 8, 12, 24, 32, 152});
+    I32(40, &WealthUpdate::flags), I32(112, &WealthUpdate::chair));
+inline constexpr auto kWealthUpdateHooked = layout::Relocate(kWealthUpdate, 156, {0, 4, 8, 12, 24, 32, 40, 152});
 
 // The seats' names: eight entries of 52 bytes, a nickname at the start of
 // each.
@@ -289,17 +317,6 @@ struct MatchTableUpdate {
   MATCH_TABLE_RECORD table{};
   std::vector<MATCH_PLAYER_RECORD> players;
 };
-// A silver or points value (211600, 211601) with the body as it came,
-// which the views read their own fields of.
-struct SilverUpdate {
-  WealthValue value;
-  std::vector<uint8_t> body;
-};
-// A wealth update of either form (211930, 211931) with the body as it came.
-struct WealthChange {
-  WealthUpdate update;
-  std::vector<uint8_t> body;
-};
 
 // The spectator's enter reply (210210): in rooms whose seated players take
 // character changes only for themselves the seats come first and the
@@ -317,9 +334,8 @@ layout::Result Read(const uint8_t* body, size_t length, LookOnSeats& out);
 layout::Result Read(const uint8_t* body, size_t length, SeatsUpdate& out);
 layout::Result Read(const uint8_t* body, size_t length, SeatListUpdate& out);
 layout::Result Read(const uint8_t* body, size_t length, SeatNames& out);
+// The silver change, with the base silver when the body holds it.
+layout::Result Read(const uint8_t* body, size_t length, SilverChange& out);
 layout::Result Read(const uint8_t* body, size_t length, MatchTableUpdate& out);
-layout::Result Read(const uint8_t* body, size_t length, SilverUpdate& out);
-// `hooked`: the second form (211931), whose chair lies further on.
-layout::Result Read(const uint8_t* body, size_t length, bool hooked, WealthChange& out);
 
 }  // namespace table_layout

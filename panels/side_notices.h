@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/body_layouts.h"
+#include "net/table_bodies.h"
 #include "platform/record_layout.h"
 
 // Another player's chat line (201210).
@@ -40,34 +41,11 @@ struct AmuletSkillNotice {
   std::vector<int32_t> points;
 };
 
-// A player's silver moved (211600, through the application).
-enum SilverNoticeKind : int32_t {
-  kSilverTakenFromSafeBox = 1,
-  kSilverPutIntoSafeBox = 2,
-  kSilverAllowanceClaimed = 3,
-  kSilverRewardClaimed = 4,
-};
-struct SilverNotice {
-  int32_t userId = 0;
-  int32_t chair = 0;  // read by the application only
-  int32_t kind = 0;   // SilverNoticeKind
-  int32_t amount = 0;
-  int32_t silver = 0;      // what the player holds now
-  int32_t baseSilver = 0;  // the table's base silver
-};
-
-// A recharge or prize paid (211930, through the application).
-enum PrizeDestination : int32_t { kPrizeToSafeBox = 0, kPrizeToBackupBox = 1, kPrizeIntoGame = 2 };
-enum PrizeCurrency : int32_t { kPrizeSilver = 0, kPrizePoints = 1, kPrizeTongbao = 2 };
-struct PrizeNotice {
-  int32_t userId = 0;
-  int32_t destination = 0;  // PrizeDestination
-  int32_t currency = 0;     // PrizeCurrency
-  int32_t gameId = 0;
-  int32_t held = 0;      // the amount now held
-  int32_t received = 0;  // the amount received
-  int32_t flags = 0;     // bit 0 a recharge, bit 1 a recharge activity's reward
-};
+// A player's silver moved (211600) and a recharge or prize paid (211930)
+// reach the panel through the application as the records the sink decoded
+// (net/table_bodies.h).
+using SilverNotice = table_layout::SilverChange;
+using PrizeNotice = table_layout::WealthUpdate;
 
 // The lottery's state (214100) and its update (214101): the same words in
 // another order, and the server's text, which replaces them when given.
@@ -131,13 +109,6 @@ inline constexpr auto kChatMessage =
 inline constexpr auto kAmuletSkill = layout::Make<AmuletSkillNotice>(
     36 + 4 * kAmuletChairs, I32(0, &AmuletSkillNotice::flags), I32s(4, kAmuletChairs, &AmuletSkillNotice::userIds),
     I32s(36, kAmuletChairs, &AmuletSkillNotice::points));
-inline constexpr auto kSilver = layout::Make<SilverNotice>(
-    24, I32(0, &SilverNotice::userId), I32(4, &SilverNotice::chair), I32(8, &SilverNotice::kind),
-    I32(12, &SilverNotice::amount), I32(16, &SilverNotice::silver), I32(20, &SilverNotice::baseSilver));
-inline constexpr auto kPrize = layout::Make<PrizeNotice>(
-    44, I32(0, &PrizeNotice::userId), I32(4, &PrizeNotice::destination), I32(8, &PrizeNotice::currency),
-    I32(12, &PrizeNotice::gameId), I32(24, &PrizeNotice::held), I32(32, &PrizeNotice::received),
-    I32(40, &PrizeNotice::flags));
 inline constexpr auto kLotteryInfo = layout::Make<LotteryInfoNotice>(
     40, I32(0, &LotteryInfoNotice::userId), I32(4, &LotteryInfoNotice::remaining), I32(8, &LotteryInfoNotice::played),
     I32(12, &LotteryInfoNotice::gamesPerDraw), I32(16, &LotteryInfoNotice::maximum),

@@ -426,9 +426,7 @@ int SubSystem::OnEvent(const EventRecord& record) {
       break;
     case FE_TABLE_CHANGE: OnTableChanged(); break;
     case SilverChangeRelay::kId:
-      if (SilverNotice n; ReadNotice(side_notice::kSilver, SilverChangeRelay::Param1(record),
-                                     SilverChangeRelay::Param2(record), "211600", n))
-        OnSilverNotice(n);
+      if (const SilverNotice* n = SilverChangeRelay::Param1(record)) OnSilverNotice(*n);
       break;
     case FE_RANKING_SORTED:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->RebuildList();
@@ -515,9 +513,7 @@ int SubSystem::OnEvent(const EventRecord& record) {
       if (ChatBox* box = FindChatBox()) box->Clear();
       break;
     case WealthChangeRelay::kId:
-      if (PrizeNotice n; ReadNotice(side_notice::kPrize, WealthChangeRelay::Param1(record),
-                                    WealthChangeRelay::Param2(record), "211930", n))
-        OnPrizeNotice(n);
+      if (const PrizeNotice* n = WealthChangeRelay::Param1(record)) OnPrizeNotice(*n);
       break;
     default: break;
   }

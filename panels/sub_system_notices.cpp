@@ -195,19 +195,19 @@ void SubSystem::OnSilverNotice(const SilverNotice& notice) {
   const std::string nick = EscapeMarkup(Host()->GetUserName(user));
   const std::string sys = kSystem;
   switch (notice.kind) {
-    case kSilverTakenFromSafeBox:
+    case table_layout::kSilverTakenFromSafeBox:
       Notice(plat::FormatText("%s<c=255>%s<>从保险箱中取出<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
-    case kSilverPutIntoSafeBox:
+    case table_layout::kSilverPutIntoSafeBox:
       Notice(plat::FormatText("%s<c=255>%s<>存入<c=255>%d<>两银子到保险箱, 现有<c=255>%d<>两银子 \r\n", sys.c_str(),
                         nick.c_str(), amount, now));
       break;
-    case kSilverAllowanceClaimed:
+    case table_layout::kSilverAllowanceClaimed:
       Notice(plat::FormatText("%s<c=255>%s<>领取了低保到%s, 共<c=255>%d<>两银子 \r\n", sys.c_str(), nick.c_str(), "游戏",
                         amount));
       break;
-    case kSilverRewardClaimed:
+    case table_layout::kSilverRewardClaimed:
       if (user == Host()->GetUserId())
         Notice(plat::FormatText("%s您领取了<c=255>%d<>两银子奖励到游戏, 现有<c=255>%d<>两银子 \r\n", sys.c_str(), amount,
                           now));
@@ -222,19 +222,19 @@ void SubSystem::OnSilverNotice(const SilverNotice& notice) {
 }
 
 void SubSystem::OnPrizeNotice(const PrizeNotice& notice) {
-  const int32_t user = notice.userId, held = notice.held, received = notice.received;
+  const int32_t user = notice.userId, held = notice.value, received = notice.amount;
   const char* prefix = (notice.flags & 1) ? "充值成功 " : (notice.flags & 2) ? "充值活动奖励成功 " : "";
   std::string value, gain;
   switch (notice.currency) {
-    case kPrizeSilver:
+    case table_layout::kPrizeSilver:
       value = plat::FormatText("银子<c=255>%d<>两", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>两银子, 现有<c=255>%d<>两银子 \r\n", prefix, received, held);
       break;
-    case kPrizePoints:
+    case table_layout::kPrizePoints:
       value = plat::FormatText("积分<c=255>%d<>", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>积分, 现有<c=255>%d<>积分 \r\n", prefix, received, held);
       break;
-    case kPrizeTongbao:
+    case table_layout::kPrizeTongbao:
       value = plat::FormatText("通宝<c=255>%d<>", received);
       gain = plat::FormatText("%s得到了<c=255>%d<>通宝, 现有<c=255>%d<>通宝 \r\n", prefix, received, held);
       break;
@@ -243,7 +243,7 @@ void SubSystem::OnPrizeNotice(const PrizeNotice& notice) {
       return;
   }
   switch (notice.destination) {
-    case kPrizeIntoGame:
+    case table_layout::kPrizeIntoGame:
       if (notice.gameId == Host()->GetGameId()) {
         if (user == Host()->GetUserId())
           Notice(plat::FormatText(" <z=qz系统通知> 您%s", gain.c_str()));
@@ -254,10 +254,10 @@ void SubSystem::OnPrizeNotice(const PrizeNotice& notice) {
         Notice(plat::FormatText(" <z=qz系统通知> 您在其他游戏%s", gain.c_str()));
       }
       break;
-    case kPrizeToSafeBox:
+    case table_layout::kPrizeToSafeBox:
       Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到保险箱领取 \r\n", prefix, value.c_str()));
       break;
-    case kPrizeToBackupBox:
+    case table_layout::kPrizeToBackupBox:
       Notice(plat::FormatText(" <z=qz系统通知> 您%s得到了%s, 请到后备箱领取 \r\n", prefix, value.c_str()));
       break;
     default: break;

@@ -34,7 +34,7 @@ class SeatApp : public testsupport::RecordingApp {
   PLAYER_RECORD* SeatRecord(int chair) override { return records.MutableSeat(chair); }
   bool IsSeatOccupied(int chair) const override { return records.IsSeatOccupied(chair); }
   std::string GetSeatDisplayName(int chair) const override { return records.GetSeatDisplayName(chair); }
-  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records.SetPlayerSilver(s); }
+  void SetPlayerSilver(const table_layout::SilverChange& s) override { records.SetPlayerSilver(s); }
   void SetPlayerPoints(const table_layout::WealthValue& p) override { records.SetPlayerPoints(p); }
   void SetSeatsFromList(const table_layout::SeatListUpdate& l) override { records.SetSeatsFromList(l); }
   void SetSeatsFromTable(const table_layout::LookOnSeats& t) override { records.SetSeatsFromTable(t); }

@@ -86,10 +86,10 @@ class QuietApp : public testsupport::RecordingApp {
   void SetSeatNames(const table_layout::SeatNames& names) override { records.SetSeatNames(names); }
   void SetMatchTable(const table_layout::MatchTableUpdate& t) override { records.SetMatchTable(t); }
   void UpdatePlayerAfterRound(const table_layout::AfterRound& a) override { records.UpdatePlayerAfterRound(a); }
-  void SetPlayerSilver(const table_layout::SilverUpdate& s) override { records.SetPlayerSilver(s); }
+  void SetPlayerSilver(const table_layout::SilverChange& s) override { records.SetPlayerSilver(s); }
   void SetPlayerPoints(const table_layout::WealthValue& p) override { records.SetPlayerPoints(p); }
-  void UpdatePlayerWealth(const table_layout::WealthChange& c) override { records.UpdatePlayerWealth(c, false); }
-  void UpdatePlayerWealthHooked(const table_layout::WealthChange& c) override { records.UpdatePlayerWealth(c, true); }
+  void UpdatePlayerWealth(const table_layout::WealthUpdate& w) override { records.UpdatePlayerWealth(w, false); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthUpdate& w) override { records.UpdatePlayerWealth(w, true); }
   int SetPlayerCharacter(const table_layout::PlayerChange& c) override { return records.SetPlayerCharacter(c); }
   int SetPlayerFlagBit0(const table_layout::PlayerChange& c) override { return records.SetPlayerFlagBit0(c); }
   void StoreRanking(const uint8_t* b, size_t n) override { Touch(b, n); }

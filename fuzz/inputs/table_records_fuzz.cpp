@@ -21,8 +21,8 @@ class TouchingListener : public TableRecordsListener {
   void ResetUserList() override {}
   void RefreshAdvertBar() override {}
   void RefreshPlayerCard() override {}
-  void OnSilverChanged(const table_layout::SilverUpdate& s) override { Touch(s.body.data(), s.body.size()); }
-  void OnWealthShown(const table_layout::WealthChange& c) override { Touch(c.body.data(), c.body.size()); }
+  void OnSilverChanged(const table_layout::SilverChange& s) override { Touch(&s.silver, sizeof(s.silver)); }
+  void OnWealthShown(const table_layout::WealthUpdate& u) override { Touch(&u.value, sizeof(u.value)); }
   void OnWealthUpdated(const table_layout::WealthUpdate& u) override { Touch(&u.value, sizeof(u.value)); }
   void OnSeatNames(const table_layout::SeatNames& names) override {
     for (const table_layout::SeatName& n : names.names) Touch(n.nickname);
@@ -85,12 +85,13 @@ bool Run(TableRecords& t, uint8_t op, const uint8_t* b, size_t n) {
     case 6: return t.OnRoundResult(b, n);
     case 7:
       return ReadWith<table_layout::AfterRound>(table_layout::kAfterRound, b, n, [&](const auto& r) { return t.UpdatePlayerAfterRound(r), true; });
-    case 8: return Decoded<table_layout::SilverUpdate>(b, n, [&](const auto& r) { t.SetPlayerSilver(r); });
+    case 8:
+      return ReadWith<table_layout::SilverChange>(table_layout::kSilverChange, b, n, [&](const auto& r) { return t.SetPlayerSilver(r), true; });
     case 9: return ReadWith<table_layout::WealthValue>(table_layout::kWealthValue, b, n, [&](const auto& r) { return t.SetPlayerPoints(r), true; });
     case 10:
-      return Decoded<table_layout::WealthChange>(b, n, [&](const auto& r) { t.UpdatePlayerWealth(r, false); }, false);
+      return ReadWith<table_layout::WealthUpdate>(table_layout::kWealthUpdate, b, n, [&](const auto& r) { return t.UpdatePlayerWealth(r, false), true; });
     case 11:
-      return Decoded<table_layout::WealthChange>(b, n, [&](const auto& r) { t.UpdatePlayerWealth(r, true); }, true);
+      return ReadWith<table_layout::WealthUpdate>(table_layout::kWealthUpdateHooked, b, n, [&](const auto& r) { return t.UpdatePlayerWealth(r, true), true; });
     case 12: return Decoded<table_layout::SeatNames>(b, n, [&](const auto& r) { t.SetSeatNames(r); });
     case 13:
       return ReadWith<table_layout::PlayerChange>(table_layout::kPlayerChange, b, n, [&](const auto& r) { return t.SetPlayerCharacter(r) != 0; });

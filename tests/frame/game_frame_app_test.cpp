@@ -736,9 +736,13 @@ class RecordingSide : public RectScene {
  public:
   int OnEvent(const EventRecord& r) override {
     events.push_back({r.messageId, r.param2});
+    // The borrowed silver and wealth records, read while the event lasts.
+    if (r.messageId == SilverChangeRelay::kId) silverHeld = SilverChangeRelay::Param1(r)->silver;
+    if (r.messageId == WealthChangeRelay::kId) wealthReceived = WealthChangeRelay::Param1(r)->amount;
     return 1;
   }
   std::vector<std::pair<int32_t, intptr_t>> events;
+  int32_t silverHeld = -1, wealthReceived = -1;
 };
 
 // The host operations the root view and the match screens ask of the real
@@ -787,31 +791,16 @@ TEST_F(TimerTest, TheApplicationGivesTheRootViewItsWindowFilesAndMatchData) {
   app.GetMainWnd()->DestroyWindow();
 }
 
-TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanelWithTheirLength) {
+TEST_F(TimerTest, SilverAndWealthRecordsReachTheSidePanel) {
   TestApp app;
   GameFrameView* root = OpenMainWindow(app);
   ASSERT_NE(root, nullptr);
   auto* side = new RecordingSide;
   root->AttachSubSystem(side);
-  std::vector<uint8_t> silver(20, 0);
-  int32_t chair = 2, changed = 1, value = 900;
-  std::memcpy(silver.data() + 4, &chair, 4);
-  std::memcpy(silver.data() + 8, &changed, 4);
-  std::memcpy(silver.data() + 16, &value, 4);
-  table_layout::SilverUpdate silverUpdate;
-  ASSERT_TRUE(table_layout::Read(silver.data(), silver.size(), silverUpdate));
-  app.SetPlayerSilver(silverUpdate);
-  std::vector<uint8_t> wealth(116, 0);
-  table_layout::WealthChange wealthChange;
-  ASSERT_TRUE(table_layout::Read(wealth.data(), wealth.size(), false, wealthChange));
-  app.UpdatePlayerWealth(wealthChange);
-  auto got = [&](int32_t id) {
-    for (const auto& e : side->events)
-      if (e.first == id) return e.second;
-    return static_cast<intptr_t>(-1);
-  };
-  EXPECT_EQ(got(80000021), 20) << "the silver record with its length";
-  EXPECT_EQ(got(80000104), 116) << "the wealth record with its length";
+  app.SetPlayerSilver({.chair = 2, .kind = table_layout::kSilverTakenFromSafeBox, .silver = 900});
+  app.UpdatePlayerWealth({.amount = 70});
+  EXPECT_EQ(side->silverHeld, 900);
+  EXPECT_EQ(side->wealthReceived, 70);
   EXPECT_EQ(app.FindUserRecord(1001)->silver, 900);
   app.GetMainWnd()->DestroyWindow();
 }

@@ -32,7 +32,7 @@ class SeatApp : public testsupport::RecordingApp {
   void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override {
     records.PlayerRecordFromWire(r, wire);
   }
-  void SetPlayerSilver(const table_layout::SilverUpdate& silver) override {
+  void SetPlayerSilver(const table_layout::SilverChange& silver) override {
     Note("SetPlayerSilver");
     records.SetPlayerSilver(silver);
   }

@@ -46,7 +46,8 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
   EXPECT_EQ(order[2].id, FE_REBUILD_USER_LIST);
   EXPECT_EQ(rig.view->table->heard.back().userId, 7);
 
-  const uint8_t body[44] = {};
+  const table_layout::SilverChange silver{.userId = 7, .silver = 900};
+  const table_layout::WealthUpdate wealth{.userId = 7, .amount = 70};
   const table_layout::SeatNames names;
   struct Case {
     const char* name;
@@ -63,8 +64,8 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
       {"updated", [&] { rig.view->OnPlayerUpdated(p); }, {PlayerUpdatedRelay::kId},
        {PlayerUpdatedRelay::kId, FE_REBUILD_USER_LIST}},
       {"20", [&] { rig.view->RelayEvent20(); }, {FE_TABLE_CHANGE}, {FE_TABLE_CHANGE, FE_REBUILD_USER_LIST}},
-      {"21", [&] { rig.view->RelayEvent21(body, sizeof body); }, {SilverChangeRelay::kId}, {SilverChangeRelay::kId}},
-      {"104", [&] { rig.view->SendSubSystemEvent104(body, sizeof body); }, {}, {WealthChangeRelay::kId}},
+      {"21", [&] { rig.view->RelayEvent21(silver); }, {SilverChangeRelay::kId}, {SilverChangeRelay::kId}},
+      {"104", [&] { rig.view->SendSubSystemEvent104(wealth); }, {}, {WealthChangeRelay::kId}},
       {"62", [&] { rig.view->RelayEvent62(names); }, {SeatNamesRelay::kId}, {SeatNamesRelay::kId}},
       {"3", [&] { rig.view->SendMainGameEvent3(); }, {FE_REPLAY_RESTORED}, {}},
   };
@@ -76,14 +77,13 @@ TEST(RootViewRelays, TableViewFirstThenSidePanelThenTheUserList) {
     EXPECT_EQ(Ids(rig.view->table->heard), c.table);
     EXPECT_EQ(Ids(rig.view->side->heard), c.side);
   }
-  // The record relays carry their body and its length.
+  // The record relays lend their records.
   rig.view->side->heard.clear();
-  rig.view->RelayEvent21(body, 24);
-  rig.view->SendSubSystemEvent104(body, sizeof body);
+  rig.view->RelayEvent21(silver);
+  rig.view->SendSubSystemEvent104(wealth);
   ASSERT_EQ(rig.view->side->heard.size(), 2u);
-  EXPECT_EQ(rig.view->side->heard[0].p1, reinterpret_cast<intptr_t>(body));
-  EXPECT_EQ(rig.view->side->heard[0].p2, 24);
-  EXPECT_EQ(rig.view->side->heard[1].p2, 44);
+  EXPECT_EQ(rig.view->side->heard[0].p1, reinterpret_cast<intptr_t>(&silver));
+  EXPECT_EQ(rig.view->side->heard[1].p1, reinterpret_cast<intptr_t>(&wealth));
   // Relay 11 refreshes the idle-start seconds first.
   EXPECT_EQ(rig.view->table->idleLoads, 1);
 }

@@ -426,13 +426,14 @@ TEST_F(RecordedAppTest, NoticesOfTheApplication) {
   app.OnReplaySaved("/tmp/r<1>/a.rep");
   EXPECT_EQ(app.ReplayFile(), "/tmp/r<1>/a.rep");
   EXPECT_NE(app.chat.back().find("<url_text=/tmp/r#<1#>, /tmp/r#<1#>/a.rep>"), std::string::npos) << app.chat.back();
-  table_layout::WealthUpdate wealth{.userId = 5, .kind = 2, .amount = 800};
+  table_layout::WealthUpdate wealth{.userId = 5, .destination = table_layout::kPrizeIntoGame, .amount = 800};
   app.OnWealthUpdated(wealth);
   ASSERT_EQ(app.chat.size(), 3u);
   EXPECT_NE(app.chat.back().find("<c=255>800<>"), std::string::npos);
   wealth.userId = 6;  // another user
   app.OnWealthUpdated(wealth);
-  wealth = {.userId = 5, .kind = 2, .selector = 1, .amount = 800};  // points, not silver
+  wealth = {.userId = 5, .destination = table_layout::kPrizeIntoGame, .currency = table_layout::kPrizePoints,
+            .amount = 800};  // points, not silver
   app.OnWealthUpdated(wealth);
   EXPECT_EQ(app.chat.size(), 3u);
   // A round start outside the viewer writes its two chat lines.

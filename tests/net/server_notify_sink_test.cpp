@@ -78,10 +78,10 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   void SetMatchTable(const table_layout::MatchTableUpdate&) override { Hook("SetMatchTable"); }
   void SetSeatsFromList(const table_layout::SeatListUpdate&) override { Hook("SetSeatsFromList"); }
   void UpdatePlayerAfterRound(const table_layout::AfterRound&) override { Hook("UpdatePlayerAfterRound"); }
-  void SetPlayerSilver(const table_layout::SilverUpdate&) override { Hook("SetPlayerSilver"); }
+  void SetPlayerSilver(const table_layout::SilverChange&) override { Hook("SetPlayerSilver"); }
   void SetPlayerPoints(const table_layout::WealthValue&) override { Hook("SetPlayerPoints"); }
-  void UpdatePlayerWealth(const table_layout::WealthChange&) override { Hook("UpdatePlayerWealth"); }
-  void UpdatePlayerWealthHooked(const table_layout::WealthChange&) override { Hook("UpdatePlayerWealthHooked"); }
+  void UpdatePlayerWealth(const table_layout::WealthUpdate&) override { Hook("UpdatePlayerWealth"); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthUpdate&) override { Hook("UpdatePlayerWealthHooked"); }
   int SetPlayerCharacter(const table_layout::PlayerChange&) override { return Hook("SetPlayerCharacter"); }
   int SetPlayerFlagBit0(const table_layout::PlayerChange&) override { return Hook("SetPlayerFlagBit0"); }
   void SetEntered() override { Hook("SetEntered"); }
@@ -196,7 +196,9 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
       {211190, Body(8), {"side:80000026"}, {"MatchState:600", "Root.QueueMatchEnd"}},
       {211910, Body(416), {}, {"SetSeatNames"}},
       {211510, Body(64), {}, {"UpdatePlayerAfterRound"}},
-      {211600, Body(20), {}, {"SetPlayerSilver"}},
+      {211600, Body(24), {}, {"SetPlayerSilver"}},
+      {211600, Body(20), {}, {"SetPlayerSilver"}},  // without the base silver
+      {211600, Body(19), {}, {}},
       {211601, Body(20), {}, {"SetPlayerPoints"}},
       {211930, Body(116), {}, {"UpdatePlayerWealth"}},
       {211931, Body(156), {}, {"UpdatePlayerWealthHooked"}},

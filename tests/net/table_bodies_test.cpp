@@ -75,12 +75,12 @@ TEST(TableBodies, SingleFieldUpdates) {
   ASSERT_EQ(value.size(), 20u);
   ExpectWords(value, {{4, 2}, {8, 1}, {16, 500}});
 
-  const WealthUpdate w{7, 2, 1, 3, 99, 800, 4};
+  const WealthUpdate w{7, kPrizeIntoGame, kPrizePoints, 3, 99, 800, 2, 4};
   const std::vector<uint8_t> shown = kWealthUpdate.Write(w), hooked = kWealthUpdateHooked.Write(w);
   ASSERT_EQ(shown.size(), 116u);
   ASSERT_EQ(hooked.size(), 156u);
-  ExpectWords(shown, {{0, 7}, {4, 2}, {8, 1}, {12, 3}, {24, 99}, {32, 800}, {112, 4}});
-  ExpectWords(hooked, {{0, 7}, {24, 99}, {32, 800}, {112, 0}, {152, 4}});
+  ExpectWords(shown, {{0, 7}, {4, 2}, {8, 1}, {12, 3}, {24, 99}, {32, 800}, {40, 2}, {112, 4}});
+  ExpectWords(hooked, {{0, 7}, {24, 99}, {32, 800}, {40, 2}, {112, 0}, {152, 4}});
   WealthUpdate back;
   ASSERT_TRUE(kWealthUpdateHooked.Read(hooked, back));
   EXPECT_EQ(back.chair, 4);
@@ -167,25 +167,35 @@ TEST(TableBodies, MatchTableKeepsItsPlayersWhole) {
   EXPECT_FALSE(Read(negative.data(), negative.size(), m)) << "a negative count";
 }
 
-TEST(TableBodies, SilverAndWealthKeepTheirBodies) {
-  std::vector<uint8_t> silver = kWealthValue.Write({2, 1, 500});
-  silver.resize(24, 7);  // the views read the bytes after the fixed part too
-  SilverUpdate s;
-  ASSERT_TRUE(Read(silver.data(), silver.size(), s));
-  EXPECT_EQ(s.value.value, 500);
-  EXPECT_EQ(s.body, silver);
-  EXPECT_FALSE(Read(silver.data(), 19, s));
+// The silver change and the wealth update carry every field the
+// application and the side panel read, from one layout each.
+TEST(TableBodies, SilverChangeAndWealthUpdateBothWays) {
+  const SilverChange s{7, 2, kSilverRewardClaimed, 300, -12, 50};
+  std::vector<uint8_t> silver = kSilverChange.Write(s);
+  kSilverChangeBase.WriteInto(silver, s);
+  ASSERT_EQ(silver.size(), 24u);
+  ExpectWords(silver, {{0, 7}, {4, 2}, {8, 4}, {12, 300}, {16, -12}, {20, 50}});
+  SilverChange sBack;
+  ASSERT_TRUE(Read(silver.data(), silver.size(), sBack));
+  EXPECT_EQ(sBack.amount, 300);
+  EXPECT_EQ(sBack.silver, -12);
+  EXPECT_EQ(sBack.baseSilver, 50);
+  SilverChange without;
+  ASSERT_TRUE(Read(silver.data(), 20, without)) << "servers and stored replays send no base silver";
+  EXPECT_EQ(without.silver, -12);
+  EXPECT_EQ(without.baseSilver, 0);
+  EXPECT_FALSE(Read(silver.data(), 19, without));
 
-  const WealthUpdate w{7, 2, 0, 3, 99, 800, 4};
+  const WealthUpdate w{7, kPrizeIntoGame, kPrizeSilver, 3, 99, 800, 1, 4};
   const std::vector<uint8_t> hooked = kWealthUpdateHooked.Write(w);
-  WealthChange c;
-  ASSERT_TRUE(Read(hooked.data(), hooked.size(), true, c));
-  EXPECT_EQ(c.update.amount, 800);
-  EXPECT_EQ(c.update.chair, 4);
-  EXPECT_EQ(c.body, hooked);
-  ASSERT_TRUE(Read(hooked.data(), hooked.size(), false, c));
-  EXPECT_EQ(c.update.chair, 0) << "the first form reads its chair at 112";
-  EXPECT_FALSE(Read(hooked.data(), 155, true, c));
+  WealthUpdate back;
+  ASSERT_TRUE(kWealthUpdateHooked.Read(hooked, back));
+  EXPECT_EQ(back.amount, 800);
+  EXPECT_EQ(back.flags, 1);
+  EXPECT_EQ(back.chair, 4);
+  ASSERT_TRUE(kWealthUpdate.Read(hooked, back));
+  EXPECT_EQ(back.chair, 0) << "the first form reads its chair at 112";
+  EXPECT_FALSE(kWealthUpdateHooked.Read(hooked.data(), 155, back));
 }
 
 }  // namespace

@@ -132,28 +132,6 @@ TEST(PanelRecords, AmuletSkill) {
   EXPECT_EQ(read.points[1], 40);
 }
 
-TEST(PanelRecords, SilverAndPrize) {
-  SilverNotice silver;
-  silver.userId = 7;
-  silver.chair = 2;
-  silver.kind = kSilverRewardClaimed;
-  silver.amount = 300;
-  silver.silver = -12;
-  silver.baseSilver = 50;
-  CheckBothWays(side_notice::kSilver, silver, Golden(24, {{0, 7}, {4, 2}, {8, 4}, {12, 300}, {16, -12}, {20, 50}}));
-
-  PrizeNotice prize;
-  prize.userId = 7;
-  prize.destination = kPrizeIntoGame;
-  prize.currency = kPrizeTongbao;
-  prize.gameId = 31;
-  prize.held = 900;
-  prize.received = 100;
-  prize.flags = 2;
-  CheckBothWays(side_notice::kPrize, prize,
-                Golden(44, {{0, 7}, {4, 2}, {8, 2}, {12, 31}, {24, 900}, {32, 100}, {40, 2}}));
-}
-
 TEST(PanelRecords, LotteryNotices) {
   // The state and the update carry the same words in another order.
   LotteryInfoNotice info;

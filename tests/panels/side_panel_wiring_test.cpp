@@ -240,26 +240,21 @@ class RelayFixture : public SideFixture {
 TEST_F(RelayFixture, SilverAndPrizeNoticeLinesAppear) {
   MakeInView();
   ASSERT_TRUE(panel->IsAttached());
-  std::vector<uint8_t> silver = Body(24, {{0, 2}, {8, 1}, {12, 500}, {16, 900}});
+  const table_layout::SilverChange silver{
+      .userId = 2, .kind = table_layout::kSilverTakenFromSafeBox, .amount = 500, .silver = 900};
   size_t before = host.lines.size();
-  view->RelayEvent21(silver.data(), silver.size());
+  view->RelayEvent21(silver);
   ASSERT_EQ(host.lines.size(), before + 1);
   EXPECT_EQ(host.lines.back(),
             G(" <z=qz系统通知> <c=255>对家<>从保险箱中取出<c=255>500<>两银子, 现有<c=255>900<>两银子 \r\n"));
 
-  std::vector<uint8_t> prize = Body(44, {{0, 1}, {4, 2}, {8, 0}, {12, 30}, {24, 900}, {32, 100}, {40, 1}});
+  const table_layout::WealthUpdate prize{.userId = 1, .destination = table_layout::kPrizeIntoGame,
+                                         .currency = table_layout::kPrizeSilver, .gameId = 30, .value = 900,
+                                         .amount = 100, .flags = 1};
   before = host.lines.size();
-  view->SendSubSystemEvent104(prize.data(), prize.size());
+  view->SendSubSystemEvent104(prize);
   ASSERT_EQ(host.lines.size(), before + 1);
   EXPECT_EQ(host.lines.back(), G(" <z=qz系统通知> 您充值成功 得到了<c=255>100<>两银子, 现有<c=255>900<>两银子 \r\n"));
-
-  // Short or missing bodies write nothing.
-  before = host.lines.size();
-  view->RelayEvent21(silver.data(), 23);
-  view->RelayEvent21(nullptr, 24);
-  view->SendSubSystemEvent104(prize.data(), 43);
-  view->SendSubSystemEvent104(nullptr, 44);
-  EXPECT_EQ(host.lines.size(), before);
 }
 
 }  // namespace

@@ -193,7 +193,7 @@ class RoutingPanel : public SubSystem {
   // Each notice names the word of its body that the test set to tell it.
   void Heard(const char* name, int32_t word) { heard.push_back(std::string(name) + ":" + std::to_string(word)); }
   void OnSilverNotice(const SilverNotice& n) override { Heard("OnSilverNotice", n.amount); }
-  void OnPrizeNotice(const PrizeNotice& n) override { Heard("OnPrizeNotice", n.received); }
+  void OnPrizeNotice(const PrizeNotice& n) override { Heard("OnPrizeNotice", n.amount); }
   void OnPlayerChat(const PlayerChatNotice& n) override { Heard("OnPlayerChat", n.senderId); }
   void OnChatMessage(const ChatMessageNotice& n) override { Heard("OnChatMessage", n.type); }
   void OnAmuletSkill(const AmuletSkillNotice& n) override { Heard("OnAmuletSkill", n.points.at(0)); }
@@ -219,6 +219,10 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   for (int i = 0; i < 16; ++i) body[4 * i] = static_cast<uint8_t>(100 + i);
   std::memcpy(body + 64, "notice", 7);
   const intptr_t rec = reinterpret_cast<intptr_t>(&record), b = reinterpret_cast<intptr_t>(body);
+  // The silver and wealth records come decoded by the sink.
+  const SilverNotice silver{.amount = 103};
+  const PrizeNotice prize{.amount = 108};
+  const intptr_t silverAt = reinterpret_cast<intptr_t>(&silver), prizeAt = reinterpret_cast<intptr_t>(&prize);
   static const char kText[] = "hello";
   const intptr_t text = reinterpret_cast<intptr_t>(kText);
   struct Row {
@@ -238,7 +242,7 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {PlayerUpdatedRelay::kId, rec, 0, "OnLookerLeave:9"},
       {FE_TABLE_DATA, 0, 0, "OnRandomTable"},
       {FE_TABLE_CHANGE, 0, 0, "OnTableChanged"},
-      {SilverChangeRelay::kId, b, 24, "OnSilverNotice:103"},
+      {SilverChangeRelay::kId, silverAt, 0, "OnSilverNotice:103"},
       {FE_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
       {EV_SIDE_CHAT_201210, b, 48, "OnPlayerChat:100"},
       {EV_SIDE_CHAT_211200, b, 36, "OnChatMessage:102"},
@@ -255,7 +259,7 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
       {SP_SUBMIT, NewEventBlock(kText, sizeof kText), 0, "SendChat:hello"},
       {QuickPhrasePick::kId, text, 0, "SendChat:hello"},
-      {WealthChangeRelay::kId, b, 44, "OnPrizeNotice:108"},
+      {WealthChangeRelay::kId, prizeAt, 0, "OnPrizeNotice:108"},
   };
   for (const Row& r : rows) {
     p->heard.clear();
@@ -265,12 +269,11 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   }
   // A notice body one byte shorter than its layout's fixed part is dropped.
   const std::pair<int32_t, size_t> fixedParts[] = {
-      {SilverChangeRelay::kId, side_notice::kSilver.size},       {EV_SIDE_CHAT_201210, side_notice::kPlayerChat.size},
+      {EV_SIDE_CHAT_201210, side_notice::kPlayerChat.size},
       {EV_SIDE_CHAT_211200, side_notice::kChatMessage.size},   {EV_RELAY_211900, side_notice::kAmuletSkill.size},
       {EV_RELAY_214100, side_notice::kLotteryInfo.size},   {EV_RELAY_214101, side_notice::kLotteryInfo2.size},
       {EV_RELAY_214102, side_notice::kLotteryResult.size}, {EV_RELAY_214103, side_notice::kLotteryBroadcast.size},
       {EV_RELAY_ERROR_TEXT, side_notice::kServerText.size},     {EV_RELAY_214110, side_notice::kTaskAward.size},
-      {WealthChangeRelay::kId, side_notice::kPrize.size},
   };
   for (const auto& [id, size] : fixedParts) {
     p->heard.clear();
@@ -521,8 +524,21 @@ TEST_P(SideNotices, WriteTheirLines) {
   const NoticeCase& c = GetParam();
   const size_t before = host.lines.size();
   std::vector<uint8_t> body = c.body;
-  panel->OnEvent(MakeEvent(panel->GetId(), c.event, reinterpret_cast<intptr_t>(body.data()),
-                           static_cast<intptr_t>(body.size())));
+  intptr_t p1 = reinterpret_cast<intptr_t>(body.data()), p2 = static_cast<intptr_t>(body.size());
+  // The silver and wealth records reach the panel as the sink decoded them.
+  table_layout::SilverChange silver;
+  table_layout::WealthUpdate wealth;
+  if (c.event == SilverChangeRelay::kId) {
+    ASSERT_TRUE(table_layout::Read(body.data(), body.size(), silver));
+    p1 = reinterpret_cast<intptr_t>(&silver);
+    p2 = 0;
+  } else if (c.event == WealthChangeRelay::kId) {
+    body.resize(table_layout::kWealthUpdate.size);
+    ASSERT_TRUE(table_layout::kWealthUpdate.Read(body, wealth));
+    p1 = reinterpret_cast<intptr_t>(&wealth);
+    p2 = 0;
+  }
+  panel->OnEvent(MakeEvent(panel->GetId(), c.event, p1, p2));
   std::vector<std::string> got(host.lines.begin() + static_cast<long>(before), host.lines.end());
   std::vector<std::string> want;
   for (const std::string& l : c.lines) want.push_back(G(l.c_str()));
@@ -546,7 +562,6 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"other reward", SilverChangeRelay::kId, Body(24, {{0, 2}, {8, 4}, {12, 3}, {16, 4}}),
                    {" <z=qz系统通知> <c=255>对家<>领取了<c=255>3<>两银子奖励到游戏, 现有<c=255>4<>两银子 \r\n"}},
         NoticeCase{"unknown kind", SilverChangeRelay::kId, Body(24, {{8, 9}}), {}},
-        NoticeCase{"short silver body", SilverChangeRelay::kId, Body(23, {{8, 1}}), {}},
         NoticeCase{"prize silver in game", WealthChangeRelay::kId,
                    Body(44, {{0, 1}, {4, 2}, {8, 0}, {12, 30}, {24, 900}, {32, 100}, {40, 1}}),
                    {" <z=qz系统通知> 您充值成功 得到了<c=255>100<>两银子, 现有<c=255>900<>两银子 \r\n"}},

@@ -98,10 +98,10 @@ class RecordingApp : public AppServices {
   void SetSeatNames(const table_layout::SeatNames&) override { Note("SetSeatNames"); }
   void SetMatchTable(const table_layout::MatchTableUpdate&) override { Note("SetMatchTable"); }
   void UpdatePlayerAfterRound(const table_layout::AfterRound&) override { Note("UpdatePlayerAfterRound"); }
-  void SetPlayerSilver(const table_layout::SilverUpdate&) override { Note("SetPlayerSilver"); }
+  void SetPlayerSilver(const table_layout::SilverChange&) override { Note("SetPlayerSilver"); }
   void SetPlayerPoints(const table_layout::WealthValue&) override { Note("SetPlayerPoints"); }
-  void UpdatePlayerWealth(const table_layout::WealthChange&) override { Note("UpdatePlayerWealth"); }
-  void UpdatePlayerWealthHooked(const table_layout::WealthChange&) override { Note("UpdatePlayerWealthHooked"); }
+  void UpdatePlayerWealth(const table_layout::WealthUpdate&) override { Note("UpdatePlayerWealth"); }
+  void UpdatePlayerWealthHooked(const table_layout::WealthUpdate&) override { Note("UpdatePlayerWealthHooked"); }
   int SetPlayerCharacter(const table_layout::PlayerChange&) override { return Note("SetPlayerCharacter"); }
   int SetPlayerFlagBit0(const table_layout::PlayerChange&) override { return Note("SetPlayerFlagBit0"); }
   void StoreRanking(const uint8_t*, size_t n) override { Note("StoreRanking:" + std::to_string(n)); }

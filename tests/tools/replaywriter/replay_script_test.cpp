@@ -59,7 +59,7 @@ class App : public testsupport::RecordingApp {
   bool IsSeatOccupied(int chair) const override { return records.IsSeatOccupied(chair); }
   const PLAYER_RECORD* FindUserRecord(int32_t id) const override { return records.FindUserRecord(id); }
   PLAYER_RECORD* FindUserRecordMutable(int32_t id) override { return records.FindMutable(id); }
-  void SetPlayerSilver(const table_layout::SilverUpdate& silver) override { records.SetPlayerSilver(silver); }
+  void SetPlayerSilver(const table_layout::SilverChange& silver) override { records.SetPlayerSilver(silver); }
   TableRecords records;
 };
 
