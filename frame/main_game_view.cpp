@@ -27,14 +27,14 @@ int MainGameView::OnEvent(const EventRecord& r) {
     case EV_RELAY_CHARACTER:
       OnCharacterChanged(body, n);
       break;
-    case EV_RELAY_214100:
-      OnNotify214100(body, n);
+    case LotteryStateRelay::kId:
+      if (const notify_layout::LotteryNotice* notice = LotteryStateRelay::Param1(r)) OnNotify214100(*notice);
       break;
-    case EV_RELAY_214101:
-      OnNotify214101(body, n);
+    case LotteryUpdateRelay::kId:
+      if (const notify_layout::LotteryNotice* notice = LotteryUpdateRelay::Param1(r)) OnNotify214101(*notice);
       break;
-    case EV_RELAY_214102:
-      OnNotify214102(body, n);
+    case LotteryResultRelay::kId:
+      if (const notify_layout::LotteryNotice* notice = LotteryResultRelay::Param1(r)) OnNotify214102(*notice);
       break;
     case EV_RELAY_214103:
       OnNotify214103(body, n);

@@ -9,6 +9,7 @@
 
 #include "engine/core/rect_scene.h"
 #include "frame/root_view_host.h"
+#include "net/body_layouts.h"
 
 // The view's own event; the notifications that the sink relays to it are
 // the sink's (net/server_notify_sink.h: param1 the body, param2 its length).
@@ -49,9 +50,10 @@ class MainGameView : public RectScene {
   // Hooks of the relayed notifications (bodies borrowed for the call).
   virtual void OnNotify211920(const uint8_t* body, size_t length) {}
   virtual void OnCharacterChanged(const uint8_t* body, size_t length) {}
-  virtual void OnNotify214100(const uint8_t* body, size_t length) {}
-  virtual void OnNotify214101(const uint8_t* body, size_t length) {}
-  virtual void OnNotify214102(const uint8_t* body, size_t length) {}
+  // The lottery's three notices, decoded by the sink.
+  virtual void OnNotify214100(const notify_layout::LotteryNotice& notice) {}
+  virtual void OnNotify214101(const notify_layout::LotteryNotice& notice) {}
+  virtual void OnNotify214102(const notify_layout::LotteryNotice& notice) {}
   virtual void OnNotify214103(const uint8_t* body, size_t length) {}
   virtual void OnServerErrorText(const uint8_t* body, size_t length) {}
   virtual void OnNotify214110(const uint8_t* body, size_t length) {}

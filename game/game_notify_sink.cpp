@@ -15,9 +15,9 @@ const std::vector<GameNotifyRule>& GameNotifyRules() {
       // Kept as far as it reaches, at most the four hands.
       {GAME_NOTIFY_ALL_HANDS, 0},
       {GAME_NOTIFY_RECHARGE_URL, game_layout::kRechargeAddress.size},
-      {NOTIFY_LOTTERY_INFO, game_layout::kLotteryState.size},
-      {NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate.size},
-      {NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult.size},
+      {NOTIFY_LOTTERY_INFO, notify_layout::kLotteryState.size},
+      {NOTIFY_LOTTERY_UPDATE, notify_layout::kLotteryUpdate.size},
+      {NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult.size},
   };
   return rules;
 }
@@ -114,18 +114,18 @@ int CGameNotifySink::OnDiscard(const MjDiscardNotice& n) { return game_->OnDisca
 
 int CGameNotifySink::Relay214100(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(NOTIFY_LOTTERY_INFO, game_layout::kLotteryState, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_INFO, notify_layout::kLotteryState, b, n, notice)) return 0;
   return game_->OnLotteryState(notice);
 }
 
 int CGameNotifySink::Relay214101(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(NOTIFY_LOTTERY_UPDATE, game_layout::kLotteryUpdate, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_UPDATE, notify_layout::kLotteryUpdate, b, n, notice)) return 0;
   return game_->OnLotteryStateUpdate(notice);
 }
 
 int CGameNotifySink::Relay214102(const uint8_t* b, size_t n) {
   LotteryNotice notice;
-  if (!Read(NOTIFY_LOTTERY_RESULT, game_layout::kLotteryResult, b, n, notice)) return 0;
+  if (!Read(NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult, b, n, notice)) return 0;
   return game_->OnLotteryResult(notice);
 }

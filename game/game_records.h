@@ -13,6 +13,7 @@
 
 #include "mahjong/mj_records.h"
 #include "mahjong/mj_requests.h"
+#include "net/body_layouts.h"
 #include "platform/record_layout.h"
 
 // A player's result record: 240 bytes per chair after the game-end record.
@@ -64,19 +65,9 @@ struct LotteryRecord {
   int32_t drawsToday = 0;      // word 5: U draws used today
 };
 
-// A lottery notification (214100 state, 214101 update, 214102 result):
-// the lottery record's words where each body carries them and, in a
-// result, the prize won (LotteryPrize) and its amount.
-struct LotteryNotice {
-  int32_t userId = 0;
-  int32_t drawsRemaining = 0;
-  int32_t roundsPlayed = 0;
-  int32_t roundsPerDraw = 0;
-  int32_t drawsPerDay = 0;
-  int32_t drawsToday = 0;
-  int32_t kind = 0;
-  int32_t amount = 0;
-};
+// A lottery notification (214100 state, 214101 update, 214102 result), as
+// the sink's layouts read it.
+using notify_layout::LotteryNotice;
 
 // The end of the table because a player left (211000), as the game reads it.
 struct SessionEndNotice {
@@ -111,22 +102,9 @@ namespace game_layout {
 using layout::I32;
 using layout::I32s;
 using layout::Text;
-using LN = LotteryNotice;
 using SE = SessionEndNotice;
 using AH = AllHands;
 using RQ = MjRequestFields;
-
-// The lottery notifications; 214100's body is the lottery record itself,
-// its words 0-5 leading it.
-constexpr auto kLotteryState =
-    layout::Make<LN>(24, I32(0, &LN::userId), I32(4, &LN::drawsRemaining), I32(8, &LN::roundsPlayed),
-                     I32(12, &LN::roundsPerDraw), I32(16, &LN::drawsPerDay), I32(20, &LN::drawsToday));
-constexpr auto kLotteryUpdate =
-    layout::Make<LN>(24, I32(0, &LN::userId), I32(4, &LN::drawsPerDay), I32(8, &LN::roundsPerDraw),
-                     I32(12, &LN::drawsRemaining), I32(16, &LN::roundsPlayed), I32(20, &LN::drawsToday));
-constexpr auto kLotteryResult = layout::Make<LN>(
-    32, I32(0, &LN::userId), I32(4, &LN::kind), I32(8, &LN::amount), I32(12, &LN::drawsRemaining),
-    I32(16, &LN::drawsToday), I32(20, &LN::roundsPlayed), I32(24, &LN::roundsPerDraw), I32(28, &LN::drawsPerDay));
 
 constexpr auto kSessionEnd = layout::Make<SE>(28, I32(4, &SE::chair), I32(8, &SE::forced),
                                               I32(20, &SE::pointsDeducted), I32(24, &SE::silverDeducted));

@@ -288,4 +288,35 @@ constexpr size_t kMatchPlayerRecordSize = 288;
 constexpr auto kMatchPlayerScores =
     layout::Make<MatchPlayerScores>(kMatchPlayerRecordSize, I32(184, &MatchPlayerScores::value),
                                     I32(188, &MatchPlayerScores::points), I32(192, &MatchPlayerScores::silver));
+
+// 214100 (the lottery's state), 214101 (its update) and 214102 (a draw's
+// result): the lottery record's words, each body in its own order; the
+// state and the update may bring the server's text in their place, a
+// result the prize's text and its code.
+struct LotteryNotice {
+  int32_t userId = 0;  // the user the notice is for
+  int32_t drawsRemaining = 0;
+  int32_t roundsPlayed = 0;   // only its remainder by roundsPerDraw counts toward the next draw
+  int32_t roundsPerDraw = 0;  // N rounds earn one draw
+  int32_t drawsPerDay = 0;    // D draws allowed a day
+  int32_t drawsToday = 0;     // U draws used today
+  int32_t kind = 0;           // a result's prize: 1 silver, 2 phone credit; 0 or below nothing won
+  int32_t amount = 0;         // a result's amount won
+  std::string prizeText;      // a result's prize, or why nothing was won
+  std::string text;           // the state's or update's text, or a result's code
+};
+using LN = LotteryNotice;
+// The state's text starts at 40 (the lottery record it leads is 104 bytes).
+constexpr auto kLotteryState =
+    layout::Make<LN>(40, I32(0, &LN::userId), I32(4, &LN::drawsRemaining), I32(8, &LN::roundsPlayed),
+                     I32(12, &LN::roundsPerDraw), I32(16, &LN::drawsPerDay), I32(20, &LN::drawsToday),
+                     Tail(40, kServerTextMax, &LN::text));
+constexpr auto kLotteryUpdate =
+    layout::Make<LN>(24, I32(0, &LN::userId), I32(4, &LN::drawsPerDay), I32(8, &LN::roundsPerDraw),
+                     I32(12, &LN::drawsRemaining), I32(16, &LN::roundsPlayed), I32(20, &LN::drawsToday),
+                     Tail(24, kServerTextMax, &LN::text));
+constexpr auto kLotteryResult = layout::Make<LN>(
+    48, I32(0, &LN::userId), I32(4, &LN::kind), I32(8, &LN::amount), I32(12, &LN::drawsRemaining),
+    I32(16, &LN::drawsToday), I32(20, &LN::roundsPlayed), I32(24, &LN::roundsPerDraw), I32(28, &LN::drawsPerDay),
+    Text(32, 16, &LN::prizeText), Tail(48, kServerTextMax, &LN::text));
 }  // namespace notify_layout

@@ -80,6 +80,9 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_ELIMINATION_FULL, notify_layout::kValueAt8.size},
     {NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8.size},
     {NOTIFY_SYSTEM_BOARD_TEXT, notify_layout::kTextAt24.size},
+    {NOTIFY_LOTTERY_INFO, notify_layout::kLotteryState.size},
+    {NOTIFY_LOTTERY_UPDATE, notify_layout::kLotteryUpdate.size},
+    {NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult.size},
     {NOTIFY_MATCH_TABLES_PLAYING, table_layout::kMatchTablesLayout.size},
     {NOTIFY_MATCH_PLAYER, table_layout::kMatchPlayerCard.size},
     {NOTIFY_SEAT_NAMES, table_layout::kSeatNames.End(table_layout::kSeats)},
@@ -623,9 +626,21 @@ int ServerNotifySink::Relay211440(const uint8_t* b, size_t n) {
   if (!Read(NOTIFY_MEMBER_FLAG, table_layout::kPlayerChange, b, n, change)) return 0;
   return app_->SetPlayerFlagBit0(change) ? RelayBoth(EV_RELAY_MEMBER, b, n) : 0;
 }
-int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214100, b, n); }
-int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214101, b, n); }
-int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214102, b, n); }
+int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) {
+  notify_layout::LotteryNotice notice;
+  if (!Read(NOTIFY_LOTTERY_INFO, notify_layout::kLotteryState, b, n, notice)) return 0;
+  return RelayBoth<LotteryStateRelay>(&notice);
+}
+int ServerNotifySink::Relay214101(const uint8_t* b, size_t n) {
+  notify_layout::LotteryNotice notice;
+  if (!Read(NOTIFY_LOTTERY_UPDATE, notify_layout::kLotteryUpdate, b, n, notice)) return 0;
+  return RelayBoth<LotteryUpdateRelay>(&notice);
+}
+int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) {
+  notify_layout::LotteryNotice notice;
+  if (!Read(NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult, b, n, notice)) return 0;
+  return RelayBoth<LotteryResultRelay>(&notice);
+}
 int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214103, b, n); }
 int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_ERROR_TEXT, b, n); }
 int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214110, b, n); }

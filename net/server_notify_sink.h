@@ -15,6 +15,7 @@
 
 #include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
+#include "engine/core/event_params.h"
 #include "net/app_services.h"
 #include "net/game_server_connection.h"
 #include "net/notify_codes.h"
@@ -30,13 +31,17 @@ enum : int32_t {
   EV_TABLE_211920 = 80000063,
   EV_RELAY_CHARACTER = 80000064,
   EV_RELAY_MEMBER = 80000065,
-  EV_RELAY_214100 = 80000066,
-  EV_RELAY_214101 = 80000067,
-  EV_RELAY_214102 = 80000068,
   EV_RELAY_214103 = 80000069,
   EV_RELAY_ERROR_TEXT = 80000070,
   EV_RELAY_214110 = 80000071,
 };
+
+// The lottery's state (214100), its update (214101) and a draw's result
+// (214102), decoded by the sink, to the table and side views; param1 the
+// notice (borrowed).
+using LotteryStateRelay = EventDef<80000066, const notify_layout::LotteryNotice*>;
+using LotteryUpdateRelay = EventDef<80000067, const notify_layout::LotteryNotice*>;
+using LotteryResultRelay = EventDef<80000068, const notify_layout::LotteryNotice*>;
 
 // The hall message that relays 211025 to the hall window: (main window, word).
 constexpr uint32_t kHallRelayMessage = 0x9107;
@@ -125,7 +130,8 @@ class ServerNotifySink {
   virtual int Relay211430(const uint8_t* b, size_t n);
   virtual int Relay211440(const uint8_t* b, size_t n);
   // 214100-214103, 60031 (an error text) and 214110: the allowance and
-  // activity answers, relayed to the table and side views (80000066-80000071).
+  // activity answers, relayed to the table and side views (80000066-80000071);
+  // the lottery's three decoded first.
   virtual int Relay214100(const uint8_t* b, size_t n);
   virtual int Relay214101(const uint8_t* b, size_t n);
   virtual int Relay214102(const uint8_t* b, size_t n);
@@ -159,6 +165,13 @@ class ServerNotifySink {
   // The event to the table view, then to the side view; 1 (handled).
   int RelayBoth(int32_t eventId, const uint8_t* b, size_t n);
   void Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n);
+  // A decoded record lent to the table view, then to the side view; 1.
+  template <class Def>
+  int RelayBoth(const typename Def::Param1Type record) {
+    app_->SendViewEvent(AppView::kTable, Def::kId, event_params::ToParam(record), 0);
+    app_->SendViewEvent(AppView::kSide, Def::kId, event_params::ToParam(record), 0);
+    return 1;
+  }
   // Whether a seat change applies now (not yet entered, or room option bit 12).
   bool SeatChangesApply() const;
   std::string Name(int32_t userId) const;

@@ -47,30 +47,9 @@ struct AmuletSkillNotice {
 using SilverNotice = table_layout::SilverChange;
 using PrizeNotice = table_layout::WealthUpdate;
 
-// The lottery's state (214100) and its update (214101): the same words in
-// another order, and the server's text, which replaces them when given.
-struct LotteryInfoNotice {
-  int32_t userId = 0;  // the user the notice is for
-  int32_t remaining = 0;
-  int32_t played = 0;
-  int32_t gamesPerDraw = 0;
-  int32_t maximum = 0;
-  int32_t used = 0;
-  std::string text;
-};
-
-// A draw's result (214102).
-struct LotteryResultNotice {
-  int32_t result = 0;  // below 0, or 0 with no prize: nothing won
-  int32_t prize = 0;
-  int32_t remaining = 0;
-  int32_t used = 0;
-  int32_t played = 0;
-  int32_t gamesPerDraw = 0;
-  int32_t maximum = 0;
-  std::string prizeText;
-  std::string code;
-};
+// The lottery's state (214100), its update (214101) and a draw's result
+// (214102) reach the panel as the sink decoded them.
+using notify_layout::LotteryNotice;
 
 // A broadcast (214103); kind 1 is the lottery's.
 inline constexpr int32_t kLotteryBroadcastKind = 1;
@@ -109,20 +88,6 @@ inline constexpr auto kChatMessage =
 inline constexpr auto kAmuletSkill = layout::Make<AmuletSkillNotice>(
     36 + 4 * kAmuletChairs, I32(0, &AmuletSkillNotice::flags), I32s(4, kAmuletChairs, &AmuletSkillNotice::userIds),
     I32s(36, kAmuletChairs, &AmuletSkillNotice::points));
-inline constexpr auto kLotteryInfo = layout::Make<LotteryInfoNotice>(
-    40, I32(0, &LotteryInfoNotice::userId), I32(4, &LotteryInfoNotice::remaining), I32(8, &LotteryInfoNotice::played),
-    I32(12, &LotteryInfoNotice::gamesPerDraw), I32(16, &LotteryInfoNotice::maximum),
-    I32(20, &LotteryInfoNotice::used), Tail(40, kTextMax, &LotteryInfoNotice::text));
-inline constexpr auto kLotteryInfo2 = layout::Make<LotteryInfoNotice>(
-    24, I32(0, &LotteryInfoNotice::userId), I32(4, &LotteryInfoNotice::maximum),
-    I32(8, &LotteryInfoNotice::gamesPerDraw), I32(12, &LotteryInfoNotice::remaining),
-    I32(16, &LotteryInfoNotice::played), I32(20, &LotteryInfoNotice::used), Tail(24, kTextMax, &LotteryInfoNotice::text));
-inline constexpr auto kLotteryResult = layout::Make<LotteryResultNotice>(
-    48, I32(4, &LotteryResultNotice::result), I32(8, &LotteryResultNotice::prize),
-    I32(12, &LotteryResultNotice::remaining), I32(16, &LotteryResultNotice::used),
-    I32(20, &LotteryResultNotice::played), I32(24, &LotteryResultNotice::gamesPerDraw),
-    I32(28, &LotteryResultNotice::maximum), Text(32, 16, &LotteryResultNotice::prizeText),
-    Tail(48, kTextMax, &LotteryResultNotice::code));
 inline constexpr auto kLotteryBroadcast = layout::Make<LotteryBroadcastNotice>(
     52, I32(16, &LotteryBroadcastNotice::kind), Text(20, 32, &LotteryBroadcastNotice::sender),
     Tail(52, kTextMax, &LotteryBroadcastNotice::message));

@@ -461,14 +461,14 @@ int SubSystem::OnEvent(const EventRecord& record) {
       if (AmuletSkillNotice n; ReadNotice(side_notice::kAmuletSkill, record, "211900", n)) OnAmuletSkill(n);
       break;
     case SeatNamesRelay::kId: OnSeatNamesHook(); break;
-    case EV_RELAY_214100:
-      if (LotteryInfoNotice n; ReadNotice(side_notice::kLotteryInfo, record, "214100", n)) OnLotteryInfo(n);
+    case LotteryStateRelay::kId:
+      if (const LotteryNotice* n = LotteryStateRelay::Param1(record)) OnLotteryInfo(*n);
       break;
-    case EV_RELAY_214101:
-      if (LotteryInfoNotice n; ReadNotice(side_notice::kLotteryInfo2, record, "214101", n)) OnLotteryInfo2(n);
+    case LotteryUpdateRelay::kId:
+      if (const LotteryNotice* n = LotteryUpdateRelay::Param1(record)) OnLotteryInfo2(*n);
       break;
-    case EV_RELAY_214102:
-      if (LotteryResultNotice n; ReadNotice(side_notice::kLotteryResult, record, "214102", n)) OnLotteryResult(n);
+    case LotteryResultRelay::kId:
+      if (const LotteryNotice* n = LotteryResultRelay::Param1(record)) OnLotteryResult(*n);
       break;
     case EV_RELAY_214103:
       if (LotteryBroadcastNotice n; ReadNotice(side_notice::kLotteryBroadcast, record, "214103", n)) OnLotteryBroadcast(n);

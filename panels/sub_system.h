@@ -143,9 +143,9 @@ class SubSystem : public RectScene, public SidePanelGeometry {
   virtual void OnTableChanged();
   virtual void OnSilverNotice(const SilverNotice& notice);
   virtual void OnPrizeNotice(const PrizeNotice& notice);
-  virtual void OnLotteryInfo(const LotteryInfoNotice& notice);
-  virtual void OnLotteryInfo2(const LotteryInfoNotice& notice);
-  virtual void OnLotteryResult(const LotteryResultNotice& notice);
+  virtual void OnLotteryInfo(const LotteryNotice& notice);
+  virtual void OnLotteryInfo2(const LotteryNotice& notice);
+  virtual void OnLotteryResult(const LotteryNotice& notice);
   virtual void OnLotteryBroadcast(const LotteryBroadcastNotice& notice);
   virtual void OnServerText(const ServerTextNotice& notice);
   virtual void OnTaskAwardFailed(const TaskAwardNotice& notice);

@@ -270,31 +270,31 @@ namespace {
 
 // The line of a lottery state or update: the server's text, or the numbers
 // when it gives none.
-std::string LotteryInfoLine(int32_t ownId, const LotteryInfoNotice& notice) {
+std::string LotteryInfoLine(int32_t ownId, const LotteryNotice& notice) {
   if (!notice.text.empty()) return notice.text;
   return plat::FormatText("myID=%d, ntfID=%d, \r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", ownId,
-                          notice.userId, notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
-                          notice.used);
+                          notice.userId, notice.drawsRemaining, notice.roundsPlayed, notice.roundsPerDraw,
+                          notice.drawsPerDay, notice.drawsToday);
 }
 
 }  // namespace
 
-void SubSystem::OnLotteryInfo(const LotteryInfoNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
-void SubSystem::OnLotteryInfo2(const LotteryInfoNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
+void SubSystem::OnLotteryInfo(const LotteryNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
+void SubSystem::OnLotteryInfo2(const LotteryNotice& notice) { Notice(LotteryInfoLine(Host()->GetUserId(), notice)); }
 
-void SubSystem::OnLotteryResult(const LotteryResultNotice& notice) {
+void SubSystem::OnLotteryResult(const LotteryNotice& notice) {
   const std::string prizeText = EscapeMarkup(WholeChars(notice.prizeText));
-  const std::string code = EscapeMarkup(notice.code);
-  if (notice.result < 0 || (notice.result == 0 && notice.prize == 0)) {
+  const std::string code = EscapeMarkup(notice.text);
+  if (notice.kind < 0 || (notice.kind == 0 && notice.amount == 0)) {
     Notice(plat::FormatText(" <z=qz系统通知> %s\r\n", prizeText.c_str()));
   } else if (!code.empty()) {
     Notice(plat::FormatText("抽中%s, 代号%s\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
-                            code.c_str(), notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
-                            notice.used));
+                            code.c_str(), notice.drawsRemaining, notice.roundsPlayed, notice.roundsPerDraw,
+                            notice.drawsPerDay, notice.drawsToday));
   } else {
     Notice(plat::FormatText("抽中%s%d\r\n剩余：%d, 已玩：%d, %d局一抽, 最大：%d, 已用：%d\r\n", prizeText.c_str(),
-                            notice.prize, notice.remaining, notice.played, notice.gamesPerDraw, notice.maximum,
-                            notice.used));
+                            notice.amount, notice.drawsRemaining, notice.roundsPlayed, notice.roundsPerDraw,
+                            notice.drawsPerDay, notice.drawsToday));
   }
 }
 

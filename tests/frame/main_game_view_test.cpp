@@ -90,9 +90,9 @@ class HookedTable : public MainGameView {
   std::vector<std::string> hooks;
   void OnNotify211920(const uint8_t*, size_t n) override { hooks.push_back("211920:" + std::to_string(n)); }
   void OnCharacterChanged(const uint8_t*, size_t) override { hooks.push_back("character"); }
-  void OnNotify214100(const uint8_t*, size_t) override { hooks.push_back("214100"); }
-  void OnNotify214101(const uint8_t*, size_t) override { hooks.push_back("214101"); }
-  void OnNotify214102(const uint8_t*, size_t) override { hooks.push_back("214102"); }
+  void OnNotify214100(const notify_layout::LotteryNotice& n) override { hooks.push_back("214100:" + n.text); }
+  void OnNotify214101(const notify_layout::LotteryNotice& n) override { hooks.push_back("214101:" + n.text); }
+  void OnNotify214102(const notify_layout::LotteryNotice& n) override { hooks.push_back("214102:" + n.text); }
   void OnNotify214103(const uint8_t*, size_t) override { hooks.push_back("214103"); }
   void OnServerErrorText(const uint8_t*, size_t) override { hooks.push_back("error"); }
   void OnNotify214110(const uint8_t*, size_t) override { hooks.push_back("214110"); }
@@ -112,11 +112,14 @@ TEST(MainGameHooks, RelayedNotificationsReachTheirHooks) {
   EXPECT_EQ(send(EV_TABLE_211920, 32), 1);
   EXPECT_TRUE(table.hooks.empty());
   send(EV_TABLE_211920, sizeof body);
-  for (int32_t id : {EV_RELAY_CHARACTER, EV_RELAY_214100, EV_RELAY_214101, EV_RELAY_214102, EV_RELAY_214103,
-                     EV_RELAY_ERROR_TEXT, EV_RELAY_214110})
-    send(id, sizeof body);
-  const std::vector<std::string> expected = {"211920:64", "character", "214100", "214101",
-                                             "214102",    "214103",    "error",  "214110"};
+  for (int32_t id : {EV_RELAY_CHARACTER, EV_RELAY_214103, EV_RELAY_ERROR_TEXT, EV_RELAY_214110}) send(id, sizeof body);
+  // The lottery's notices come decoded.
+  const notify_layout::LotteryNotice state{.text = "s"}, update{.text = "u"}, result{.text = "r"};
+  table.OnEvent(LotteryStateRelay::Make(0, &state));
+  table.OnEvent(LotteryUpdateRelay::Make(0, &update));
+  table.OnEvent(LotteryResultRelay::Make(0, &result));
+  const std::vector<std::string> expected = {"211920:64", "character", "214103",   "error",
+                                             "214110",    "214100:s",  "214101:u", "214102:r"};
   EXPECT_EQ(table.hooks, expected);
   // Every event answers 1, also one the base does not know.
   EXPECT_EQ(table.OnEvent(MakeEvent(0, 12345)), 1);

@@ -38,13 +38,14 @@ constexpr int32_t kUser = 5;
 std::vector<uint8_t> StateBody(int32_t n, int32_t d, int32_t u) {
   return Body(104, {{0, kUser}, {12, n}, {16, d}, {20, u}});
 }
-// 214101: D +4, N +8, U +20.
+// 214101: D +4, N +8, U +20, an empty text after them.
 std::vector<uint8_t> UpdateBody(int32_t n, int32_t d, int32_t u) {
-  return Body(24, {{0, kUser}, {4, d}, {8, n}, {20, u}});
+  return Body(25, {{0, kUser}, {4, d}, {8, n}, {20, u}});
 }
-// 214102: kind +4, amount +8, U +16, N +24, D +28.
+// 214102: kind +4, amount +8, U +16, N +24, D +28, the prize text at 32,
+// an empty code after it.
 std::vector<uint8_t> ResultBody(int32_t kind, int32_t amount, int32_t n, int32_t d, int32_t u) {
-  return Body(32, {{0, kUser}, {4, kind}, {8, amount}, {16, u}, {24, n}, {28, d}});
+  return Body(49, {{0, kUser}, {4, kind}, {8, amount}, {16, u}, {24, n}, {28, d}});
 }
 
 // The notices as the application hands them on: the bodies read through
@@ -55,12 +56,12 @@ LotteryNotice Notice(const L& description, const std::vector<uint8_t>& body) {
   EXPECT_TRUE(description.Read(body, n));
   return n;
 }
-LotteryNotice State(int32_t n, int32_t d, int32_t u) { return Notice(game_layout::kLotteryState, StateBody(n, d, u)); }
+LotteryNotice State(int32_t n, int32_t d, int32_t u) { return Notice(notify_layout::kLotteryState, StateBody(n, d, u)); }
 LotteryNotice Update(int32_t n, int32_t d, int32_t u) {
-  return Notice(game_layout::kLotteryUpdate, UpdateBody(n, d, u));
+  return Notice(notify_layout::kLotteryUpdate, UpdateBody(n, d, u));
 }
 LotteryNotice Result(int32_t kind, int32_t amount, int32_t n, int32_t d, int32_t u) {
-  return Notice(game_layout::kLotteryResult, ResultBody(kind, amount, n, d, u));
+  return Notice(notify_layout::kLotteryResult, ResultBody(kind, amount, n, d, u));
 }
 
 // The mahjong application of the test with the game's real connection.
@@ -307,23 +308,23 @@ TEST_F(LotteryTest, AStateOfNoRoundsPerDrawBeforeTheDrawComesBackKeepsItDisabled
 TEST(LotteryNotices, ReadAtTheirOffsetsAndRefusedShort) {
   const auto state = StateBody(15, 5, 1), update = UpdateBody(15, 5, 1), result = ResultBody(1, 9, 15, 5, 2);
   LotteryNotice n;
-  EXPECT_FALSE(game_layout::kLotteryState.Read(state.data(), 23, n));
-  EXPECT_FALSE(game_layout::kLotteryUpdate.Read(update.data(), 23, n));
-  EXPECT_FALSE(game_layout::kLotteryResult.Read(result.data(), 31, n));
-  ASSERT_TRUE(game_layout::kLotteryResult.Read(result, n));
+  EXPECT_FALSE(notify_layout::kLotteryState.Read(state.data(), 39, n));
+  EXPECT_FALSE(notify_layout::kLotteryUpdate.Read(update.data(), 23, n));
+  EXPECT_FALSE(notify_layout::kLotteryResult.Read(result.data(), 47, n));
+  ASSERT_TRUE(notify_layout::kLotteryResult.Read(result, n));
   EXPECT_EQ(n.userId, kUser);
   EXPECT_EQ(n.kind, 1);
   EXPECT_EQ(n.amount, 9);
   EXPECT_EQ(n.roundsPerDraw, 15);
   EXPECT_EQ(n.drawsPerDay, 5);
   EXPECT_EQ(n.drawsToday, 2);
-  ASSERT_TRUE(game_layout::kLotteryUpdate.Read(update, n));
+  ASSERT_TRUE(notify_layout::kLotteryUpdate.Read(update, n));
   EXPECT_EQ(n.roundsPerDraw, 15);
   EXPECT_EQ(n.drawsPerDay, 5);
   EXPECT_EQ(n.drawsToday, 1);
   // Written back, each notice gives its own body's words.
-  EXPECT_EQ(game_layout::kLotteryResult.Write(Result(1, 9, 15, 5, 2)), result);
-  EXPECT_EQ(game_layout::kLotteryUpdate.Write(Update(15, 5, 1)), update);
+  EXPECT_EQ(notify_layout::kLotteryResult.Write(Result(1, 9, 15, 5, 2)), result);
+  EXPECT_EQ(notify_layout::kLotteryUpdate.Write(Update(15, 5, 1)), update);
 }
 
 TEST(LotteryRules, DrawsEarnedAndPhoneNumbers) {

@@ -161,8 +161,9 @@ TEST(PagesRig, TheLotteryFromTheServersStateToTheDrawAndThePhoneNumber) {
   EXPECT_TRUE(L.boxAnimation->IsVisible());
   EXPECT_FALSE(L.draw->IsVisible());
 
-  // The result: 50 of phone credit; the phone part opens on the open panel.
-  ASSERT_TRUE(rig.Deliver(214102, Words(32, {{0, user}, {4, LOTTERY_PRIZE_CREDIT}, {8, 50}, {12, 0},
+  // The result: 50 of phone credit (the prize's text after the words, empty
+  // here); the phone part opens on the open panel.
+  ASSERT_TRUE(rig.Deliver(214102, Words(48, {{0, user}, {4, LOTTERY_PRIZE_CREDIT}, {8, 50}, {12, 0},
                                              {16, 1}, {20, 17}, {24, 15}, {28, 5}})));
   ASSERT_TRUE(L.phoneBack->IsVisible());
   EXPECT_EQ(L.creditWon->GetValue(), 50);

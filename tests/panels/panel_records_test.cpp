@@ -132,39 +132,7 @@ TEST(PanelRecords, AmuletSkill) {
   EXPECT_EQ(read.points[1], 40);
 }
 
-TEST(PanelRecords, LotteryNotices) {
-  // The state and the update carry the same words in another order.
-  LotteryInfoNotice info;
-  info.userId = 9;
-  info.remaining = 1;
-  info.played = 2;
-  info.gamesPerDraw = 3;
-  info.maximum = 4;
-  info.used = 5;
-  info.text = "text";
-  CheckNotice(side_notice::kLotteryInfo, info,
-              Golden(45, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}, {{40, "text"}}));
-  CheckNotice(side_notice::kLotteryInfo2, info,
-              Golden(29, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}, {{24, "text"}}));
-
-  LotteryResultNotice result;
-  result.result = 1;
-  result.prize = 5;
-  result.remaining = 1;
-  result.used = 5;
-  result.played = 2;
-  result.gamesPerDraw = 3;
-  result.maximum = 4;
-  result.prizeText = "cup";
-  result.code = "C7";
-  CheckNotice(side_notice::kLotteryResult, result,
-              Golden(51, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "cup"}, {48, "C7"}}));
-  // A prize text that fills its field ends there: the code is the next text.
-  LotteryResultNotice full;
-  ASSERT_TRUE(side_notice::kLotteryResult.Read(Golden(51, {}, {{32, "0123456789abcdef"}, {48, "C7"}}), full));
-  EXPECT_EQ(full.prizeText, "0123456789abcdef");
-  EXPECT_EQ(full.code, "C7");
-
+TEST(PanelRecords, LotteryBroadcast) {
   LotteryBroadcastNotice broadcast;
   broadcast.kind = kLotteryBroadcastKind;
   broadcast.sender = "hall";

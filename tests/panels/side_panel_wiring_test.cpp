@@ -159,8 +159,9 @@ TEST_F(SideFixture, ServerTextsKeepTheirLinksAndClicksStayGuarded) {
   };
   send(EV_SIDE_CHAT_201210, text(96, 48, "<url=http://player.example/>\n", {{0, 2}}));
   send(EV_SIDE_CHAT_211200, text(96, 36, "<url=http://news.example/>\r\n", {{8, 2}}));
-  send(EV_RELAY_214100, text(96, 40, "<url=http://draw.example/>\r\n", {}));
-  send(EV_RELAY_214101, text(96, 24, "<url=http://draw2.example/>\r\n", {}));
+  const LotteryNotice state{.text = "<url=http://draw.example/>\r\n"}, update{.text = "<url=http://draw2.example/>\r\n"};
+  panel->OnEvent(LotteryStateRelay::Make(panel->GetId(), &state));
+  panel->OnEvent(LotteryUpdateRelay::Make(panel->GetId(), &update));
   send(EV_RELAY_ERROR_TEXT, text(96, 16, "<url=C:\\Windows\\x.exe>", {}));
   std::vector<std::string> urls;
   for (const auto& [first, id] : box->GetPane()->GetLinkMap())

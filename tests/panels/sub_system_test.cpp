@@ -197,9 +197,9 @@ class RoutingPanel : public SubSystem {
   void OnPlayerChat(const PlayerChatNotice& n) override { Heard("OnPlayerChat", n.senderId); }
   void OnChatMessage(const ChatMessageNotice& n) override { Heard("OnChatMessage", n.type); }
   void OnAmuletSkill(const AmuletSkillNotice& n) override { Heard("OnAmuletSkill", n.points.at(0)); }
-  void OnLotteryInfo(const LotteryInfoNotice& n) override { Heard("OnLotteryInfo", n.gamesPerDraw); }
-  void OnLotteryInfo2(const LotteryInfoNotice& n) override { Heard("OnLotteryInfo2", n.gamesPerDraw); }
-  void OnLotteryResult(const LotteryResultNotice& n) override { Heard("OnLotteryResult", n.maximum); }
+  void OnLotteryInfo(const LotteryNotice& n) override { Heard("OnLotteryInfo", n.roundsPerDraw); }
+  void OnLotteryInfo2(const LotteryNotice& n) override { Heard("OnLotteryInfo2", n.roundsPerDraw); }
+  void OnLotteryResult(const LotteryNotice& n) override { Heard("OnLotteryResult", n.drawsPerDay); }
   void OnLotteryBroadcast(const LotteryBroadcastNotice& n) override { Heard("OnLotteryBroadcast", n.kind); }
   void OnServerText(const ServerTextNotice& n) override { heard.push_back("OnServerText:" + n.text); }
   void OnTaskAwardFailed(const TaskAwardNotice& n) override { Heard("OnTaskAwardFailed", n.status); }
@@ -222,6 +222,7 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   // The silver and wealth records come decoded by the sink.
   const SilverNotice silver{.amount = 103};
   const PrizeNotice prize{.amount = 108};
+  const LotteryNotice state{.roundsPerDraw = 103}, update{.roundsPerDraw = 102}, result{.drawsPerDay = 107};
   const intptr_t silverAt = reinterpret_cast<intptr_t>(&silver), prizeAt = reinterpret_cast<intptr_t>(&prize);
   static const char kText[] = "hello";
   const intptr_t text = reinterpret_cast<intptr_t>(kText);
@@ -248,9 +249,9 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {EV_SIDE_CHAT_211200, b, 36, "OnChatMessage:102"},
       {EV_RELAY_211900, b, 68, "OnAmuletSkill:109"},
       {SeatNamesRelay::kId, 0, 0, "OnSeatNamesHook"},
-      {EV_RELAY_214100, b, 40, "OnLotteryInfo:103"},
-      {EV_RELAY_214101, b, 24, "OnLotteryInfo2:102"},
-      {EV_RELAY_214102, b, 48, "OnLotteryResult:107"},
+      {LotteryStateRelay::kId, reinterpret_cast<intptr_t>(&state), 0, "OnLotteryInfo:103"},
+      {LotteryUpdateRelay::kId, reinterpret_cast<intptr_t>(&update), 0, "OnLotteryInfo2:102"},
+      {LotteryResultRelay::kId, reinterpret_cast<intptr_t>(&result), 0, "OnLotteryResult:107"},
       {EV_RELAY_214103, b, 52, "OnLotteryBroadcast:104"},
       {EV_RELAY_ERROR_TEXT, b + 48, 32, "OnServerText:notice"},
       {EV_RELAY_214110, b, 36, "OnTaskAwardFailed:108"},
@@ -271,8 +272,7 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   const std::pair<int32_t, size_t> fixedParts[] = {
       {EV_SIDE_CHAT_201210, side_notice::kPlayerChat.size},
       {EV_SIDE_CHAT_211200, side_notice::kChatMessage.size},   {EV_RELAY_211900, side_notice::kAmuletSkill.size},
-      {EV_RELAY_214100, side_notice::kLotteryInfo.size},   {EV_RELAY_214101, side_notice::kLotteryInfo2.size},
-      {EV_RELAY_214102, side_notice::kLotteryResult.size}, {EV_RELAY_214103, side_notice::kLotteryBroadcast.size},
+      {EV_RELAY_214103, side_notice::kLotteryBroadcast.size},
       {EV_RELAY_ERROR_TEXT, side_notice::kServerText.size},     {EV_RELAY_214110, side_notice::kTaskAward.size},
   };
   for (const auto& [id, size] : fixedParts) {
@@ -525,9 +525,19 @@ TEST_P(SideNotices, WriteTheirLines) {
   const size_t before = host.lines.size();
   std::vector<uint8_t> body = c.body;
   intptr_t p1 = reinterpret_cast<intptr_t>(body.data()), p2 = static_cast<intptr_t>(body.size());
-  // The silver and wealth records reach the panel as the sink decoded them.
+  // The silver, wealth and lottery records reach the panel as the sink
+  // decoded them.
   table_layout::SilverChange silver;
   table_layout::WealthUpdate wealth;
+  LotteryNotice lottery;
+  auto lend = [&](const auto& description) {
+    ASSERT_TRUE(description.Read(body, lottery));
+    p1 = reinterpret_cast<intptr_t>(&lottery);
+    p2 = 0;
+  };
+  if (c.event == LotteryStateRelay::kId) lend(notify_layout::kLotteryState);
+  if (c.event == LotteryUpdateRelay::kId) lend(notify_layout::kLotteryUpdate);
+  if (c.event == LotteryResultRelay::kId) lend(notify_layout::kLotteryResult);
   if (c.event == SilverChangeRelay::kId) {
     ASSERT_TRUE(table_layout::Read(body.data(), body.size(), silver));
     p1 = reinterpret_cast<intptr_t>(&silver);
@@ -575,17 +585,17 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"prize backup box", WealthChangeRelay::kId, Body(44, {{4, 1}, {8, 1}, {32, 5}}),
                    {" <z=qz系统通知> 您得到了积分<c=255>5<>, 请到后备箱领取 \r\n"}},
         NoticeCase{"prize other currency", WealthChangeRelay::kId, Body(44, {{8, 7}}), {" <z=qz系统通知> 充值成功 \r\n"}},
-        NoticeCase{"lottery text", EV_RELAY_214100, Body(64, {}, {{40, "server text"}}), {"server text"}},
-        NoticeCase{"lottery numbers", EV_RELAY_214100, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
+        NoticeCase{"lottery text", LotteryStateRelay::kId, Body(64, {}, {{40, "server text"}}), {"server text"}},
+        NoticeCase{"lottery numbers", LotteryStateRelay::kId, Body(40, {{0, 9}, {4, 1}, {8, 2}, {12, 3}, {16, 4}, {20, 5}}),
                    {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery2 numbers", EV_RELAY_214101, Body(24, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}),
+        NoticeCase{"lottery2 numbers", LotteryUpdateRelay::kId, Body(24, {{0, 9}, {4, 4}, {8, 3}, {12, 1}, {16, 2}, {20, 5}}),
                    {"myID=1, ntfID=9, \r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery miss", EV_RELAY_214102, Body(64, {{4, 0}, {8, 0}}, {{32, "none"}}),
+        NoticeCase{"lottery miss", LotteryResultRelay::kId, Body(64, {{4, 0}, {8, 0}}, {{32, "none"}}),
                    {" <z=qz系统通知> none\r\n"}},
-        NoticeCase{"lottery code", EV_RELAY_214102,
+        NoticeCase{"lottery code", LotteryResultRelay::kId,
                    Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "cup"}, {48, "C7"}}),
                    {"抽中cup, 代号C7\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"lottery value", EV_RELAY_214102,
+        NoticeCase{"lottery value", LotteryResultRelay::kId,
                    Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "silver"}}),
                    {"抽中silver5\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
         NoticeCase{"broadcast", EV_RELAY_214103, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
