@@ -14,6 +14,14 @@
 
 static_assert(std::endian::native == std::endian::little, "records are read as little-endian memory");
 
+// The match block of a player record (24 bytes at 152): the user's extra
+// word lies at its 12.
+struct PlayerMatchBlock {
+  int32_t extra = 0;
+};
+inline constexpr auto kPlayerMatchBlock =
+    layout::Make<PlayerMatchBlock>(24, layout::I32(12, &PlayerMatchBlock::extra));
+
 struct PLAYER_RECORD {
   int32_t userId;  // 0 = empty slot
   uint32_t flags;  // bit 0 member, bit 12 administrator
@@ -43,9 +51,9 @@ struct PLAYER_RECORD {
   uint8_t reserved176[144];
 
   int32_t Extra() const {
-    int32_t v;
-    std::memcpy(&v, matchBlock + 12, 4);
-    return v;
+    PlayerMatchBlock block;
+    (void)kPlayerMatchBlock.Read(matchBlock, sizeof(matchBlock), block);  // as long as the layout
+    return block.extra;
   }
   std::string Nickname() const { return plat::FieldText(nickname, sizeof(nickname)); }
   std::string Remark() const { return plat::FieldText(remark, sizeof(remark)); }
@@ -58,6 +66,7 @@ static_assert(offsetof(PLAYER_RECORD, silver) == 80);
 static_assert(offsetof(PLAYER_RECORD, points) == 104);
 static_assert(offsetof(PLAYER_RECORD, tableNumber) == 140);
 static_assert(offsetof(PLAYER_RECORD, matchBlock) == 152);
+static_assert(sizeof(PLAYER_RECORD::matchBlock) == kPlayerMatchBlock.size);
 
 constexpr uint32_t PLAYER_FLAG_MEMBER = 0x1;
 constexpr uint32_t PLAYER_FLAG_ADMIN = 0x1000;

@@ -16,13 +16,18 @@
 #include "engine/media/pps.h"
 #include "frame/hall_command_line.h"
 #include "frame/hall_records.h"
+#include "frame/match_records.h"
+#include "game/game_records.h"
+#include "panels/side_notices.h"
 #include "frame/web_link.h"
 #include "fuzz/views/views_codes.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_requests.h"
+#include "net/body_layouts.h"
 #include "net/comm_thread.h"
 #include "net/key_table.h"
 #include "net/message_codec.h"
+#include "net/table_bodies.h"
 #include "net/transport_log.h"
 #include "net/wire_format.h"
 #include "platform/hall_link.h"
@@ -50,6 +55,9 @@ void Put(const std::string& target, const std::string& name, const Bytes& bytes)
 void Put(const std::string& target, const std::string& name, const std::string& text) {
   Put(target, name, Bytes(text.begin(), text.end()));
 }
+
+// A body a layout wrote, as the steps' text.
+std::string AsText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 Bytes Pattern(size_t n, int seed) {
   Bytes b(n);
@@ -310,9 +318,7 @@ void ReplySeeds() {
     if (!body.empty()) body[0] = static_cast<char>(first);
     return body;
   };
-  tsv::BodyWriter version;
-  version.Int(1).Int(1);
-  Put("fuzz_inputs_request_replies", "version", step(0, with(0, version.Get())));
+  Put("fuzz_inputs_request_replies", "version", step(0, with(0, AsText(reply_layout::kTwo.Write({1, 1})))));
   // Entered as a spectator (code pick 1) with two seat entries behind it.
   Put("fuzz_inputs_request_replies", "spectator-enter",
       step(0x41, with(1, tsv::SeatUpdateBody(players, "game data"))));
@@ -422,21 +428,23 @@ void GameNotifySeeds() {
     return n.body;
   };
   // The enter reply with the lottery on (its id 9) and the relief off.
-  tsv::BodyWriter enter;
-  enter.PadTo(1080).Int(0).Int(0).Int(1).Int(9);
-  tsv::BodyWriter lottery;
-  lottery.Int(own).Int(2).Int(40).Int(20).Int(10).PadTo(104);
-  tsv::BodyWriter lotteryUpdate;
-  lotteryUpdate.Int(own).Int(10).Int(20).Int(30).Int(40).Int(50);
-  tsv::BodyWriter lotteryResult;
-  lotteryResult.Int(own).Int(0).Int(0).Int(25).Int(60).Int(45).Int(35).Int(15);
-  tsv::BodyWriter sessionEnd;
-  sessionEnd.Int(1002).Int(1).Int(1).Int(0).Int(0).Int(20).Int(300);
-  tsv::BodyWriter allHands;
+  const std::string enter = AsText(mj_layout::kEnterFeatures.Write({.lotteryFlag = 1, .lotteryId = 9}));
+  // The lottery's state leads the 104-byte lottery record.
+  Bytes state = notify_layout::kLotteryState.Write(
+      {.userId = own, .drawsRemaining = 2, .roundsPlayed = 40, .roundsPerDraw = 20, .drawsPerDay = 10});
+  state.resize(104, 0);
+  const std::string lottery = AsText(state);
+  const std::string lotteryUpdate = AsText(notify_layout::kLotteryUpdate.Write(
+      {.userId = own, .drawsRemaining = 30, .roundsPlayed = 40, .roundsPerDraw = 20, .drawsPerDay = 10, .drawsToday = 50}));
+  const std::string lotteryResult = AsText(notify_layout::kLotteryResult.Write(
+      {.userId = own, .drawsRemaining = 25, .roundsPlayed = 45, .roundsPerDraw = 35, .drawsPerDay = 15, .drawsToday = 60}));
+  const std::string sessionEnd = AsText(
+      game_layout::kSessionEnd.Write({.chair = 1, .forced = 1, .pointsDeducted = 20, .silverDeducted = 300}));
+  AllHands hands;
   for (int c = 0; c < 4; ++c)
-    for (int i = 0; i < 32; ++i) allHands.Int(i < 14 ? 11 + c * 9 + i % 9 : -1);
-  tsv::BodyWriter recharge;
-  recharge.Text("http://pay.example.net:8443/recharge?game=vonu", 264);
+    for (int i = 0; i < 32; ++i) hands.tiles[static_cast<size_t>(32 * c + i)] = i < 14 ? 11 + c * 9 + i % 9 : -1;
+  const std::string allHands = AsText(game_layout::kAllHands.Write(hands));
+  const std::string recharge = AsText(game_layout::kRechargeAddress.Write({"http://pay.example.net:8443/recharge?game=vonu"}));
 
   auto seed = [](uint8_t scene, const std::vector<std::pair<uint8_t, std::string>>& steps) {
     Bytes b = {scene};
@@ -449,22 +457,22 @@ void GameNotifySeeds() {
   // A whole round: entered, the table data, the round start, play, the
   // result with a winner and every hand shown.
   Put("fuzz_game_notify", "round-won",
-      seed(0, {{14, enter.Get()},
+      seed(0, {{14, enter},
                {13, tsv::TableDataBody(7, players)},
                {1, startBody},
                {12, notice("ready", {{"chair", 1}})},
                {9, notice("discard", {{"chair", 1}, {"tile", 23}, {"flags0", 1}})},
                {10, notice("hands", {{"chair", 2}, {"count", 3}, {"tile0", 11}, {"tile1", 12}, {"tile2", 13}})},
                {2, tsv::RoundResultBody(won)},
-               {4, allHands.Get()}}));
+               {4, allHands}}));
   // A round started by the table data's extra bytes, then drawn.
   Put("fuzz_game_notify", "table-data-start-drawn",
       seed(0, {{13, tsv::TableDataBody(7, players, startBody)}, {11, {}}, {2, tsv::RoundResultBody(drawn)}}));
   // The lottery of the own user after the enter reply.
   Put("fuzz_game_notify", "lottery",
-      seed(0, {{14, enter.Get()}, {6, lottery.Get()}, {7, lotteryUpdate.Get()}, {8, lotteryResult.Get()}}));
+      seed(0, {{14, enter}, {6, lottery}, {7, lotteryUpdate}, {8, lotteryResult}}));
   // The recharge address, then another player leaves by force.
-  Put("fuzz_game_notify", "recharge-session-end", seed(0, {{5, recharge.Get()}, {0, sessionEnd.Get()}}));
+  Put("fuzz_game_notify", "recharge-session-end", seed(0, {{5, recharge}, {0, sessionEnd}}));
   // A looker-on in a room of own characters: the seats, then the table.
   Put("fuzz_game_notify", "spectator-tables",
       seed(2, {{15, tsv::SeatUpdateBody(players, startBody)}, {3, {}}}));
@@ -598,15 +606,6 @@ void ViewsSeeds() {
     }
     return b;
   };
-  auto textAt = [](size_t at, const std::string& text) { return std::string(at, '\0') + text + std::string(1, '\0'); };
-  auto words = [](std::initializer_list<std::pair<size_t, int32_t>> w, size_t size) {
-    tsv::BodyWriter out;
-    out.PadTo(size);
-    std::string b = out.Get();
-    for (const auto& [at, v] : w)
-      for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(static_cast<uint32_t>(v) >> (8 * i));
-    return b;
-  };
   auto notice = [](const std::string& name, const tsv::MjFields& fields) {
     tsv::Notice n;
     std::string why;
@@ -615,22 +614,26 @@ void ViewsSeeds() {
   };
   const tsv::Head bob{1002, 101, 3, 1};
   // Chat lines and notices of the side panel.
-  tsv::BodyWriter typed;
-  typed.Int(1003).Int(0).Int(8).PadTo(36).Text("<c=255>typed line\n", 64);
-  tsv::BodyWriter system;
-  system.Int(0).Int(0).Int(2).PadTo(36).Text("<c=255>server line\n", 64);
+  const std::string typed = AsText(side_notice::kChatMessage.Write(
+      {.senderId = 1003, .type = kChatUserLine, .text = "<c=255>typed line\n"}));
+  const std::string system = AsText(side_notice::kChatMessage.Write({.type = kChatSystemText, .text = "<c=255>server line\n"}));
+  AmuletSkillNotice amulet{.flags = 1, .userIds = {1001, 1002}, .points = {12}};
   const Bytes chat = run({{201210, tsv::ChatBody(bob, "machine", "<c=255>hello <z=tiles> #1234")},
-                          {211200, typed.Get()},
-                          {211200, system.Get()},
-                          {211900, words({{0, 1}, {4, 1001}, {8, 1002}, {40, 12}}, 68)}});
+                          {211200, typed},
+                          {211200, system},
+                          {211900, AsText(side_notice::kAmuletSkill.Write(amulet))}});
   // The boards of the root view, one text twice, and a leave request.
-  const Bytes boards = run({{211138, textAt(8, "server message")},
-                            {211138, textAt(8, "server message")},
-                            {210530, textAt(0, "message box")},
-                            {211120, std::string(8, '\0')},
-                            {211136, words({{8, 40}}, 12)},
-                            {211137, words({{8, 1}, {28, 830}, {60, 2230}}, 92)},
-                            {201212, words({{0, 1002}}, 20) + "reason"}});
+  const std::string message = AsText(notify_layout::kTextAt8.Write({"server message"}));
+  Bytes hours = notify_layout::kOpenHours.Write({.count = 1});
+  notify_layout::kOpenStarts.Write(hours, std::vector<notify_layout::Word>{{830}});
+  notify_layout::kOpenEnds.Write(hours, std::vector<notify_layout::Word>{{2230}});
+  const Bytes boards = run({{211138, message},
+                            {211138, message},
+                            {210530, AsText(notify_layout::kTextAt0.Write({"message box"}))},
+                            {211120, AsText(notify_layout::kUserNotice.Write({}))},
+                            {211136, AsText(notify_layout::kValueAt8.Write({40}))},
+                            {211137, AsText(hours)},
+                            {201212, AsText(table_layout::kLeaveRequest.Write({.userId = 1002, .reason = "reason"}))}});
   // A round on the table: the start, a discard, a draw, the result.
   tsv::GameRoundStart start;
   start.round = 1;
@@ -644,9 +647,9 @@ void ViewsSeeds() {
                            {229160, notice("drawn", {{"chair", 1}, {"tile", 40}, {"wall", 52}})},
                            {211080, tsv::RoundResultBody(won)}});
   // The match screens: the tables playing, a player's card, a result.
-  const Bytes match = run({{211220, words({{8, 3}, {24, 2}}, 40) + "tables"},
-                           {211241, words({{0, 1002}}, 288)},
-                           {211191, words({{0, 1}, {4, 2}}, 172)}});
+  const Bytes match = run({{211220, AsText(table_layout::kMatchTablesLayout.Write({.tables = 3, .places = 2, .text = "tables"}))},
+                           {211241, AsText(table_layout::kMatchPlayerCard.Write({.userId = 1002}))},
+                           {211191, AsText(kMatchResultLayout.Write({.userId = 1002, .place = 2}))}});
   for (const char* target : {"fuzz_views_game", "fuzz_views_match"}) {
     Put(target, "chat", chat);
     Put(target, "boards", boards);

@@ -34,10 +34,6 @@ void ReadInts(plat::ByteReader& r, std::initializer_list<int32_t*> fields) {
   for (int32_t* f : fields) *f = r.I32();
 }
 
-void PutInt(std::vector<uint8_t>& out, size_t at, int32_t v) {
-  if (at + 4 <= out.size()) std::memcpy(out.data() + at, &v, 4);
-}
-
 // The players and spectators of the start data, with the own record added
 // where the script leaves it out.
 void TableOf(const HallScript& s, std::vector<PLAYER_RECORD>& players, std::vector<PLAYER_RECORD>& spectators) {
@@ -147,13 +143,12 @@ std::vector<uint8_t> BuildHallStartData(const HallScript& s) {
   Append(out, TableInfoOf(s, players.size(), spectators.size()));
   for (const auto& p : players) Append(out, p);
   for (const auto& p : spectators) Append(out, p);
-  std::vector<uint8_t> titles(TableRecords::kLevelTitleText, 0);
-  std::memcpy(titles.data(), s.levelTitles.data(), std::min(s.levelTitles.size(), titles.size() - 1));
+  const std::vector<uint8_t> titles = table_layout::kLevelTitles.Write({s.levelTitles});
   out.insert(out.end(), titles.begin(), titles.end());
   if (!s.rooms.empty()) {
-    std::vector<uint8_t> head(TableRecords::kRoomListHead, 0);
-    PutInt(head, 8, s.roomListHeadCount < 0 ? static_cast<int32_t>(s.rooms.size()) : s.roomListHeadCount);
-    PutInt(head, 12, s.roomListMode);
+    const std::vector<uint8_t> head = table_layout::kRoomListHead.Write(
+        {.count = s.roomListHeadCount < 0 ? static_cast<int32_t>(s.rooms.size()) : s.roomListHeadCount,
+         .mode = s.roomListMode});
     out.insert(out.end(), head.begin(), head.end());
     for (const auto& e : s.rooms) Append(out, e);
   }
@@ -162,15 +157,18 @@ std::vector<uint8_t> BuildHallStartData(const HallScript& s) {
 }
 
 std::vector<uint8_t> BuildMatchStartData(const HallScript& s) {
-  std::vector<uint8_t> out(TableRecords::kMatchStartSize, 0);
+  // The game notice comes every 60 seconds in the match room.
   ROOM_INFO room = RoomOf(s, 0);
-  std::memcpy(out.data(), room.bytes, sizeof(room.bytes));
-  PutInt(out, 288, 60);  // the game-notice interval
-  TABLE_INFO t = TableInfoOf(s, 1, 0);
-  std::memcpy(out.data() + 572, t.bytes, sizeof(t.bytes));
-  PLAYER_RECORD own = MakePlayer(s.userId, 0, "player" + std::to_string(s.userId), s.tableNumber);
-  std::memcpy(out.data() + 748, &own, sizeof(own));
-  plat::SetFieldText(reinterpret_cast<char*>(out.data() + 1068 + 72), 128, "match");
+  RoomWords words = room.Words();
+  words.noticeInterval = 60;
+  room.SetWords(words);
+  const TABLE_INFO t = TableInfoOf(s, 1, 0);
+  table_layout::MatchStart start;
+  start.room.assign(room.bytes, room.bytes + sizeof(room.bytes));
+  start.table.assign(t.bytes, t.bytes + sizeof(t.bytes));
+  start.player = table_layout::WritePlayerRecord(MakePlayer(s.userId, 0, "player" + std::to_string(s.userId), s.tableNumber));
+  start.info = table_layout::kMatchInfo.Write({.title = "match"});
+  std::vector<uint8_t> out = table_layout::kMatchStart.Write(start);
   out.resize(s.cutStartData < out.size() ? out.size() - s.cutStartData : 0);
   return out;
 }
