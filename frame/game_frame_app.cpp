@@ -57,11 +57,6 @@ uint32_t SkinColourOrDefault(const std::string& text, uint32_t defaultColour) {
   return plat::ParseRgb(text, defaultColour);
 }
 
-std::string CutGbk(const std::string& text, size_t n) {
-  if (text.size() <= n) return text;
-  return text.substr(0, plat::GbkCutLength(text, n));
-}
-
 GameFrameApp* GameFrameApp::Current() { return g_app; }
 
 GameFrameApp::GameFrameApp(std::string gameCode, int32_t defaultPort, int versionMajor, int versionMinor)
@@ -148,7 +143,7 @@ void GameFrameApp::ReadSkinColours() {
   for (const Entry& e : kEntries) {
     std::string v = skinIniPath_.empty() ? std::string()
                                          : plat::GetPrivateProfileString("CommColors", e.key, "", skinIniPath_);
-    v = CutGbk(v, 258);
+    v = plat::GbkCut(v, 258);
     colours_.*(e.field) = SkinColourOrDefault(v, defaults.*(e.field));
   }
 }
@@ -472,7 +467,7 @@ void GameFrameApp::BringMainWindowToFront() {
 }
 
 std::string GameFrameApp::GetShopHost() const {
-  std::string host = plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "Shop", "", GetGameIniPath()), 259));
+  std::string host = plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "Shop", "", GetGameIniPath()), 259));
   if (host.empty()) host = kDefaultShopHost;
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host;

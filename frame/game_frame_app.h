@@ -487,5 +487,3 @@ class GameFrameApp : public AppServices, public RootViewHost {
 // Parses "R G B" (three decimal numbers separated by blanks) into a colour
 // value 0x00BBGGRR; an empty or unreadable text gives the default.
 uint32_t SkinColourOrDefault(const std::string& text, uint32_t defaultColour);
-// Cuts a text to at most n bytes, never inside a two-byte character.
-std::string CutGbk(const std::string& text, size_t n);

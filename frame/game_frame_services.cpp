@@ -37,7 +37,7 @@ constexpr size_t kNoticeLineMax = 255;
 
 std::string NoticeLine(const std::string& text) {
   std::string line = plat::FormatText(" <z=qz系统通知> <c=255>%s\r\n", EscapeMarkup(text).c_str());
-  return CutGbk(line, kNoticeLineMax);
+  return plat::GbkCut(line, kNoticeLineMax);
 }
 
 void RunUrlJob(UrlJob* job) {
@@ -197,14 +197,14 @@ void GameFrameApp::AppendChatLine(const std::string& markup) { (void)AppendChatL
 // Web pages.
 
 std::string GameFrameApp::UrlWaitText(const std::string& url) {
-  return plat::FormatText("正在打开%s...", CutGbk(url, kUrlShownBytes).c_str());
+  return plat::FormatText("正在打开%s...", plat::GbkCut(url, kUrlShownBytes).c_str());
 }
 
 void GameFrameApp::OpenUrl(const std::string& url, int signFlag) {
   ShowWaitTextFor(UrlWaitText(url), kUrlWaitSeconds);
   auto job = std::make_unique<UrlJob>();
   job->window = GetMainWindow();
-  job->url = CutGbk(BuildSignedUrl(url, signFlag != 0), kMaxUrlJob);
+  job->url = plat::GbkCut(BuildSignedUrl(url, signFlag != 0), kMaxUrlJob);
   // The worker owns the job until the main window frees it.
   std::thread(RunUrlJob, job.release()).detach();
 }
@@ -215,13 +215,13 @@ void GameFrameApp::OnUrlOpened(UrlJob* job) {
 }
 
 std::string GameFrameApp::GetAdvertUrl() const {
-  std::string v = plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "WWW3", "", GetGameIniPath()), 259));
+  std::string v = plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "WWW3", "", GetGameIniPath()), 259));
   if (!v.empty()) return v;
   return plat::FormatText("http://%s/advert/window/%d/cv.htm", records_.Room().AdvertHost().c_str(), GetGameId());
 }
 
 std::string GameFrameApp::GetPayUrl() const {
-  return plat::TrimSpaces(CutGbk(plat::GetPrivateProfileString("ADVERT", "Pay", "", GetGameIniPath()), 259));
+  return plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "Pay", "", GetGameIniPath()), 259));
 }
 
 // ---------------------------------------------------------------------------

@@ -355,7 +355,7 @@ void CGameFrameWnd::OnWindowTimer(uint32_t id) {
 void CGameFrameWnd::StartNoticeDownload() {
   auto job = std::make_shared<NoticeJob>();
   job->window = GetSafeHwnd();
-  job->host = CutGbk(app_->GetNoticeHost(), 63);
+  job->host = plat::GbkCut(app_->GetNoticeHost(), 63);
   job->path = plat::FormatText("/notify/game/%d.txt", app_->GetGameId());
   job->file = plat::NativePath(plat::FormatText("%s%d_%d.txt", GetTempDir().c_str(), app_->GetRoomTag(), app_->GetGameId()));
   if (job->host.empty()) return;

@@ -26,10 +26,8 @@ constexpr uint32_t kSelectedFill = 0xF0D8B0;
 constexpr const char* kExtension = ".qzrep";
 
 bool IsReplayName(const std::string& name) {
-  if (name.size() <= std::string_view(kExtension).size()) return false;
-  std::string tail = name.substr(name.size() - std::string_view(kExtension).size());
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-  return tail == kExtension;
+  const size_t n = std::string_view(kExtension).size();
+  return name.size() > n && plat::EqualsNoCase(std::string_view(name).substr(name.size() - n), kExtension);
 }
 
 // A name the program can show and open: it survives the way to GBK and back.

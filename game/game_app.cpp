@@ -180,7 +180,7 @@ void CGameApp::SetRechargePageUrl(const std::string& url) {
   // The address keeps the capacity of its 264-byte buffer; a longer one is cut.
   if (url.size() >= kRechargeUrlSize) {
     WriteDailyLog("CGameApp: recharge address of %zu bytes cut to %zu", url.size(), kRechargeUrlSize - 1);
-    rechargeUrl_ = CutGbk(url, kRechargeUrlSize - 1);
+    rechargeUrl_ = plat::GbkCut(url, kRechargeUrlSize - 1);
   } else {
     rechargeUrl_ = url;
   }

@@ -1,6 +1,7 @@
 #include "game/qr_code_panel.h"
 
 #include "frame/game_frame_app.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void QrCodePanel::SetParts(int32_t entryId, int32_t imageId, int32_t hintId) {
   hint_ = hintId;
 }
 
-void QrCodePanel::SetAddress(const std::string& address) { address_ = CutGbk(address, kMaxAddress); }
+void QrCodePanel::SetAddress(const std::string& address) { address_ = plat::GbkCut(address, kMaxAddress); }
 
 void QrCodePanel::Layout(int32_t viewBottom) {
   GameObject* entry = Part(entry_);

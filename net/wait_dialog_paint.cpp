@@ -6,6 +6,7 @@
 #include "engine/media/text_renderer.h"
 #include "platform/files.h"
 #include "platform/image_codec.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ void Fill(std::vector<uint32_t>& p, int stride, Rect r, uint32_t argb) {
 }
 
 plat::ImageFormat FormatOf(const std::string& path) {
-  std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.'));
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".png") return plat::ImageFormat::kPng;
-  if (ext == ".jpg" || ext == ".jpeg") return plat::ImageFormat::kJpeg;
-  if (ext == ".gif") return plat::ImageFormat::kGif;
+  const size_t dot = path.find_last_of('.');
+  const std::string_view ext = dot == std::string::npos ? std::string_view() : std::string_view(path).substr(dot);
+  if (plat::EqualsNoCase(ext, ".png")) return plat::ImageFormat::kPng;
+  if (plat::EqualsNoCase(ext, ".jpg") || plat::EqualsNoCase(ext, ".jpeg")) return plat::ImageFormat::kJpeg;
+  if (plat::EqualsNoCase(ext, ".gif")) return plat::ImageFormat::kGif;
   return plat::ImageFormat::kBmp;
 }
 
