@@ -4,16 +4,21 @@
 
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
+#include "frame/frame_events.h"
+#include "net/server_notify_sink.h"
 #include "platform/ini.h"
 
 EventPayload PayloadOfEvent(int32_t eventId) {
   switch (eventId) {
-    case 80000057:  // a chat line
-    case 80000072:  // the game notice
-    case 80000060:  // the advert text
+    case SideChatLine::kId:
+    case SideNoticeText::kId:
+    case EV_SIDE_ADVERT_TEXT:
       return EventPayload::kText;
-    case 80000058: case 80000059: case 80000061: case 80000063: case 80000064: case 80000065:
-    case 80000066: case 80000067: case 80000068: case 80000069: case 80000070: case 80000071:
+    // The bodies the sink relays as they came (the lottery's three it lends
+    // decoded).
+    case EV_SIDE_CHAT_201210: case EV_SIDE_CHAT_211200: case EV_RELAY_211900: case EV_TABLE_211920:
+    case EV_RELAY_CHARACTER: case EV_RELAY_MEMBER: case EV_RELAY_214103: case EV_RELAY_ERROR_TEXT:
+    case EV_RELAY_214110:
       return EventPayload::kBody;
     default:
       return EventPayload::kNone;
