@@ -5,7 +5,7 @@
 //
 //   testhall --client PATH [--user N] [--table T] [--chair C] [--room R]
 //            [--game G] [--hall-id H] [--host NAME] [--port P] [--lookon]
-//            [--match] [--root DIR] [--players UID:CHAIR[:NAME],...]
+//            [--match] [--root DIR] [--silver N] [--players UID:CHAIR[:NAME[:SILVER]],...]
 //            [--spectators UID[:NAME],...] [--rooms ID:LOW:HIGH,...]
 //            [--sign TEXT] [--sign-mode answer|other|none|late]
 //            [--vanish-after MS] [--timeout S] [--room-options N]
@@ -13,6 +13,8 @@
 //            [--site TEXT] [--group TEXT] [--game-ini PATH]
 //            [--table-server [--table-defaults K=V,...]]
 //
+// --silver is the own player's silver (0 unless given), the fourth field of
+// a --players entry another player's.
 // --game-ini names the game's ini file in its program folder: its [Test]
 // IsMatch, the game's own switch for match rooms, is set to follow --match
 // before the game starts (1 with it, 0 without, when the key is there).
@@ -53,7 +55,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: testhall --client PATH [--user N] [--table T] [--chair C] [--room R] [--game G]\n"
                "                [--hall-id H] [--host NAME] [--port P] [--lookon] [--match] [--root DIR]\n"
-               "                [--players UID:CHAIR[:NAME],...] [--spectators UID[:NAME],...]\n"
+               "                [--silver N] [--players UID:CHAIR[:NAME[:SILVER]],...] [--spectators UID[:NAME],...]\n"
                "                [--rooms ID:LOW:HIGH,...] [--sign TEXT] [--sign-mode answer|other|none|late]\n"
                "                [--vanish-after MS] [--timeout S] [--room-options N] [--room-value-b N]\n"
                "                [--room-flags N] [--room-options3 N] [--site TEXT] [--group TEXT] [--game-ini PATH]\n"
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
     else if (a == "--lookon") script.lookOn = 1;
     else if (a == "--match") script.matchMode = true;
     else if (a == "--root") root = next();
+    else if (a == "--silver") script.ownSilver = number();
     else if (a == "--sign") script.sign = next();
     else if (a == "--vanish-after") vanishAfterMs = number();
     else if (a == "--timeout") timeoutS = number();
@@ -126,7 +129,7 @@ int main(int argc, char** argv) {
         int32_t uid = std::atoi(f[0].c_str());
         script.players.push_back(testhall::MakePlayer(uid, std::atoi(f[1].c_str()),
                                                       f.size() > 2 ? plat::Utf8ToGbk(f[2]) : "player" + f[0],
-                                                      script.tableNumber));
+                                                      script.tableNumber, 0, f.size() > 3 ? std::atoi(f[3].c_str()) : 0));
       }
     } else if (a == "--spectators") {
       for (const std::string& p : Split(next(), ',')) {

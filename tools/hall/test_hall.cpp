@@ -43,7 +43,8 @@ void TableOf(const HallScript& s, std::vector<PLAYER_RECORD>& players, std::vect
   for (const auto& p : players) named = named || p.userId == s.userId;
   for (const auto& p : spectators) named = named || p.userId == s.userId;
   if (named) return;
-  PLAYER_RECORD own = MakePlayer(s.userId, s.chair, "player" + std::to_string(s.userId), s.tableNumber, s.lookOn);
+  PLAYER_RECORD own =
+      MakePlayer(s.userId, s.chair, "player" + std::to_string(s.userId), s.tableNumber, s.lookOn, s.ownSilver);
   (s.lookOn ? spectators : players).push_back(own);
 }
 

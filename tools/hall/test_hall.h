@@ -57,7 +57,8 @@ struct HallScript {
   std::string groupName = "Test room";
 
   // The table: the own record is added by the hall (as a player, or as a
-  // spectator when looking on) unless the script names it.
+  // spectator when looking on, with ownSilver) unless the script names it.
+  int32_t ownSilver = 0;
   std::vector<PLAYER_RECORD> players;
   std::vector<PLAYER_RECORD> spectators;
   std::string levelTitles;  // '|'-separated; empty: the room has none
