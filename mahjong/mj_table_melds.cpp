@@ -49,9 +49,9 @@ int32_t MjTableRows::CheckMeldBlock(int32_t view, int32_t places, int32_t vacate
   return start;
 }
 
-bool MjTableRows::HasOwnTiles(const TileId* ids, int32_t n) const {
+bool MjTableRows::HasRowTiles(int32_t view, const TileId* ids, int32_t n) const {
   for (int32_t k = 0; k < n; ++k) {
-    if (FindTileInRow(kMjOwnView, ids[k]) < 0) return false;
+    if (FindTileInRow(view, ids[k]) < 0) return false;
     for (int32_t j = 0; j < k; ++j)
       if (ids[j] == ids[k]) return false;
   }
@@ -111,7 +111,7 @@ void MjTableRows::LayClaimedMeld(int32_t view, int32_t kind, int32_t start, int3
 
 void MjTableRows::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& body, int32_t restoring) {
   if (!ValidView(view)) return;
-  const bool byId = view == kMjOwnView && !restoring && IsRowFaceKnown(kMjOwnView);
+  const bool byId = !restoring && IsRowFaceKnown(view);
   // A hidden hand gives its last two tiles; restoring, the third from the
   // end is the claimed tile; live, another player's third from the end goes
   // to the drawn-tile place so that the hand keeps a tile to discard.
@@ -120,7 +120,7 @@ void MjTableRows::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& b
   const bool drawSlotFree = !table_.HandPlace(view, 0);
   const int32_t vacated = byId ? (drawSlotFree ? 3 : 2) : (restoring || drawSlotFree ? fromHand : 2);
   int32_t count = 0;
-  if (byId ? !HasOwnTiles(body.own, 2) : !HasHandEnd(view, fromHand, 0)) {
+  if (byId ? !HasRowTiles(view, body.own, 2) : !HasHandEnd(view, fromHand, 0)) {
     WriteRunLog("MjGameBase: a meld of view %d misses its tiles in the hand; not placed", view);
     return;
   }
@@ -133,9 +133,9 @@ void MjTableRows::PlaceMeldInRow(int32_t view, int32_t kind, const MjMeldBody& b
   MjTile* own[2] = {};
   MjTile* claimed = nullptr;
   if (byId) {
-    own[0] = view_.TakeTileFromRow(kMjOwnView, body.own[0]);
-    own[1] = view_.TakeTileFromRow(kMjOwnView, body.own[1]);
-    ShiftHandIntoDrawSlot(kMjOwnView);
+    own[0] = view_.TakeTileFromRow(view, body.own[0]);
+    own[1] = view_.TakeTileFromRow(view, body.own[1]);
+    ShiftHandIntoDrawSlot(view);
   } else {
     TakeHandEnd(view, own, 2);
     if (thirdLeaves) {
@@ -189,8 +189,8 @@ void MjTableRows::PlaceMeldOwn(int32_t kind, const MjMeldBody& body, int32_t res
 
 void MjTableRows::PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring) {
   if (!ValidView(view)) return;
-  const bool byId = view == kMjOwnView && !restoring && IsRowFaceKnown(kMjOwnView);
-  if (byId ? !HasOwnTiles(body.own, 3) : !HasHandEnd(view, 3, 0)) {
+  const bool byId = !restoring && IsRowFaceKnown(view);
+  if (byId ? !HasRowTiles(view, body.own, 3) : !HasHandEnd(view, 3, 0)) {
     WriteRunLog("MjGameBase: a gang of view %d misses its tiles in the hand; not placed", view);
     return;
   }
@@ -203,7 +203,7 @@ void MjTableRows::PlaceGangInRow(int32_t view, const MjMeldBody& body, int32_t r
   if (start < 0) return;
   MjTile* own[3] = {};
   if (byId) {
-    for (int k = 0; k < 3; ++k) own[k] = view_.TakeTileFromRow(kMjOwnView, body.own[k]);
+    for (int k = 0; k < 3; ++k) own[k] = view_.TakeTileFromRow(view, body.own[k]);
   } else {
     TakeHandEnd(view, own, 3);
   }
@@ -293,13 +293,13 @@ void MjTableRows::PlaceBuGang(int32_t view, const MjMeldBody& body, int32_t rest
 
 void MjTableRows::PlaceAnGangInRow(int32_t view, const MjMeldBody& body, int32_t restoring) {
   if (!ValidView(view)) return;
-  const bool byId = view == kMjOwnView && !restoring && IsRowFaceKnown(kMjOwnView);
+  const bool byId = !restoring && IsRowFaceKnown(view);
   const TileId four[4] = {body.own[0], body.own[1], body.own[2], body.claimed};
   // A hidden hand gives its last three tiles (the hand proper, above the
   // drawn-tile place, when the drawn tile is the fourth).
   bool tiles = false;
   if (byId)
-    tiles = HasOwnTiles(four, 4);
+    tiles = HasRowTiles(view, four, 4);
   else if (restoring)
     tiles = HasHandEnd(view, 3, 0) && table_.FindFreeTile();
   else
@@ -315,9 +315,9 @@ void MjTableRows::PlaceAnGangInRow(int32_t view, const MjMeldBody& body, int32_t
   MjTile* own[3] = {};
   MjTile* fourth = nullptr;
   if (byId) {
-    for (int k = 0; k < 3; ++k) own[k] = view_.TakeTileFromRow(kMjOwnView, body.own[k]);
-    fourth = view_.TakeTileFromRow(kMjOwnView, body.claimed);
-    view_.ShiftRowAfterTake(kMjOwnView);
+    for (int k = 0; k < 3; ++k) own[k] = view_.TakeTileFromRow(view, body.own[k]);
+    fourth = view_.TakeTileFromRow(view, body.claimed);
+    view_.ShiftRowAfterTake(view);
   } else {
     TakeHandEnd(view, own, 3);
     if (restoring) {

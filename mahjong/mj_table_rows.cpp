@@ -217,7 +217,7 @@ void MjTableRows::ShiftHandIntoDrawSlot(int32_t view) {
   int32_t i = 1;
   for (; i <= kMjLastRowPlace; ++i) {
     MjTile* t = table_.HandPlace(view, i);
-    if (!t || t->meldKind != 0) break;
+    if (!t || !t->concealed) break;
     t->rowPlace = i - 1;
     table_.HandPlace(view, i - 1) = t;
   }

@@ -134,8 +134,8 @@ class MjTableRows {
   // Whether the n last concealed places hold tiles, the lowest at `lowest`
   // or above (a hidden hand of fewer tiles gives no meld).
   bool HasHandEnd(int32_t view, int32_t n, int32_t lowest) const;
-  // Whether the own row holds these n different ids.
-  bool HasOwnTiles(const TileId* ids, int32_t n) const;
+  // Whether the view's row holds these n different ids.
+  bool HasRowTiles(int32_t view, const TileId* ids, int32_t n) const;
   bool HasLastDiscard(int32_t chair) const;
   // The hand tiles at the last concealed places, taken out of the row.
   void TakeHandEnd(int32_t view, MjTile** out, int32_t n);
