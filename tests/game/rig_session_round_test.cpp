@@ -25,7 +25,7 @@
 #include "platform/files.h"
 #include "tests/game/vonu_process_fixture.h"
 #include "tests/support/app_rig.h"
-#include "tests/support/table_hash.h"
+#include "tests/support/session_replay.h"
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_game_bodies.h"
@@ -38,8 +38,6 @@ using apprig::AppRig;
 using apprig::RigOptions;
 
 constexpr int32_t kOwnChair = 1;
-// A chair laid out a flower: +12 the chair.
-constexpr int32_t kNoteFlower = 229210;
 
 RigOptions FourPlayers() {
   RigOptions o;
@@ -54,8 +52,9 @@ RigOptions FourPlayers() {
 // The own banker (chair 1; play goes on to chairs 0, 3 and 2) lays its
 // flower and discards; chair 0 draws and discards a 1-wan, which the own
 // seat pengs with its two; the own seat discards again, the three others
-// draw and discard, none of it claimable, so the quick pass brings the own
-// draw, which the own seat discards; chair 2 wins on it. Every request of
+// draw and discard (chair 3 pengs chair 0's discard), none of it claimable
+// by the own seat, so the quick pass brings the own draw, which the own seat
+// discards; chair 2 wins on it. Every request of
 // the own seat is checked by the server, and every notice comes back to
 // the own seat as well (its own discards, flower and peng).
 constexpr const char* kRound = R"(
@@ -73,25 +72,26 @@ expect throw +104=2
 push discard chair=1 tile=2
 push drawn chair=0 tile=200 wall=22
 push discard chair=0 tile=50
-push drawn chair=3 tile=200 wall=23
-push discard chair=3 tile=51
-push drawn chair=2 tile=200 wall=24
+push peng-announced chair=3
+push peng chair=3 giver=0 tile=50 own0=59 own1=68
+push discard chair=3 tile=13
+push drawn chair=2 tile=200 wall=23
 push discard chair=2 tile=52
-expect catch draw=3,25,0
+expect catch draw=3,24,0
 expect throw +104=3
 push discard chair=1 tile=3
-result winner=2 discarder=1 tile=3 silver=-10,-50,70,-10 hand0=60,61,62,63,64,65,66,67,68,69,70,71,111 hand2=95,96,97,98,99,100,101,102,103,104,105,106,110 hand3=82,83,84,85,86,87,88,89,90,91,92,93,94
+result winner=2 discarder=1 tile=3 silver=-10,-50,70,-10 hand0=60,61,62,63,64,65,66,67,68,69,70,71,111 hand2=95,96,97,98,99,100,101,102,103,104,105,106,110 hand3=14,15,16,17,112,113,114,115,116,117
 )";
 
 // The hands the server dealt, as the all-hands record lays them: chair 0
 // holds the 50 it discards later but not the 18 (its first hidden draw),
-// chair 3 not its 51, chair 2 its 52.
+// chair 2 its 52; chair 3 the two tiles it pengs 50 with.
 tsv::Bytes DealtHands() {
   const std::vector<int32_t> hands[4] = {
       {50, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71},
       {136, 0, 9, 2, 10, 11, 12, 40, 41, 42, 108, 109, 80, 81},
       {52, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106},
-      {82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94},
+      {13, 14, 15, 16, 17, 59, 68, 112, 113, 114, 115, 116, 117},
   };
   tsv::Bytes b;
   for (const auto& hand : hands)
@@ -104,20 +104,9 @@ MjTile* OwnTile(MjGame& table, TileId id) {
   return at >= 0 ? table.HandPlace(3, at) : nullptr;
 }
 
-// What the live table showed after one notification, and when.
-struct Seen {
-  int32_t code = 0;
-  uint64_t atMs = 0;
-  std::string table;
-  std::string clockless;  // the same without the clock's seconds
-  // The notice of the own flower: the live table draws its replacement a
-  // moment after the request's answer, and the notice may come first.
-  bool ownFlower = false;
-};
-
 // Plays the round by input; the table after every notification goes to
 // seen, the recorder's file to file.
-void PlayTheRound(std::vector<Seen>& seen, std::vector<uint8_t>& file, std::vector<size_t>& fromReplies) {
+void PlayTheRound(sessionreplay::LiveRound& live) {
   AppRig rig(FourPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   const std::string folder = testenv::MakeTempDir("session-replays");
@@ -129,13 +118,7 @@ void PlayTheRound(std::vector<Seen>& seen, std::vector<uint8_t>& file, std::vect
   ASSERT_TRUE(script.Load(kRound, &why)) << why;
   script.Install(rig.Server());
   MjGame& table = *rig.Table();
-  // From the round start on: what came before it is no part of the round.
-  rig.Window()->SetDeliveryWatch([&](int32_t code, const uint8_t* body, size_t length) {
-    if (seen.empty() && code != tsv::kNoteRoundStart) return;
-    const bool ownFlower = code == kNoteFlower && length >= 16 && apprig::WordAt(tsv::Bytes(reinterpret_cast<const char*>(body), length), 12) == kOwnChair;
-    seen.push_back({code, rig.Clock().NowMs(), tablehash::TableText(table),
-                    tablehash::TableText(table, tablehash::Options{false, false}), ownFlower});
-  });
+  sessionreplay::WatchLive(rig, kOwnChair, live);
   rig.Frames(5);
 
   rig.ClickOn(table.GetStartButton());
@@ -173,80 +156,29 @@ void PlayTheRound(std::vector<Seen>& seen, std::vector<uint8_t>& file, std::vect
   EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
   EXPECT_EQ(script.StepsLeft(), 0u);
 
-  ASSERT_TRUE(recorder.WaitFiles(1, 10000));
-  rig.Window()->SetDeliveryWatch(nullptr);
-  rig.Server().SetObserver(nullptr);
-  EXPECT_TRUE(recorder.Problems().empty()) << recorder.Problems().front();
-  auto bytes = plat::ReadFileBytes(recorder.Files().front());
-  ASSERT_TRUE(bytes.has_value());
-  file = *bytes;
-  fromReplies = recorder.RecordsFromReplies(0);
+  ASSERT_NO_FATAL_FAILURE(sessionreplay::TakeReplay(rig, recorder, live));
 }
 
 TEST(RigSessionRound, AWholeRoundIsPlayedByInputToTheResultBoard) {
-  std::vector<Seen> live;
-  std::vector<uint8_t> file;
-  std::vector<size_t> fromReplies;
-  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
-  EXPECT_EQ(live.front().code, tsv::kNoteRoundStart);
-  EXPECT_EQ(live.back().code, tsv::kNoteRoundResult);
-  EXPECT_EQ(fromReplies.size(), 1u) << "the own draw";
+  sessionreplay::LiveRound live;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live));
+  EXPECT_EQ(live.seen.front().code, tsv::kNoteRoundStart);
+  EXPECT_EQ(live.seen.back().code, tsv::kNoteRoundResult);
+  EXPECT_EQ(live.fromReplies.size(), 1u) << "the own draw";
 }
 
 TEST(RigSessionRound, TheRoundsReplayShowsTheLiveTableAfterEveryNotification) {
-  std::vector<Seen> live;
-  std::vector<uint8_t> file;
-  std::vector<size_t> fromReplies;
-  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
-  ASSERT_FALSE(live.empty());
-
-  RigOptions o;
-  o.viewerReplay = file;
-  AppRig rig(o);
-  ASSERT_NO_FATAL_FAILURE(rig.Start());
-  ReplayPlayer& player = *rig.ReplayControl();
-  ASSERT_TRUE(player.IsLoaded()) << rig.Log();
-  EXPECT_EQ(player.GetLoadedHeader()->chair, kOwnChair);
-  EXPECT_NE(player.GetLoadedHeader()->snapshotOffset, -1) << "the dealt hands are the snapshot";
-  // The viewer began to play the file as it opened it: stopped, its deal
-  // let run to its end, and back to the table's recorded start. From there
-  // it is fed by hand, one record at a time, the program's clock moved as
-  // far as it moved between the live notifications.
-  if (player.IsPlaying()) player.TogglePlay();
-  rig.Step(6000);
-  player.RestoreTable();
-  // What the viewer logs from here on (its first pass played the records at
-  // the pace of the live test, which is no player's pace).
-  const size_t logFrom = rig.RunLog().size();
-  MjGame& table = *rig.Table();
-  size_t k = 0;
-  const int32_t records = player.GetLoadedHeader()->recordCount;
-  uint64_t lastLive = live.front().atMs;
-  for (int32_t i = 0; i < records; ++i) {
-    const bool fromReply = std::find(fromReplies.begin(), fromReplies.end(), static_cast<size_t>(i)) != fromReplies.end();
-    if (!fromReply) {
-      ASSERT_LT(k, live.size()) << "record " << i << " was never seen live";
-      rig.Step(static_cast<uint32_t>(live[k].atMs - lastLive));
-      lastLive = live[k].atMs;
-    }
-    player.Step();
-    if (fromReply) continue;
-    SCOPED_TRACE("record " + std::to_string(i) + ", notification " + std::to_string(k) + " (" +
-                 std::to_string(live[k].code) + ")");
-    // Sent back to its start, the viewer's clock keeps the seconds it
-    // showed until a record sets them.
-    tablehash::Options options;
-    options.clock = i > 0;
-    if (!live[k].ownFlower) {
-      EXPECT_EQ(tablehash::TableText(table, options), i > 0 ? live[k].table : live[k].clockless);
-    }
-    ++k;
-  }
-  EXPECT_EQ(k, live.size()) << "every notification has its record";
-  EXPECT_EQ(rig.Log().find("ReplayPlayer: "), std::string::npos) << rig.Log();
-  const std::string log = rig.RunLog().substr(logFrom);
-  EXPECT_EQ(log.find("mahjong record"), std::string::npos) << "no record was dropped\n" << log;
-  EXPECT_EQ(log.find("MjGameBase: view"), std::string::npos) << log;
+  sessionreplay::LiveRound live;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live));
+  sessionreplay::ExpectReplayShowsLive(live, kOwnChair, [](MjGame& table) {
+    // The viewer shows chair 3's hand (view 1): its peng took the two tiles
+    // it names from the row.
+    for (int i = 0; i <= kMjLastRowPlace; ++i)
+      if (MjTile* t = table.HandPlace(1, i); t && t->inUse && t->concealed) {
+        EXPECT_NE(t->tileId, 59) << i;
+        EXPECT_NE(t->tileId, 68) << i;
+      }
+  });
 }
 
 class VonuSessionReplay : public vonutest::ProcessTest {
@@ -256,12 +188,10 @@ class VonuSessionReplay : public vonutest::ProcessTest {
 
 // The program given the recorder's file plays the round to its result.
 TEST_F(VonuSessionReplay, TheProgramPlaysTheRecordedRoundToItsResult) {
-  std::vector<Seen> live;
-  std::vector<uint8_t> file;
-  std::vector<size_t> fromReplies;
-  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live, file, fromReplies));
+  sessionreplay::LiveRound live;
+  ASSERT_NO_FATAL_FAILURE(PlayTheRound(live));
   const std::string replay = home + "/round-0001.qzrep";
-  ASSERT_TRUE(plat::WriteFileBytes(replay, file.data(), file.size()));
+  ASSERT_TRUE(plat::WriteFileBytes(replay, live.file.data(), live.file.size()));
   setenv("VONU_HOME", home.c_str(), 1);
   Spawn({VONU_PROGRAM, "--frames", "1500", replay});
   EXPECT_EQ(WaitExit(60000), 0);

@@ -343,7 +343,7 @@ bool AppRig::StepUntil(const std::function<bool()>& condition, uint32_t maxMs) {
   return condition();
 }
 
-bool AppRig::WaitUntil(const std::function<bool()>& condition, uint32_t realMs) {
+bool AppRig::WaitUntil(const std::function<bool()>& condition, uint32_t realMs, uint32_t idleStepMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
   for (;;) {
     if (condition()) return true;
@@ -351,7 +351,7 @@ bool AppRig::WaitUntil(const std::function<bool()>& condition, uint32_t realMs) 
     // What arrives meanwhile runs at once; program time follows the wait.
     RunQueue(kFrameMs);
     if (condition()) return true;
-    Step(kFrameMs);
+    Step(idleStepMs);
   }
 }
 

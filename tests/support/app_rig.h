@@ -55,7 +55,9 @@
 // program time: deterministic, for what follows from input. What comes over
 // a socket arrives on other threads in real time: WaitUntil(condition,
 // realMs) runs the queue as things arrive and steps the clock one slice at
-// a time while nothing does, within realMs of wall time. Deliver(code, body)
+// a time while nothing does (idleStepMs of program time a slice: more runs
+// the program's own clocks ahead of the wall clock, as a long unattended
+// session wants), within realMs of wall time. Deliver(code, body)
 // pushes a notification and waits until the main window has handled it;
 // WaitForRequest(id, n) waits until the server has n requests of that id.
 // Ended() tells whether the program asked to end (WM_QUIT, or the window
@@ -207,7 +209,7 @@ class AppRig {
   void Frames(int n) { Step(static_cast<uint32_t>(n) * kFrameMs); }
   void Pump();
   bool StepUntil(const std::function<bool()>& condition, uint32_t maxMs = 5000);
-  bool WaitUntil(const std::function<bool()>& condition, uint32_t realMs = 10000);
+  bool WaitUntil(const std::function<bool()>& condition, uint32_t realMs = 10000, uint32_t idleStepMs = kFrameMs);
   plat::FakeClock& Clock() { return clock_; }
 
   // ---- Input ----
