@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Builds the program and starts a local session on loopback: the table
-# server on a free port of its choosing, the test hall in front of it, and vonu launched by
-# the hall with its command line, in a real window (SDL's dummy driver when
-# there is no display). Options after the script go to the test hall (for
-# example --timeout 60, --user 1002, --players 1002:1, --match). The
-# session's files (packet key, hall folder, the server's log) are made new
+# server on a free port of its choosing, playing this game with three robot
+# seats, the test hall in front of it, and vonu launched by the hall with
+# its command line, in a real window (SDL's dummy driver when there is no
+# display). The player presses start and plays with the mouse. The
+# session's files (packet key, hall folder, the game's program folder with
+# its ini and logs, the server's log, a replay of every round) are made new
 # under build/release/session.
 #
-#   bash scripts/run.sh              the local session
-#   bash scripts/run.sh --match      the same in a match room
-#   bash scripts/run.sh --no-build   the same without building first
+#   bash scripts/run.sh                          the local session
+#   bash scripts/run.sh --match                  the same in a match room
+#   bash scripts/run.sh --no-build               the same without building first
+#   bash scripts/run.sh --autoplay --rounds 20   20 rounds that play by themselves
 #
-# The session ends with the hall (the game's exit notice, --timeout) or with
-# Ctrl-C; either way the table server stops and nothing of the session is
+# --autoplay sets the game's test switch [AI] nextReady (each round starts
+# by itself after the result, and auto-play comes on and off) and asks the
+# server for short waits; --rounds N ends the session after N rounds. Every
+# other option goes to the test hall (for example --timeout 60, --user 1002,
+# --players 1002:1, --match).
+#
+# The session ends with the hall (the game's exit notice, --timeout), after
+# its rounds, or with Ctrl-C; either way the table server prints its line
+# "tableserver: R rounds, T turns, X refused", nothing of the session is
 # left running, not even a game that started itself again after a lost
-# connection.
+# connection, and the status is 0 only when the hall or the rounds ended it
+# and the server refused nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir="${VONU_BUILD_DIR:-$root/build/release}"
@@ -24,9 +34,48 @@ if [ "${1:-}" = "--no-build" ]; then
   shift
 fi
 match=0
-for a in "$@"; do
-  if [ "$a" = "--match" ]; then match=1; fi
+autoplay=0
+rounds=""
+hall_options=()
+own_chair=0
+named_players=0
+own_silver=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --autoplay) autoplay=1 ;;
+    --rounds)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[1-9][0-9]*$ ]]; then
+        echo "run.sh: --rounds needs a count of rounds" >&2
+        exit 2
+      fi
+      rounds="$2"
+      shift
+      ;;
+    *)
+      case "$1" in
+        --match) match=1 ;;
+        --players) named_players=1 ;;
+        --silver) own_silver=1 ;;
+        --chair) if [ $# -ge 2 ]; then own_chair="$2"; fi ;;
+      esac
+      hall_options+=("$1")
+      ;;
+  esac
+  shift
 done
+# The hall seats the three robots at the other chairs, and every seat
+# carries the silver the played table starts with, unless told otherwise.
+if [ "$named_players" = 0 ]; then
+  winds=(东风 南风 西风 北风)
+  robots=""
+  for chair in 0 1 2 3; do
+    if [ "$chair" != "$own_chair" ]; then
+      robots+="${robots:+,}$((1002 + chair)):$chair:${winds[$chair]}:10000"
+    fi
+  done
+  hall_options+=(--players "$robots")
+fi
+if [ "$own_silver" = 0 ]; then hall_options+=(--silver 10000); fi
 if [ "$build" = 1 ]; then
   "$root/scripts/deps.sh"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -35,8 +84,15 @@ fi
 
 session="$dir/session"
 rm -rf "$session"
-mkdir -p "$session/hall"
+mkdir -p "$session/hall" "$session/game" "$session/replays"
 chmod 700 "$session" "$session/hall"
+# The game's program folder (its ini, logs, temp/ and replays/) is the
+# session's own; its skin stays beside the executable.
+export VONU_HOME="$session/game"
+game_ini="$VONU_HOME/vonu.ini"
+if [ "$autoplay" = 1 ]; then
+  printf '[AI]\nnextReady=1\n' >"$game_ini"
+fi
 
 # The packet key table the server and the game share: new for each session,
 # readable by the owner only.
@@ -58,15 +114,20 @@ stop_session() {
     done
     kill -KILL -- "-$hall" 2>/dev/null || true
   fi
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   wait 2>/dev/null || true
 }
 trap stop_session EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-server_options=(--key-file "$key" --port 0 --defaults)
+server_options=(--key-file "$key" --port 0 --play --replays "$session/replays")
 if [ "$match" = 1 ]; then server_options+=(--match); fi
+if [ "$autoplay" = 1 ]; then server_options+=(--quick); fi
+if [ -n "$rounds" ]; then server_options+=(--rounds "$rounds"); fi
 # The server and the hall get process groups of their own: Ctrl-C reaches
 # this script alone, which ends the session in order (the game, then the
 # server), and the game and any game it starts again share the hall's.
@@ -97,12 +158,30 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display; the window opens on SDL's dummy driver"
 fi
 export VONU_PACKET_KEY_FILE="$key"
-# The game's ini in its program folder holds its match-room switch.
-game_ini="${VONU_HOME:-$dir/game}/vonu.ini"
+# The game's ini holds its match-room switch.
 "$dir/tools/hall/testhall" --client "$dir/game/vonu" --root "$session/hall" \
-  --host 127.0.0.1 --port "$port" --game-ini "$game_ini" "$@" &
+  --host 127.0.0.1 --port "$port" --game-ini "$game_ini" "${hall_options[@]}" &
 hall=$!
 set +m
+# The session ends with the hall, or with the server once its rounds are
+# played; the other one is stopped then.
 status=0
-wait "$hall" || status=$?
+ended=""
+wait -n -p ended "$hall" "$server" || status=$?
+server_status=0
+if [ "$ended" = "$server" ]; then
+  server=""
+  server_status=$status
+  status=0
+  stop_session
+else
+  kill "$server" 2>/dev/null || true
+  wait "$server" || server_status=$?
+  server=""
+  stop_session
+fi
+summary=$(grep '^tableserver: [0-9]* rounds, ' "$log" | tail -n 1 || true)
+if [ -n "$summary" ]; then echo "$summary"; fi
+echo "run.sh: replays in $session/replays"
+if [ "$status" = 0 ] && [ "$server_status" != 0 ]; then status=1; fi
 exit "$status"

@@ -50,6 +50,15 @@ constexpr const char* kNotingServer = R"(#!/bin/sh
 echo "$@" > "$FAKE_DIR/server.args"
 exec "$REAL_TABLESERVER" "$@"
 )";
+// Plays its rounds and ends by itself with its line, as the played table
+// with --rounds does: FAKE_REFUSED requests refused, status 1 when any.
+constexpr const char* kRoundsServer = R"(#!/bin/sh
+echo "$@" > "$FAKE_DIR/server.args"
+echo "tableserver: listening on 127.0.0.1:1"
+sleep 2
+echo "tableserver: 3 rounds, 200 turns, $FAKE_REFUSED refused"
+[ "$FAKE_REFUSED" = 0 ]
+)";
 // Notes that a hall was started.
 constexpr const char* kNotingHall = R"(#!/bin/sh
 touch "$FAKE_DIR/hall.started"
@@ -109,6 +118,7 @@ class RunScript : public ::testing::Test {
     std::vector<std::string> args = {"/bin/bash", RUN_SCRIPT, "--no-build"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<std::string> env = {"VONU_BUILD_DIR=" + fake, "VONU_HOME=" + home, "FAKE_DIR=" + fake,
+                                    "FAKE_REFUSED=" + refused,
                                     "REAL_TABLESERVER=" TABLESERVER_PROGRAM, "SDL_VIDEODRIVER=dummy",
                                     "SDL_AUDIODRIVER=dummy", std::string("FAKE_GAME_STAYS=") + (gameStays ? "1" : "0")};
     for (char** e = environ; *e; ++e) {
@@ -163,6 +173,7 @@ class RunScript : public ::testing::Test {
   }
 
   std::string fake, home;
+  std::string refused = "0";
   pid_t script = 0;
 };
 
@@ -220,9 +231,47 @@ TEST_F(RunScript, AMatchRoomReachesTheServerAndTheGamesIni) {
     ASSERT_NE(testenv::ReadFile(fake + "/out.txt").find("testhall: timed out"), std::string::npos)
         << "the session ended before its hall did\n" << Output();
     EXPECT_EQ(testenv::ReadFile(fake + "/server.args").find("--match") != std::string::npos, match);
+    // The game's program folder is the session's own.
     plat::IniFile ini;
-    ASSERT_TRUE(ini.Load(home + "/vonu.ini")) << Output();
-    EXPECT_EQ(ini.GetString("Test", "IsMatch", ""), match ? "1" : "0");
+    ini.Load(fake + "/session/game/vonu.ini");
+    EXPECT_EQ(ini.GetString("Test", "IsMatch", "0"), match ? "1" : "0") << Output();
+    EXPECT_FALSE(std::filesystem::exists(home + "/vonu.ini")) << "the program folder the environment named";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunScript, AutoplayAndRoundsReachTheSessionsIniAndThePlayedTable) {
+  ASSERT_NO_FATAL_FAILURE(Put("tools/tableserver/tableserver", kNotingServer));
+  ASSERT_NO_FATAL_FAILURE(Link("tools/hall/testhall", TESTHALL_PROGRAM));
+  ASSERT_NO_FATAL_FAILURE(Put("game/vonu", kFakeGame));
+  ASSERT_NO_FATAL_FAILURE(Run({"--autoplay", "--rounds", "7", "--timeout", "1"}));
+  EXPECT_EQ(WaitExit(30000), 1) << Output();
+  const std::string args = testenv::ReadFile(fake + "/server.args");
+  for (const char* option : {"--play", "--quick", "--rounds 7", "--replays "})
+    EXPECT_NE(args.find(option), std::string::npos) << option << " in " << args;
+  EXPECT_NE(args.find(fake + "/session/replays"), std::string::npos) << args;
+  plat::IniFile ini;
+  ASSERT_TRUE(ini.Load(fake + "/session/game/vonu.ini")) << Output();
+  EXPECT_EQ(ini.GetString("AI", "nextReady", ""), "1");
+  const std::string out = testenv::ReadFile(fake + "/out.txt");
+  EXPECT_NE(out.find("tableserver: 0 rounds"), std::string::npos) << "the server's line ends the session\n" << Output();
+}
+
+TEST_F(RunScript, AfterItsRoundsTheStatusSaysWhetherTheServerRefusedAnything) {
+  ASSERT_NO_FATAL_FAILURE(Put("tools/tableserver/tableserver", kRoundsServer));
+  ASSERT_NO_FATAL_FAILURE(Link("tools/hall/testhall", TESTHALL_PROGRAM));
+  ASSERT_NO_FATAL_FAILURE(Put("game/vonu", kFakeGame));
+  for (const char* r : {"0", "2"}) {
+    SCOPED_TRACE(std::string(r) + " refused");
+    refused = r;
+    ASSERT_NO_FATAL_FAILURE(Run({"--rounds", "3"}));
+    EXPECT_EQ(WaitExit(30000), refused == "0" ? 0 : 1) << Output();
+    EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("tableserver: 3 rounds, 200 turns, " + refused + " refused"),
+              std::string::npos)
+        << Output();
   }
 }
 
