@@ -111,14 +111,20 @@ void PlayTheRound(sessionreplay::LiveRound& live) {
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   const std::string folder = testenv::MakeTempDir("session-replays");
   tsv::ReplayRecorder recorder(folder, tsv::ReplayRecorder::Table{101, 3, 0x4, 0, true});
-  rig.Server().SetObserver(&recorder);
+  sessionreplay::CountingObserver observer(recorder);
+  rig.Server().SetObserver(&observer);
   rig.Server().ObserveDealtHands(1, DealtHands());
   tsv::RoundScript script;
   std::string why;
   ASSERT_TRUE(script.Load(kRound, &why)) << why;
   script.Install(rig.Server());
   MjGame& table = *rig.Table();
-  sessionreplay::WatchLive(rig, kOwnChair, live);
+  sessionreplay::WatchLive(rig, kOwnChair, live, observer);
+  // Each click waits until the program has handled all the server sent.
+  auto click = [&](const GameObject* object) {
+    ASSERT_TRUE(rig.WaitUntil([&] { return sessionreplay::CaughtUp(rig); })) << rig.Log();
+    rig.ClickOn(object);
+  };
   rig.Frames(5);
 
   rig.ClickOn(table.GetStartButton());
@@ -128,26 +134,26 @@ void PlayTheRound(sessionreplay::LiveRound& live) {
   rig.Step(2000);
   // The flower first (only it can be clicked), then a discard.
   ASSERT_NE(OwnTile(table, 136), nullptr) << rig.Log();
-  rig.ClickOn(OwnTile(table, 136));
+  ASSERT_NO_FATAL_FAILURE(click(OwnTile(table, 136)));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_FLOWER)) << rig.Log();
   ASSERT_TRUE(rig.WaitUntil([&] { return OwnTile(table, 5) != nullptr; })) << "the replacement drawn\n" << rig.Log();
   rig.Step(400);
-  rig.ClickOn(OwnTile(table, 109));
+  ASSERT_NO_FATAL_FAILURE(click(OwnTile(table, 109)));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
   // Chair 0's 1-wan: the Peng button, then a discard.
   ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }))
       << rig.Log();
-  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_NO_FATAL_FAILURE(click(table.GetClaimButton(MJ_OPTION_PENG)));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG)) << rig.Log();
   rig.Frames(5);
   ASSERT_NE(OwnTile(table, 2), nullptr) << rig.Log();
-  rig.ClickOn(OwnTile(table, 2));
+  ASSERT_NO_FATAL_FAILURE(click(OwnTile(table, 2)));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 2)) << rig.Log();
   // Nobody may claim the others' discards: the clock draws for the own seat.
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_CATCH)) << rig.Log();
   ASSERT_TRUE(rig.WaitUntil([&] { return OwnTile(table, 3) != nullptr; })) << rig.Log();
   rig.Frames(5);
-  rig.ClickOn(OwnTile(table, 3));
+  ASSERT_NO_FATAL_FAILURE(click(OwnTile(table, 3)));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 3)) << rig.Log();
   GameResult* board = table.GetResultBoard();
   ASSERT_TRUE(rig.WaitUntil([&] { return board && board->IsVisible() != 0; }, 10000)) << rig.Log();
