@@ -1,5 +1,7 @@
 #include "tests/support/table_hash.h"
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "game/mj_game.h"
@@ -39,11 +41,21 @@ std::string TableText(MjGame& table, const Options& o) {
   for (int view = 0; view < 4; ++view) {
     const bool own = view == kMjOwnView;
     out += "view " + std::to_string(view) + " row ";
+    std::map<int32_t, std::string> melds;  // by block
     for (int i = 0; i <= kMjLastRowPlace; ++i) {
       MjTile* t = table.HandPlace(view, i);
       if (!t || !t->inUse) continue;
       const bool hidden = t->concealed && !own && !o.otherFaces;
+      if (!o.meldPlaces && !t->concealed) {
+        melds[t->rowCount] += std::to_string(t->tileId) + "." + std::to_string(t->turnedPlace) + " ";
+        continue;
+      }
       Tile(out, i, t, !hidden, true);
+    }
+    if (!o.meldPlaces) {
+      std::set<std::string> set;
+      for (const auto& [block, tiles] : melds) set.insert(tiles);
+      for (const std::string& m : set) out += "[" + m + "] ";
     }
     out += "\n  discards ";
     for (int i = 0; i < kMjDiscardPlaces; ++i)

@@ -20,6 +20,9 @@ namespace tablehash {
 struct Options {
   bool otherFaces = false;  // the other views' concealed faces count
   bool clock = true;        // the clock's seconds count
+  // The melds by their places in the row; false: as a set of melds (a
+  // restored table lays them kind by kind, not in the order they were made).
+  bool meldPlaces = true;
 };
 
 std::string TableText(MjGame& table, const Options& options = {});
