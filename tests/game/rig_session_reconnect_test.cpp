@@ -109,6 +109,11 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
   Shown before;
   for (size_t next = 0;; ++next) {
     auto rig = std::make_unique<AppRig>(o);
+    // The table lets go of this program's server before the rig ends it.
+    struct StopTable {
+      tsv::PlayedTable& played;
+      ~StopTable() { played.Stop(); }
+    } stopTable{played};
     ASSERT_NO_FATAL_FAILURE(rig->Start());
     MjGame& table = *rig->Table();
     long seenHere = 0;
@@ -155,7 +160,6 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
   for (const std::string& why : played.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
   std::printf("reconnect: %d cuts, %ld notifications; %s\n", cuts, delivered, played.Summary().c_str());
   EXPECT_GE(cuts, every ? 1 : static_cast<int>(kSampled.size()));
-  played.Stop();
 }
 
 }  // namespace
