@@ -163,8 +163,9 @@ bool Push(AppRig& rig, const std::string& name, const tsv::MjFields& fields) {
 // The round from the start button as far as the banker's second discard:
 // the dice, the deal from the wall, the flowers set aside; the banker
 // (chair 2) discards 2, which chair 3 pengs with 11 and 20 and answers with
-// 30; play goes on from chair 3 to chair 2, which draws at 93 and discards
-// 50.
+// 30; play goes on from chair 3 to chair 2, which draws at 93, sets the
+// flower 139 aside for a replacement from the back of the wall (39: the
+// turned-up tile at 38 is passed over) and discards 50.
 TableView PlayTheRound(int width, int height, std::string screenshot) {
   AppRig rig(FourPlayers(width, height));
   EXPECT_NO_FATAL_FAILURE(rig.Start());
@@ -182,6 +183,7 @@ TableView PlayTheRound(int width, int height, std::string screenshot) {
   EXPECT_TRUE(Push(rig, "peng", {{"chair", 3}, {"giver", 2}, {"tile", 2}, {"own0", 11}, {"own1", 20}}));
   EXPECT_TRUE(Push(rig, "discard", {{"chair", 3}, {"tile", 30}}));
   EXPECT_TRUE(Push(rig, "drawn", {{"chair", 2}, {"tile", 200}, {"wall", 93}}));
+  EXPECT_TRUE(Push(rig, "flower", {{"chair", 2}, {"tile", 139}, {"replacement", 200}, {"wall", 39}}));
   EXPECT_TRUE(Push(rig, "discard", {{"chair", 2}, {"tile", 50}}));
   rig.Step(2000);  // two seconds off the clock
   EXPECT_TRUE(rig.Screenshot(screenshot));
@@ -210,12 +212,14 @@ std::vector<uint8_t> RecordOfTheRound(int32_t clock) {
     d.nFanID = 77;
     d.nWildA = 78;
     d.nWildB = -1;
+    d.nTailDraws = 2;  // the replacement at 39 and the turned-up tile passed over
   });
   record.Parts([clock](MjTableParts& s) {
     mjtest::PutRow(s.discards, s.discardCounts, 3, {30});
     mjtest::PutRow(s.discards, s.discardCounts, 2, {50});
     mjtest::PutRow(s.flowers, s.flowerCounts, 0, {136});
     mjtest::PutRow(s.flowers, s.flowerCounts, 1, {137, 138});
+    mjtest::PutRow(s.flowers, s.flowerCounts, 2, {139});
     s.chairTileCounts = {13, 13, 13, 10};
     s.ownHand.assign(kTileListSize, -1);
     std::copy(kOwnHand.begin(), kOwnHand.end(), s.ownHand.begin());
@@ -266,7 +270,10 @@ TEST_P(RigRestore, AComingBackPlayerAndASpectatorSeeTheTableThePlayerWhoPlayedSe
   ASSERT_EQ(played.seats[1].melds, (std::vector<std::vector<TileId>>{{2, 11, 20}})) << "chair 3's peng";
   ASSERT_EQ(played.seats[1].discards, (std::vector<TileId>{30}));
   ASSERT_EQ(played.seats[0].thrown, 50);
-  ASSERT_EQ(played.wall.size(), 144u - 53u - 1u);
+  ASSERT_EQ(played.seats[0].flowers, (std::vector<TileId>{139})) << "chair 2's flower in play";
+  ASSERT_EQ(played.seats[0].boardFlowers, 1);
+  ASSERT_EQ(played.wall.size(), 144u - 53u - 2u);
+  ASSERT_EQ(played.wall.count(39), 0u) << "the flower's replacement left the back of the wall";
   const std::vector<uint8_t> record = RecordOfTheRound(played.clock);
   {
     SCOPED_TRACE("a player back at the table");
