@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/log.h"
@@ -94,8 +95,13 @@ SDL_SystemCursor SdlKind(SystemCursor kind) {
 // Cursors live as long as the program: handles are shared like the system's.
 class SdlCursorBackend : public CursorBackend {
  public:
+  explicit SdlCursorBackend(SdlCursorMaker maker) : maker_(std::move(maker)) {
+    if (!maker_.make) maker_.make = SDL_CreateColorCursor;
+    if (!maker_.free) maker_.free = SDL_FreeCursor;
+  }
   ~SdlCursorBackend() override {
     for (SDL_Cursor* c : owned_) SDL_FreeCursor(c);
+    for (SDL_Cursor* c : made_) maker_.free(c);
   }
 
   CursorHandle System(SystemCursor kind) override {
@@ -164,14 +170,19 @@ class SdlCursorBackend : public CursorBackend {
     if (nativePath.empty()) return 0;
     SDL_Surface* s = IMG_Load(nativePath.c_str());
     if (!s) return 0;
-    SDL_Cursor* c = SDL_CreateColorCursor(s, hotX, hotY);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
+    if (!argb) return 0;
+    SDL_Cursor* c = hotX < argb->w && hotY < argb->h ? maker_.make(argb, hotX, hotY) : nullptr;
+    SDL_FreeSurface(argb);
     if (!c) return 0;
-    owned_.push_back(c);
+    made_.push_back(c);
     return reinterpret_cast<CursorHandle>(c);
   }
 
-  std::vector<SDL_Cursor*> owned_;
+  SdlCursorMaker maker_;
+  std::vector<SDL_Cursor*> owned_;  // the system cursors
+  std::vector<SDL_Cursor*> made_;   // the colour cursors
   std::map<SystemCursor, CursorHandle> system_;
   std::map<int, CursorHandle> resources_;
   std::map<std::string, CursorHandle> files_;  // by native path
@@ -185,6 +196,10 @@ std::unique_ptr<CursorBackend> g_recording;
 
 }  // namespace
 
+std::unique_ptr<CursorBackend> MakeSdlCursorBackend(SdlCursorMaker maker) {
+  return std::make_unique<SdlCursorBackend>(std::move(maker));
+}
+
 CursorBackend& Cursors() {
   std::lock_guard<std::mutex> hold(g_lock);
   if (g_installed) return *g_installed;
@@ -192,7 +207,7 @@ CursorBackend& Cursors() {
   // Asked before the window system is up, or without a display: the
   // recording backend, until SDL's video runs.
   if (!IsHeadless() && SDL_WasInit(SDL_INIT_VIDEO)) {
-    g_sdl = std::make_unique<SdlCursorBackend>();
+    g_sdl = MakeSdlCursorBackend();
     return *g_sdl;
   }
   if (!g_recording) g_recording = std::make_unique<FakeCursorBackend>();

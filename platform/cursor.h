@@ -5,10 +5,14 @@
 // force: SDL when there is a display, a recording one when headless or in
 // tests.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct SDL_Cursor;
+struct SDL_Surface;
 
 namespace plat {
 
@@ -78,6 +82,19 @@ class FakeCursorBackend : public CursorBackend {
   std::map<std::string, CursorHandle> made_;
   std::vector<std::string> names_;  // handle - 1 -> description
 };
+
+// How SDL's backend makes a colour cursor of a loaded picture (ARGB, the hot
+// spot inside it) and frees it: SDL_CreateColorCursor and SDL_FreeCursor
+// unless set. SDL's dummy video driver makes no cursors, so tests of the
+// cursor files give their own.
+struct SdlCursorMaker {
+  std::function<SDL_Cursor*(SDL_Surface* picture, int hotX, int hotY)> make;
+  std::function<void(SDL_Cursor*)> free;
+};
+// SDL's cursors, whatever the display: colour cursors from the image files
+// and the cursor resources' files, SDL's system cursors. Cursors() makes its
+// own when there is a display.
+std::unique_ptr<CursorBackend> MakeSdlCursorBackend(SdlCursorMaker maker = {});
 
 // The backend in force: a test's, else SDL when the video subsystem runs and
 // is not headless, else a recording one.

@@ -1,10 +1,17 @@
 // The own hand through the real program: the mouse over a tile raises it
 // by 10 pixels (and one tile at a time), a right-button drag across the
 // hand puts the tile where it is dropped, and a press of an offered claim
-// button takes the seat back from auto-play and disables the offer.
+// button takes the seat back from auto-play and disables the offer; the
+// pointer over an own tile is the skin's hand, elsewhere its arrow.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#include "engine/core/cursor_object.h"
+#include "platform/cursor.h"
 
 #include "engine/widgets/button.h"
 #include "game/game_app.h"
@@ -75,6 +82,59 @@ TEST(RigOwnHand, HoverRaisesATileAndADragMovesIt) {
   rig.MoveTo(toX + static_cast<int>(a->GetWidth() / 2), from.y);
   rig.Release(toX + static_cast<int>(a->GetWidth() / 2), from.y, apprig::Button::kRight);
   EXPECT_EQ(OwnIds(table), (std::vector<TileId>{90, 100, 80, 70}));
+}
+
+// The program's SDL cursors are made from the skin's cursor files: the
+// colour cursor of each picture SDL loaded (the dummy video driver makes
+// none itself, so the test keeps what it was asked to make).
+TEST(RigOwnHand, ThePointerIsTheSkinsHandOverAnOwnTileAndItsArrowElsewhere) {
+  struct Made {
+    int width, height, hotX, hotY;
+    uint32_t hotPixel;
+  };
+  std::vector<Made> made;
+  std::vector<std::unique_ptr<int>> handles;
+  plat::SdlCursorMaker maker;
+  maker.make = [&](SDL_Surface* picture, int hotX, int hotY) {
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + hotY * picture->pitch;
+    uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * hotX, 4);
+    made.push_back({picture->w, picture->h, hotX, hotY, pixel});
+    handles.push_back(std::make_unique<int>(0));
+    return reinterpret_cast<SDL_Cursor*>(handles.back().get());
+  };
+  maker.free = [](SDL_Cursor*) {};
+  std::unique_ptr<plat::CursorBackend> sdl = plat::MakeSdlCursorBackend(maker);
+  plat::SetCursorBackend(sdl.get());
+  {
+    AppRig rig(TwoPlayers());
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    MjGame& table = *rig.Table();
+    CursorObject* cursors = table.GetCursorObject();
+    ASSERT_NE(cursors, nullptr);
+    // The arrow (its tip the hot spot) and the hand (its finger's tip).
+    ASSERT_EQ(made.size(), 2u);
+    const plat::CursorHandle arrow = reinterpret_cast<plat::CursorHandle>(handles[0].get());
+    const plat::CursorHandle hand = reinterpret_cast<plat::CursorHandle>(handles[1].get());
+    for (const Made& m : made) {
+      EXPECT_EQ(m.width, 32);
+      EXPECT_EQ(m.height, 32);
+      EXPECT_EQ(m.hotPixel >> 24, 255u) << "the hot spot lies on the drawn shape";
+    }
+    EXPECT_EQ(made[0].hotX, 0);
+    EXPECT_EQ(made[1].hotX, 5);
+    EXPECT_EQ(cursors->GetCursorById(0), arrow);
+    EXPECT_EQ(cursors->GetCursorById(1), hand);
+    ASSERT_NO_FATAL_FAILURE(DealFour(table, {100, 90, 80, 70}));
+    rig.Frames(2);
+    MjTile* a = table.HandPlace(3, 1);
+    rig.MoveTo(static_cast<int>(a->GetX()), static_cast<int>(a->GetY()));
+    EXPECT_EQ(cursors->Current(), hand);
+    // Off the hand, onto the felt above it.
+    rig.MoveTo(static_cast<int>(a->GetX()), static_cast<int>(a->GetY() - 3 * a->GetHeight()));
+    EXPECT_EQ(cursors->Current(), arrow);
+  }
+  plat::SetCursorBackend(nullptr);
 }
 
 TEST(RigOwnHand, AClaimButtonTakesTheSeatBackFromAutoPlay) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,9 +115,45 @@ void DrawLabel(Picture& p, int f, const SheetEntry& e, Rgb face, int dx, int dy,
   }
 }
 
+// The cursors' shapes, '#' the outline, 'o' the fill: the arrow's tip at
+// (0, 0), the hand's pointing finger's tip at (5, 0).
+const char* const kArrowCursor[] = {
+    "#",           "##",          "#o#",         "#oo#",        "#ooo#",       "#oooo#",      "#ooooo#",
+    "#oooooo#",    "#ooooooo#",   "#oooooooo#",  "#ooooooooo#", "#oooooo#####", "#ooo#oo#",    "#oo# #oo#",
+    "#o#  #oo#",   "##    #oo#",  "#     #oo#",  "       #oo#", "       ###",
+};
+const char* const kHandCursor[] = {
+    "    ##",           "   #oo#",          "   #oo#",          "   #oo#",          "   #oo#",
+    "   #oo###",        "   #oo#oo###",     "   #oo#oo#oo##",   "   #oo#oo#oo#o#",  "## #oooooooo#o#",
+    "#o##oooooooooo#",  "#oo#oooooooooo#",  " #o#oooooooooo#",  " #ooooooooooooo#", "  #oooooooooooo#",
+    "  #ooooooooooo#",  "   #oooooooooo#",  "   #ooooooooo#",   "    #oooooooo#",   "    #oooooooo#",
+    "    ##########",
+};
+
+// A mouse cursor, white (colour=) with a dark outline on a clear ground,
+// from the picture's top left: shape=arrow or shape=hand, scale=N times;
+// the program's cursor table names their hot spots.
+Picture DrawCursor(const SheetEntry& e, std::string* error) {
+  const Rgb fill = ColourOption(e, "colour", kWhite, error);
+  const int scale = Clamp(e.IntOption("scale", 1), 1, 8);
+  Picture p(e.width, e.height, 1);
+  const bool hand = e.Option("shape", "arrow") == "hand";
+  const char* const* rows = hand ? kHandCursor : kArrowCursor;
+  const size_t count = hand ? std::size(kHandCursor) : std::size(kArrowCursor);
+  for (size_t y = 0; y < count; ++y)
+    for (size_t x = 0; rows[y][x]; ++x) {
+      const char ch = rows[y][x];
+      if (ch == ' ') continue;
+      const int l = static_cast<int>(x) * scale, t = static_cast<int>(y) * scale;
+      p.Rect(0, l, t, l + scale, t + scale, ch == '#' ? kInk : fill);
+    }
+  return p;
+}
+
 Picture DrawPicture(const SheetEntry& e, std::string* error) {
   const std::string& kind = e.kind;
   if (kind == "tiles") return DrawTiles(e);
+  if (kind == "cursor") return DrawCursor(e, error);
   const Rgb c = ColourOption(e, "colour", DefaultColour(kind), error);
   const int w = e.width, h = e.height;
   if (kind == "button") {
@@ -281,6 +318,12 @@ bool WriteNative(const std::string& nativePath, const std::vector<uint8_t>& byte
   return true;
 }
 
+void WritePng(const std::string& nativePath, const SkinFile& f, std::vector<std::string>& errors) {
+  std::string why;
+  if (!MakeParent(nativePath) || !plat::SavePng(nativePath, f.png.data(), f.pngWidth, f.pngHeight, true, &why))
+    errors.push_back("cannot write " + nativePath + " " + why);
+}
+
 SkinFile MakeFile(std::string fileName, std::vector<uint8_t> bytes, const SheetEntry& e) {
   SkinFile f;
   f.fileName = std::move(fileName);
@@ -387,6 +430,27 @@ Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>&
       else skin.hallFiles.push_back(MakeFile(e.name, std::move(bytes), e));
       continue;
     }
+    if (e.pack == "@skins") {
+      // A loose PNG of the skins folder (the program's cursors).
+      if (e.name.find('/') != std::string::npos || e.name.find('\\') != std::string::npos ||
+          e.name.find("..") != std::string::npos || Extension(e.name) != ".png" || e.kind == "sound" ||
+          e.kind == "text") {
+        errors.push_back(e.Where() + ": a loose skin file is a picture written as <name>.png, with no folder");
+        continue;
+      }
+      std::string colourError;
+      Picture p = RenderPicture(e, &colourError);
+      if (!colourError.empty()) {
+        errors.push_back(e.Where() + ": " + colourError);
+        continue;
+      }
+      SkinFile f = MakeFile(e.name, {}, e);
+      f.png = p.Pixels();
+      f.pngWidth = p.Width();
+      f.pngHeight = p.Height() * p.Frames();
+      skin.skinsFiles.push_back(std::move(f));
+      continue;
+    }
     if (e.pack[0] == '@' || e.pack.find('/') != std::string::npos) {
       errors.push_back(e.Where() + ": unknown pack \"" + e.pack + "\"");
       continue;
@@ -452,18 +516,17 @@ bool WriteSkin(const Skin& skin, const std::string& skinsDir, const std::string&
       }
       WriteNative(JoinNative(skinsDir, pack + ".cvr"), image, errors);
     }
+    for (const SkinFile& f : skin.skinsFiles) {
+      listing += f.fileName + "\n";
+      WritePng(JoinNative(skinsDir, f.fileName), f, errors);
+    }
     WriteNative(JoinNative(skinsDir, "names.txt"), std::vector<uint8_t>(listing.begin(), listing.end()), errors);
   }
   if (!hallRoot.empty())
     for (const SkinFile& f : skin.hallFiles) {
       const std::string path = JoinNative(hallRoot, f.fileName);
-      if (f.png.empty()) {
-        WriteNative(path, f.bytes, errors);
-        continue;
-      }
-      std::string why;
-      if (!MakeParent(path) || !plat::SavePng(path, f.png.data(), f.pngWidth, f.pngHeight, true, &why))
-        errors.push_back("cannot write " + path + " " + why);
+      if (f.png.empty()) WriteNative(path, f.bytes, errors);
+      else WritePng(path, f, errors);
     }
   if (!embeddedSource.empty()) {
     const std::string text = EmbeddedSoundSource(skin.embeddedSounds);

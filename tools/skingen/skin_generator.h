@@ -23,6 +23,7 @@ struct SkinFile {
 struct Skin {
   std::map<std::string, std::vector<SkinFile>> packs;  // by pack name (UTF-8)
   std::vector<SkinFile> hallFiles;                     // fileName: GBK relative path
+  std::vector<SkinFile> skinsFiles;                    // loose files of the skins folder (PNG)
   std::map<int, std::vector<uint8_t>> embeddedSounds;  // id -> WAVE file
   std::vector<std::string> warnings;
 };
@@ -36,7 +37,7 @@ std::vector<uint8_t> RenderEntry(const SheetEntry& entry, const std::string& ext
 // nothing but are reported.
 Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>& errors);
 
-// Writes the packs into skinsDir, the hall files under hallRoot and the
+// Writes the packs and the loose skin files into skinsDir, the hall files under hallRoot and the
 // embedded sounds' source (only when its text changed). Paths are native
 // (UTF-8); empty ones are skipped. Also writes skinsDir/names.txt, a listing
 // of every pack and name (UTF-8) for people and tests.

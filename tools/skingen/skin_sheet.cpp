@@ -7,7 +7,7 @@ namespace skin {
 namespace {
 
 const char* const kKinds[] = {"picture", "button", "animation", "frame", "pattern", "icon", "glyphs", "sound",
-                              "text", "tiles"};
+                              "text", "tiles", "cursor"};
 
 // Splits at blanks, keeping double-quoted runs (quotes removed) together.
 bool SplitFields(const std::string& line, std::vector<std::string>& out) {

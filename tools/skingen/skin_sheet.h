@@ -7,8 +7,10 @@
 // double quotes (key="two words"). '#' starts a comment line. Text is UTF-8.
 // <pack> is the pack's file name without ".cvr" (frame, common, ...), or
 // "@hall" for a file under the hall root (<name> is then its relative path
-// with its extension: Share/Image/Character/0/32x32.png), or "@embedded" for
-// one of the program's built-in sounds (<name> is its numeric id).
+// with its extension: Share/Image/Character/0/32x32.png), "@skins" for a
+// loose file of the skins folder itself (<name> is its file name with its
+// extension: cursor_hand.png), or "@embedded" for one of the program's
+// built-in sounds (<name> is its numeric id).
 #include <map>
 #include <string>
 #include <vector>

@@ -11,8 +11,9 @@
 //   pack    the pack file without ".cvr" as the program opens it from
 //           "skins" (frame, common, gameresult, 聊天框资源包, replay, ...);
 //           "@hall" for a file under the hall root (name = relative path
-//           with extension, .png or .pps); "@embedded" for a built-in sound
-//           of the program (name = its id).
+//           with extension, .png or .pps); "@skins" for a loose PNG of
+//           the skins folder itself (name = its file name, cursor_hand.png);
+//           "@embedded" for a built-in sound of the program (name = its id).
 //   name    the resource name exactly as the code asks for it (UTF-8 here,
 //           GBK in the pack).
 //   kind    picture    a bevelled or rounded face with its label (frames=N:
@@ -48,8 +49,8 @@
 // description. The same name twice in one pack keeps the first line (sheets
 // are read in file-name order) and prints a warning.
 //
-// Output: <skins>/<pack>.cvr for each pack and <skins>/names.txt (every
-// name), the hall files under <hall>, and the embedded sounds' C++ table.
+// Output: <skins>/<pack>.cvr for each pack, the loose files of "@skins" and
+// <skins>/names.txt (every name), the hall files under <hall>, and the embedded sounds' C++ table.
 // --check only parses and draws (no output) and fails on any error.
 #include <algorithm>
 #include <cstdio>

@@ -9,6 +9,8 @@
 #include "engine/media/pps.h"
 #include "engine/media/resource_module.h"
 #include "platform/audio.h"
+#include "platform/cursor.h"
+#include "platform/image_codec.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "tools/skingen/skin_generator.h"
@@ -170,6 +172,33 @@ TEST(SkinBuild, HallFilesAndEmbeddedSoundsAreChecked) {
   EXPECT_TRUE(s.packs.empty());
 }
 
+TEST(SkinBuild, LooseSkinFilesArePicturesWrittenAsPngWithoutAFolder) {
+  std::vector<std::string> errors;
+  auto entries = Parse(
+      "@skins cursor_arrow.png cursor 32x32 shape=arrow\n"
+      "@skins cursor_hand.png cursor 32x32 shape=hand\n"
+      "@skins sub/c.png cursor 32x32\n"
+      "@skins ../c.png cursor 32x32\n"
+      "@skins c.pps cursor 32x32\n"
+      "@skins c.png sound\n");
+  skin::Skin s = skin::BuildSkin(entries, errors);
+  ASSERT_EQ(s.skinsFiles.size(), 2u);
+  EXPECT_EQ(errors.size(), 4u);
+  EXPECT_TRUE(s.packs.empty());
+  // The arrow's tip and the hand's finger tip are where the program puts
+  // their hot spots; the ground around them is clear.
+  const skin::SkinFile& arrow = s.skinsFiles[0];
+  const skin::SkinFile& hand = s.skinsFiles[1];
+  EXPECT_EQ(arrow.pngWidth, 32);
+  EXPECT_EQ(arrow.pngHeight, 32);
+  auto alpha = [](const skin::SkinFile& f, int x, int y) { return f.png[static_cast<size_t>(y * f.pngWidth + x)] >> 24; };
+  EXPECT_EQ(alpha(arrow, 0, 0), 255u);
+  EXPECT_EQ(alpha(arrow, 31, 0), 0u);
+  EXPECT_EQ(alpha(hand, 5, 0), 255u);
+  EXPECT_EQ(alpha(hand, 0, 0), 0u);
+  EXPECT_EQ(alpha(hand, 31, 31), 0u);
+}
+
 // The skin the build wrote: every firm line of every sheet is in a pack,
 // and the program's embedded sounds are all there.
 TEST(GeneratedSkin, EveryNameOfTheSheetsIsInItsPack) {
@@ -197,6 +226,24 @@ TEST(GeneratedSkin, EveryNameOfTheSheetsIsInItsPack) {
     EXPECT_TRUE(resources.Exists(MakeResourceKey(key))) << e.Where() << " " << e.name;
   }
   for (int id = 29010; id <= 29015; ++id) EXPECT_TRUE(embedded.count(id)) << id;
+}
+
+// Every cursor resource of the program has its picture in the skins
+// folder, with its hot spot on the drawn shape.
+TEST(GeneratedSkin, EveryCursorOfTheProgramIsAPictureOfTheSkinsFolder) {
+  for (const auto& [id, cursor] : plat::CursorResources()) {
+    SCOPED_TRACE(id);
+    const std::string prefix = "skins\\";
+    ASSERT_EQ(cursor.file.compare(0, prefix.size(), prefix), 0) << cursor.file;
+    auto bytes = plat::ReadFileBytes(std::string(VONU_SKIN_DIR) + "/" + cursor.file.substr(prefix.size()));
+    ASSERT_TRUE(bytes) << cursor.file;
+    plat::DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(plat::DecodeImageBytes(bytes->data(), bytes->size(), plat::ImageFormat::kPng, image, why)) << why;
+    ASSERT_LT(cursor.hotX, static_cast<int>(image.width));
+    ASSERT_LT(cursor.hotY, static_cast<int>(image.height));
+    EXPECT_GT(image.bgra[(static_cast<size_t>(cursor.hotY) * image.width + cursor.hotX) * 4 + 3], 0) << "on the shape";
+  }
 }
 
 }  // namespace
