@@ -87,6 +87,9 @@ std::string CGameInformation::GetExtraSummary() {
 
 void CGameInformation::NTF_GameStart(const MjStartMessage& start) {
   ClearReadyMarks();
+  // A new round: the last round's hands are no longer its.
+  allHands_ = AllHands{};
+  hasAllHands_ = false;
   MjTableParts parts = table_.Parts();
   parts.chairTileCounts = start.chairTileCounts;
   parts.ownHand = start.ownHand;
@@ -139,4 +142,5 @@ void CGameInformation::SetAllHands(const uint8_t* body, size_t length) {
   std::vector<uint8_t> kept(game_layout::kAllHandsSize, 0);
   std::copy_n(body, body ? std::min(length, kept.size()) : 0, kept.begin());
   (void)game_layout::kAllHands.Read(kept, allHands_);
+  hasAllHands_ = true;
 }

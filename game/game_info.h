@@ -49,8 +49,11 @@ class CGameInformation : public MjGameInfoBase {
   // 214100: the whole lottery record; 214101 / 214102: its words 1-5.
   void UpdateLottery(const LotteryNotice& notice);
   void UpdateLottery2(const LotteryNotice& notice);
-  // 229700: the body kept as it came, at most its 512 bytes.
+  // 229700: the body kept as it came, at most its 512 bytes, until the
+  // next round starts.
   void SetAllHands(const uint8_t* body, size_t length);
+  // Whether this round's all-hands record came.
+  bool HasAllHands() const { return hasAllHands_; }
 
   uint8_t* Config() { return config_.data(); }
   size_t ConfigSize() const { return config_.size(); }
@@ -75,4 +78,5 @@ class CGameInformation : public MjGameInfoBase {
   RoundResult result_;
   LotteryRecord lottery_;
   AllHands allHands_;
+  bool hasAllHands_ = false;
 };

@@ -167,11 +167,26 @@ void MjGame::PlaceInitialHands() {
   if (!IsViewerMode()) return;
   auto* info = dynamic_cast<CGameInformation*>(table_.info);
   if (!info) return;
-  const AllHands& hands = info->GetAllHands();
+  // Every hand from the round's all-hands record; a replay without one
+  // shows the recording player's own hand from its deal, the others face
+  // down.
+  const bool allHands = info->HasAllHands();
+  const int32_t own = table_.app ? table_.app->GetChairNo() : -1;
   const MjTableBounds bounds = MjTableBounds::Of(GetPlayerCount(), GetTileCount());
   for (int32_t chair = 0; chair < GetPlayerCount() && chair < kMjMaxChairs; ++chair) {
     const int32_t view = ChairToView(chair);
     if (view < 0 || view > 3) continue;
+    TileId ids[kTileListSize];
+    int32_t known = 0;
+    if (allHands) {
+      const AllHands& hands = info->GetAllHands();
+      for (int32_t k = 0; k < kTileListSize; ++k) ids[k] = hands.tiles[static_cast<size_t>(chair * kTileListSize + k)];
+      known = kTileListSize;
+    } else if (chair == own) {
+      known = info->GetMyHandTiles(ids, kTileListSize);
+    } else {
+      continue;
+    }
     // From the drawn tile's place when the row has one.
     const int32_t first = HandPlace(view, 0) ? 0 : 1;
     int32_t count = info->GetChairTileCount(chair);
@@ -179,8 +194,8 @@ void MjGame::PlaceInitialHands() {
       WriteRunLog("MjGame: chair %d holds %d tiles by the table record; its hand is not shown", chair, count);
       continue;
     }
-    for (int32_t k = 0; k < count; ++k) {
-      const TileId id = hands.tiles[static_cast<size_t>(chair * kTileListSize + k)];
+    for (int32_t k = 0; k < count && k < known; ++k) {
+      const TileId id = ids[k];
       MjTile* t = HandPlace(view, first + k);
       if (!t) continue;
       if (!MjIsTile(id, bounds)) {

@@ -8,6 +8,7 @@
 // started with the file as its only argument, plays it to the board too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +139,23 @@ TEST(RigReplayRound, TheViewerPlaysTheRoundToTheSameResultBoard) {
   for (int i = 0; i < kMjWallPlaces; ++i)
     if (table.WallPlace(i)) ++wall;
   EXPECT_EQ(wall, 144 - 53);
+  // The replay holds no all-hands record: the own hand is the recording
+  // player's deal, the other seats' hands lie face down.
+  std::vector<TileId> ownHand;
+  for (int place = 1; place <= 13; ++place) {
+    MjTile* t = table.HandPlace(3, place);
+    ASSERT_NE(t, nullptr) << place;
+    EXPECT_EQ(t->faceUp, 1);
+    ownHand.push_back(t->tileId);
+  }
+  std::sort(ownHand.begin(), ownHand.end());
+  EXPECT_EQ(ownHand, (std::vector<TileId>{0, 1, 6, 11, 15, 20, 24, 40, 49, 58, 100, 104, 108}));
+  for (int view = 0; view < 3; ++view)
+    for (int place = 1; place <= 13; ++place) {
+      MjTile* t = table.HandPlace(view, place);
+      ASSERT_NE(t, nullptr) << view << " " << place;
+      EXPECT_EQ(t->tileId, kHiddenTile) << view << " " << place;
+    }
   rig.Frames(3);
   ASSERT_TRUE(rig.Screenshot("rig_replay_round_dealt_1024x768.png"));
   // The own name board stands at the bottom middle, left of the replay
