@@ -176,6 +176,56 @@ TEST(RigReplayRound, TheViewerPlaysTheRoundToTheSameResultBoard) {
   EXPECT_TRUE(rig.Skin().Complete());
 }
 
+// The viewer's replay control in the table's lower right corner and the own
+// name board at the bottom middle share the bottom edge: at every size
+// class the control stays right of the board.
+struct ViewerSize {
+  int width, height;
+};
+void PrintTo(const ViewerSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
+class RigViewerLayout : public ::testing::TestWithParam<ViewerSize> {};
+
+TEST_P(RigViewerLayout, TheReplayControlStandsInTheLowerRightCornerRightOfTheOwnNameBoard) {
+  const ViewerSize size = GetParam();
+  std::vector<std::string> errors;
+  auto file = replaywriter::BuildReplay(ReplayScript({}), errors);
+  ASSERT_TRUE(file.has_value()) << (errors.empty() ? "" : errors[0]);
+  RigOptions o;
+  o.width = size.width;
+  o.height = size.height;
+  o.viewerReplay = *file;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Frames(5);
+  MjGame& table = *rig.Table();
+  IntRect r;
+  table.GetRect(r);
+  ReplayPlayer* control = rig.ReplayControl();
+  double left = r.right, right = r.left, top = r.bottom, bottom = r.top;
+  for (const ChildLink& link : control->Children()) {
+    const GameObject* part = link.child;
+    if (!part || part->GetWidth() <= 0 || part->GetHeight() <= 0) continue;
+    left = std::min(left, part->GetLeft());
+    right = std::max(right, part->GetRight());
+    top = std::min(top, part->GetTop());
+    bottom = std::max(bottom, part->GetBottom());
+  }
+  EXPECT_NEAR(right, r.right, 1);
+  EXPECT_NEAR(bottom, r.bottom, 1);
+  MjPlayerBoard* own = table.GetBoard(3);
+  ASSERT_NE(own, nullptr);
+  EXPECT_GT(own->GetBottom(), top) << "the two share the bottom edge";
+  EXPECT_LT(own->GetRight(), left) << "the control stands right of the own name board";
+  const std::string name =
+      "rig_viewer_layout_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png";
+  ASSERT_TRUE(rig.Screenshot(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(SizeClasses, RigViewerLayout,
+                         ::testing::Values(ViewerSize{800, 600}, ViewerSize{1024, 768}, ViewerSize{1366, 768},
+                                           ViewerSize{1600, 900}));
+
 class VonuReplayRound : public vonutest::ProcessTest {
  protected:
   void SetUp() override { MakeHome("vonu-replay-round"); }
