@@ -15,6 +15,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
 #include "mahjong/mj_app_base.h"
+#include "mahjong/mj_digit_widget.h"
 #include "mahjong/mj_game_base.h"
 #include "mahjong/mj_game_info.h"
 #include "mahjong/mj_tile_layout.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr uint32_t kKey = 0xFF00FF;
+// "两" (GBK), the tael sign after the base stake.
+constexpr const char* kTaelSign = "\xC1\xBD";
 // One pair of dice tumbles this long before the next pair or the deal.
 constexpr uint32_t kDicePairMs = 1000;
 // The frames of a die's tumble follow each other this fast.
@@ -250,10 +253,11 @@ void MjRoundFlow::ShowGameInfoPanel(int32_t flag) {
       table_.wildTileCanvas->SetDepth(10501);
       panel->AddChild(table_.wildTileCanvas, LINK_PART);
     }
-    auto* digits = new ImageNumber();
+    auto* digits = new DigitWidget();
     if (view_.AddObject(digits)) {
       table_.stakeDigits = digits;
       digits->Create("digit_basesdeposit_big", 0);
+      digits->SetZeroPad(0);
       digits->SetDepth(10501);
       panel->AddChild(digits, LINK_PART);
     } else {
@@ -316,23 +320,14 @@ void MjGameBase::LayoutGameInfoPanel() {
       face->Hide();
     }
   }
-  if (ImageNumber* stakeDigits = table_.stakeDigits) {
+  if (DigitWidget* stakeDigits = table_.stakeDigits) {
+    // The digits of the size class, then the tael sign after the value.
+    stakeDigits->SetDigitImage(big ? "digit_basesdeposit_big" : "digit_basesdeposit_small");
     ImageInfo liang;
     FindImage(liang, big ? "deposit_liang_big" : "deposit_liang_small", 0);
-    // The glyphs of the size class; the digits keep their one canvas.
-    ImageInfo digits;
-    FindImage(digits, big ? "digit_basesdeposit_big" : "digit_basesdeposit_small", 0);
-    const int frames = digits.frame ? digits.frame->frameCount : 0;
-    for (int i = 0; i < 10 && i < frames; ++i) {
-      const char digit[2] = {static_cast<char>('0' + i), 0};
-      ImageInfo glyph = digits;
-      glyph.frameIndex = i;
-      stakeDigits->AddGlyph(digit, glyph);
-    }
-    if (liang.frame) stakeDigits->AddGlyph("\xC1\xBD", liang);  // the tael sign
-    char text[24];
-    std::snprintf(text, sizeof text, "%d\xC1\xBD", info ? info->GetBaseSilver() : 0);
-    stakeDigits->SetText(text);
+    if (liang.frame) stakeDigits->AddGlyph(kTaelSign, liang);
+    stakeDigits->SetSuffix(kTaelSign);
+    stakeDigits->SetValue(info ? info->GetBaseSilver() : 0);
     const int x = big ? 75 : 60, y = wild ? (big ? 15 : 10) : (big ? 37 : 21);
     stakeDigits->SetPosition(left + x, top + y);
     stakeDigits->Show();

@@ -20,6 +20,7 @@
 
 class Button;
 class CanvasObject;
+class DigitWidget;
 class GameObject;
 class ImageNumber;
 class MjAppBase;
@@ -184,7 +185,7 @@ struct MjTableState {
   std::array<MjPlayerBoard*, 4> boards{};  // by view position
   ImageNumber* clockDigits = nullptr;
   SpriteObject* clockHand = nullptr;
-  ImageNumber* stakeDigits = nullptr;
+  DigitWidget* stakeDigits = nullptr;  // the base stake, "%d两"
   std::array<SpriteObject*, 4> dice{};
   SpriteObject* wildBanner = nullptr;
   SpriteObject* huBanner = nullptr;

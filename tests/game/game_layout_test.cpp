@@ -21,6 +21,7 @@
 #include "game/game_scene.h"
 #include "game/game_tile.h"
 #include "game/mj_game.h"
+#include "mahjong/mj_digit_widget.h"
 #include "game/result_board.h"
 #include "game/settings_board.h"
 #include "tests/mahjong/mj_table_fixture.h"
@@ -270,6 +271,7 @@ TEST_F(GameExtrasLayoutTest, TheExtraControlsAndAWinnersHuMarkTakeTheirPlaces) {
 struct InfoCase {
   int height;
   const char* background;
+  const char* digits;  // the stake's digit picture
   int wildX, wildY;    // the wild tile from the panel's left and centre
   int stakeX, stakeY;  // the stake digits from the panel's top left
 };
@@ -298,16 +300,23 @@ TEST_P(GameInfoPanelTest, IsSmallUpTo600AndBigAbove) {
   EXPECT_TRUE(face->IsVisible());
   EXPECT_DOUBLE_EQ(face->GetX(), panel->GetLeft() + c.wildX);
   EXPECT_DOUBLE_EQ(face->GetY(), panel->GetY() + c.wildY);
-  ImageNumber* stake = view.State().stakeDigits;
+  // The stake: the base silver and the tael sign in the size class's digits.
+  DigitWidget* stake = view.State().stakeDigits;
   ASSERT_NE(stake, nullptr);
   EXPECT_DOUBLE_EQ(stake->GetX(), panel->GetLeft() + c.stakeX);
   EXPECT_DOUBLE_EQ(stake->GetY(), panel->GetTop() + c.stakeY);
+  EXPECT_EQ(stake->GetShownText(), "500\xC1\xBD");
+  EXPECT_EQ(stake->GetZeroPad(), 0);
+  ImageInfo digits;
+  view.FindImage(digits, c.digits, 0);
+  ASSERT_NE(digits.frame, nullptr);
+  EXPECT_EQ(stake->GetLineHeight(), digits.height);
   EXPECT_TRUE(watch->Complete());
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, GameInfoPanelTest,
-                         ::testing::Values(InfoCase{600, "gameinfo_bk_small", 75, 10, 60, 10},
-                                           InfoCase{601, "gameinfo_bk_big", 95, 20, 75, 15}),
+                         ::testing::Values(InfoCase{600, "gameinfo_bk_small", "digit_basesdeposit_small", 75, 10, 60, 10},
+                                           InfoCase{601, "gameinfo_bk_big", "digit_basesdeposit_big", 95, 20, 75, 15}),
                          [](const ::testing::TestParamInfo<InfoCase>& info) {
                            return "Height" + std::to_string(info.param.height);
                          });
