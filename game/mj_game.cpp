@@ -305,14 +305,6 @@ int MjGame::OnEvent(const EventRecord& record) {
     case FE_SETTINGS_TO_TABLE:
       OnPanelToggle();
       return 1;
-    case MJ_EV_RESULT_CLOSED: {
-      // The start button shown again after a round: the silver is topped up
-      // from the safe box when auto-refill asks for it.
-      const int handled = MjGameBase::OnEvent(record);
-      if (Button* start = GetStartButton(); start && start->IsVisible())
-        if (auto* app = dynamic_cast<CGameApp*>(table_.app)) app->TakeForAutoRefill();
-      return handled;
-    }
     case kMjGameServerRecords:
       SaveRecordsOfLastRound();
       return 1;

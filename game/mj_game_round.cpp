@@ -105,6 +105,8 @@ void MjGame::ShowStartAfterRound() {
     if (!IsSpectator() && !IsViewerMode()) {
       MjShowPart(table_.startButton, true);
       MjShowPart(table_.slogan, true);
+      // The silver is topped up from the safe box when auto-refill asks for it.
+      if (auto* game = dynamic_cast<CGameApp*>(app)) game->TakeForAutoRefill();
     }
   }
   const int32_t chairs = app ? app->GetChairCount() : 0;

@@ -1,0 +1,154 @@
+// The top-up after a round through the real program: a round played
+// against the table server to its result, with auto-refill asking for more
+// silver than the seat carries. However the table comes back to its start
+// button (the result board's close button, its countdown run out, or the
+// result itself under the test switch that plays rounds unattended), the
+// safe box's take-out board opens with the shortfall, the keypad asks for
+// the protection password, and the password sends the take-out.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "engine/widgets/button.h"
+#include "game/game_app.h"
+#include "game/mj_game.h"
+#include "game/result_board.h"
+#include "mahjong/mj_requests.h"
+#include "panels/keypad_board.h"
+#include "panels/safe_box_dlg.h"
+#include "tests/support/app_rig.h"
+#include "tools/tableserver/ts_bytes.h"
+#include "tools/tableserver/ts_round_script.h"
+
+namespace {
+
+using apprig::AppRig;
+using apprig::RigOptions;
+
+// The own chair 1 wins the banker's discard; the hu request is answered
+// with the round's result.
+constexpr const char* kWinningRound = R"(
+start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,1,11,20,6,15,24,40,49,58,100,104,108
+expect hu
+result winner=1 silver=-30,90,-30,-30
+)";
+
+// The safe box's requests: the balance, the password's challenge and the
+// take-out.
+constexpr int32_t kReqOpenSafeBox = 200040;
+constexpr int32_t kReqTakeSilver = 200041;
+constexpr int32_t kReqSafeBoxChallenge = 200043;
+constexpr int32_t kChallenge = 777;
+// Auto-refill keeps this much silver at the table; the seat carries 5000.
+constexpr int32_t kRefillAmount = 8000;
+
+enum class Back { kCloseButton, kCountdown, kTestSwitch };
+const char* Name(Back b) {
+  return b == Back::kCloseButton ? "CloseButton" : b == Back::kCountdown ? "Countdown" : "TestSwitch";
+}
+
+RigOptions FourPlayers(Back back) {
+  RigOptions o;
+  o.hall.chair = 1;
+  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
+  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
+  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  if (back == Back::kTestSwitch) o.gameIni.push_back({"AI", "nextReady", "1"});
+  return o;
+}
+
+tsv::Bytes Words(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
+  tsv::Bytes b(n, '\0');
+  for (const auto& [offset, value] : words) tsv::SetWordAt(b, offset, static_cast<uint32_t>(value));
+  return b;
+}
+
+void AnswerTheSafeBox(AppRig& rig) {
+  const int32_t user = rig.Script().userId;
+  rig.Server().Answer(kReqOpenSafeBox, tsv::Answer{10, Words(32, {{0, user}, {4, 9000}})});
+  rig.Server().Answer(kReqSafeBoxChallenge, tsv::Answer{10, Words(24, {{0, user}, {4, kChallenge}})});
+  rig.Server().Answer(kReqTakeSilver, tsv::Answer{10, Words(8, {})});
+}
+
+NumKeyPadDlg* ShownKeypad(AppRig& rig) {
+  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
+  return keypad && keypad->IsVisible() ? keypad : nullptr;
+}
+
+class RigRefillAfterRound : public ::testing::TestWithParam<Back> {};
+
+TEST_P(RigRefillAfterRound, TheStartButtonBackTakesTheShortfallAfterThePassword) {
+  const Back back = GetParam();
+  AppRig rig(FourPlayers(back));
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  AnswerTheSafeBox(rig);
+  rig.App().SetAutoRefill(kRefillAmount, 1);
+  tsv::RoundScript script;
+  std::string why;
+  ASSERT_TRUE(script.Load(kWinningRound, &why)) << why;
+  script.Install(rig.Server());
+  rig.Frames(5);
+  MjGame& table = *rig.Table();
+  GameResult* board = table.GetResultBoard();
+  ASSERT_NE(board, nullptr);
+  rig.ClickOn(table.GetStartButton());
+  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
+  rig.Step(3300);
+  ASSERT_EQ(table.TableRows().GetLastHandIndex(3), 13);
+
+  // The banker's discard won with the Hu button; the server ends the round.
+  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
+  hu.giverChair = 2;
+  hu.tile = 2;
+  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+  rig.Frames(3);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered() && table.GetPhase() != 1; }, 10000)) << rig.Log();
+  if (back != Back::kTestSwitch)
+    EXPECT_TRUE(rig.Requests(kReqOpenSafeBox).empty()) << "nothing is taken while the board shows the result";
+
+  switch (back) {
+    case Back::kCloseButton:
+      ASSERT_TRUE(board->IsVisible());
+      rig.ClickOn(board->GetCloseButton());
+      break;
+    case Back::kCountdown:
+      ASSERT_TRUE(board->IsVisible());
+      // 15 down to 0, then the board closes itself.
+      ASSERT_TRUE(rig.StepUntil([&] { return !board->IsVisible(); }, 17000));
+      break;
+    case Back::kTestSwitch:
+      EXPECT_FALSE(board->IsVisible()) << "the result itself readies the table";
+      break;
+  }
+  ASSERT_TRUE(rig.StepUntil([&] { return table.GetStartButton()->IsVisible(); })) << "the start again";
+
+  // The shortfall of the silver the seat carries now.
+  const int32_t shortfall = kRefillAmount - rig.App().OwnSilver();
+  ASSERT_GT(shortfall, 0);
+  ASSERT_TRUE(rig.WaitForRequest(kReqOpenSafeBox)) << rig.Log();
+  ASSERT_TRUE(rig.WaitForRequest(kReqSafeBoxChallenge)) << rig.Log();
+  NumKeyPadDlg* keypad = nullptr;
+  ASSERT_TRUE(rig.WaitUntil([&] { return (keypad = ShownKeypad(rig)) != nullptr; })) << rig.Log();
+  auto* take = rig.FindAs<TakeDepositDlg>("TakeDepositDlg");
+  ASSERT_NE(take, nullptr);
+  EXPECT_EQ(take->Field()->GetText(), std::to_string(shortfall));
+  for (int d : {1, 2, 3, 4, 5, 6, 7, 8})
+    for (int k = 0; k < 10; ++k)
+      if (keypad->Entry().DigitOnKey(k) == d) rig.ClickOn(keypad->Key(k));
+  rig.ClickOn(keypad->Key(11));
+  ASSERT_TRUE(rig.WaitForRequest(kReqTakeSilver)) << rig.Log();
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(kReqTakeSilver)->body, 20), shortfall);
+  EXPECT_EQ(rig.Requests(kReqTakeSilver).size(), 1u) << "one top-up for the round";
+  EXPECT_EQ(script.StepsLeft(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RigRefillAfterRound,
+                         ::testing::Values(Back::kCloseButton, Back::kCountdown, Back::kTestSwitch),
+                         [](const ::testing::TestParamInfo<Back>& i) { return Name(i.param); });
+
+}  // namespace
