@@ -71,7 +71,8 @@ void MjGame::OnRoundStart(const MjStartMessage&, int32_t clearFlag) {
 
 void MjGame::OnRoundResult(const RoundResult& result) {
   ShowResultBoard(result);
-  flow_.SetPhaseOver();
+  // The table's game over: the clock stops and every hand lies open.
+  OnGameOver(result.end);
   MjGameInfoBase* info = table_.info;
   const GameEndRecord& end = result.end;
   if (end.hasWinner > 0 && info) {

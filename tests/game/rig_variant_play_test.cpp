@@ -3,8 +3,12 @@
 // until two tiles are clicked, which send the chosen run; another seat's
 // concealed gang gives the clock three seconds more; the clock standing at
 // zero while another seat thinks sends the waiting relay on its 3rd and
-// 13th tick; and a spectator's see-cards asks the server at most once in 15
-// seconds and stays off once the watched player allowed it.
+// 13th tick; a spectator's see-cards asks the server at most once in 15
+// seconds and stays off once the watched player allowed it; the hands the
+// result lays open show the wild tiles' marks; and in a room that starts
+// idle players' time, the start button's 45 seconds end in the board that
+// asks the player to leave unless the start comes first, whose round start
+// also refreshes the advert page's ranking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,13 +16,21 @@
 #include <vector>
 
 #include "engine/core/image_types.h"
+#include "engine/core/object_module.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
+#include "engine/widgets/image_font.h"
+#include "frame/system_message_box.h"
+#include "frame/web_view.h"
 #include "game/game_app.h"
+#include "game/game_tile.h"
 #include "game/mj_game.h"
+#include "game/result_board.h"
 #include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_requests.h"
 #include "net/game_server_connection.h"
+#include "panels/advert_bar.h"
+#include "platform/web_view.h"
 #include "tests/mahjong/mj_table_fixture.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bytes.h"
@@ -246,6 +258,125 @@ TEST(RigVariantPlay, ASpectatorsSeeCardsAsksOnceInFifteenSecondsAndStaysOffOnceA
   rig.Step(16000);
   EXPECT_FALSE(ask->IsInputEnabled()) << "allowed: no more asking";
   EXPECT_EQ(rig.Requests(MJ_REQ_ASK_LOOK_ON).size(), 2u);
+}
+
+// The wild tile is 78; the own chair wins on the banker's discard, and the
+// result lays every hand open, the seat opposite (chair 3) holding two
+// wild tiles.
+constexpr const char* kWildRound = R"(
+start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 joker=38 flipped=77 wild=78 throw-wait=15 claim-wait=8 hand=0,1,11,20,6,15,24,40,49,58,100,104,108
+expect hu
+result winner=1 silver=-30,90,-30,-30 discarder=2 tile=2 hand0=3,4,5,9,10,12,13,14,16,17,18,19,21 hand1=0,1,11,20,6,15,24,40,49,58,100,104,108 hand2=22,23,25,26,27,28,29,30,31,32,33,34 hand3=78,79,80,81,82,83,84,85,86,87,88,89,90
+)";
+
+TEST(RigVariantPlay, TheHandsTheResultLaysOpenShowTheWildTilesMarks) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartTheRound(rig, script, kWildRound));
+  MjGame& table = *rig.Table();
+  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
+  hu.giverChair = 2;
+  hu.tile = 2;
+  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+  rig.Frames(3);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.GetResultBoard() && table.GetResultBoard()->IsVisible(); }, 10000))
+      << rig.Log();
+  table.GetResultBoard()->Hide();
+  rig.Frames(3);
+  // Chair 3 sits opposite (view 1): 78 and 87 (another copy of its code)
+  // are wild, their faces show both marks; the other open tiles none.
+  const int view = table.ChairToView(3);
+  int marked = 0, open = 0;
+  for (int place = 0; place <= 13; ++place) {
+    auto* t = dynamic_cast<GameTile*>(table.HandPlace(view, place));
+    if (!t || !t->inUse) continue;
+    ++open;
+    EXPECT_EQ(t->faceUp, 1) << place;
+    const bool wild = t->tileId == 78 || t->tileId == 87;
+    EXPECT_EQ(t->GetWildCorner()->IsVisible(), wild) << t->tileId;
+    EXPECT_EQ(t->GetWildMark()->IsVisible(), wild) << t->tileId;
+    marked += t->GetWildMark()->IsVisible() ? 1 : 0;
+  }
+  EXPECT_EQ(open, 13);
+  EXPECT_EQ(marked, 2);
+  ASSERT_TRUE(rig.Screenshot("rig_result_hands_wild_1366x768.png"));
+}
+
+// Room option bit 6: a seated player who does not start in time is asked
+// to leave.
+constexpr uint32_t kIdleStartRoom = 1u << 6;
+
+template <typename T>
+T* Newest(const AppRig& rig) {
+  ObjectModule* om = rig.Objects();
+  T* found = nullptr;
+  int seen = 0;
+  for (int32_t id = 1; seen < om->GetObjectCount() && id < (1 << 24); ++id) {
+    GameObject* o = om->FindById(id);
+    if (!o) continue;
+    ++seen;
+    if (auto* t = dynamic_cast<T*>(o)) found = t;
+  }
+  return found;
+}
+
+TEST(RigVariantPlay, AnIdlePlayersFortyFiveSecondsEndInTheBoardAskingToLeave) {
+  RigOptions o = FourPlayers();
+  o.hall.roomOptions = kIdleStartRoom;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Frames(5);
+  MjGame& table = *rig.Table();
+  ASSERT_TRUE(table.IsIdleStartRunning());
+  ImageNumber* digits = table.GetIdleStartDigits();
+  ASSERT_NE(digits, nullptr);
+  EXPECT_TRUE(digits->IsVisible());
+  EXPECT_NE(rig.ChatText().find("45"), std::string::npos) << rig.ChatText();
+  EXPECT_EQ(Newest<SystemMessageBox>(rig), nullptr);
+  ASSERT_TRUE(rig.Screenshot("rig_idle_start_1366x768.png"));
+  rig.Step(44000);
+  EXPECT_TRUE(table.IsIdleStartRunning()) << "44 s";
+  EXPECT_TRUE(table.GetStartButton()->IsVisible());
+  ASSERT_TRUE(rig.StepUntil([&] { return !table.IsIdleStartRunning(); }, 4000));
+  EXPECT_FALSE(digits->IsVisible());
+  EXPECT_FALSE(table.GetStartButton()->IsVisible());
+  SystemMessageBox* board = Newest<SystemMessageBox>(rig);
+  ASSERT_NE(board, nullptr) << "the board asking the player to leave";
+  EXPECT_TRUE(board->IsVisible());
+}
+
+TEST(RigVariantPlay, TheStartEndsTheIdleCountdownAndItsRoundStartRefreshesTheAdvertRanking) {
+  RigOptions o = FourPlayers();
+  o.hall.roomOptions = kIdleStartRoom;
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* bar = rig.FindAs<AdvertBar>("AdvertBar");
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetWebView(), nullptr);
+  auto* page = dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend());
+  ASSERT_NE(page, nullptr);
+  const std::string ranking = "http://adverts.example/ranking";
+  page->SetElements({{apprig::Gbk("刷新排名"), ranking}});
+  auto clicked = [&] {
+    int n = 0;
+    for (const auto* list : {&page->Navigations(), &page->Cancelled()})
+      for (const plat::WebNavigation& nav : *list) n += nav.url == ranking ? 1 : 0;
+    return n;
+  };
+  rig.App().SetAdvertText("advert");
+  MjGame& table = *rig.Table();
+  ASSERT_TRUE(table.IsIdleStartRunning());
+  rig.Step(20000);
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartTheRound(rig, script, kQuietRound));
+  EXPECT_FALSE(table.IsIdleStartRunning());
+  EXPECT_FALSE(table.GetIdleStartDigits()->IsVisible());
+  EXPECT_EQ(clicked(), 1) << "the round start clicks the ranking's refresh";
+  rig.Step(30000);
+  EXPECT_EQ(Newest<SystemMessageBox>(rig), nullptr) << "no board once started";
 }
 
 }  // namespace
