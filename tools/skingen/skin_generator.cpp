@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -332,6 +333,22 @@ SkinFile MakeFile(std::string fileName, std::vector<uint8_t> bytes, const SheetE
   return f;
 }
 
+// A file written as PNG keeps one picture, its frames stacked; nothing when
+// the picture cannot be made (the error is added).
+std::optional<SkinFile> MakePngFile(const SheetEntry& e, std::vector<std::string>& errors) {
+  std::string colourError;
+  Picture p = RenderPicture(e, &colourError);
+  if (!colourError.empty()) {
+    errors.push_back(e.Where() + ": " + colourError);
+    return std::nullopt;
+  }
+  SkinFile f = MakeFile(e.name, {}, e);
+  f.png = p.Pixels();
+  f.pngWidth = p.Width();
+  f.pngHeight = p.Height() * p.Frames();
+  return f;
+}
+
 }  // namespace
 
 std::vector<uint8_t> RenderEntry(const SheetEntry& e, const std::string& extension, std::string* error) {
@@ -411,18 +428,7 @@ Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>&
       }
       const std::string ext = Extension(e.name);
       if (ext == ".png" && e.kind != "sound") {
-        // PNG keeps one picture: the frames stacked.
-        std::string colourError;
-        Picture p = RenderPicture(e, &colourError);
-        if (!colourError.empty()) {
-          errors.push_back(e.Where() + ": " + colourError);
-          continue;
-        }
-        SkinFile f = MakeFile(e.name, {}, e);
-        f.png = p.Pixels();
-        f.pngWidth = p.Width();
-        f.pngHeight = p.Height() * p.Frames();
-        skin.hallFiles.push_back(std::move(f));
+        if (std::optional<SkinFile> f = MakePngFile(e, errors)) skin.hallFiles.push_back(std::move(*f));
         continue;
       }
       std::vector<uint8_t> bytes = RenderEntry(e, ext, &error);
@@ -438,17 +444,7 @@ Skin BuildSkin(const std::vector<SheetEntry>& entries, std::vector<std::string>&
         errors.push_back(e.Where() + ": a loose skin file is a picture written as <name>.png, with no folder");
         continue;
       }
-      std::string colourError;
-      Picture p = RenderPicture(e, &colourError);
-      if (!colourError.empty()) {
-        errors.push_back(e.Where() + ": " + colourError);
-        continue;
-      }
-      SkinFile f = MakeFile(e.name, {}, e);
-      f.png = p.Pixels();
-      f.pngWidth = p.Width();
-      f.pngHeight = p.Height() * p.Frames();
-      skin.skinsFiles.push_back(std::move(f));
+      if (std::optional<SkinFile> f = MakePngFile(e, errors)) skin.skinsFiles.push_back(std::move(*f));
       continue;
     }
     if (e.pack[0] == '@' || e.pack.find('/') != std::string::npos) {

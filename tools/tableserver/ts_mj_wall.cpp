@@ -56,33 +56,32 @@ void Wall::Open() {
 }
 
 WallDraw Wall::DrawHead() {
-  WallDraw d;
   for (int32_t guard = 0; left_ > 0 && guard < kPlaces; ++guard) {
     const int32_t at = head_;
     head_ = (head_ + 1) % kPlaces;
     if (taken_[static_cast<size_t>(at)] || at == flippedIndex_) continue;
-    taken_[static_cast<size_t>(at)] = true;
-    --left_;
-    d.tile = tiles_[static_cast<size_t>(at)];
-    d.index = at;
-    return d;
+    return Take(at);
   }
+  return {};
+}
+
+WallDraw Wall::Take(int32_t at) {
+  taken_[static_cast<size_t>(at)] = true;
+  --left_;
+  WallDraw d;
+  d.tile = tiles_[static_cast<size_t>(at)];
+  d.index = at;
   return d;
 }
 
 WallDraw Wall::DrawTail() {
-  WallDraw d;
   for (int32_t guard = 0; left_ > 0 && guard < 2 * kPlaces; ++guard) {
     int32_t skipped = 0;
     const int32_t at = MjTailWallIndex(break_, flippedIndex_, kPlaces, tailDrawn_, skipped);
     if (at < 0 || taken_[static_cast<size_t>(at)] || at == flippedIndex_) continue;
-    taken_[static_cast<size_t>(at)] = true;
-    --left_;
-    d.tile = tiles_[static_cast<size_t>(at)];
-    d.index = at;
-    return d;
+    return Take(at);
   }
-  return d;
+  return {};
 }
 
 }  // namespace tsv

@@ -47,6 +47,8 @@ class Wall {
   bool Taken(int32_t index) const { return taken_[static_cast<size_t>(index)]; }
 
  private:
+  // Takes the tile at a free place of the wall.
+  WallDraw Take(int32_t at);
   // The break, the turned-up tile and the wild tiles from the dice.
   void Open();
 
