@@ -49,10 +49,11 @@ int ObjH(GameObject* obj) { return obj ? static_cast<int>(obj->GetHeight()) : 0;
 void SetCurrentFrameView(GameFrameView* view) { g_frameView = view; }
 GameFrameView* GetCurrentFrameView() { return g_frameView; }
 
-GameFrameView::GameFrameView(RootViewHost* host) : host_(host) {
-  fitted_ = 1;
-  defaultSideWidth_ = GetSidePanelWidth();
-  sideWidth_ = defaultSideWidth_;
+GameFrameView::GameFrameView(RootViewHost* host) {
+  frame_.host = host;
+  frame_.fitted = 1;
+  frame_.defaultSideWidth = GetSidePanelWidth();
+  frame_.sideWidth = frame_.defaultSideWidth;
 }
 
 GameFrameView::~GameFrameView() {
@@ -61,12 +62,12 @@ GameFrameView::~GameFrameView() {
 
 int GameFrameView::WorkAreaWidth() const {
   IntRect wa;
-  if (host_ && host_->GetWorkArea(wa)) return wa.Width();
+  if (frame_.host && frame_.host->GetWorkArea(wa)) return wa.Width();
   return GetCore() ? GetScreenWidth() : 0;
 }
 
 int GameFrameView::GetSidePanelWidth() {
-  if (!fitted_) return 250;
+  if (!frame_.fitted) return 250;
   const int wa = WorkAreaWidth();
   if (wa >= 1280) return 282;
   return std::max(250, wa * 2 / 9);
@@ -82,16 +83,16 @@ int GameFrameView::OnCreate() {
   CreateFrameButtons();
   UpdateTableDecoration();
   CreateGameParts();
-  if (host_ && host_->IsMatchMode()) CreateMatchWidgets();
+  if (frame_.host && frame_.host->IsMatchMode()) CreateMatchWidgets();
   return 1;
 }
 
 void GameFrameView::CreateMatchWidgets() {
-  if (eventSender_) return;
-  eventSender_ = new EventSender();
-  if (!AddObject(eventSender_)) {
-    delete eventSender_;
-    eventSender_ = nullptr;
+  if (frame_.eventSender) return;
+  frame_.eventSender = new EventSender();
+  if (!AddObject(frame_.eventSender)) {
+    delete frame_.eventSender;
+    frame_.eventSender = nullptr;
   }
   CreateMatchParts();
 }
@@ -120,23 +121,23 @@ void GameFrameView::CreateFrameButtons() {
   const ImageInfo left = Find(*this, "Frame_Left");
   const ImageInfo right = Find(*this, "Frame_Right");
   auto keyOf = [](const ImageInfo& i) { return i.frame ? kPictureKey : kMissingChromeKey; };
-  if (!titleBar_) {
-    titleBar_ = CreateCanvas(W, top.height > 0 ? top.height : defaultTitleHeight_, keyOf(top));
-    if (titleBar_) {
+  if (!frame_.titleBar) {
+    frame_.titleBar = CreateCanvas(W, top.height > 0 ? top.height : frame_.defaultTitleHeight, keyOf(top));
+    if (frame_.titleBar) {
       const int32_t me = GetId();
-      titleBar_->AddHandler(EV_DBLCLICK, me, FE_FIT_TOGGLE);
-      titleBar_->AddHandler(EV_DRAG, me, FE_DRAG_STEP);
-      titleBar_->AddHandler(EV_LBUTTON_DOWN, me, TitleDragStart::kId);
-      titleBar_->AddHandler(EV_LBUTTON_UP, me, FE_END_DRAG);
-      titleBar_->AddHandler(EV_FOCUS_LOST, me, FE_END_DRAG);
-      titleBar_->SetInputEnabled(1);
+      frame_.titleBar->AddHandler(EV_DBLCLICK, me, FE_FIT_TOGGLE);
+      frame_.titleBar->AddHandler(EV_DRAG, me, FE_DRAG_STEP);
+      frame_.titleBar->AddHandler(EV_LBUTTON_DOWN, me, TitleDragStart::kId);
+      frame_.titleBar->AddHandler(EV_LBUTTON_UP, me, FE_END_DRAG);
+      frame_.titleBar->AddHandler(EV_FOCUS_LOST, me, FE_END_DRAG);
+      frame_.titleBar->SetInputEnabled(1);
     }
   }
-  if (!leftBorder_) leftBorder_ = CreateCanvas(left.width > 0 ? left.width : defaultSideBorder_, H, keyOf(left));
-  if (!rightBorder_)
-    rightBorder_ = CreateCanvas(right.width > 0 ? right.width : defaultSideBorder_, H, keyOf(right));
-  if (!bottomBorder_)
-    bottomBorder_ = CreateCanvas(W, bottom.height > 0 ? bottom.height : defaultBottomHeight_, keyOf(bottom));
+  if (!frame_.leftBorder) frame_.leftBorder = CreateCanvas(left.width > 0 ? left.width : frame_.defaultSideBorder, H, keyOf(left));
+  if (!frame_.rightBorder)
+    frame_.rightBorder = CreateCanvas(right.width > 0 ? right.width : frame_.defaultSideBorder, H, keyOf(right));
+  if (!frame_.bottomBorder)
+    frame_.bottomBorder = CreateCanvas(W, bottom.height > 0 ? bottom.height : frame_.defaultBottomHeight, keyOf(bottom));
 
   struct Spec {
     Button** slot;
@@ -144,9 +145,9 @@ void GameFrameView::CreateFrameButtons() {
     int32_t event;
   };
   const Spec specs[] = {
-      {&closeButton_, "btnFrameClose", FE_CLOSE}, {&fitButton_, "btnFrameFit", FE_FIT_TOGGLE},
-      {&minButton_, "btnFrameMin", FE_MINIMIZE},  {&setButton_, "btnSet2", FE_SETTINGS},
-      {&helpButton_, "btnHelp2", FE_HELP},        {&shopButton_, "btnShop2", FE_SHOP},
+      {&frame_.closeButton, "btnFrameClose", FE_CLOSE}, {&frame_.fitButton, "btnFrameFit", FE_FIT_TOGGLE},
+      {&frame_.minButton, "btnFrameMin", FE_MINIMIZE},  {&frame_.setButton, "btnSet2", FE_SETTINGS},
+      {&frame_.helpButton, "btnHelp2", FE_HELP},        {&frame_.shopButton, "btnShop2", FE_SHOP},
   };
   for (const Spec& s : specs) {
     if (*s.slot) continue;
@@ -156,18 +157,18 @@ void GameFrameView::CreateFrameButtons() {
     b->SetSound(Button::kSoundPress, "SndHitButton");
     *s.slot = b;
   }
-  if (!splitter_) {
+  if (!frame_.splitter) {
     auto* bar = new SplitterBar();
     bar->SetFrameView(this);
     if (AddObject(bar)) {
-      splitter_ = bar;
+      frame_.splitter = bar;
     } else {
       delete bar;
     }
   }
-  if (splitter_ && WorkAreaWidth() < CollapseBelowWidth() && splitter_->IsExpanded()) {
-    splitter_->SetCollapsed(1);
-    sideWidth_ = 0;
+  if (frame_.splitter && WorkAreaWidth() < CollapseBelowWidth() && frame_.splitter->IsExpanded()) {
+    frame_.splitter->SetCollapsed(1);
+    frame_.sideWidth = 0;
   }
 }
 
@@ -192,24 +193,24 @@ Button* GameFrameView::AddBoardButton(CanvasObject* board, const char* image, co
 }
 
 void GameFrameView::CreateTitleBar() {
-  if (!titleBar_) return;
+  if (!frame_.titleBar) return;
   const int W = ScreenW();
   const ImageInfo top = Find(*this, "Frame_Top");
-  const int h = top.height > 0 ? top.height : defaultTitleHeight_;
-  titleBar_->Create(W, h, titleBar_->GetColourKey());
+  const int h = top.height > 0 ? top.height : frame_.defaultTitleHeight;
+  frame_.titleBar->Create(W, h, frame_.titleBar->GetColourKey());
   if (top.frame && top.width > 0)
-    for (int x = 0; x < titleBar_->PixelWidth(); x += top.width) titleBar_->DrawImage(top, x, 0, -1, -1, 0, 1.0);
+    for (int x = 0; x < frame_.titleBar->PixelWidth(); x += top.width) frame_.titleBar->DrawImage(top, x, 0, -1, -1, 0, 1.0);
   const ImageInfo pl = Find(*this, "FramePatternLeft");
-  if (pl.frame) titleBar_->DrawImage(pl, 0, 0, -1, -1, 0, 1.0);
+  if (pl.frame) frame_.titleBar->DrawImage(pl, 0, 0, -1, -1, 0, 1.0);
   const ImageInfo pr = Find(*this, "FramePatternRight");
-  if (pr.frame) titleBar_->DrawImage(pr, W - pr.width, 0, -1, -1, 0, 1.0);
+  if (pr.frame) frame_.titleBar->DrawImage(pr, W - pr.width, 0, -1, -1, 0, 1.0);
   const ImageInfo pm = Find(*this, "FramePatternMiddle");
-  if (pm.frame) titleBar_->DrawImage(pm, W / 2 - pm.width / 2, 0, -1, -1, 0, 1.0);
-  titleBar_->SetDepth(kTitleBarDepth);
+  if (pm.frame) frame_.titleBar->DrawImage(pm, W / 2 - pm.width / 2, 0, -1, -1, 0, 1.0);
+  frame_.titleBar->SetDepth(kTitleBarDepth);
   const int cy = (h + 1) / 2;
-  titleBar_->SetPosition(W / 2.0, cy);
-  titleBar_->Show();
-  titleBar_->Invalidate();
+  frame_.titleBar->SetPosition(W / 2.0, cy);
+  frame_.titleBar->Show();
+  frame_.titleBar->Invalidate();
 
   // The title buttons, from the right edge leftwards, each touching the next.
   auto put = [&](Button* b, int x) {
@@ -219,102 +220,102 @@ void GameFrameView::CreateTitleBar() {
     b->Show();
     b->Invalidate();
   };
-  const int wc = ObjW(closeButton_), wf = ObjW(fitButton_), wm = ObjW(minButton_);
+  const int wc = ObjW(frame_.closeButton), wf = ObjW(frame_.fitButton), wm = ObjW(frame_.minButton);
   const int gap = TitleButtonsGap();
-  put(closeButton_, W - wc / 2 - gap);
-  put(fitButton_, W - wc - wf / 2 - gap);
-  put(minButton_, W - wc - wf - wm / 2 - gap);
+  put(frame_.closeButton, W - wc / 2 - gap);
+  put(frame_.fitButton, W - wc - wf / 2 - gap);
+  put(frame_.minButton, W - wc - wf - wm / 2 - gap);
   int x0 = W - wc - wf - wm - gap;
-  for (Button* b : {helpButton_, setButton_, shopButton_}) {
+  for (Button* b : {frame_.helpButton, frame_.setButton, frame_.shopButton}) {
     if (!b) continue;
     const int w = ObjW(b);
     put(b, x0 - w / 2);
     x0 -= w;
   }
 
-  if (!titleText_) {
-    titleText_ = CreateCanvas(200, h, kPictureKey);
-    if (titleText_) {
-      titleText_->SetFont(12, 400, kWidgetFace);
-      titleText_->SetTextColour(host_ ? host_->GetTitleTextColor() : 0xFFFFFF, 1.0);
+  if (!frame_.titleText) {
+    frame_.titleText = CreateCanvas(200, h, kPictureKey);
+    if (frame_.titleText) {
+      frame_.titleText->SetFont(12, 400, kWidgetFace);
+      frame_.titleText->SetTextColour(frame_.host ? frame_.host->GetTitleTextColor() : 0xFFFFFF, 1.0);
       const ImageInfo icon = Find(*this, "GameIcon");
-      if (icon.frame) titleText_->DrawImage(icon, 10, cy - icon.height / 2, -1, -1, 0, 1.0);
-      const std::string name = host_ ? host_->GetGameName() : std::string();
+      if (icon.frame) frame_.titleText->DrawImage(icon, 10, cy - icon.height / 2, -1, -1, 0, 1.0);
+      const std::string name = frame_.host ? frame_.host->GetGameName() : std::string();
       // The name comes from the hall: shown as text, never as tags.
-      titleText_->DrawText(icon.width + 15, cy - 7, EscapeMarkup(name).c_str());
-      titleText_->Show();
-      titleBar_->AddChild(titleText_, kTitleTextLink);
+      frame_.titleText->DrawText(icon.width + 15, cy - 7, EscapeMarkup(name).c_str());
+      frame_.titleText->Show();
+      frame_.titleBar->AddChild(frame_.titleText, kTitleTextLink);
     }
   }
-  if (titleText_) {
-    titleText_->SetPosition(titleBar_->GetLeft() + titleText_->GetWidth() / 2, titleBar_->GetY());
-    titleText_->SetDepth(titleBar_->GetDepth() + 0.0000001);
-    titleText_->Invalidate();
+  if (frame_.titleText) {
+    frame_.titleText->SetPosition(frame_.titleBar->GetLeft() + frame_.titleText->GetWidth() / 2, frame_.titleBar->GetY());
+    frame_.titleText->SetDepth(frame_.titleBar->GetDepth() + 0.0000001);
+    frame_.titleText->Invalidate();
   }
 }
 
 void GameFrameView::CreateLeftBorder() {
-  if (!leftBorder_) return;
+  if (!frame_.leftBorder) return;
   const ImageInfo img = Find(*this, "Frame_Left");
-  const int w = img.width > 0 ? img.width : defaultSideBorder_;
+  const int w = img.width > 0 ? img.width : frame_.defaultSideBorder;
   const int H = ScreenH();
-  leftBorder_->Create(w, H, leftBorder_->GetColourKey());
-  if (img.frame) leftBorder_->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
-  leftBorder_->SetDepth(kSideBorderDepth);
-  leftBorder_->SetPosition(LeftBorderX(w), H / 2.0);
-  leftBorder_->Show();
-  leftBorder_->Invalidate();
+  frame_.leftBorder->Create(w, H, frame_.leftBorder->GetColourKey());
+  if (img.frame) frame_.leftBorder->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
+  frame_.leftBorder->SetDepth(kSideBorderDepth);
+  frame_.leftBorder->SetPosition(LeftBorderX(w), H / 2.0);
+  frame_.leftBorder->Show();
+  frame_.leftBorder->Invalidate();
 }
 
 void GameFrameView::CreateRightBorder() {
-  if (!rightBorder_) return;
+  if (!frame_.rightBorder) return;
   const ImageInfo img = Find(*this, "Frame_Right");
-  const int w = img.width > 0 ? img.width : defaultSideBorder_;
+  const int w = img.width > 0 ? img.width : frame_.defaultSideBorder;
   const int W = ScreenW(), H = ScreenH();
-  rightBorder_->Create(w, H, rightBorder_->GetColourKey());
-  if (img.frame) rightBorder_->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
-  rightBorder_->SetDepth(kSideBorderDepth);
-  rightBorder_->SetPosition(W - w / 2.0, H / 2.0);
-  rightBorder_->Show();
-  rightBorder_->Invalidate();
+  frame_.rightBorder->Create(w, H, frame_.rightBorder->GetColourKey());
+  if (img.frame) frame_.rightBorder->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
+  frame_.rightBorder->SetDepth(kSideBorderDepth);
+  frame_.rightBorder->SetPosition(W - w / 2.0, H / 2.0);
+  frame_.rightBorder->Show();
+  frame_.rightBorder->Invalidate();
 }
 
 void GameFrameView::CreateBottomBorder() {
-  if (!bottomBorder_) return;
+  if (!frame_.bottomBorder) return;
   const ImageInfo img = Find(*this, "Frame_Bottom");
   const ImageInfo left = Find(*this, "Frame_Left");
   const ImageInfo right = Find(*this, "Frame_Right");
-  const int hb = img.height > 0 ? img.height : defaultBottomHeight_;
+  const int hb = img.height > 0 ? img.height : frame_.defaultBottomHeight;
   const int W = ScreenW(), H = ScreenH();
-  bottomBorder_->Create(W, hb, bottomBorder_->GetColourKey());
-  if (img.frame) bottomBorder_->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
-  if (left.frame && left.width > 0 && hb > 1) bottomBorder_->DrawImage(left, 0, 0, left.width, hb - 1, 0, 1.0);
+  frame_.bottomBorder->Create(W, hb, frame_.bottomBorder->GetColourKey());
+  if (img.frame) frame_.bottomBorder->DrawImage(img, 0, 0, 0, 0, 0, 1.0);
+  if (left.frame && left.width > 0 && hb > 1) frame_.bottomBorder->DrawImage(left, 0, 0, left.width, hb - 1, 0, 1.0);
   if (right.frame && right.width > 0 && hb > 1)
-    bottomBorder_->DrawImage(right, W - right.width, 0, right.width, hb - 1, 0, 1.0);
-  bottomBorder_->SetDepth(kBottomBorderDepth);
-  bottomBorder_->SetPosition(W / 2.0, H - hb / 2.0);
-  bottomBorder_->Show();
-  bottomBorder_->Invalidate();
+    frame_.bottomBorder->DrawImage(right, W - right.width, 0, right.width, hb - 1, 0, 1.0);
+  frame_.bottomBorder->SetDepth(kBottomBorderDepth);
+  frame_.bottomBorder->SetPosition(W / 2.0, H - hb / 2.0);
+  frame_.bottomBorder->Show();
+  frame_.bottomBorder->Invalidate();
 }
 
 void GameFrameView::LayoutSplitter() {
-  if (!splitter_) return;
+  if (!frame_.splitter) return;
   const IntRect t = TableViewRect();
   const int w = Find(*this, "左右分隔条_bg").width;
   const int h = t.Height();
-  splitter_->SetBarGeometry(t.right + w / 2.0, t.top + (h + 1) / 2, w, h);
-  splitter_->Show();
-  splitter_->Invalidate();
-  splitter_->Layout();
+  frame_.splitter->SetBarGeometry(t.right + w / 2.0, t.top + (h + 1) / 2, w, h);
+  frame_.splitter->Show();
+  frame_.splitter->Invalidate();
+  frame_.splitter->Layout();
 }
 
 void GameFrameView::UpdateTableDecoration() {
   const int W = ScreenW(), H = ScreenH();
   const ImageInfo pattern = Find(*this, "TablePatten");
   if (pattern.frame && pattern.width > 0 && pattern.height > 0) PaintTileImage(pattern, W, H);
-  if (mainGame_) {
+  if (frame_.mainGame) {
     IntRect r;
-    mainGame_->GetRect(r);
+    frame_.mainGame->GetRect(r);
     const int w = r.Width(), h = r.Height(), m = std::min(w, h);
     if (PaintsTableHalo()) {
       const ImageInfo halo = Find(*this, "TableHalo");
@@ -349,23 +350,23 @@ void GameFrameView::Layout() {
   if (GameObject* bar = FindObjectByName("AdvertBar")) advert = dynamic_cast<AdvertWindowOps*>(bar);
   if (advert && advert->IsAdvertShown()) advert->HideAdvertWindow();
 
-  const bool expanded = !splitter_ || splitter_->IsExpanded();
-  const int splitterW = splitter_ ? ObjW(splitter_) : 0;
+  const bool expanded = !frame_.splitter || frame_.splitter->IsExpanded();
+  const int splitterW = frame_.splitter ? ObjW(frame_.splitter) : 0;
   const int margin = SideMargin();
   IntRect side;
-  side.left = expanded ? W - sideWidth_ - margin : W;
+  side.left = expanded ? W - frame_.sideWidth - margin : W;
   side.top = kTableTop;
-  side.right = side.left + defaultSideWidth_;
+  side.right = side.left + frame_.defaultSideWidth;
   side.bottom = H - kEdge;
   IntRect table;
   table.left = margin;
   table.top = kTableTop;
-  table.right = (expanded ? W - sideWidth_ - margin : W - margin) - splitterW;
+  table.right = (expanded ? W - frame_.sideWidth - margin : W - margin) - splitterW;
   table.bottom = H - kEdge;
-  sideRect_ = side;
-  tableRect_ = table;
-  if (subSystem_) subSystem_->SetRect(side);
-  if (mainGame_) mainGame_->SetRect(table);
+  frame_.sideRect = side;
+  frame_.tableRect = table;
+  if (frame_.subSystem) frame_.subSystem->SetRect(side);
+  if (frame_.mainGame) frame_.mainGame->SetRect(table);
   UpdateTableDecoration();
   PlaceMatchWidgets(table);
   if (advert && advert->IsAdvertShown()) advert->ShowAdvertWindow();
@@ -373,45 +374,45 @@ void GameFrameView::Layout() {
 
 void GameFrameView::PlaceMatchWidgets(const IntRect& r) {
   const int l = r.left, t = r.top, w = r.Width(), h = r.Height();
-  Place(matchAnimation_, l + w / 2, t + h / 3);
-  if (waitAnimation_) {
-    Place(waitAnimation_, l + w / 2, t + h / 2);
-    if (tablesPlayingLabel_)
-      Place(tablesPlayingLabel_, waitAnimation_->GetX(),
-            static_cast<int>(waitAnimation_->GetTop()) - ObjH(tablesPlayingLabel_) / 2 - 5);
+  Place(frame_.matchAnimation, l + w / 2, t + h / 3);
+  if (frame_.waitAnimation) {
+    Place(frame_.waitAnimation, l + w / 2, t + h / 2);
+    if (frame_.tablesPlayingLabel)
+      Place(frame_.tablesPlayingLabel, frame_.waitAnimation->GetX(),
+            static_cast<int>(frame_.waitAnimation->GetTop()) - ObjH(frame_.tablesPlayingLabel) / 2 - 5);
   }
-  Place(resultBoard_, l + w / 2, t + 3 * h / 5);
-  Place(countdownLabel_, l + w / 2, t + h / 2);
-  Place(roundLabel_, l + w / 2, t + h / 2);
-  if (withdrawButton_) Place(withdrawButton_, l + ObjW(withdrawButton_) / 2, t + h - ObjH(withdrawButton_) / 2);
-  Place(signUpButton_, l + w / 2, t + 2 * h / 3);
-  Place(autoPlay_, l + w / 2, t + h / 2 - AutoPlayLift());
+  Place(frame_.resultBoard, l + w / 2, t + 3 * h / 5);
+  Place(frame_.countdownLabel, l + w / 2, t + h / 2);
+  Place(frame_.roundLabel, l + w / 2, t + h / 2);
+  if (frame_.withdrawButton) Place(frame_.withdrawButton, l + ObjW(frame_.withdrawButton) / 2, t + h - ObjH(frame_.withdrawButton) / 2);
+  Place(frame_.signUpButton, l + w / 2, t + 2 * h / 3);
+  Place(frame_.autoPlay, l + w / 2, t + h / 2 - AutoPlayLift());
 }
 
 void GameFrameView::AttachMainGame(MainGameView* view) {
   if (!view) return;
   view->SetName("MainGame");
-  mainGame_ = view;
+  frame_.mainGame = view;
   if (!view->IsAttached()) AddObject(view);
 }
 
 void GameFrameView::AttachSubSystem(RectScene* view) {
   if (!view) return;
   view->SetName("SubSystem");
-  subSystem_ = view;
+  frame_.subSystem = view;
   if (!view->IsAttached()) AddObject(view);
 }
 
 void GameFrameView::OnGameStart() {
-  if (mainGame_) mainGame_->OnSceneStart();
-  if (subSystem_) subSystem_->OnSceneStart();
-  if (host_) host_->EnterRoom();
+  if (frame_.mainGame) frame_.mainGame->OnSceneStart();
+  if (frame_.subSystem) frame_.subSystem->OnSceneStart();
+  if (frame_.host) frame_.host->EnterRoom();
 }
 
 IntRect GameFrameView::TableViewRect() const {
   IntRect r;
-  if (mainGame_) {
-    mainGame_->GetRect(r);
+  if (frame_.mainGame) {
+    frame_.mainGame->GetRect(r);
   } else {
     GetRect(r);
   }
@@ -422,88 +423,88 @@ IntRect GameFrameView::TableViewRect() const {
 
 int GameFrameView::IsFitToWorkArea() {
   IntRect win, wa;
-  const bool ok = host_ && host_->GetWindowRect(win) && host_->GetWorkArea(wa);
-  fitted_ = ok && win.Width() == wa.Width() && win.Height() == wa.Height() ? 1 : 0;
-  return fitted_;
+  const bool ok = frame_.host && frame_.host->GetWindowRect(win) && frame_.host->GetWorkArea(wa);
+  frame_.fitted = ok && win.Width() == wa.Width() && win.Height() == wa.Height() ? 1 : 0;
+  return frame_.fitted;
 }
 
 void GameFrameView::ToggleFitWindow() {
   IntRect wa;
-  const bool haveWa = host_ && host_->GetWorkArea(wa);
+  const bool haveWa = frame_.host && frame_.host->GetWorkArea(wa);
   if (IsFitToWorkArea()) {
-    fitted_ = 0;
-    defaultSideWidth_ = sideWidth_ = 250;
+    frame_.fitted = 0;
+    frame_.defaultSideWidth = frame_.sideWidth = 250;
     const int w = GetDefaultWidth();
-    if (w <= 800 && splitter_ && splitter_->IsExpanded()) {
-      splitter_->SetCollapsed(1);
-      sideWidth_ = 0;
+    if (w <= 800 && frame_.splitter && frame_.splitter->IsExpanded()) {
+      frame_.splitter->SetCollapsed(1);
+      frame_.sideWidth = 0;
     }
-    if (host_) host_->SetWindowPos(savedLeft_, savedTop_, w, GetDefaultHeight());
-    if (fitButton_) fitButton_->SetImage(Find(*this, "btnFrameMax"), 1);
+    if (frame_.host) frame_.host->SetWindowPos(frame_.savedLeft, frame_.savedTop, w, GetDefaultHeight());
+    if (frame_.fitButton) frame_.fitButton->SetImage(Find(*this, "btnFrameMax"), 1);
   } else {
-    fitted_ = 1;
-    defaultSideWidth_ = sideWidth_ = GetSidePanelWidth();
-    if (WorkAreaWidth() < CollapseBelowWidth() && splitter_ && splitter_->IsExpanded()) {
-      splitter_->SetCollapsed(1);
-      sideWidth_ = 0;
+    frame_.fitted = 1;
+    frame_.defaultSideWidth = frame_.sideWidth = GetSidePanelWidth();
+    if (WorkAreaWidth() < CollapseBelowWidth() && frame_.splitter && frame_.splitter->IsExpanded()) {
+      frame_.splitter->SetCollapsed(1);
+      frame_.sideWidth = 0;
     }
-    if (host_ && haveWa) host_->SetWindowPos(wa.left, wa.top, wa.Width(), wa.Height());
-    if (fitButton_) fitButton_->SetImage(Find(*this, "btnFrameFit"), 1);
+    if (frame_.host && haveWa) frame_.host->SetWindowPos(wa.left, wa.top, wa.Width(), wa.Height());
+    if (frame_.fitButton) frame_.fitButton->SetImage(Find(*this, "btnFrameFit"), 1);
   }
 }
 
 void GameFrameView::MinimizeWindow() {
-  if (host_) host_->MinimizeWindow();
+  if (frame_.host) frame_.host->MinimizeWindow();
 }
 
 void GameFrameView::BeginDrag(int x, int y) {
   IntRect win;
-  if (host_ && host_->GetWindowRect(win)) {
-    dragX_ = x + win.left;
-    dragY_ = y + win.top;
+  if (frame_.host && frame_.host->GetWindowRect(win)) {
+    frame_.dragX = x + win.left;
+    frame_.dragY = y + win.top;
   } else {
-    dragX_ = x;
-    dragY_ = y;
+    frame_.dragX = x;
+    frame_.dragY = y;
   }
 }
 
-void GameFrameView::EndDrag() { dragX_ = dragY_ = -1; }
+void GameFrameView::EndDrag() { frame_.dragX = frame_.dragY = -1; }
 
 void GameFrameView::DragMove() {
-  if (dragX_ == -1 && dragY_ == -1) return;
+  if (frame_.dragX == -1 && frame_.dragY == -1) return;
   IntPoint cursor;
   IntRect win;
-  if (!host_ || !host_->GetCursorScreenPos(cursor) || !host_->GetWindowRect(win)) return;
+  if (!frame_.host || !frame_.host->GetCursorScreenPos(cursor) || !frame_.host->GetWindowRect(win)) return;
   const int ww = win.Width(), wh = win.Height();
-  if (fitted_) {
-    if (ww > 0) savedLeft_ = static_cast<int>(int64_t{ww - GetDefaultWidth()} * cursor.x / ww);
-    if (wh > 0) savedTop_ = static_cast<int>(int64_t{wh - ScreenH()} * cursor.y / wh);
+  if (frame_.fitted) {
+    if (ww > 0) frame_.savedLeft = static_cast<int>(int64_t{ww - GetDefaultWidth()} * cursor.x / ww);
+    if (wh > 0) frame_.savedTop = static_cast<int>(int64_t{wh - ScreenH()} * cursor.y / wh);
     ToggleFitWindow();
     return;
   }
-  savedLeft_ += cursor.x - dragX_;
-  savedTop_ += cursor.y - dragY_;
-  host_->MoveWindow(savedLeft_, savedTop_, ww, wh);
-  dragX_ = cursor.x;
-  dragY_ = cursor.y;
+  frame_.savedLeft += cursor.x - frame_.dragX;
+  frame_.savedTop += cursor.y - frame_.dragY;
+  frame_.host->MoveWindow(frame_.savedLeft, frame_.savedTop, ww, wh);
+  frame_.dragX = cursor.x;
+  frame_.dragY = cursor.y;
 }
 
 Button* GameFrameView::GetTitleButton(int index) const {
   switch (index) {
-    case 0: return closeButton_;
-    case 1: return fitButton_;
-    case 2: return minButton_;
-    case 3: return setButton_;
-    case 4: return helpButton_;
-    case 5: return shopButton_;
+    case 0: return frame_.closeButton;
+    case 1: return frame_.fitButton;
+    case 2: return frame_.minButton;
+    case 3: return frame_.setButton;
+    case 4: return frame_.helpButton;
+    case 5: return frame_.shopButton;
     default: return nullptr;
   }
 }
 
-void GameFrameView::OnSettingsButton() { DeliverTo(mainGame_, FE_SETTINGS_TO_TABLE); }
+void GameFrameView::OnSettingsButton() { DeliverTo(frame_.mainGame, FE_SETTINGS_TO_TABLE); }
 
 void GameFrameView::OpenShop() {
-  if (host_) host_->AskHallOpenUrl(host_->GetShopHost(), 1);
+  if (frame_.host) frame_.host->AskHallOpenUrl(frame_.host->GetShopHost(), 1);
 }
 
 int GameFrameView::OpenSkinPacks(const std::string& nativeFolder) {
@@ -534,8 +535,8 @@ std::string GameFrameView::GetCharacterImage(int characterId, int kind) {
       FindImage(info, name, 0);
       if (info.frame) return name;
     }
-    if (host_) {
-      const std::string dir = host_->GetCharacterDir(id);
+    if (frame_.host) {
+      const std::string dir = frame_.host->GetCharacterDir(id);
       if (!dir.empty()) {
         const char* file = kind == 1 ? "32x32.png" : kind == 2 ? "48x48.png" : "135x270.png";
         const std::string path = dir + file;

@@ -18,6 +18,7 @@
 #include "frame/board_shelf.h"
 #include "frame/frame_events.h"
 #include "frame/root_view_host.h"
+#include "frame/root_view_state.h"
 #include "frame/table_layouts.h"
 #include "net/app_services.h"
 #include "net/player_records.h"
@@ -95,8 +96,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   explicit GameFrameView(RootViewHost* host = nullptr);
   ~GameFrameView() override;
 
-  void SetHost(RootViewHost* host) { host_ = host; }
-  RootViewHost* GetHost() const { return host_; }
+  void SetHost(RootViewHost* host) { frame_.host = host; }
+  RootViewHost* GetHost() const { return frame_.host; }
 
   // ---- Engine overrides ----
   int OnCreate() override;  // Init
@@ -215,15 +216,15 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void PlaySound(const std::string& name) override;
 
   // ---- Plain members ----
-  MainGameView* GetMainGameView() const { return mainGame_; }
-  RectScene* GetSubSystemView() const { return subSystem_; }
-  void SetSidePanelWidth(int w) { sideWidth_ = w; }
-  void SetDefaultSidePanelWidth(int w) { defaultSideWidth_ = w; }
-  int GetSideWidth() const { return sideWidth_; }
-  int GetDefaultSideWidth() const { return defaultSideWidth_; }
+  MainGameView* GetMainGameView() const { return frame_.mainGame; }
+  RectScene* GetSubSystemView() const { return frame_.subSystem; }
+  void SetSidePanelWidth(int w) { frame_.sideWidth = w; }
+  void SetDefaultSidePanelWidth(int w) { frame_.defaultSideWidth = w; }
+  int GetSideWidth() const { return frame_.sideWidth; }
+  int GetDefaultSideWidth() const { return frame_.defaultSideWidth; }
   // Whether the main window covers the work area (stored in the fitted flag).
   int IsFitToWorkArea();
-  int IsFitted() const { return fitted_; }
+  int IsFitted() const { return frame_.fitted; }
   // The image name of a character's picture (kind 1 32x32, 2 48x48, other
   // 135x270); empty when neither it nor character 0 has one.
   std::string GetCharacterImage(int characterId, int kind);
@@ -236,40 +237,40 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void ShowQuitBoard();
   void SlideInBoard(GameObject* board);
   // The quit board's two buttons (null before the board is first shown).
-  Button* GetQuitOkButton() const { return quitOk_; }
-  Button* GetQuitCancelButton() const { return quitCancel_; }
+  Button* GetQuitOkButton() const { return frame_.quitOk; }
+  Button* GetQuitCancelButton() const { return frame_.quitCancel; }
   // The six title buttons: 0 close, 1 fit, 2 minimise, 3 settings, 4 help, 5 shop.
   Button* GetTitleButton(int index) const;
-  CanvasObject* GetTitleBar() const { return titleBar_; }
-  CanvasObject* GetLeftBorder() const { return leftBorder_; }
-  CanvasObject* GetRightBorder() const { return rightBorder_; }
-  CanvasObject* GetBottomBorder() const { return bottomBorder_; }
-  CanvasObject* GetTitleText() const { return titleText_; }
-  SplitterBar* GetSplitter() const { return splitter_; }
-  CanvasObject* GetPlayerBoard() const { return playerBoard_; }
-  CanvasObject* GetQuitBoard() const { return quitBoard_; }
-  CanvasObject* GetSystemBoard() const { return systemBoard_; }
-  SpriteObject* GetAutoPlayAnimation() const { return autoPlay_; }
+  CanvasObject* GetTitleBar() const { return frame_.titleBar; }
+  CanvasObject* GetLeftBorder() const { return frame_.leftBorder; }
+  CanvasObject* GetRightBorder() const { return frame_.rightBorder; }
+  CanvasObject* GetBottomBorder() const { return frame_.bottomBorder; }
+  CanvasObject* GetTitleText() const { return frame_.titleText; }
+  SplitterBar* GetSplitter() const { return frame_.splitter; }
+  CanvasObject* GetPlayerBoard() const { return frame_.playerBoard; }
+  CanvasObject* GetQuitBoard() const { return frame_.quitBoard; }
+  CanvasObject* GetSystemBoard() const { return frame_.systemBoard; }
+  SpriteObject* GetAutoPlayAnimation() const { return frame_.autoPlay; }
   GameObject* GetExitDialog() const;
   // The plain message box shown last, while it is open (null after it closed).
   GameObject* GetPlainMessageBox() const;
   // The most message boards and other players' leave requests shown at once.
-  static constexpr size_t kMaxBoards = 8;
-  static constexpr size_t kMaxRequestBoards = 4;
+  static constexpr size_t kMaxBoards = kMaxShownBoards;
+  static constexpr size_t kMaxRequestBoards = kMaxShownRequestBoards;
   // The message boards and the other players' leave requests shown now.
-  size_t ShownBoards() { return boards_.Shown(*this); }
-  size_t ShownRequestBoards() { return requestBoards_.Shown(*this); }
-  int GetShownUserId() const { return shownUserId_; }
-  int GetShownCharacterId() const { return shownCharacterId_; }
-  int IsBoardPinned() const { return boardPinned_; }
-  void SetOwnUserMarker(GameObject* marker) { ownUserMarker_ = marker; }
-  int GetSavedLeft() const { return savedLeft_; }
-  int GetSavedTop() const { return savedTop_; }
-  IntPoint GetDragOrigin() const { return {dragX_, dragY_}; }
+  size_t ShownBoards() { return frame_.boards.Shown(*this); }
+  size_t ShownRequestBoards() { return frame_.requestBoards.Shown(*this); }
+  int GetShownUserId() const { return frame_.shownUserId; }
+  int GetShownCharacterId() const { return frame_.shownCharacterId; }
+  int IsBoardPinned() const { return frame_.boardPinned; }
+  void SetOwnUserMarker(GameObject* marker) { frame_.ownUserMarker = marker; }
+  int GetSavedLeft() const { return frame_.savedLeft; }
+  int GetSavedTop() const { return frame_.savedTop; }
+  IntPoint GetDragOrigin() const { return {frame_.dragX, frame_.dragY}; }
   // The side panel's and the table's rectangles of the last Layout.
-  IntRect GetSideRect() const { return sideRect_; }
-  IntRect GetTableRect() const { return tableRect_; }
-  EventSender* GetEventSender() const { return eventSender_; }
+  IntRect GetSideRect() const { return frame_.sideRect; }
+  IntRect GetTableRect() const { return frame_.tableRect; }
+  EventSender* GetEventSender() const { return frame_.eventSender; }
 
  protected:
   // ---- Values a scene above changes (the frame view's own here) ----
@@ -356,57 +357,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
                  uint32_t flags, const std::string& picture, const std::string& okPicture,
                  const std::string& cancelPicture, const std::string* link, int signFlag);
 
-  RootViewHost* host_ = nullptr;
-  EventSender* eventSender_ = nullptr;
-  int savedLeft_ = 100, savedTop_ = 100;
-  int dragX_ = -1, dragY_ = -1;
-  int defaultSideWidth_ = 0;
-  int sideWidth_ = 0;
-  MainGameView* mainGame_ = nullptr;
-  RectScene* subSystem_ = nullptr;
-  CanvasObject* titleBar_ = nullptr;
-  CanvasObject* leftBorder_ = nullptr;
-  CanvasObject* rightBorder_ = nullptr;
-  CanvasObject* bottomBorder_ = nullptr;
-  CanvasObject* titleText_ = nullptr;
-  int defaultTitleHeight_ = 25;
-  int defaultSideBorder_ = 3;
-  int defaultBottomHeight_ = 3;
-  Button* closeButton_ = nullptr;
-  Button* fitButton_ = nullptr;
-  Button* minButton_ = nullptr;
-  Button* setButton_ = nullptr;
-  Button* helpButton_ = nullptr;
-  Button* shopButton_ = nullptr;
-  SplitterBar* splitter_ = nullptr;
-  // Match parts (the match screens place and use them).
-  GameObject* matchAnimation_ = nullptr;
-  GameObject* waitAnimation_ = nullptr;
-  GameObject* tablesPlayingLabel_ = nullptr;
-  GameObject* resultBoard_ = nullptr;
-  GameObject* countdownLabel_ = nullptr;
-  GameObject* roundLabel_ = nullptr;
-  GameObject* withdrawButton_ = nullptr;
-  GameObject* signUpButton_ = nullptr;
-  SpriteObject* autoPlay_ = nullptr;
-  CanvasObject* quitBoard_ = nullptr;
-  Button* quitOk_ = nullptr;
-  Button* quitCancel_ = nullptr;
-  CanvasObject* systemBoard_ = nullptr;
-  CanvasObject* playerBoard_ = nullptr;
-  GameObject* ownUserMarker_ = nullptr;
-  int shownUserId_ = -1;
-  int shownCharacterId_ = -1;
-  int boardPinned_ = 0;
-  int32_t exitDialogId_ = 0;
-  int32_t plainBoxId_ = 0;
-  // The message boards shown at once (keyed by their text) and the other
-  // players' leave requests (keyed by who asks).
-  BoardShelf boards_{kMaxBoards};
-  BoardShelf requestBoards_{kMaxRequestBoards};
-  int fitted_ = 1;
-  IntRect sideRect_;
-  IntRect tableRect_;
+  RootViewState frame_;
 
   // ---- Match screens (frame/match_view.cpp) ----
  public:
@@ -423,7 +374,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void HideMatchAnimation();
   // The match parts (null outside match mode or before first use).
   ImageFont* GetCountdownLabel() const;
-  ImageFont* GetFeeLabel() const { return feeLabel_; }
+  ImageFont* GetFeeLabel() const { return frame_.feeLabel; }
   ImageFont* GetRoundLabel() const;
   ImageFont* GetTablesLabel() const;
   Button* GetSignUpButton() const;
@@ -431,11 +382,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
   SpriteObject* GetWaitAnimation() const;
   SpriteObject* GetMatchAnimation() const;
   CanvasObject* GetResultBoard() const;
-  CanvasObject* GetDimmingLayer() const { return dimLayer_; }
-  RichTextView* GetResultText() const { return resultText_; }
-  Button* GetResultActionButton() const { return resultAction_; }
-  const uint8_t* GetLastMatchResult() const { return lastResult_; }
-  int64_t GetMatchCountdownAction() const { return countdownAction_; }
+  CanvasObject* GetDimmingLayer() const { return frame_.dimLayer; }
+  RichTextView* GetResultText() const { return frame_.resultText; }
+  Button* GetResultActionButton() const { return frame_.resultAction; }
+  const uint8_t* GetLastMatchResult() const { return frame_.lastResult; }
+  int64_t GetMatchCountdownAction() const { return frame_.countdownAction; }
 
  protected:
   // Made by CreateMatchWidgets.
@@ -448,16 +399,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void ShowSignUpButtonAndFee(int gap);
   // The button is clickable again 5 seconds later.
   void DisableForAWhile(Button* button);
-  ImageFont* feeLabel_ = nullptr;
-  ImageNumber* rankNumber_ = nullptr;
-  RichTextView* resultText_ = nullptr;
-  CanvasObject* dimLayer_ = nullptr;
-  Button* resultClose_ = nullptr;
-  Button* resultAction_ = nullptr;
-  int64_t matchGroup_ = 0;
-  int64_t countdownAction_ = 0;
-  int closeDelay_ = 15;
-  uint8_t lastResult_[172] = {};
 };
 
 // The rectangles of the main window's root view's children; the root view's

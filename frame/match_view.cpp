@@ -86,14 +86,14 @@ bool IsPlainImageName(const std::string& name) {
 
 // ---- Parts ----
 
-ImageFont* GameFrameView::GetCountdownLabel() const { return As<ImageFont>(countdownLabel_); }
-ImageFont* GameFrameView::GetRoundLabel() const { return As<ImageFont>(roundLabel_); }
-ImageFont* GameFrameView::GetTablesLabel() const { return As<ImageFont>(tablesPlayingLabel_); }
-Button* GameFrameView::GetSignUpButton() const { return As<Button>(signUpButton_); }
-Button* GameFrameView::GetWithdrawButton() const { return As<Button>(withdrawButton_); }
-SpriteObject* GameFrameView::GetWaitAnimation() const { return As<SpriteObject>(waitAnimation_); }
-SpriteObject* GameFrameView::GetMatchAnimation() const { return As<SpriteObject>(matchAnimation_); }
-CanvasObject* GameFrameView::GetResultBoard() const { return As<CanvasObject>(resultBoard_); }
+ImageFont* GameFrameView::GetCountdownLabel() const { return As<ImageFont>(frame_.countdownLabel); }
+ImageFont* GameFrameView::GetRoundLabel() const { return As<ImageFont>(frame_.roundLabel); }
+ImageFont* GameFrameView::GetTablesLabel() const { return As<ImageFont>(frame_.tablesPlayingLabel); }
+Button* GameFrameView::GetSignUpButton() const { return As<Button>(frame_.signUpButton); }
+Button* GameFrameView::GetWithdrawButton() const { return As<Button>(frame_.withdrawButton); }
+SpriteObject* GameFrameView::GetWaitAnimation() const { return As<SpriteObject>(frame_.waitAnimation); }
+SpriteObject* GameFrameView::GetMatchAnimation() const { return As<SpriteObject>(frame_.matchAnimation); }
+CanvasObject* GameFrameView::GetResultBoard() const { return As<CanvasObject>(frame_.resultBoard); }
 
 ImageFont* GameFrameView::MakeImageFont(const char* const* glyphs, size_t count) {
   auto* font = new ImageFont();
@@ -124,22 +124,22 @@ Button* GameFrameView::MakeMatchButton(const char* image, int32_t event) {
 }
 
 void GameFrameView::CreateMatchParts() {
-  if (waitAnimation_) return;
-  const bool notStarted = host_ && !host_->IsMatchStarted();
+  if (frame_.waitAnimation) return;
+  const bool notStarted = frame_.host && !frame_.host->IsMatchStarted();
   if (SpriteObject* wait = CreateSprite("animation_WaitArrangeTable")) {
     wait->SetTopLayer();
     Conceal(wait);
-    waitAnimation_ = wait;
+    frame_.waitAnimation = wait;
   }
-  if (notStarted) countdownLabel_ = MakeImageFont(kCountdownGlyphs, std::size(kCountdownGlyphs));
-  signUpButton_ = MakeMatchButton("btn_signup", FE_SIGN_UP);
-  withdrawButton_ = MakeMatchButton("btn_giveup", FE_WITHDRAW);
+  if (notStarted) frame_.countdownLabel = MakeImageFont(kCountdownGlyphs, std::size(kCountdownGlyphs));
+  frame_.signUpButton = MakeMatchButton("btn_signup", FE_SIGN_UP);
+  frame_.withdrawButton = MakeMatchButton("btn_giveup", FE_WITHDRAW);
   if (notStarted) {
-    feeLabel_ = MakeImageFont(kFeeGlyphs, std::size(kFeeGlyphs));
-    if (feeLabel_ && signUpButton_) signUpButton_->AddChild(feeLabel_, kFeeLabelLink);
+    frame_.feeLabel = MakeImageFont(kFeeGlyphs, std::size(kFeeGlyphs));
+    if (frame_.feeLabel && frame_.signUpButton) frame_.signUpButton->AddChild(frame_.feeLabel, kFeeLabelLink);
   }
-  roundLabel_ = MakeImageFont(kRoundGlyphs, std::size(kRoundGlyphs));
-  tablesPlayingLabel_ = MakeImageFont(kTablesGlyphs, std::size(kTablesGlyphs));
+  frame_.roundLabel = MakeImageFont(kRoundGlyphs, std::size(kRoundGlyphs));
+  frame_.tablesPlayingLabel = MakeImageFont(kTablesGlyphs, std::size(kTablesGlyphs));
   PlaceMatchWidgets(TableViewRect());
 }
 
@@ -148,12 +148,12 @@ void GameFrameView::CreateMatchParts() {
 void GameFrameView::OnMatchStartData() {
   StartMatchCountdown();
   // The state value goes on as the sink hands on 211242's.
-  const EventRecord value = MakeEvent(0, EV_MATCH_STATE_VALUE, host_ ? host_->GetMatchStateValue() : 0);
-  DeliverTo(mainGame_, FE_MATCH_START_DATA);
-  DeliverTo(mainGame_, value);
-  DeliverTo(subSystem_, FE_MATCH_START_DATA);
-  DeliverTo(subSystem_, value);
-  if (host_ && !host_->IsMatchStarted()) {
+  const EventRecord value = MakeEvent(0, EV_MATCH_STATE_VALUE, frame_.host ? frame_.host->GetMatchStateValue() : 0);
+  DeliverTo(frame_.mainGame, FE_MATCH_START_DATA);
+  DeliverTo(frame_.mainGame, value);
+  DeliverTo(frame_.subSystem, FE_MATCH_START_DATA);
+  DeliverTo(frame_.subSystem, value);
+  if (frame_.host && !frame_.host->IsMatchStarted()) {
     if (Button* w = GetWithdrawButton()) {
       const IntRect t = TableViewRect();
       w->SetEnabled(1);
@@ -162,18 +162,18 @@ void GameFrameView::OnMatchStartData() {
       w->Invalidate();
     }
   }
-  DeliverTo(subSystem_, FE_SIDE_MATCH_ENTERED);
+  DeliverTo(frame_.subSystem, FE_SIDE_MATCH_ENTERED);
   ShowMatchWelcome();
 }
 
 void GameFrameView::ShowMatchWelcome() {
-  if (!host_) return;
-  const MATCH_PLAYER_RECORD* me = host_->FindMatchPlayer(host_->GetUserId());
+  if (!frame_.host) return;
+  const MATCH_PLAYER_RECORD* me = frame_.host->FindMatchPlayer(frame_.host->GetUserId());
   if (!me) return;
   const table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(*me);
-  host_->AppendChatLine(plat::FormatText(
+  frame_.host->AppendChatLine(plat::FormatText(
       " <z=qz系统通知><c=%d> 欢迎加入比赛,您还需要获得:\r\n<c=%d>%d段位分<c=%d>升入<z=bit_Duan,%d><m=cvf加油>\r\n",
-      kWelcomeColour, kWelcomePointsColour, host_->GetMatchPointsNeeded() - f.rankPoints, kWelcomeColour,
+      kWelcomeColour, kWelcomePointsColour, frame_.host->GetMatchPointsNeeded() - f.rankPoints, kWelcomeColour,
       f.rankBadge + 1));
 }
 
@@ -181,15 +181,15 @@ void GameFrameView::ShowMatchWelcome() {
 
 void GameFrameView::StartMatchCountdown() {
   ImageFont* label = GetCountdownLabel();
-  if (!label || !host_) return;
-  const int32_t seconds = host_->GetMatchCountdown();
+  if (!label || !frame_.host) return;
+  const int32_t seconds = frame_.host->GetMatchCountdown();
   if (seconds > 0) {
-    if (host_->IsMatchStarted() || host_->IsMatchOver()) return;
+    if (frame_.host->IsMatchStarted() || frame_.host->IsMatchOver()) return;
     TickMatchCountdown();
-    if (countdownAction_) StopAction(countdownAction_);
+    if (frame_.countdownAction) StopAction(frame_.countdownAction);
     const EventRecord tick = MakeEvent(GetId(), FE_MATCH_COUNTDOWN_TICK);
-    countdownAction_ = StartRepeatEvent(kCountdownTickMs, seconds, &tick);
-  } else if (!host_->IsMatchStarted()) {
+    frame_.countdownAction = StartRepeatEvent(kCountdownTickMs, seconds, &tick);
+  } else if (!frame_.host->IsMatchStarted()) {
     label->SetText("比赛倒计时:0时0分0秒");
     Reveal(label);
     label->Invalidate();
@@ -208,12 +208,12 @@ std::string FormatMatchCountdown(int32_t s) {
 
 void GameFrameView::TickMatchCountdown() {
   ImageFont* label = GetCountdownLabel();
-  const int32_t s = host_ ? host_->GetMatchCountdown() : 0;
-  if (!label || !host_ || host_->IsMatchStarted() || host_->IsMatchOver() || s <= 0) {
+  const int32_t s = frame_.host ? frame_.host->GetMatchCountdown() : 0;
+  if (!label || !frame_.host || frame_.host->IsMatchStarted() || frame_.host->IsMatchOver() || s <= 0) {
     StopMatchCountdown();
     return;
   }
-  host_->SetMatchCountdown(s - 1);
+  frame_.host->SetMatchCountdown(s - 1);
   label->SetText(FormatMatchCountdown(s - 1).c_str());
   Reveal(label);
   label->Invalidate();
@@ -223,9 +223,9 @@ void GameFrameView::TickMatchCountdown() {
 }
 
 void GameFrameView::StopMatchCountdown() {
-  if (countdownAction_) StopAction(countdownAction_);
-  countdownAction_ = 0;
-  if (countdownLabel_) Conceal(countdownLabel_);
+  if (frame_.countdownAction) StopAction(frame_.countdownAction);
+  frame_.countdownAction = 0;
+  if (frame_.countdownLabel) Conceal(frame_.countdownLabel);
 }
 
 // ---- Sign-up and withdrawal ----
@@ -238,25 +238,25 @@ void GameFrameView::DisableForAWhile(Button* button) {
 }
 
 void GameFrameView::SignUp() {
-  if (host_) host_->MatchSignUp();
+  if (frame_.host) frame_.host->MatchSignUp();
   DisableForAWhile(GetSignUpButton());
 }
 
 void GameFrameView::Withdraw() {
-  if (host_) host_->MatchWithdraw();
+  if (frame_.host) frame_.host->MatchWithdraw();
   DisableForAWhile(GetWithdrawButton());
 }
 
 void GameFrameView::OnSignUpSucceeded() {
   HideSignUpParts();
   ShowSystemBoard("恭喜您，报名成功！", 0xFFFFFF, 16);
-  if (host_) host_->EnterRoom();
+  if (frame_.host) frame_.host->EnterRoom();
 }
 
 void GameFrameView::OnWithdrawn() {
   HideSignUpParts();
   ShowSystemBoard("您已退赛！", 0xFFFFFF, 16);
-  if (host_) host_->EnterRoom();
+  if (frame_.host) frame_.host->EnterRoom();
 }
 
 // ---- Sign-up screen and final states ----
@@ -269,18 +269,18 @@ void GameFrameView::ShowSignUpButtonAndFee(int gap) {
   Reveal(b);
   b->SetPosition(wait->GetX(), wait->GetBottom() + b->GetHeight());
   b->Invalidate();
-  const int32_t fee = host_ ? host_->GetSignUpFee() : 0;
-  if (!feeLabel_ || fee == 0) return;
+  const int32_t fee = frame_.host ? frame_.host->GetSignUpFee() : 0;
+  if (!frame_.feeLabel || fee == 0) return;
   std::string text;
-  switch (host_->GetSignUpFeeKind()) {
+  switch (frame_.host->GetSignUpFeeKind()) {
     case 1: text = plat::FormatText("报名费%d两\r\n", fee); break;
     case 2: text = plat::FormatText("报名费%d通宝\r\n", fee); break;
     default: break;
   }
-  feeLabel_->SetText(text.c_str());
-  feeLabel_->SetPosition(b->GetRight() + feeLabel_->GetWidth() / 2 + gap, b->GetY());
-  Reveal(feeLabel_);
-  feeLabel_->Invalidate();
+  frame_.feeLabel->SetText(text.c_str());
+  frame_.feeLabel->SetPosition(b->GetRight() + frame_.feeLabel->GetWidth() / 2 + gap, b->GetY());
+  Reveal(frame_.feeLabel);
+  frame_.feeLabel->Invalidate();
 }
 
 void GameFrameView::ShowSignUpFee() {
@@ -305,7 +305,7 @@ void GameFrameView::ShowFinalState(const char* bitmap, bool closes) {
   StartFrameAnimation(wait, 0, -1, 0, 0);
   if (closes) {
     const EventRecord close = MakeEvent(GetId(), FE_CLOSE_WINDOW);
-    StartDelay(static_cast<uint32_t>(closeDelay_) * 1000u, &close);
+    StartDelay(static_cast<uint32_t>(frame_.closeDelay) * 1000u, &close);
   }
 }
 
@@ -317,13 +317,13 @@ void GameFrameView::ShowWaitSignUpCheck() { ShowFinalState("bit_WaitSignUpCheck"
 void GameFrameView::ShowSystemRejected() { ShowFinalState("bit_SystemRejected", true); }
 
 void GameFrameView::ShowSystemCancel() {
-  if (!waitAnimation_) return;
+  if (!frame_.waitAnimation) return;
   StopMatchCountdown();
   ShowFinalState("bit_SystemCancel", true);
 }
 
 void GameFrameView::ShowSelfCancel() {
-  if (!waitAnimation_) return;
+  if (!frame_.waitAnimation) return;
   StopMatchCountdown();
   ShowFinalState("bit_SelfCancel", false);
   ShowSignUpButtonAndFee(5);
@@ -334,14 +334,14 @@ void GameFrameView::ShowSelfCancel() {
 void GameFrameView::OnMatchBegin() {
   SpriteObject* wait = GetWaitAnimation();
   if (!wait) return;
-  if (host_) host_->BringMainWindowToFront();
-  DeliverTo(subSystem_, FE_SIDE_MATCH_BEGINS);
+  if (frame_.host) frame_.host->BringMainWindowToFront();
+  DeliverTo(frame_.subSystem, FE_SIDE_MATCH_BEGINS);
   HideSignUpParts();
   SetWaitAnimation(1);
   Conceal(wait);
-  if (tablesPlayingLabel_) Conceal(tablesPlayingLabel_);
+  if (frame_.tablesPlayingLabel) Conceal(frame_.tablesPlayingLabel);
   PlaySound("Snd_GameStart");
-  matchGroup_ = BeginGroup();
+  frame_.matchGroup = BeginGroup();
   ShowMatchAnimation("animation_MatchBegin");
   NextGroup();
   if (SpriteObject* anim = GetMatchAnimation()) {
@@ -375,7 +375,7 @@ void GameFrameView::ShowMatchAnimation(const char* imageName) {
     if (!anim) return;
     anim->SetTopLayer();
     anim->SetDepth(kMatchAnimationDepth);
-    matchAnimation_ = anim;
+    frame_.matchAnimation = anim;
   } else {
     ImageInfo img;
     anim->SetImage(FindImage(img, imageName, 0), 1);
@@ -389,32 +389,32 @@ void GameFrameView::ShowMatchAnimation(const char* imageName) {
 }
 
 void GameFrameView::HideMatchAnimation() {
-  if (!matchAnimation_) return;
-  StopActionsOf(matchAnimation_->GetId());
-  matchAnimation_->SetAlpha(1.0);
-  Conceal(matchAnimation_);
+  if (!frame_.matchAnimation) return;
+  StopActionsOf(frame_.matchAnimation->GetId());
+  frame_.matchAnimation->SetAlpha(1.0);
+  Conceal(frame_.matchAnimation);
 }
 
 void GameFrameView::HideMatchWaitAnimations() {
-  if (!waitAnimation_) return;
-  StopActionsOf(waitAnimation_->GetId());
-  Conceal(waitAnimation_);
-  if (tablesPlayingLabel_) Conceal(tablesPlayingLabel_);
-  if (signUpButton_) Conceal(signUpButton_);
-  if (withdrawButton_) Conceal(withdrawButton_);
+  if (!frame_.waitAnimation) return;
+  StopActionsOf(frame_.waitAnimation->GetId());
+  Conceal(frame_.waitAnimation);
+  if (frame_.tablesPlayingLabel) Conceal(frame_.tablesPlayingLabel);
+  if (frame_.signUpButton) Conceal(frame_.signUpButton);
+  if (frame_.withdrawButton) Conceal(frame_.withdrawButton);
 }
 
 void GameFrameView::HideSignUpParts() {
-  if (!signUpButton_) return;
-  Conceal(signUpButton_);
-  if (withdrawButton_) Conceal(withdrawButton_);
-  if (waitAnimation_) {
-    StopActionsOf(waitAnimation_->GetId());
-    Conceal(waitAnimation_);
+  if (!frame_.signUpButton) return;
+  Conceal(frame_.signUpButton);
+  if (frame_.withdrawButton) Conceal(frame_.withdrawButton);
+  if (frame_.waitAnimation) {
+    StopActionsOf(frame_.waitAnimation->GetId());
+    Conceal(frame_.waitAnimation);
   }
-  if (systemBoard_) Conceal(systemBoard_);
-  if (feeLabel_) Conceal(feeLabel_);
-  if (tablesPlayingLabel_) Conceal(tablesPlayingLabel_);
+  if (frame_.systemBoard) Conceal(frame_.systemBoard);
+  if (frame_.feeLabel) Conceal(frame_.feeLabel);
+  if (frame_.tablesPlayingLabel) Conceal(frame_.tablesPlayingLabel);
   StopMatchCountdown();
 }
 
@@ -423,7 +423,7 @@ void GameFrameView::HideSignUpParts() {
 void GameFrameView::ShowEliminationRound() {
   HideMatchWaitAnimations();
   HideMatchAnimation();
-  const int32_t round = host_ ? host_->GetMatchRound() : 0;
+  const int32_t round = frame_.host ? frame_.host->GetMatchRound() : 0;
   if (ImageFont* label = GetRoundLabel(); label && round > 0) {
     label->SetText(plat::FormatText("定局淘汰第%d轮", round).c_str());
     Reveal(label);
@@ -431,18 +431,18 @@ void GameFrameView::ShowEliminationRound() {
     const EventRecord hide = MakeEvent(label->GetId(), EV_HIDE);
     StartDelay(kRoundLabelMs, &hide);
   }
-  DeliverTo(mainGame_, FE_ELIMINATION_ROUND);
+  DeliverTo(frame_.mainGame, FE_ELIMINATION_ROUND);
   const EventRecord info = MakeEvent(GetId(), FE_ELIMINATION_DELAY_DONE);
   StartDelay(kMatchInfoDelayMs, &info);
 }
 
 void GameFrameView::RequestMatchInfo() {
-  if (host_ && host_->IsEntered()) host_->RequestMatchInfo();
+  if (frame_.host && frame_.host->IsEntered()) frame_.host->RequestMatchInfo();
 }
 
 void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
   SpriteObject* wait = GetWaitAnimation();
-  if (!wait || (host_ && host_->IsMatchOver())) return;
+  if (!wait || (frame_.host && frame_.host->IsMatchOver())) return;
   if (r.showImage) {
     if (IsPlainImageName(r.text)) {
       StopActionsOf(wait->GetId());
@@ -455,8 +455,8 @@ void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
     } else {
       WriteDailyLog("GameFrameView: a tables-playing notice names an image that is no plain name; ignored");
     }
-  } else if (!r.text.empty() && host_) {
-    host_->AppendChatLine(plat::FormatText(" <z=qz系统通知><c=255> %s", EscapeMarkup(r.text).c_str()));
+  } else if (!r.text.empty() && frame_.host) {
+    frame_.host->AppendChatLine(plat::FormatText(" <z=qz系统通知><c=255> %s", EscapeMarkup(r.text).c_str()));
   }
   ImageFont* label = GetTablesLabel();
   if (label && r.tables >= 1) {
@@ -472,24 +472,24 @@ void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
 // ---- End of the match and the result board ----
 
 void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) {
-  if (matchGroup_) {
-    RemoveAction(matchGroup_);
-    matchGroup_ = 0;
+  if (frame_.matchGroup) {
+    RemoveAction(frame_.matchGroup);
+    frame_.matchGroup = 0;
   }
-  if (!eventSender_) return;
+  if (!frame_.eventSender) return;
   uint8_t end[kMatchEndBodySize] = {};
   if (body) std::memcpy(end, body, std::min(length, sizeof end));
-  eventSender_->Post(GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
+  frame_.eventSender->Post(GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
 }
 
 void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) {
-  if (!eventSender_) return;
+  if (!frame_.eventSender) return;
   if (!body || length < kMatchResultSize) {
     WriteDropLog(NOTIFY_MATCH_RESULT, "GameFrameView: a match result of %zu bytes (needs %zu) dropped", length,
                  kMatchResultSize);
     return;
   }
-  eventSender_->Post(GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
+  frame_.eventSender->Post(GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
 }
 
 void GameFrameView::OnMatchEnd(const uint8_t*, size_t) {
@@ -505,14 +505,14 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
     WriteDailyLog("GameFrameView: a match result of %zu bytes cannot be shown", length);
     return;
   }
-  std::memcpy(lastResult_, record, sizeof lastResult_);
+  std::memcpy(frame_.lastResult, record, sizeof frame_.lastResult);
   HideMatchWaitAnimations();
-  DeliverTo(mainGame_, FE_TABLE_MATCH_RESULT);
-  if (resultBoard_ && resultBoard_->IsVisible()) return;
+  DeliverTo(frame_.mainGame, FE_TABLE_MATCH_RESULT);
+  if (frame_.resultBoard && frame_.resultBoard->IsVisible()) return;
 
-  if (host_) {
-    host_->SetMatchResultValues(r.value16, r.place);
-    if (MATCH_PLAYER_RECORD* p = host_->FindMatchPlayerMutable(r.userId)) {
+  if (frame_.host) {
+    frame_.host->SetMatchResultValues(r.value16, r.place);
+    if (MATCH_PLAYER_RECORD* p = frame_.host->FindMatchPlayerMutable(r.userId)) {
       table_layout::MatchPlayer f = table_layout::ReadMatchPlayer(*p);
       f.rankBadge = r.rankBadge;
       f.rankPoints = r.rankPoints;
@@ -528,7 +528,7 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   if (!board) {
     board = CreateCanvas(pic.width > 0 ? pic.width : 300, pic.height > 0 ? pic.height : 240, kResultKey);
     if (!board) return;
-    resultBoard_ = board;
+    frame_.resultBoard = board;
     board->SetTopLayer();
     board->SetDraggable(1);
     board->SetPosition(t.left + t.Width() / 2, t.top + 3 * t.Height() / 5);
@@ -540,7 +540,7 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
       rank->AddGlyph("第", FindImage(g, "char_第", 0));
       rank->AddGlyph("名", FindImage(g, "char_名", 0));
       Conceal(rank);
-      rankNumber_ = rank;
+      frame_.rankNumber = rank;
     } else {
       delete rank;
     }
@@ -554,36 +554,36 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
       text->SetPosition(board->GetLeft() + 140, board->GetTop() + 140);
       text->SetDepth(board->GetDepth() + 0.01);
       board->AddChild(text, kFramePartLink);
-      resultText_ = text;
+      frame_.resultText = text;
     } else {
       delete text;
     }
-    resultClose_ = MakeMatchButton("btn_redcrossEx", FE_CLOSE_WINDOW);
-    if (resultClose_) board->AddChild(resultClose_, kFramePartLink);
-    resultAction_ = MakeMatchButton("btn_ExChange", FE_EXCHANGE_PAGE);
-    if (resultAction_) board->AddChild(resultAction_, kFramePartLink);
+    frame_.resultClose = MakeMatchButton("btn_redcrossEx", FE_CLOSE_WINDOW);
+    if (frame_.resultClose) board->AddChild(frame_.resultClose, kFramePartLink);
+    frame_.resultAction = MakeMatchButton("btn_ExChange", FE_EXCHANGE_PAGE);
+    if (frame_.resultAction) board->AddChild(frame_.resultAction, kFramePartLink);
   }
   board->Clear();
   if (pic.frame) board->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
 
   // The own character's picture, 48 x 48.
-  if (host_) {
-    if (const PLAYER_RECORD* me = host_->FindUserRecord(host_->GetUserId())) {
+  if (frame_.host) {
+    if (const PLAYER_RECORD* me = frame_.host->FindUserRecord(frame_.host->GetUserId())) {
       const std::string name = GetCharacterImage(me->characterId, 2);
       ImageInfo face;
       if (!name.empty() && FindImage(face, name.c_str(), 0).frame) board->DrawImage(face, 15, 15, 48, 48, 0, 1.0);
     }
   }
-  if (rankNumber_) rankNumber_->DrawText(board, 170, 30, plat::FormatText("第%d名", r.place).c_str(), 0);
-  if (resultText_) {
-    resultText_->Clear();
+  if (frame_.rankNumber) frame_.rankNumber->DrawText(board, 170, 30, plat::FormatText("第%d名", r.place).c_str(), 0);
+  if (frame_.resultText) {
+    frame_.resultText->Clear();
     std::string lines = "\r\n";
     if (r.awardId > 0) lines += plat::FormatText("  <c=%d>%s\r\n", kAwardColour, EscapeMarkup(r.awardText).c_str());
     if (r.silver != 0) lines += plat::FormatText("  银两   +%d\r\n", r.silver);
     if (r.coupons != 0) lines += plat::FormatText("  奖券   +%d\r\n", r.coupons);
     lines += "\r\n";
     if (r.gainedPoints > 0) lines += plat::FormatText("  <c=%d>段位分   +%d", kRankPointsColour, r.gainedPoints);
-    resultText_->AppendText(lines);
+    frame_.resultText->AppendText(lines);
   }
 
   board->SetPosition(t.left + t.Width() / 2, t.top + 3 * t.Height() / 5);
@@ -591,58 +591,58 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   Reveal(board);
   board->Invalidate();
 
-  if (resultClose_) {
-    resultClose_->SetPosition(board->GetRight() - 20, board->GetTop() + 20);
-    resultClose_->SetDepth(board->GetDepth() + 0.02);
-    Reveal(resultClose_);
+  if (frame_.resultClose) {
+    frame_.resultClose->SetPosition(board->GetRight() - 20, board->GetTop() + 20);
+    frame_.resultClose->SetDepth(board->GetDepth() + 0.02);
+    Reveal(frame_.resultClose);
   }
-  if (resultAction_) {
+  if (frame_.resultAction) {
     ImageInfo frames;
     const bool award = r.awardId >= 1;
     FindImage(frames, award ? "btn_Award" : "btn_ExChange", 0);
-    resultAction_->SetImage(frames, 1);
-    resultAction_->SetClickEvent(MakeEvent(GetId(), award ? FE_AWARD_PAGE : FE_EXCHANGE_PAGE));
-    resultAction_->SetPosition(board->GetX(), board->GetBottom() - resultAction_->GetHeight() / 2 - 10);
-    resultAction_->SetDepth(board->GetDepth() + 0.02);
-    Reveal(resultAction_);
+    frame_.resultAction->SetImage(frames, 1);
+    frame_.resultAction->SetClickEvent(MakeEvent(GetId(), award ? FE_AWARD_PAGE : FE_EXCHANGE_PAGE));
+    frame_.resultAction->SetPosition(board->GetX(), board->GetBottom() - frame_.resultAction->GetHeight() / 2 - 10);
+    frame_.resultAction->SetDepth(board->GetDepth() + 0.02);
+    Reveal(frame_.resultAction);
   }
 
-  if (!dimLayer_) {
-    dimLayer_ = CreateCanvas(t.Width(), t.Height(), 0);
-    if (dimLayer_) dimLayer_->SetTopLayer();
+  if (!frame_.dimLayer) {
+    frame_.dimLayer = CreateCanvas(t.Width(), t.Height(), 0);
+    if (frame_.dimLayer) frame_.dimLayer->SetTopLayer();
   }
-  if (dimLayer_) {
-    dimLayer_->SetAlpha(0.7);
-    dimLayer_->SetInputEnabled(1);
-    dimLayer_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
-    dimLayer_->SetDepth(kDimmingDepth);
-    Reveal(dimLayer_);
-    dimLayer_->Invalidate();
+  if (frame_.dimLayer) {
+    frame_.dimLayer->SetAlpha(0.7);
+    frame_.dimLayer->SetInputEnabled(1);
+    frame_.dimLayer->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+    frame_.dimLayer->SetDepth(kDimmingDepth);
+    Reveal(frame_.dimLayer);
+    frame_.dimLayer->Invalidate();
   }
 
-  if (host_) host_->SortMatchRanking();
+  if (frame_.host) frame_.host->SortMatchRanking();
   RequestShownPlayerInfo();
-  DeliverTo(mainGame_, FE_TABLE_RESULT_SHOWN);
+  DeliverTo(frame_.mainGame, FE_TABLE_RESULT_SHOWN);
 }
 
 void GameFrameView::RequestShownPlayerInfo() {
-  if (playerBoard_ && playerBoard_->IsVisible() && host_) host_->RequestShownPlayer(shownUserId_);
+  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.host) frame_.host->RequestShownPlayer(frame_.shownUserId);
 }
 
 void GameFrameView::HideMatchResult() {
-  if (resultBoard_) Conceal(resultBoard_);
-  if (dimLayer_) Conceal(dimLayer_);
+  if (frame_.resultBoard) Conceal(frame_.resultBoard);
+  if (frame_.dimLayer) Conceal(frame_.dimLayer);
 }
 
 // ---- Award links ----
 
 void GameFrameView::OpenAwardPage() {
-  if (!host_) return;
-  const int32_t awardId = ReadMatchResultAwardId(lastResult_, sizeof lastResult_);
-  host_->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", host_->GetMatchText2().c_str(), awardId), 1);
+  if (!frame_.host) return;
+  const int32_t awardId = ReadMatchResultAwardId(frame_.lastResult, sizeof frame_.lastResult);
+  frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), awardId), 1);
 }
 
 void GameFrameView::OpenExchangePage() {
-  if (!host_) return;
-  host_->AskHallOpenUrl(plat::FormatText("%s&act=dj", host_->GetMatchText2().c_str()), 1);
+  if (!frame_.host) return;
+  frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=dj", frame_.host->GetMatchText2().c_str()), 1);
 }

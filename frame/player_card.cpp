@@ -82,12 +82,12 @@ PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, con
 }
 
 CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
-  if (playerBoard_) return playerBoard_;
+  if (frame_.playerBoard) return frame_.playerBoard;
   ImageInfo pic;
   FindImage(pic, kBoardPicture, 0);
   CanvasObject* board = CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
   if (!board) return nullptr;
-  playerBoard_ = board;
+  frame_.playerBoard = board;
   board->SetTopLayer();
   board->SetDepth(kPlayerBoardDepth);
   board->SetDraggable(1);
@@ -125,8 +125,8 @@ void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFillin
 
 void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
   if (!r) return;
-  shownUserId_ = r->userId;
-  shownCharacterId_ = r->characterId;
+  frame_.shownUserId = r->userId;
+  frame_.shownCharacterId = r->characterId;
   CanvasObject* board = EnsurePlayerBoard(false);
   if (!board) return;
   const PlayerCardStyle style = GetPlayerCardStyle();
@@ -134,7 +134,7 @@ void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
   ImageInfo pic;
   FindImage(pic, kBoardPicture, 0);
   if (pic.frame) board->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
-  const bool silverRoom = host_ && host_->IsSilverRoom();
+  const bool silverRoom = frame_.host && frame_.host->IsSilverRoom();
   const PlayerCardLines card = MakePlayerCardLines(*r, silverRoom, GetWealthTitle(r->silver));
   board->SetFont(14, 700, kWidgetFace);
   board->SetTextColour(style.nameColour, 1.0);
@@ -160,8 +160,8 @@ void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
 
 void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   if (!c) return;
-  shownUserId_ = c->userId;
-  shownCharacterId_ = c->characterId;
+  frame_.shownUserId = c->userId;
+  frame_.shownCharacterId = c->characterId;
   CanvasObject* board = EnsurePlayerBoard(true);
   if (!board) return;
   board->Clear();
@@ -203,44 +203,44 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
 }
 
 void GameFrameView::PlaceOwnUserMarker(int userId) {
-  if (!ownUserMarker_) return;
-  if (host_ && userId == host_->GetUserId()) {
-    ownUserMarker_->Hide();
+  if (!frame_.ownUserMarker) return;
+  if (frame_.host && userId == frame_.host->GetUserId()) {
+    frame_.ownUserMarker->Hide();
   } else {
-    ownUserMarker_->Show();
+    frame_.ownUserMarker->Show();
   }
-  ownUserMarker_->Invalidate();
+  frame_.ownUserMarker->Invalidate();
 }
 
 void GameFrameView::ShowPlayerBoardAt(int userId, int x, int y) {
-  if (!playerBoard_) return;
+  if (!frame_.playerBoard) return;
   const IntRect t = TableViewRect();
   ImageInfo small;
   FindImage(small, "PlayerBoardSmall", 0);
   const int m = small.height;
-  const int bw = static_cast<int>(playerBoard_->GetWidth()), bh = static_cast<int>(playerBoard_->GetHeight());
+  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
   const int l = t.left, top = t.top, w = t.Width(), h = t.Height();
   int bx = x > l + w / 2 ? x - bw / 2 : x + bw / 2;
   int by = y > top + h / 2 ? y - bh / 2 : y + bh / 2;
   by = std::min(by, top + h - bh / 2 - m);
   by = std::max(by, top + bh / 2 + m);
   bx = std::max(bx, l + bw / 2 + m);
-  playerBoard_->SetDepth(kPlayerBoardDepth);
-  playerBoard_->Show();
-  playerBoard_->SetAlpha(1.0);
-  playerBoard_->SetPosition(bx, by);
-  playerBoard_->Invalidate();
+  frame_.playerBoard->SetDepth(kPlayerBoardDepth);
+  frame_.playerBoard->Show();
+  frame_.playerBoard->SetAlpha(1.0);
+  frame_.playerBoard->SetPosition(bx, by);
+  frame_.playerBoard->Invalidate();
   PlaceOwnUserMarker(userId);
 }
 
 void GameFrameView::ShowUserDetail(int userId, int pinned) {
-  if (!playerBoard_) return;
-  boardPinned_ = pinned;
-  playerBoard_->SetDepth(kPlayerBoardDepth);
-  playerBoard_->Show();
-  playerBoard_->SetAlpha(1.0);
+  if (!frame_.playerBoard) return;
+  frame_.boardPinned = pinned;
+  frame_.playerBoard->SetDepth(kPlayerBoardDepth);
+  frame_.playerBoard->Show();
+  frame_.playerBoard->SetAlpha(1.0);
   const IntRect t = TableViewRect();
-  const int bw = static_cast<int>(playerBoard_->GetWidth()), bh = static_cast<int>(playerBoard_->GetHeight());
+  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
   int x = t.right - bw / 2;
   int y;
   if (GameObject* list = FindObjectByName("UserListBar")) {
@@ -249,8 +249,8 @@ void GameFrameView::ShowUserDetail(int userId, int pinned) {
   } else {
     y = t.top + t.Height() / 3;
   }
-  playerBoard_->SetPosition(x, y);
-  playerBoard_->Invalidate();
+  frame_.playerBoard->SetPosition(x, y);
+  frame_.playerBoard->Invalidate();
   PlaceOwnUserMarker(userId);
 }
 
@@ -261,30 +261,30 @@ void GameFrameView::ShowPlayer(const MatchPlayerCard* card) {
 }
 
 void GameFrameView::FadeOutPlayerDetail(int userId) {
-  if (!playerBoard_ || userId != shownUserId_) return;
-  StopActionsOf(playerBoard_->GetId());
-  const EventRecord hide = MakeEvent(playerBoard_->GetId(), EV_HIDE);
-  StartFadeTo(playerBoard_, -0.2, 0.0, 0, &hide);
+  if (!frame_.playerBoard || userId != frame_.shownUserId) return;
+  StopActionsOf(frame_.playerBoard->GetId());
+  const EventRecord hide = MakeEvent(frame_.playerBoard->GetId(), EV_HIDE);
+  StartFadeTo(frame_.playerBoard, -0.2, 0.0, 0, &hide);
 }
 
 void GameFrameView::RefreshPlayerCard() {
-  if (playerBoard_ && playerBoard_->IsVisible() && shownUserId_ != -1) ShowPlayerCardAtCursor(shownUserId_, 0);
+  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.shownUserId != -1) ShowPlayerCardAtCursor(frame_.shownUserId, 0);
 }
 
 void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
-  if (!host_) return;
+  if (!frame_.host) return;
   // In rooms with option bit 3 a seated player may only look at the own user.
-  if ((host_->GetRoomOptions() & 0x8) && !host_->IsLookOn() && userId != host_->GetUserId()) return;
-  if (!host_->IsMatchMode()) {
+  if ((frame_.host->GetRoomOptions() & 0x8) && !frame_.host->IsLookOn() && userId != frame_.host->GetUserId()) return;
+  if (!frame_.host->IsMatchMode()) {
     ShowPlayerCardAtCursor(userId, 1);
     return;
   }
-  const MATCH_PLAYER_RECORD* m = host_->FindMatchPlayer(userId);
+  const MATCH_PLAYER_RECORD* m = frame_.host->FindMatchPlayer(userId);
   if (!m) {
-    shownUserId_ = shownCharacterId_ = -1;
-    if (playerBoard_) {
-      playerBoard_->Hide();
-      playerBoard_->Invalidate();
+    frame_.shownUserId = frame_.shownCharacterId = -1;
+    if (frame_.playerBoard) {
+      frame_.playerBoard->Hide();
+      frame_.playerBoard->Invalidate();
     }
     return;
   }
@@ -293,23 +293,23 @@ void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
 }
 
 void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
-  if (!host_) return;
-  if (host_->IsStandalone()) {
-    const PLAYER_RECORD* r = host_->FindUserRecord(userId);
+  if (!frame_.host) return;
+  if (frame_.host->IsStandalone()) {
+    const PLAYER_RECORD* r = frame_.host->FindUserRecord(userId);
     if (!r) return;
     ShowPlayerCard(r);
     IntPoint p;
-    host_->GetCursorClientPos(p);
+    frame_.host->GetCursorClientPos(p);
     ShowPlayerBoardAt(userId, p.x, p.y);
     return;
   }
-  if (hideFirst && playerBoard_) {
-    playerBoard_->Hide();
-    playerBoard_->Invalidate();
+  if (hideFirst && frame_.playerBoard) {
+    frame_.playerBoard->Hide();
+    frame_.playerBoard->Invalidate();
   }
   // The hall answers with the card record (hall record 7).
   constexpr uint32_t kAskPlayerCard = 0x9108;
-  host_->PostToHall(kAskPlayerCard, static_cast<intptr_t>(host_->GetMainWindowId()), userId);
+  frame_.host->PostToHall(kAskPlayerCard, static_cast<intptr_t>(frame_.host->GetMainWindowId()), userId);
 }
 
 void GameFrameView::ShowPlayer(const MatchPlayerCard& card) { ShowPlayer(&card); }

@@ -36,27 +36,27 @@ constexpr int kLeaveAnswerSeconds = 30;
 // ---- Leaving ----
 
 void GameFrameView::RequestExit() {
-  if (!host_) return;
-  if (host_->IsLookOn() || !host_->QueryGameRunning()) {
+  if (!frame_.host) return;
+  if (frame_.host->IsLookOn() || !frame_.host->QueryGameRunning()) {
     LeaveTable();
     return;
   }
-  const uint32_t last = host_->GetLastExitRequestTick();
-  if (host_->IsEntered() && last != 0) {
+  const uint32_t last = frame_.host->GetLastExitRequestTick();
+  if (frame_.host->IsEntered() && last != 0) {
     const uint32_t elapsed = plat::Elapsed(plat::TickCount(), last);
     if (elapsed < kExitWaitMs) {
       char line[160];
       std::snprintf(line, sizeof line, " <c=%d>已经请求退出，请耐心等候其他玩家回应(%d秒)。\r\n", kWaitLineColour,
                     static_cast<int>(30 - elapsed / 1000));
-      host_->AppendChatLine(line);
+      frame_.host->AppendChatLine(line);
       return;
     }
   }
-  if (host_->CanRequestForcedExit()) {
+  if (frame_.host->CanRequestForcedExit()) {
     ShowForcedExitDialog();
     return;
   }
-  if (host_->GetRoomFlags() & kKeepPlayingFlag) {
+  if (frame_.host->GetRoomFlags() & kKeepPlayingFlag) {
     ShowConfirmBoard("生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)",
                      nullptr, nullptr, 5, 49, "cvf打牌");
     return;
@@ -66,25 +66,25 @@ void GameFrameView::RequestExit() {
 }
 
 void GameFrameView::LeaveTable() {
-  if (!host_) return;
+  if (!frame_.host) return;
   std::string text;
-  if (host_->LeaveTable(text) && !text.empty()) {
+  if (frame_.host->LeaveTable(text) && !text.empty()) {
     ShowConfirmBoard(text, nullptr, nullptr, 5, 0, "");
     return;
   }
-  host_->SendExitNotice();
-  host_->StopCommThread();
-  host_->PostCloseWindow();
+  frame_.host->SendExitNotice();
+  frame_.host->StopCommThread();
+  frame_.host->PostCloseWindow();
 }
 
-GameObject* GameFrameView::GetExitDialog() const { return exitDialogId_ ? FindObject(exitDialogId_) : nullptr; }
+GameObject* GameFrameView::GetExitDialog() const { return frame_.exitDialogId ? FindObject(frame_.exitDialogId) : nullptr; }
 
 void GameFrameView::ShowForcedExitDialog() {
   if (GameObject* d = GetExitDialog(); d && d->IsVisible()) return;
   char text[256];
   std::snprintf(text, sizeof text,
                 "游戏还没结束，强退操作将扣除大量%s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
-                host_ && host_->IsSilverRoom() ? "银两" : "积分");
+                frame_.host && frame_.host->IsSilverRoom() ? "银两" : "积分");
   const EventRecord ok = ExitReasonGiven::Make(GetId());
   const EventRecord cancel = MakeEvent(GetId(), FE_EXIT_DIALOG_CANCEL);
   GameObject* box = MakeListChoiceBox(text, ok, cancel, 3, kExitReasonBytes, "请求强退");
@@ -96,21 +96,21 @@ void GameFrameView::ShowForcedExitDialog() {
   box->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
   box->Show();
   box->Invalidate();
-  exitDialogId_ = box->GetId();
+  frame_.exitDialogId = box->GetId();
 }
 
 void GameFrameView::OnLeaveRequest(const table_layout::LeaveRequest& request) {
   GameObject* board = MakeLeaveRequestBoard(request);
   if (!board) return;
   // A player's newer request replaces their shown one.
-  requestBoards_.Place(*this, std::to_string(request.userId), board);
+  frame_.requestBoards.Place(*this, std::to_string(request.userId), board);
   SlideInBoard(board);
 }
 
 GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) {
-  if (!host_) return nullptr;
+  if (!frame_.host) return nullptr;
   const int32_t requester = request.userId;
-  const PLAYER_RECORD* r = host_->FindUserRecord(requester);
+  const PLAYER_RECORD* r = frame_.host->FindUserRecord(requester);
   if (!r) return nullptr;
   const std::string& reason = request.reason;
   const std::string avatar = GetCharacterImage(r->characterId, 1);
@@ -143,18 +143,18 @@ void GameFrameView::SlideBoardIn(GameObject* board, int bottomGap) {
   board->Show();
   board->Invalidate();
   StartMoveTo(board, W - w / 2 - 4, H - h / 2 - bottomGap, 15, 0, 15);
-  if (host_) host_->FlashMainWindow();
+  if (frame_.host) frame_.host->FlashMainWindow();
 }
 
 // ---- Quit board ----
 
 void GameFrameView::ShowQuitBoard() {
-  if (!quitBoard_) {
+  if (!frame_.quitBoard) {
     ImageInfo pic;
     FindImage(pic, "bit_systemboard", 0);
     CanvasObject* b = CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
     if (!b) return;
-    quitBoard_ = b;
+    frame_.quitBoard = b;
     if (pic.frame) b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
     ImageInfo sure;
     FindImage(sure, "bit_SureQuit", 0);
@@ -166,13 +166,13 @@ void GameFrameView::ShowQuitBoard() {
     // board (145 and 200 from the left edge of a board 345 wide).
     const double y = b->GetTop() + 163;
     const double cx = b->GetX();
-    quitOk_ = AddBoardButton(b, "btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
-    quitCancel_ = AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
+    frame_.quitOk = AddBoardButton(b, "btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
+    frame_.quitCancel = AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
   }
   const IntRect t = TableViewRect();
-  quitBoard_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
-  quitBoard_->Show();
-  quitBoard_->Invalidate();
+  frame_.quitBoard->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
+  frame_.quitBoard->Show();
+  frame_.quitBoard->Invalidate();
 }
 
 // ---- Message boards ----
@@ -182,20 +182,20 @@ void GameFrameView::ShowBoard(const std::string& text, const EventRecord* ok, co
                               const std::string& cancelPicture, const std::string* link, int signFlag) {
   const int z = NextBoardZ();
   GameObject* box = MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
-  if (box) boards_.Place(*this, text, box);
+  if (box) frame_.boards.Place(*this, text, box);
   PresentBoard(box, z);
 }
 
 void GameFrameView::ShowPlainMessageBox(const std::string& text) {
   const int z = NextBoardZ();
   GameObject* box = MakePlainMessageBox(text);
-  if (box) boards_.Place(*this, text, box);
-  plainBoxId_ = box ? box->GetId() : 0;
+  if (box) frame_.boards.Place(*this, text, box);
+  frame_.plainBoxId = box ? box->GetId() : 0;
   PresentBoard(box, z);
 }
 
 GameObject* GameFrameView::GetPlainMessageBox() const {
-  GameObject* box = plainBoxId_ ? FindObject(plainBoxId_) : nullptr;
+  GameObject* box = frame_.plainBoxId ? FindObject(frame_.plainBoxId) : nullptr;
   return box && box->IsVisible() ? box : nullptr;
 }
 
@@ -235,17 +235,17 @@ void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, in
   ImageInfo pic;
   FindImage(pic, "bit_systemboard", 0);
   if (!pic.frame) return;
-  if (!systemBoard_) {
+  if (!frame_.systemBoard) {
     CanvasObject* b = CreateCanvas(pic.width, pic.height, kBoardKey);
     if (!b) return;
-    systemBoard_ = b;
+    frame_.systemBoard = b;
     b->SetTopLayer();
     b->SetDraggable(1);
     b->SetInputEnabled(1);
     b->SetTextMargins(20, 20);
     AddBoardButton(b, "btn_gameset_ok", MakeEvent(b->GetId(), EV_HIDE), b->GetLeft() + 135, b->GetTop() + 163);
   }
-  CanvasObject* b = systemBoard_;
+  CanvasObject* b = frame_.systemBoard;
   b->SetFont(size, 400, kWidgetFace);
   b->SetTextColour(colour, 1.0);
   b->SetTextSpacing(0, size / 4);
@@ -264,34 +264,34 @@ void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, in
 // ---- Auto-play ----
 
 void GameFrameView::ShowAutoPlay(int on) {
-  if (!autoPlay_) {
-    autoPlay_ = CreateSprite("animation_autoplaying");
-    if (!autoPlay_) return;
-    autoPlay_->SetDepth(kAutoPlayDepth);
+  if (!frame_.autoPlay) {
+    frame_.autoPlay = CreateSprite("animation_autoplaying");
+    if (!frame_.autoPlay) return;
+    frame_.autoPlay->SetDepth(kAutoPlayDepth);
     const IntRect t = TableViewRect();
-    autoPlay_->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - AutoPlayLift());
+    frame_.autoPlay->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - AutoPlayLift());
   }
   if (on) {
-    StopActionsOf(autoPlay_->GetId());
-    StartFrameAnimation(autoPlay_, 0, -1, 0, 0);
-    autoPlay_->Show();
+    StopActionsOf(frame_.autoPlay->GetId());
+    StartFrameAnimation(frame_.autoPlay, 0, -1, 0, 0);
+    frame_.autoPlay->Show();
   } else {
-    StopActionsOf(autoPlay_->GetId());
-    autoPlay_->Hide();
+    StopActionsOf(frame_.autoPlay->GetId());
+    frame_.autoPlay->Hide();
   }
-  autoPlay_->Invalidate();
+  frame_.autoPlay->Invalidate();
 }
 
 // ---- Shop pages ----
 
 void GameFrameView::OpenClothesShop(int characterId) {
-  if (characterId < 0 || !host_) return;
+  if (characterId < 0 || !frame_.host) return;
   char path[48];
   std::snprintf(path, sizeof path, "/?clothesid=%d", characterId);
-  const std::string url = host_->GetShopHost() + path;
-  if (host_->IsStandalone()) {
-    host_->OpenUrl(url);
+  const std::string url = frame_.host->GetShopHost() + path;
+  if (frame_.host->IsStandalone()) {
+    frame_.host->OpenUrl(url);
   } else {
-    host_->AskHallOpenUrl(url, 1);
+    frame_.host->AskHallOpenUrl(url, 1);
   }
 }

@@ -17,8 +17,8 @@ void GameFrameView::DeliverTo(GameObject* child, const EventRecord& record) {
 void GameFrameView::DeliverTo(GameObject* child, int32_t id) { DeliverTo(child, MakeEvent(0, id)); }
 
 void GameFrameView::DeliverBoth(const EventRecord& record) {
-  DeliverTo(mainGame_, record);
-  DeliverTo(subSystem_, record);
+  DeliverTo(frame_.mainGame, record);
+  DeliverTo(frame_.subSystem, record);
 }
 
 void GameFrameView::DeliverBoth(int32_t id) { DeliverBoth(MakeEvent(0, id)); }
@@ -34,25 +34,25 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
   handled = true;
   switch (r.messageId) {
     case FE_MATCH_BEGIN_DONE:
-      if (host_) host_->Request201221();
+      if (frame_.host) frame_.host->Request201221();
       return 1;
     case ExitReasonGiven::kId: {
       // The reason is a heap block the view owns: freed on every path.
       std::string reason;
       if (const char* text = ExitReasonGiven::Param1(r)) reason = text;
       FreeEventBlock(r.param1);
-      if (host_) {
-        host_->SendExitRequest(reason);
-        host_->NoteExitRequest(plat::TickCount());
+      if (frame_.host) {
+        frame_.host->SendExitRequest(reason);
+        frame_.host->NoteExitRequest(plat::TickCount());
       }
-      exitDialogId_ = 0;
+      frame_.exitDialogId = 0;
       return 1;
     }
     case FE_EXIT_DIALOG_CANCEL:
-      exitDialogId_ = 0;
+      frame_.exitDialogId = 0;
       return 1;
     case LeaveRequestAnswer::kId:
-      if (host_) host_->AnswerExitRequest(LeaveRequestAnswer::Param1(r), LeaveRequestAnswer::Param2(r));
+      if (frame_.host) frame_.host->AnswerExitRequest(LeaveRequestAnswer::Param1(r), LeaveRequestAnswer::Param2(r));
       return 1;
     case FE_ELIMINATION_DELAY_DONE:
       RequestMatchInfo();
@@ -62,7 +62,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       // Both carry the sender's heap copy and its length in the same places.
       static_assert(std::is_same_v<MatchEndQueued::Param1Type, MatchResultQueued::Param1Type> &&
                     std::is_same_v<MatchEndQueued::Param2Type, MatchResultQueued::Param2Type>);
-      if (eventSender_) eventSender_->Next();
+      if (frame_.eventSender) frame_.eventSender->Next();
       const uint8_t* block = MatchEndQueued::Param1(r);
       const int32_t held = MatchEndQueued::Param2(r);
       const size_t length = static_cast<size_t>(held > 0 ? held : 0);
@@ -81,10 +81,10 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       Withdraw();
       return 1;
     case FE_BUY_CHARACTER:
-      OpenClothesShop(shownCharacterId_);
+      OpenClothesShop(frame_.shownCharacterId);
       return 1;
     case FE_PLAYER_BOARD_HOOK:
-      OnPlayerBoardHook(shownUserId_);
+      OnPlayerBoardHook(frame_.shownUserId);
       return 1;
     case FE_MATCH_COUNTDOWN_TICK:
       TickMatchCountdown();
@@ -101,30 +101,30 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case PlayerHoverEnd::kId: {
       // The object now under the pointer is the input record's hover word.
       const InputData* in = PlayerHoverEnd::Param2(r);
-      if (!playerBoard_ || !in || in->hover != playerBoard_->GetId()) FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
+      if (!frame_.playerBoard || !in || in->hover != frame_.playerBoard->GetId()) FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
       return 1;
     }
     case FE_BOARD_MOUSE_ENTER:
-      if (!boardPinned_ && playerBoard_) {
-        StopActionsOf(playerBoard_->GetId());
-        StartFadeTo(playerBoard_, 0.2, 1.0);
+      if (!frame_.boardPinned && frame_.playerBoard) {
+        StopActionsOf(frame_.playerBoard->GetId());
+        StartFadeTo(frame_.playerBoard, 0.2, 1.0);
       }
       return 1;
     case BoardMouseLeave::kId: {
-      if (boardPinned_ || !playerBoard_) return 1;
+      if (frame_.boardPinned || !frame_.playerBoard) return 1;
       if (const InputData* in = BoardMouseLeave::Param2(r)) {
-        if (in->x >= playerBoard_->GetLeft() && in->x < playerBoard_->GetRight() && in->y >= playerBoard_->GetTop() &&
-            in->y < playerBoard_->GetBottom())
+        if (in->x >= frame_.playerBoard->GetLeft() && in->x < frame_.playerBoard->GetRight() && in->y >= frame_.playerBoard->GetTop() &&
+            in->y < frame_.playerBoard->GetBottom())
           return 1;
       }
-      FadeOutPlayerDetail(shownUserId_);
+      FadeOutPlayerDetail(frame_.shownUserId);
       return 1;
     }
     case FE_BOARD_CLOSE:
-      boardPinned_ = 0;
-      if (playerBoard_) {
-        playerBoard_->Hide();
-        playerBoard_->Invalidate();
+      frame_.boardPinned = 0;
+      if (frame_.playerBoard) {
+        frame_.playerBoard->Hide();
+        frame_.playerBoard->Invalidate();
       }
       return 1;
     case FE_SETTINGS:
@@ -138,7 +138,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       return 1;
     case FE_CLOSE:
     case FE_CLOSE_WINDOW:
-      if (host_) host_->PostCloseWindow();
+      if (frame_.host) frame_.host->PostCloseWindow();
       return 1;
     case FE_LEAVE_TABLE:
       LeaveTable();
@@ -173,7 +173,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
 // ---- Relays ----
 
 void GameFrameView::RelayEvent11() {
-  if (mainGame_) mainGame_->GetIdleStartSeconds();
+  if (frame_.mainGame) frame_.mainGame->GetIdleStartSeconds();
   DeliverBoth(FE_RELAY_11);
 }
 
@@ -182,32 +182,32 @@ void GameFrameView::RelayEvent13() { DeliverBoth(FE_RELAY_13); }
 
 void GameFrameView::OnTableData() {
   DeliverBoth(FE_TABLE_DATA);
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnPlayerSeated(const PLAYER_RECORD& record) {
   DeliverBoth(PlayerSeatedRelay::Make(0, &record));
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnPlayerLeft(const PLAYER_RECORD& record) {
   DeliverBoth(PlayerLeftRelay::Make(0, &record));
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnLookerEntered(const PLAYER_RECORD& record) {
   DeliverBoth(LookerEnteredRelay::Make(0, &record));
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::OnPlayerUpdated(const PLAYER_RECORD& record) {
   DeliverBoth(PlayerUpdatedRelay::Make(0, &record));
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::RelayEvent20() {
   DeliverBoth(FE_TABLE_CHANGE);
-  DeliverTo(subSystem_, FE_REBUILD_USER_LIST);
+  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
 void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) {
@@ -215,7 +215,7 @@ void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) {
 }
 
 void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) {
-  DeliverTo(subSystem_, WealthChangeRelay::Make(0, &update));
+  DeliverTo(frame_.subSystem, WealthChangeRelay::Make(0, &update));
 }
 
 void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) {
@@ -223,11 +223,11 @@ void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) {
   DeliverBoth(SeatNamesRelay::Make(0, &names));
 }
 
-void GameFrameView::SendMainGameEvent3() { DeliverTo(mainGame_, FE_REPLAY_RESTORED); }
+void GameFrameView::SendMainGameEvent3() { DeliverTo(frame_.mainGame, FE_REPLAY_RESTORED); }
 
 void GameFrameView::PlaySound(const std::string& name) {
-  if (host_) {
-    host_->PlaySound(name);
+  if (frame_.host) {
+    frame_.host->PlaySound(name);
   } else if (GetCore()) {
     SceneObject::PlaySound(name.c_str(), 1, nullptr);
   }

@@ -49,11 +49,11 @@ void GameScene::CreateGameParts() {
   AttachSubSystem(side);
   const int width = GetSidePanelWidth();
   SetSidePanelWidth(width);
-  defaultSideWidth_ = width;
+  frame_.defaultSideWidth = width;
 }
 
 void GameScene::CollapseSidePanelOnSmallScreen() {
-  if (ScreenW() > kSmallScreenWidth || !splitter_) return;
-  if (!splitter_->IsExpanded()) return;
-  splitter_->OnEvent(MakeEvent(splitter_->GetId(), kSplitterToggle));
+  if (ScreenW() > kSmallScreenWidth || !frame_.splitter) return;
+  if (!frame_.splitter->IsExpanded()) return;
+  frame_.splitter->OnEvent(MakeEvent(frame_.splitter->GetId(), kSplitterToggle));
 }

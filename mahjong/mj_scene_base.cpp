@@ -56,7 +56,7 @@ void MjSceneBase::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling)
   clearNegativeButton_ =
       MakePlayerBoardButton(board, "btn_clearzero", MJ_SE_CLEAR_NEGATIVE, kFramePartLink & ~LINK_SHOW);
   rechargeButton_ = MakePlayerBoardButton(board, "btn_recharge", MJ_SE_RECHARGE, kFramePartLink);
-  const bool silverRoom = host_ && host_->IsSilverRoom();
+  const bool silverRoom = frame_.host && frame_.host->IsSilverRoom();
   Button* upper = silverRoom ? rechargeButton_ : clearNegativeButton_;
   Button* lower = silverRoom ? clearNegativeButton_ : rechargeButton_;
   if (upper) upper->SetPosition(right - half(upper, false) - kMjCardButtonInset, top + kMjCardUpperButtonY);
@@ -67,13 +67,13 @@ void MjSceneBase::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling)
 }
 
 bool MjSceneBase::ClearNegativeWanted() const {
-  return host_ && cardUserId_ != -1 && shownUserId_ == cardUserId_ && cardUserId_ == host_->GetUserId() &&
-         !host_->IsLookOn() && cardPoints_ < 0;
+  return frame_.host && cardUserId_ != -1 && frame_.shownUserId == cardUserId_ && cardUserId_ == frame_.host->GetUserId() &&
+         !frame_.host->IsLookOn() && cardPoints_ < 0;
 }
 
 void MjSceneBase::ApplyClearNegativeRule() {
   if (!clearNegativeButton_) return;
-  if (ClearNegativeWanted() && playerBoard_ && playerBoard_->IsVisible()) {
+  if (ClearNegativeWanted() && frame_.playerBoard && frame_.playerBoard->IsVisible()) {
     clearNegativeButton_->Show();
   } else {
     clearNegativeButton_->Hide();
@@ -102,7 +102,7 @@ void MjSceneBase::ShowUserDetail(int userId, int pinned) {
 // ---- Pages ----
 
 std::string MjSceneBase::GetPropsShopAddress() const {
-  const std::string host = host_ ? host_->GetShopHost() : std::string();
+  const std::string host = frame_.host ? frame_.host->GetShopHost() : std::string();
   return host.empty() ? std::string() : host + "/props";
 }
 
@@ -119,9 +119,9 @@ void OpenPage(RootViewHost* host, const std::string& url) {
 
 }  // namespace
 
-void MjSceneBase::OpenRechargePage() { OpenPage(host_, GetRechargeAddress()); }
+void MjSceneBase::OpenRechargePage() { OpenPage(frame_.host, GetRechargeAddress()); }
 
-void MjSceneBase::OpenPropsShop() { OpenPage(host_, GetPropsShopAddress()); }
+void MjSceneBase::OpenPropsShop() { OpenPage(frame_.host, GetPropsShopAddress()); }
 
 int MjSceneBase::OnEvent(const EventRecord& record) {
   switch (record.messageId) {
