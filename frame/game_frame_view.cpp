@@ -94,7 +94,7 @@ void GameFrameView::CreateMatchWidgets() {
     delete frame_.eventSender;
     frame_.eventSender = nullptr;
   }
-  CreateMatchParts();
+  match_.CreateMatchParts();
 }
 
 void GameFrameView::InitFrameProperties() {

@@ -17,6 +17,7 @@
 #include "engine/core/rect_scene.h"
 #include "frame/board_shelf.h"
 #include "frame/frame_events.h"
+#include "frame/match_view.h"
 #include "frame/root_view_host.h"
 #include "frame/root_view_state.h"
 #include "frame/table_layouts.h"
@@ -357,8 +358,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
                  uint32_t flags, const std::string& picture, const std::string& okPicture,
                  const std::string& cancelPicture, const std::string* link, int signFlag);
 
-  RootViewState frame_;
-
   // ---- Match screens (frame/match_view.cpp) ----
  public:
   void RequestMatchInfo();
@@ -366,11 +365,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void OpenAwardPage();
   void OpenExchangePage();
   void StartMatchCountdown();
-  void StopMatchCountdown();
   void SetWaitAnimation(int kind);
   void HideMatchWaitAnimations();
-  void HideSignUpParts();
-  void ShowMatchAnimation(const char* imageName);
   void HideMatchAnimation();
   // The match parts (null outside match mode or before first use).
   ImageFont* GetCountdownLabel() const;
@@ -389,16 +385,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
   int64_t GetMatchCountdownAction() const { return frame_.countdownAction; }
 
  protected:
-  // Made by CreateMatchWidgets.
-  void CreateMatchParts();
-  ImageFont* MakeImageFont(const char* const* glyphs, size_t count);
-  Button* MakeMatchButton(const char* image, int32_t event);
-  // A final-state bitmap, endless; the client closes after the close delay.
-  void ShowFinalState(const char* bitmap, bool closes);
-  // The sign-up button below the wait animation and the fee label beside it.
-  void ShowSignUpButtonAndFee(int gap);
-  // The button is clickable again 5 seconds later.
-  void DisableForAWhile(Button* button);
+  RootViewState frame_;
+
+ private:
+  friend class RootViewMatchScreens;
+  RootViewMatchScreens match_{*this, frame_};
 };
 
 // The rectangles of the main window's root view's children; the root view's

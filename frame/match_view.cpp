@@ -17,6 +17,7 @@
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/rich_text_view.h"
 #include "frame/game_frame_view.h"
+#include "frame/match_view.h"
 #include "frame/main_game_view.h"
 #include "frame/match_records.h"
 #include "net/server_notify_sink.h"
@@ -95,9 +96,9 @@ SpriteObject* GameFrameView::GetWaitAnimation() const { return As<SpriteObject>(
 SpriteObject* GameFrameView::GetMatchAnimation() const { return As<SpriteObject>(frame_.matchAnimation); }
 CanvasObject* GameFrameView::GetResultBoard() const { return As<CanvasObject>(frame_.resultBoard); }
 
-ImageFont* GameFrameView::MakeImageFont(const char* const* glyphs, size_t count) {
+ImageFont* RootViewMatchScreens::MakeImageFont(const char* const* glyphs, size_t count) {
   auto* font = new ImageFont();
-  if (!AddObject(font)) {
+  if (!view_.AddObject(font)) {
     delete font;
     return nullptr;
   }
@@ -108,25 +109,25 @@ ImageFont* GameFrameView::MakeImageFont(const char* const* glyphs, size_t count)
   return font;
 }
 
-Button* GameFrameView::MakeMatchButton(const char* image, int32_t event) {
+Button* RootViewMatchScreens::MakeMatchButton(const char* image, int32_t event) {
   auto* b = new Button();
-  if (!AddObject(b)) {
+  if (!view_.AddObject(b)) {
     delete b;
     return nullptr;
   }
   ImageInfo frames;
-  FindImage(frames, image, 0);
-  const EventRecord click = MakeEvent(GetId(), event);
+  view_.FindImage(frames, image, 0);
+  const EventRecord click = MakeEvent(view_.GetId(), event);
   b->Create(frames, &click, 0, kButtonBodyFlags);
   b->SetTopLayer();
   Conceal(b);
   return b;
 }
 
-void GameFrameView::CreateMatchParts() {
+void RootViewMatchScreens::CreateMatchParts() {
   if (frame_.waitAnimation) return;
   const bool notStarted = frame_.host && !frame_.host->IsMatchStarted();
-  if (SpriteObject* wait = CreateSprite("animation_WaitArrangeTable")) {
+  if (SpriteObject* wait = view_.CreateSprite("animation_WaitArrangeTable")) {
     wait->SetTopLayer();
     Conceal(wait);
     frame_.waitAnimation = wait;
@@ -140,33 +141,33 @@ void GameFrameView::CreateMatchParts() {
   }
   frame_.roundLabel = MakeImageFont(kRoundGlyphs, std::size(kRoundGlyphs));
   frame_.tablesPlayingLabel = MakeImageFont(kTablesGlyphs, std::size(kTablesGlyphs));
-  PlaceMatchWidgets(TableViewRect());
+  view_.PlaceMatchWidgets(view_.TableViewRect());
 }
 
 // ---- Start data and welcome ----
 
-void GameFrameView::OnMatchStartData() {
+void RootViewMatchScreens::OnMatchStartData() {
   StartMatchCountdown();
   // The state value goes on as the sink hands on 211242's.
   const EventRecord value = MakeEvent(0, EV_MATCH_STATE_VALUE, frame_.host ? frame_.host->GetMatchStateValue() : 0);
-  DeliverTo(frame_.mainGame, FE_MATCH_START_DATA);
-  DeliverTo(frame_.mainGame, value);
-  DeliverTo(frame_.subSystem, FE_MATCH_START_DATA);
-  DeliverTo(frame_.subSystem, value);
+  view_.DeliverTo(frame_.mainGame, FE_MATCH_START_DATA);
+  view_.DeliverTo(frame_.mainGame, value);
+  view_.DeliverTo(frame_.subSystem, FE_MATCH_START_DATA);
+  view_.DeliverTo(frame_.subSystem, value);
   if (frame_.host && !frame_.host->IsMatchStarted()) {
-    if (Button* w = GetWithdrawButton()) {
-      const IntRect t = TableViewRect();
+    if (Button* w = view_.GetWithdrawButton()) {
+      const IntRect t = view_.TableViewRect();
       w->SetEnabled(1);
       Reveal(w);
       w->SetPosition(t.left + w->GetWidth() / 2, t.top + t.Height() - w->GetHeight() / 2);
       w->Invalidate();
     }
   }
-  DeliverTo(frame_.subSystem, FE_SIDE_MATCH_ENTERED);
-  ShowMatchWelcome();
+  view_.DeliverTo(frame_.subSystem, FE_SIDE_MATCH_ENTERED);
+  view_.ShowMatchWelcome();
 }
 
-void GameFrameView::ShowMatchWelcome() {
+void RootViewMatchScreens::ShowMatchWelcome() {
   if (!frame_.host) return;
   const MATCH_PLAYER_RECORD* me = frame_.host->FindMatchPlayer(frame_.host->GetUserId());
   if (!me) return;
@@ -179,16 +180,16 @@ void GameFrameView::ShowMatchWelcome() {
 
 // ---- Countdown ----
 
-void GameFrameView::StartMatchCountdown() {
-  ImageFont* label = GetCountdownLabel();
+void RootViewMatchScreens::StartMatchCountdown() {
+  ImageFont* label = view_.GetCountdownLabel();
   if (!label || !frame_.host) return;
   const int32_t seconds = frame_.host->GetMatchCountdown();
   if (seconds > 0) {
     if (frame_.host->IsMatchStarted() || frame_.host->IsMatchOver()) return;
     TickMatchCountdown();
-    if (frame_.countdownAction) StopAction(frame_.countdownAction);
-    const EventRecord tick = MakeEvent(GetId(), FE_MATCH_COUNTDOWN_TICK);
-    frame_.countdownAction = StartRepeatEvent(kCountdownTickMs, seconds, &tick);
+    if (frame_.countdownAction) view_.StopAction(frame_.countdownAction);
+    const EventRecord tick = MakeEvent(view_.GetId(), FE_MATCH_COUNTDOWN_TICK);
+    frame_.countdownAction = view_.StartRepeatEvent(kCountdownTickMs, seconds, &tick);
   } else if (!frame_.host->IsMatchStarted()) {
     label->SetText("比赛倒计时:0时0分0秒");
     Reveal(label);
@@ -206,8 +207,8 @@ std::string FormatMatchCountdown(int32_t s) {
   return text;
 }
 
-void GameFrameView::TickMatchCountdown() {
-  ImageFont* label = GetCountdownLabel();
+void RootViewMatchScreens::TickMatchCountdown() {
+  ImageFont* label = view_.GetCountdownLabel();
   const int32_t s = frame_.host ? frame_.host->GetMatchCountdown() : 0;
   if (!label || !frame_.host || frame_.host->IsMatchStarted() || frame_.host->IsMatchOver() || s <= 0) {
     StopMatchCountdown();
@@ -218,52 +219,52 @@ void GameFrameView::TickMatchCountdown() {
   Reveal(label);
   label->Invalidate();
   if (s - 1 <= 60) {
-    if (Button* w = GetWithdrawButton()) Conceal(w);
+    if (Button* w = view_.GetWithdrawButton()) Conceal(w);
   }
 }
 
-void GameFrameView::StopMatchCountdown() {
-  if (frame_.countdownAction) StopAction(frame_.countdownAction);
+void RootViewMatchScreens::StopMatchCountdown() {
+  if (frame_.countdownAction) view_.StopAction(frame_.countdownAction);
   frame_.countdownAction = 0;
   if (frame_.countdownLabel) Conceal(frame_.countdownLabel);
 }
 
 // ---- Sign-up and withdrawal ----
 
-void GameFrameView::DisableForAWhile(Button* button) {
+void RootViewMatchScreens::DisableForAWhile(Button* button) {
   if (!button) return;
   button->SetEnabled(0);
   const EventRecord enable = MakeEvent(button->GetId(), EV_ENABLED);
-  StartDelay(kButtonPauseMs, &enable);
+  view_.StartDelay(kButtonPauseMs, &enable);
 }
 
-void GameFrameView::SignUp() {
+void RootViewMatchScreens::SignUp() {
   if (frame_.host) frame_.host->MatchSignUp();
-  DisableForAWhile(GetSignUpButton());
+  DisableForAWhile(view_.GetSignUpButton());
 }
 
-void GameFrameView::Withdraw() {
+void RootViewMatchScreens::Withdraw() {
   if (frame_.host) frame_.host->MatchWithdraw();
-  DisableForAWhile(GetWithdrawButton());
+  DisableForAWhile(view_.GetWithdrawButton());
 }
 
-void GameFrameView::OnSignUpSucceeded() {
+void RootViewMatchScreens::OnSignUpSucceeded() {
   HideSignUpParts();
-  ShowSystemBoard("恭喜您，报名成功！", 0xFFFFFF, 16);
+  view_.ShowSystemBoard("恭喜您，报名成功！", 0xFFFFFF, 16);
   if (frame_.host) frame_.host->EnterRoom();
 }
 
-void GameFrameView::OnWithdrawn() {
+void RootViewMatchScreens::OnWithdrawn() {
   HideSignUpParts();
-  ShowSystemBoard("您已退赛！", 0xFFFFFF, 16);
+  view_.ShowSystemBoard("您已退赛！", 0xFFFFFF, 16);
   if (frame_.host) frame_.host->EnterRoom();
 }
 
 // ---- Sign-up screen and final states ----
 
-void GameFrameView::ShowSignUpButtonAndFee(int gap) {
-  SpriteObject* wait = GetWaitAnimation();
-  Button* b = GetSignUpButton();
+void RootViewMatchScreens::ShowSignUpButtonAndFee(int gap) {
+  SpriteObject* wait = view_.GetWaitAnimation();
+  Button* b = view_.GetSignUpButton();
   if (!wait || !b) return;
   b->SetEnabled(1);
   Reveal(b);
@@ -283,46 +284,46 @@ void GameFrameView::ShowSignUpButtonAndFee(int gap) {
   frame_.feeLabel->Invalidate();
 }
 
-void GameFrameView::ShowSignUpFee() {
-  SpriteObject* wait = GetWaitAnimation();
+void RootViewMatchScreens::ShowSignUpFee() {
+  SpriteObject* wait = view_.GetWaitAnimation();
   if (!wait) return;
-  StopActionsOf(wait->GetId());
+  view_.StopActionsOf(wait->GetId());
   ImageInfo img;
-  wait->SetImage(FindImage(img, "animation_NoSignUp", 0), 1);
+  wait->SetImage(view_.FindImage(img, "animation_NoSignUp", 0), 1);
   Reveal(wait);
-  StartFrameAnimation(wait, 0, -1, 0, 0);
+  view_.StartFrameAnimation(wait, 0, -1, 0, 0);
   ShowSignUpButtonAndFee(10);
 }
 
-void GameFrameView::ShowFinalState(const char* bitmap, bool closes) {
-  SpriteObject* wait = GetWaitAnimation();
+void RootViewMatchScreens::ShowFinalState(const char* bitmap, bool closes) {
+  SpriteObject* wait = view_.GetWaitAnimation();
   if (!wait) return;
-  StopActionsOf(wait->GetId());
+  view_.StopActionsOf(wait->GetId());
   ImageInfo img;
-  wait->SetImage(FindImage(img, bitmap, 0), 1);
+  wait->SetImage(view_.FindImage(img, bitmap, 0), 1);
   Reveal(wait);
   wait->Invalidate();
-  StartFrameAnimation(wait, 0, -1, 0, 0);
+  view_.StartFrameAnimation(wait, 0, -1, 0, 0);
   if (closes) {
-    const EventRecord close = MakeEvent(GetId(), FE_CLOSE_WINDOW);
-    StartDelay(static_cast<uint32_t>(frame_.closeDelay) * 1000u, &close);
+    const EventRecord close = MakeEvent(view_.GetId(), FE_CLOSE_WINDOW);
+    view_.StartDelay(static_cast<uint32_t>(frame_.closeDelay) * 1000u, &close);
   }
 }
 
-void GameFrameView::ShowWashout() { ShowFinalState("bit_Washout", true); }
-void GameFrameView::ShowMatchEndBitmap() { ShowFinalState("bit_MatchEnd", true); }
-void GameFrameView::ShowMatchLate() { ShowFinalState("bit_MatchLate", true); }
-void GameFrameView::ShowMatchStarted() { ShowFinalState("bit_MatchStarted", true); }
-void GameFrameView::ShowWaitSignUpCheck() { ShowFinalState("bit_WaitSignUpCheck", true); }
-void GameFrameView::ShowSystemRejected() { ShowFinalState("bit_SystemRejected", true); }
+void RootViewMatchScreens::ShowWashout() { ShowFinalState("bit_Washout", true); }
+void RootViewMatchScreens::ShowMatchEndBitmap() { ShowFinalState("bit_MatchEnd", true); }
+void RootViewMatchScreens::ShowMatchLate() { ShowFinalState("bit_MatchLate", true); }
+void RootViewMatchScreens::ShowMatchStarted() { ShowFinalState("bit_MatchStarted", true); }
+void RootViewMatchScreens::ShowWaitSignUpCheck() { ShowFinalState("bit_WaitSignUpCheck", true); }
+void RootViewMatchScreens::ShowSystemRejected() { ShowFinalState("bit_SystemRejected", true); }
 
-void GameFrameView::ShowSystemCancel() {
+void RootViewMatchScreens::ShowSystemCancel() {
   if (!frame_.waitAnimation) return;
   StopMatchCountdown();
   ShowFinalState("bit_SystemCancel", true);
 }
 
-void GameFrameView::ShowSelfCancel() {
+void RootViewMatchScreens::ShowSelfCancel() {
   if (!frame_.waitAnimation) return;
   StopMatchCountdown();
   ShowFinalState("bit_SelfCancel", false);
@@ -331,85 +332,85 @@ void GameFrameView::ShowSelfCancel() {
 
 // ---- Start of the match ----
 
-void GameFrameView::OnMatchBegin() {
-  SpriteObject* wait = GetWaitAnimation();
+void RootViewMatchScreens::OnMatchBegin() {
+  SpriteObject* wait = view_.GetWaitAnimation();
   if (!wait) return;
   if (frame_.host) frame_.host->BringMainWindowToFront();
-  DeliverTo(frame_.subSystem, FE_SIDE_MATCH_BEGINS);
+  view_.DeliverTo(frame_.subSystem, FE_SIDE_MATCH_BEGINS);
   HideSignUpParts();
   SetWaitAnimation(1);
   Conceal(wait);
   if (frame_.tablesPlayingLabel) Conceal(frame_.tablesPlayingLabel);
-  PlaySound("Snd_GameStart");
-  frame_.matchGroup = BeginGroup();
+  view_.PlaySound("Snd_GameStart");
+  frame_.matchGroup = view_.BeginGroup();
   ShowMatchAnimation("animation_MatchBegin");
-  NextGroup();
-  if (SpriteObject* anim = GetMatchAnimation()) {
-    const EventRecord done = MakeEvent(GetId(), FE_MATCH_BEGIN_DONE);
-    StartFadeTo(anim, kFadeStep, 0.0, kFadeIntervalMs, &done);
+  view_.NextGroup();
+  if (SpriteObject* anim = view_.GetMatchAnimation()) {
+    const EventRecord done = MakeEvent(view_.GetId(), FE_MATCH_BEGIN_DONE);
+    view_.StartFadeTo(anim, kFadeStep, 0.0, kFadeIntervalMs, &done);
   }
-  NextGroup();
-  StartShowHide(wait, 1);
-  EndGroup();
+  view_.NextGroup();
+  view_.StartShowHide(wait, 1);
+  view_.EndGroup();
 }
 
-void GameFrameView::SetWaitAnimation(int kind) {
-  SpriteObject* wait = GetWaitAnimation();
+void RootViewMatchScreens::SetWaitAnimation(int kind) {
+  SpriteObject* wait = view_.GetWaitAnimation();
   if (!wait) return;
-  StopActionsOf(wait->GetId());
+  view_.StopActionsOf(wait->GetId());
   const char* name = kind == 1 ? "animation_WaitArrangeTable"
                      : kind == 3 ? "animation_WaitCaclRank"
                      : kind == 4 ? "animation_WaitFinal"
                                  : nullptr;
   if (!name) return;
   ImageInfo img;
-  wait->SetImage(FindImage(img, name, 0), 1);
+  wait->SetImage(view_.FindImage(img, name, 0), 1);
   Reveal(wait);
-  StartFrameAnimation(wait, 0, -1, 0, 0);
+  view_.StartFrameAnimation(wait, 0, -1, 0, 0);
 }
 
-void GameFrameView::ShowMatchAnimation(const char* imageName) {
-  SpriteObject* anim = GetMatchAnimation();
+void RootViewMatchScreens::ShowMatchAnimation(const char* imageName) {
+  SpriteObject* anim = view_.GetMatchAnimation();
   if (!anim) {
-    anim = CreateSprite(imageName);
+    anim = view_.CreateSprite(imageName);
     if (!anim) return;
     anim->SetTopLayer();
     anim->SetDepth(kMatchAnimationDepth);
     frame_.matchAnimation = anim;
   } else {
     ImageInfo img;
-    anim->SetImage(FindImage(img, imageName, 0), 1);
+    anim->SetImage(view_.FindImage(img, imageName, 0), 1);
     anim->SetAlpha(1.0);
   }
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   anim->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 3);
   Reveal(anim);
   anim->Invalidate();
-  StartFrameAnimation(anim, 0, 1, 0, 0);
+  view_.StartFrameAnimation(anim, 0, 1, 0, 0);
 }
 
-void GameFrameView::HideMatchAnimation() {
+void RootViewMatchScreens::HideMatchAnimation() {
   if (!frame_.matchAnimation) return;
-  StopActionsOf(frame_.matchAnimation->GetId());
+  view_.StopActionsOf(frame_.matchAnimation->GetId());
   frame_.matchAnimation->SetAlpha(1.0);
   Conceal(frame_.matchAnimation);
 }
 
-void GameFrameView::HideMatchWaitAnimations() {
+void RootViewMatchScreens::HideMatchWaitAnimations() {
   if (!frame_.waitAnimation) return;
-  StopActionsOf(frame_.waitAnimation->GetId());
+  view_.StopActionsOf(frame_.waitAnimation->GetId());
   Conceal(frame_.waitAnimation);
   if (frame_.tablesPlayingLabel) Conceal(frame_.tablesPlayingLabel);
   if (frame_.signUpButton) Conceal(frame_.signUpButton);
   if (frame_.withdrawButton) Conceal(frame_.withdrawButton);
 }
 
-void GameFrameView::HideSignUpParts() {
+void RootViewMatchScreens::HideSignUpParts() {
   if (!frame_.signUpButton) return;
   Conceal(frame_.signUpButton);
   if (frame_.withdrawButton) Conceal(frame_.withdrawButton);
   if (frame_.waitAnimation) {
-    StopActionsOf(frame_.waitAnimation->GetId());
+    view_.StopActionsOf(frame_.waitAnimation->GetId());
     Conceal(frame_.waitAnimation);
   }
   if (frame_.systemBoard) Conceal(frame_.systemBoard);
@@ -420,45 +421,45 @@ void GameFrameView::HideSignUpParts() {
 
 // ---- Elimination rounds and tables playing ----
 
-void GameFrameView::ShowEliminationRound() {
+void RootViewMatchScreens::ShowEliminationRound() {
   HideMatchWaitAnimations();
   HideMatchAnimation();
   const int32_t round = frame_.host ? frame_.host->GetMatchRound() : 0;
-  if (ImageFont* label = GetRoundLabel(); label && round > 0) {
+  if (ImageFont* label = view_.GetRoundLabel(); label && round > 0) {
     label->SetText(plat::FormatText("定局淘汰第%d轮", round).c_str());
     Reveal(label);
     label->Invalidate();
     const EventRecord hide = MakeEvent(label->GetId(), EV_HIDE);
-    StartDelay(kRoundLabelMs, &hide);
+    view_.StartDelay(kRoundLabelMs, &hide);
   }
-  DeliverTo(frame_.mainGame, FE_ELIMINATION_ROUND);
-  const EventRecord info = MakeEvent(GetId(), FE_ELIMINATION_DELAY_DONE);
-  StartDelay(kMatchInfoDelayMs, &info);
+  view_.DeliverTo(frame_.mainGame, FE_ELIMINATION_ROUND);
+  const EventRecord info = MakeEvent(view_.GetId(), FE_ELIMINATION_DELAY_DONE);
+  view_.StartDelay(kMatchInfoDelayMs, &info);
 }
 
-void GameFrameView::RequestMatchInfo() {
+void RootViewMatchScreens::RequestMatchInfo() {
   if (frame_.host && frame_.host->IsEntered()) frame_.host->RequestMatchInfo();
 }
 
-void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
-  SpriteObject* wait = GetWaitAnimation();
+void RootViewMatchScreens::ShowTablesPlaying(const MatchTablesRecord& r) {
+  SpriteObject* wait = view_.GetWaitAnimation();
   if (!wait || (frame_.host && frame_.host->IsMatchOver())) return;
   if (r.showImage) {
     if (IsPlainImageName(r.text)) {
-      StopActionsOf(wait->GetId());
+      view_.StopActionsOf(wait->GetId());
       ImageInfo img;
-      wait->SetImage(FindImage(img, r.text.c_str(), 0), 1);
-      const IntRect t = TableViewRect();
+      wait->SetImage(view_.FindImage(img, r.text.c_str(), 0), 1);
+      const IntRect t = view_.TableViewRect();
       wait->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
       Reveal(wait);
-      StartFrameAnimation(wait, 0, -1, 0, 0);
+      view_.StartFrameAnimation(wait, 0, -1, 0, 0);
     } else {
       WriteDailyLog("GameFrameView: a tables-playing notice names an image that is no plain name; ignored");
     }
   } else if (!r.text.empty() && frame_.host) {
     frame_.host->AppendChatLine(plat::FormatText(" <z=qz系统通知><c=255> %s", EscapeMarkup(r.text).c_str()));
   }
-  ImageFont* label = GetTablesLabel();
+  ImageFont* label = view_.GetTablesLabel();
   if (label && r.tables >= 1) {
     const std::string text = r.places < 1 ? plat::FormatText("还有%d桌游戏中", r.tables)
                                           : plat::FormatText(" 还有%d桌游戏中，前%d名晋级", r.tables, r.places);
@@ -471,35 +472,35 @@ void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) {
 
 // ---- End of the match and the result board ----
 
-void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) {
+void RootViewMatchScreens::QueueMatchEnd(const uint8_t* body, size_t length) {
   if (frame_.matchGroup) {
-    RemoveAction(frame_.matchGroup);
+    view_.RemoveAction(frame_.matchGroup);
     frame_.matchGroup = 0;
   }
   if (!frame_.eventSender) return;
   uint8_t end[kMatchEndBodySize] = {};
   if (body) std::memcpy(end, body, std::min(length, sizeof end));
-  frame_.eventSender->Post(GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
+  frame_.eventSender->Post(view_.GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
 }
 
-void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) {
+void RootViewMatchScreens::QueueMatchResult(const uint8_t* body, size_t length) {
   if (!frame_.eventSender) return;
   if (!body || length < kMatchResultSize) {
     WriteDropLog(NOTIFY_MATCH_RESULT, "GameFrameView: a match result of %zu bytes (needs %zu) dropped", length,
                  kMatchResultSize);
     return;
   }
-  frame_.eventSender->Post(GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
+  frame_.eventSender->Post(view_.GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
 }
 
-void GameFrameView::OnMatchEnd(const uint8_t*, size_t) {
+void RootViewMatchScreens::OnMatchEnd() {
   HideMatchWaitAnimations();
   HideMatchAnimation();
-  PlaySound("Snd_GameWin");
+  view_.PlaySound("Snd_GameWin");
   ShowMatchAnimation("animation_MatchEnd");
 }
 
-void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
+void RootViewMatchScreens::ShowMatchResult(const uint8_t* record, size_t length) {
   MatchResultRecord r;
   if (!kMatchResultLayout.Read(record, length, r)) {
     WriteDailyLog("GameFrameView: a match result of %zu bytes cannot be shown", length);
@@ -507,7 +508,7 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   }
   std::memcpy(frame_.lastResult, record, sizeof frame_.lastResult);
   HideMatchWaitAnimations();
-  DeliverTo(frame_.mainGame, FE_TABLE_MATCH_RESULT);
+  view_.DeliverTo(frame_.mainGame, FE_TABLE_MATCH_RESULT);
   if (frame_.resultBoard && frame_.resultBoard->IsVisible()) return;
 
   if (frame_.host) {
@@ -521,12 +522,12 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
     }
   }
 
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   ImageInfo pic;
-  FindImage(pic, "MatchResultDlg", 0);
-  CanvasObject* board = GetResultBoard();
+  view_.FindImage(pic, "MatchResultDlg", 0);
+  CanvasObject* board = view_.GetResultBoard();
   if (!board) {
-    board = CreateCanvas(pic.width > 0 ? pic.width : 300, pic.height > 0 ? pic.height : 240, kResultKey);
+    board = view_.CreateCanvas(pic.width > 0 ? pic.width : 300, pic.height > 0 ? pic.height : 240, kResultKey);
     if (!board) return;
     frame_.resultBoard = board;
     board->SetTopLayer();
@@ -534,18 +535,18 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
     board->SetPosition(t.left + t.Width() / 2, t.top + 3 * t.Height() / 5);
     board->SetDepth(kResultBoardDepth);
     auto* rank = new ImageNumber();
-    if (AddObject(rank)) {
+    if (view_.AddObject(rank)) {
       rank->Create("digit_MatchRank", 2);
       ImageInfo g;
-      rank->AddGlyph("第", FindImage(g, "char_第", 0));
-      rank->AddGlyph("名", FindImage(g, "char_名", 0));
+      rank->AddGlyph("第", view_.FindImage(g, "char_第", 0));
+      rank->AddGlyph("名", view_.FindImage(g, "char_名", 0));
       Conceal(rank);
       frame_.rankNumber = rank;
     } else {
       delete rank;
     }
     auto* text = new RichTextView();
-    if (AddObject(text)) {
+    if (view_.AddObject(text)) {
       text->Create(220, 100, 1033, 512);
       text->SetBackgroundColour(kResultKey);
       text->SetMaxFontSize(30);
@@ -569,9 +570,9 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   // The own character's picture, 48 x 48.
   if (frame_.host) {
     if (const PLAYER_RECORD* me = frame_.host->FindUserRecord(frame_.host->GetUserId())) {
-      const std::string name = GetCharacterImage(me->characterId, 2);
+      const std::string name = view_.GetCharacterImage(me->characterId, 2);
       ImageInfo face;
-      if (!name.empty() && FindImage(face, name.c_str(), 0).frame) board->DrawImage(face, 15, 15, 48, 48, 0, 1.0);
+      if (!name.empty() && view_.FindImage(face, name.c_str(), 0).frame) board->DrawImage(face, 15, 15, 48, 48, 0, 1.0);
     }
   }
   if (frame_.rankNumber) frame_.rankNumber->DrawText(board, 170, 30, plat::FormatText("第%d名", r.place).c_str(), 0);
@@ -599,16 +600,16 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   if (frame_.resultAction) {
     ImageInfo frames;
     const bool award = r.awardId >= 1;
-    FindImage(frames, award ? "btn_Award" : "btn_ExChange", 0);
+    view_.FindImage(frames, award ? "btn_Award" : "btn_ExChange", 0);
     frame_.resultAction->SetImage(frames, 1);
-    frame_.resultAction->SetClickEvent(MakeEvent(GetId(), award ? FE_AWARD_PAGE : FE_EXCHANGE_PAGE));
+    frame_.resultAction->SetClickEvent(MakeEvent(view_.GetId(), award ? FE_AWARD_PAGE : FE_EXCHANGE_PAGE));
     frame_.resultAction->SetPosition(board->GetX(), board->GetBottom() - frame_.resultAction->GetHeight() / 2 - 10);
     frame_.resultAction->SetDepth(board->GetDepth() + 0.02);
     Reveal(frame_.resultAction);
   }
 
   if (!frame_.dimLayer) {
-    frame_.dimLayer = CreateCanvas(t.Width(), t.Height(), 0);
+    frame_.dimLayer = view_.CreateCanvas(t.Width(), t.Height(), 0);
     if (frame_.dimLayer) frame_.dimLayer->SetTopLayer();
   }
   if (frame_.dimLayer) {
@@ -621,28 +622,63 @@ void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) {
   }
 
   if (frame_.host) frame_.host->SortMatchRanking();
-  RequestShownPlayerInfo();
-  DeliverTo(frame_.mainGame, FE_TABLE_RESULT_SHOWN);
+  view_.RequestShownPlayerInfo();
+  view_.DeliverTo(frame_.mainGame, FE_TABLE_RESULT_SHOWN);
 }
 
-void GameFrameView::RequestShownPlayerInfo() {
+void RootViewMatchScreens::RequestShownPlayerInfo() {
   if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.host) frame_.host->RequestShownPlayer(frame_.shownUserId);
 }
 
-void GameFrameView::HideMatchResult() {
+void RootViewMatchScreens::HideMatchResult() {
   if (frame_.resultBoard) Conceal(frame_.resultBoard);
   if (frame_.dimLayer) Conceal(frame_.dimLayer);
 }
 
 // ---- Award links ----
 
-void GameFrameView::OpenAwardPage() {
+void RootViewMatchScreens::OpenAwardPage() {
   if (!frame_.host) return;
   const int32_t awardId = ReadMatchResultAwardId(frame_.lastResult, sizeof frame_.lastResult);
   frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), awardId), 1);
 }
 
-void GameFrameView::OpenExchangePage() {
+void RootViewMatchScreens::OpenExchangePage() {
   if (!frame_.host) return;
   frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=dj", frame_.host->GetMatchText2().c_str()), 1);
 }
+
+// ---- The root view's match operations ----
+
+void GameFrameView::OnMatchStartData() { match_.OnMatchStartData(); }
+void GameFrameView::ShowMatchWelcome() { match_.ShowMatchWelcome(); }
+void GameFrameView::StartMatchCountdown() { match_.StartMatchCountdown(); }
+void GameFrameView::TickMatchCountdown() { match_.TickMatchCountdown(); }
+void GameFrameView::SignUp() { match_.SignUp(); }
+void GameFrameView::Withdraw() { match_.Withdraw(); }
+void GameFrameView::OnSignUpSucceeded() { match_.OnSignUpSucceeded(); }
+void GameFrameView::OnWithdrawn() { match_.OnWithdrawn(); }
+void GameFrameView::ShowSignUpFee() { match_.ShowSignUpFee(); }
+void GameFrameView::ShowWashout() { match_.ShowWashout(); }
+void GameFrameView::ShowMatchEndBitmap() { match_.ShowMatchEndBitmap(); }
+void GameFrameView::ShowMatchLate() { match_.ShowMatchLate(); }
+void GameFrameView::ShowMatchStarted() { match_.ShowMatchStarted(); }
+void GameFrameView::ShowWaitSignUpCheck() { match_.ShowWaitSignUpCheck(); }
+void GameFrameView::ShowSystemRejected() { match_.ShowSystemRejected(); }
+void GameFrameView::ShowSystemCancel() { match_.ShowSystemCancel(); }
+void GameFrameView::ShowSelfCancel() { match_.ShowSelfCancel(); }
+void GameFrameView::OnMatchBegin() { match_.OnMatchBegin(); }
+void GameFrameView::SetWaitAnimation(int kind) { match_.SetWaitAnimation(kind); }
+void GameFrameView::HideMatchAnimation() { match_.HideMatchAnimation(); }
+void GameFrameView::HideMatchWaitAnimations() { match_.HideMatchWaitAnimations(); }
+void GameFrameView::ShowEliminationRound() { match_.ShowEliminationRound(); }
+void GameFrameView::RequestMatchInfo() { match_.RequestMatchInfo(); }
+void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) { match_.ShowTablesPlaying(r); }
+void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) { match_.QueueMatchEnd(body, length); }
+void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) { match_.QueueMatchResult(body, length); }
+void GameFrameView::OnMatchEnd(const uint8_t*, size_t) { match_.OnMatchEnd(); }
+void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) { match_.ShowMatchResult(record, length); }
+void GameFrameView::RequestShownPlayerInfo() { match_.RequestShownPlayerInfo(); }
+void GameFrameView::HideMatchResult() { match_.HideMatchResult(); }
+void GameFrameView::OpenAwardPage() { match_.OpenAwardPage(); }
+void GameFrameView::OpenExchangePage() { match_.OpenExchangePage(); }
