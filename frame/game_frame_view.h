@@ -18,6 +18,8 @@
 #include "frame/board_shelf.h"
 #include "frame/frame_events.h"
 #include "frame/match_view.h"
+#include "frame/player_card.h"
+#include "frame/root_view_boards.h"
 #include "frame/root_view_host.h"
 #include "frame/root_view_state.h"
 #include "frame/table_layouts.h"
@@ -325,11 +327,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void DeliverTo(GameObject* child, int32_t id);
   void DeliverBoth(const EventRecord& record);
   void DeliverBoth(int32_t id);
-  // The player board, created once.
-  CanvasObject* EnsurePlayerBoard(bool matchFilling);
-  void PlaceOwnUserMarker(int userId);
-  // z := property 50012 + 1, stored back.
-  int NextBoardZ();
   int HandleFrameEvent(const EventRecord& record, bool& handled);
   void PlaceMatchWidgets(const IntRect& table);
   // The boards this view opens, made and set up (added to the view, not yet
@@ -350,13 +347,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual GameObject* MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
                                           const std::string& avatar, const EventRecord& agree,
                                           const EventRecord& refuse, int seconds);
-  // Shows a board made for the view: centred on the screen, draggable, above
-  // the boards before it (z from NextBoardZ), with the board sound.
-  void PresentBoard(GameObject* box, int z);
-  // Message-board creation shared by the three board operations.
-  void ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
-                 uint32_t flags, const std::string& picture, const std::string& okPicture,
-                 const std::string& cancelPicture, const std::string* link, int signFlag);
 
   // ---- Match screens (frame/match_view.cpp) ----
  public:
@@ -388,7 +378,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
   RootViewState frame_;
 
  private:
+  friend class RootViewBoards;
   friend class RootViewMatchScreens;
+  friend class RootViewPlayerCard;
+  RootViewBoards boards_{*this, frame_};
+  RootViewPlayerCard card_{*this, frame_};
   RootViewMatchScreens match_{*this, frame_};
 };
 

@@ -12,6 +12,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
+#include "frame/player_card.h"
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 #include "frame/table_layouts.h"
@@ -81,20 +82,20 @@ PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, con
   return out;
 }
 
-CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
+CanvasObject* RootViewPlayerCard::EnsurePlayerBoard(bool matchFilling) {
   if (frame_.playerBoard) return frame_.playerBoard;
   ImageInfo pic;
-  FindImage(pic, kBoardPicture, 0);
-  CanvasObject* board = CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
+  view_.FindImage(pic, kBoardPicture, 0);
+  CanvasObject* board = view_.CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
   if (!board) return nullptr;
   frame_.playerBoard = board;
   board->SetTopLayer();
   board->SetDepth(kPlayerBoardDepth);
   board->SetDraggable(1);
   board->SetInputEnabled(1);
-  const int32_t me = GetId();
+  const int32_t me = view_.GetId();
   board->AddHandler(EV_RBUTTON_DOWN, me, FE_BOARD_CLOSE);
-  MakePlayerBoardButtons(board, matchFilling);
+  view_.MakePlayerBoardButtons(board, matchFilling);
   if (matchFilling) {
     board->AddHandler(EV_MOUSE_ENTER, me, FE_BOARD_MOUSE_ENTER);
     board->AddHandler(EV_MOUSE_LEAVE, me, BoardMouseLeave::kId);
@@ -103,15 +104,15 @@ CanvasObject* GameFrameView::EnsurePlayerBoard(bool matchFilling) {
   return board;
 }
 
-Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
-  Button* b = AddBoardButton(board, image, MakeEvent(GetId(), event), board->GetX(), board->GetY(), link);
+Button* RootViewPlayerCard::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
+  Button* b = view_.AddBoardButton(board, image, MakeEvent(view_.GetId(), event), board->GetX(), board->GetY(), link);
   if (!b) return nullptr;
   b->SetSound(Button::kSoundHover, "SndTouchButton");
   b->SetSound(Button::kSoundPress, "SndHitButton");
   return b;
 }
 
-void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) {
+void RootViewPlayerCard::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) {
   if (Button* close = MakePlayerBoardButton(board, "btn_redcrossEx", FE_BOARD_CLOSE, kFramePartLink))
     close->SetPosition(board->GetRight() - static_cast<int>(close->GetWidth()) / 2 - 10, board->GetTop() + 19);
   if (Button* buy = MakePlayerBoardButton(board, "btn_buycharacter", FE_BUY_CHARACTER, kFramePartLink)) {
@@ -123,16 +124,16 @@ void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFillin
   }
 }
 
-void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
+void RootViewPlayerCard::ShowPlayerCard(const PLAYER_RECORD* r) {
   if (!r) return;
   frame_.shownUserId = r->userId;
   frame_.shownCharacterId = r->characterId;
   CanvasObject* board = EnsurePlayerBoard(false);
   if (!board) return;
-  const PlayerCardStyle style = GetPlayerCardStyle();
+  const PlayerCardStyle style = view_.GetPlayerCardStyle();
   board->Clear();
   ImageInfo pic;
-  FindImage(pic, kBoardPicture, 0);
+  view_.FindImage(pic, kBoardPicture, 0);
   if (pic.frame) board->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
   const bool silverRoom = frame_.host && frame_.host->IsSilverRoom();
   const PlayerCardLines card = MakePlayerCardLines(*r, silverRoom, GetWealthTitle(r->silver));
@@ -149,16 +150,16 @@ void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) {
     board->SetTextColour(i < 2 ? style.firstLinesColour : style.linesColour, 1.0);
     board->DrawText(style.lineX, style.firstLineY + i * style.lineStep, card.lines[i].c_str());
   }
-  const std::string picture = GetCharacterImage(r->characterId, 3);
+  const std::string picture = view_.GetCharacterImage(r->characterId, 3);
   if (!picture.empty()) {
     ImageInfo character;
-    FindImage(character, picture.c_str(), 0);
+    view_.FindImage(character, picture.c_str(), 0);
     if (character.frame) board->DrawImage(character, style.pictureX, style.pictureY, 135, 270, 0, 1.0);
   }
   board->Invalidate();
 }
 
-void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
+void RootViewPlayerCard::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   if (!c) return;
   frame_.shownUserId = c->userId;
   frame_.shownCharacterId = c->characterId;
@@ -166,12 +167,12 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   if (!board) return;
   board->Clear();
   ImageInfo pic;
-  FindImage(pic, kBoardPicture, 0);
+  view_.FindImage(pic, kBoardPicture, 0);
   if (pic.frame) board->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
-  const std::string picture = GetCharacterImage(c->characterId, 3);
+  const std::string picture = view_.GetCharacterImage(c->characterId, 3);
   if (!picture.empty()) {
     ImageInfo character;
-    FindImage(character, picture.c_str(), 0);
+    view_.FindImage(character, picture.c_str(), 0);
     if (character.frame) board->DrawImage(character, 10, 10, 135, 270, 0, 1.0);
   }
   board->SetFont(14, 700, kWidgetFace);
@@ -185,7 +186,7 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   };
   label(70, "段位", {});
   ImageInfo badge;
-  FindImage(badge, "bit_Duan", c->rankBadge);
+  view_.FindImage(badge, "bit_Duan", c->rankBadge);
   if (badge.frame) board->DrawImage(badge, 205, 65, -1, -1, 0, 1.0);
   char buf[96];
   std::snprintf(buf, sizeof buf, "%d/%d", c->rankPoints, c->nextRankPoints);
@@ -202,7 +203,7 @@ void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) {
   board->Invalidate();
 }
 
-void GameFrameView::PlaceOwnUserMarker(int userId) {
+void RootViewPlayerCard::PlaceOwnUserMarker(int userId) {
   if (!frame_.ownUserMarker) return;
   if (frame_.host && userId == frame_.host->GetUserId()) {
     frame_.ownUserMarker->Hide();
@@ -212,11 +213,11 @@ void GameFrameView::PlaceOwnUserMarker(int userId) {
   frame_.ownUserMarker->Invalidate();
 }
 
-void GameFrameView::ShowPlayerBoardAt(int userId, int x, int y) {
+void RootViewPlayerCard::ShowPlayerBoardAt(int userId, int x, int y) {
   if (!frame_.playerBoard) return;
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   ImageInfo small;
-  FindImage(small, "PlayerBoardSmall", 0);
+  view_.FindImage(small, "PlayerBoardSmall", 0);
   const int m = small.height;
   const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
   const int l = t.left, top = t.top, w = t.Width(), h = t.Height();
@@ -233,17 +234,17 @@ void GameFrameView::ShowPlayerBoardAt(int userId, int x, int y) {
   PlaceOwnUserMarker(userId);
 }
 
-void GameFrameView::ShowUserDetail(int userId, int pinned) {
+void RootViewPlayerCard::ShowUserDetail(int userId, int pinned) {
   if (!frame_.playerBoard) return;
   frame_.boardPinned = pinned;
   frame_.playerBoard->SetDepth(kPlayerBoardDepth);
   frame_.playerBoard->Show();
   frame_.playerBoard->SetAlpha(1.0);
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
   int x = t.right - bw / 2;
   int y;
-  if (GameObject* list = FindObjectByName("UserListBar")) {
+  if (GameObject* list = view_.FindObjectByName("UserListBar")) {
     y = static_cast<int>(list->GetTop() + bh / 2);
     y = std::min(y, t.top + t.Height() - bh / 2);
   } else {
@@ -260,18 +261,18 @@ void GameFrameView::ShowPlayer(const MatchPlayerCard* card) {
   ShowUserDetail(card->userId, 1);
 }
 
-void GameFrameView::FadeOutPlayerDetail(int userId) {
+void RootViewPlayerCard::FadeOutPlayerDetail(int userId) {
   if (!frame_.playerBoard || userId != frame_.shownUserId) return;
-  StopActionsOf(frame_.playerBoard->GetId());
+  view_.StopActionsOf(frame_.playerBoard->GetId());
   const EventRecord hide = MakeEvent(frame_.playerBoard->GetId(), EV_HIDE);
-  StartFadeTo(frame_.playerBoard, -0.2, 0.0, 0, &hide);
+  view_.StartFadeTo(frame_.playerBoard, -0.2, 0.0, 0, &hide);
 }
 
-void GameFrameView::RefreshPlayerCard() {
+void RootViewPlayerCard::RefreshPlayerCard() {
   if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.shownUserId != -1) ShowPlayerCardAtCursor(frame_.shownUserId, 0);
 }
 
-void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
+void RootViewPlayerCard::ShowMatchPlayerDetail(int userId, int x, int y) {
   if (!frame_.host) return;
   // In rooms with option bit 3 a seated player may only look at the own user.
   if ((frame_.host->GetRoomOptions() & 0x8) && !frame_.host->IsLookOn() && userId != frame_.host->GetUserId()) return;
@@ -289,18 +290,18 @@ void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) {
     return;
   }
   const MatchPlayerCard c = table_layout::CardOfMatchPlayer(table_layout::ReadMatchPlayer(*m));
-  ShowMatchPlayerCard(&c);
+  view_.ShowMatchPlayerCard(&c);
 }
 
-void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
+void RootViewPlayerCard::ShowPlayerCardAtCursor(int userId, int hideFirst) {
   if (!frame_.host) return;
   if (frame_.host->IsStandalone()) {
     const PLAYER_RECORD* r = frame_.host->FindUserRecord(userId);
     if (!r) return;
-    ShowPlayerCard(r);
+    view_.ShowPlayerCard(r);
     IntPoint p;
     frame_.host->GetCursorClientPos(p);
-    ShowPlayerBoardAt(userId, p.x, p.y);
+    view_.ShowPlayerBoardAt(userId, p.x, p.y);
     return;
   }
   if (hideFirst && frame_.playerBoard) {
@@ -313,3 +314,16 @@ void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
 }
 
 void GameFrameView::ShowPlayer(const MatchPlayerCard& card) { ShowPlayer(&card); }
+
+// ---- The root view's player card operations ----
+
+Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) { return card_.MakePlayerBoardButton(board, image, event, link); }
+void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) { card_.MakePlayerBoardButtons(board, matchFilling); }
+void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) { card_.ShowPlayerCard(r); }
+void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) { card_.ShowMatchPlayerCard(c); }
+void GameFrameView::ShowPlayerBoardAt(int userId, int x, int y) { card_.ShowPlayerBoardAt(userId, x, y); }
+void GameFrameView::ShowUserDetail(int userId, int pinned) { card_.ShowUserDetail(userId, pinned); }
+void GameFrameView::FadeOutPlayerDetail(int userId) { card_.FadeOutPlayerDetail(userId); }
+void GameFrameView::RefreshPlayerCard() { card_.RefreshPlayerCard(); }
+void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) { card_.ShowMatchPlayerDetail(userId, x, y); }
+void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) { card_.ShowPlayerCardAtCursor(userId, hideFirst); }

@@ -13,6 +13,7 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
+#include "frame/root_view_boards.h"
 #include "frame/main_game_view.h"
 #include "net/notify_codes.h"
 #include "net/player_records.h"
@@ -35,10 +36,10 @@ constexpr int kLeaveAnswerSeconds = 30;
 
 // ---- Leaving ----
 
-void GameFrameView::RequestExit() {
+void RootViewBoards::RequestExit() {
   if (!frame_.host) return;
   if (frame_.host->IsLookOn() || !frame_.host->QueryGameRunning()) {
-    LeaveTable();
+    view_.LeaveTable();
     return;
   }
   const uint32_t last = frame_.host->GetLastExitRequestTick();
@@ -57,19 +58,19 @@ void GameFrameView::RequestExit() {
     return;
   }
   if (frame_.host->GetRoomFlags() & kKeepPlayingFlag) {
-    ShowConfirmBoard("生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)",
+    view_.ShowConfirmBoard("生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)",
                      nullptr, nullptr, 5, 49, "cvf打牌");
     return;
   }
-  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
-  ShowConfirmBoard("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &ok, nullptr, 5, 53, "cvf疑问");
+  const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
+  view_.ShowConfirmBoard("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &ok, nullptr, 5, 53, "cvf疑问");
 }
 
-void GameFrameView::LeaveTable() {
+void RootViewBoards::LeaveTable() {
   if (!frame_.host) return;
   std::string text;
   if (frame_.host->LeaveTable(text) && !text.empty()) {
-    ShowConfirmBoard(text, nullptr, nullptr, 5, 0, "");
+    view_.ShowConfirmBoard(text, nullptr, nullptr, 5, 0, "");
     return;
   }
   frame_.host->SendExitNotice();
@@ -77,22 +78,22 @@ void GameFrameView::LeaveTable() {
   frame_.host->PostCloseWindow();
 }
 
-GameObject* GameFrameView::GetExitDialog() const { return frame_.exitDialogId ? FindObject(frame_.exitDialogId) : nullptr; }
+GameObject* RootViewBoards::GetExitDialog() const { return frame_.exitDialogId ? view_.FindObject(frame_.exitDialogId) : nullptr; }
 
-void GameFrameView::ShowForcedExitDialog() {
+void RootViewBoards::ShowForcedExitDialog() {
   if (GameObject* d = GetExitDialog(); d && d->IsVisible()) return;
   char text[256];
   std::snprintf(text, sizeof text,
                 "游戏还没结束，强退操作将扣除大量%s。输入理由请求其他玩家同意。（最多30个汉字，最多请求2次）",
                 frame_.host && frame_.host->IsSilverRoom() ? "银两" : "积分");
-  const EventRecord ok = ExitReasonGiven::Make(GetId());
-  const EventRecord cancel = MakeEvent(GetId(), FE_EXIT_DIALOG_CANCEL);
-  GameObject* box = MakeListChoiceBox(text, ok, cancel, 3, kExitReasonBytes, "请求强退");
+  const EventRecord ok = ExitReasonGiven::Make(view_.GetId());
+  const EventRecord cancel = MakeEvent(view_.GetId(), FE_EXIT_DIALOG_CANCEL);
+  GameObject* box = view_.MakeListChoiceBox(text, ok, cancel, 3, kExitReasonBytes, "请求强退");
   if (!box) return;
   box->SetDraggable(1);
   box->SetDepth(kDialogDepth);
-  PlaySound("SndHi");
-  const IntRect t = TableViewRect();
+  view_.PlaySound("SndHi");
+  const IntRect t = view_.TableViewRect();
   box->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
   box->Show();
   box->Invalidate();
@@ -107,57 +108,57 @@ void GameFrameView::OnLeaveRequest(const table_layout::LeaveRequest& request) {
   SlideInBoard(board);
 }
 
-GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) {
+GameObject* RootViewBoards::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) {
   if (!frame_.host) return nullptr;
   const int32_t requester = request.userId;
   const PLAYER_RECORD* r = frame_.host->FindUserRecord(requester);
   if (!r) return nullptr;
   const std::string& reason = request.reason;
-  const std::string avatar = GetCharacterImage(r->characterId, 1);
-  const EventRecord agree = LeaveRequestAnswer::Make(GetId(), requester, 1);
-  const EventRecord refuse = LeaveRequestAnswer::Make(GetId(), requester, 0);
-  GameObject* box = MakeLeaveRequestBox(r->Nickname(), reason, avatar, agree, refuse, kLeaveAnswerSeconds);
+  const std::string avatar = view_.GetCharacterImage(r->characterId, 1);
+  const EventRecord agree = LeaveRequestAnswer::Make(view_.GetId(), requester, 1);
+  const EventRecord refuse = LeaveRequestAnswer::Make(view_.GetId(), requester, 0);
+  GameObject* box = view_.MakeLeaveRequestBox(r->Nickname(), reason, avatar, agree, refuse, kLeaveAnswerSeconds);
   if (!box) return nullptr;
   box->SetDraggable(1);
   box->SetDepth(kDialogDepth);
   box->Invalidate();
-  PlaySound("SndHi");
+  view_.PlaySound("SndHi");
   return box;
 }
 
-int GameFrameView::NextBoardZ() {
-  const int z = GetIntVar(FP_BOARD_Z) + 1;
-  SetIntVar(FP_BOARD_Z, z);
+int RootViewBoards::NextBoardZ() {
+  const int z = view_.GetIntVar(FP_BOARD_Z) + 1;
+  view_.SetIntVar(FP_BOARD_Z, z);
   return z;
 }
 
-void GameFrameView::SlideInBoard(GameObject* board) { SlideBoardIn(board, 4); }
+void RootViewBoards::SlideInBoard(GameObject* board) { SlideBoardIn(board, 4); }
 
-void GameFrameView::SlideBoardIn(GameObject* board, int bottomGap) {
+void RootViewBoards::SlideBoardIn(GameObject* board, int bottomGap) {
   if (!board) return;
   const int z = NextBoardZ();
   board->SetDepth(10.0 * z + kDialogDepth);
-  const int W = ScreenW(), H = ScreenH();
+  const int W = view_.ScreenW(), H = view_.ScreenH();
   const int w = static_cast<int>(board->GetWidth()), h = static_cast<int>(board->GetHeight());
   board->SetPosition(W - w / 2 - 4, H + h / 2);
   board->Show();
   board->Invalidate();
-  StartMoveTo(board, W - w / 2 - 4, H - h / 2 - bottomGap, 15, 0, 15);
+  view_.StartMoveTo(board, W - w / 2 - 4, H - h / 2 - bottomGap, 15, 0, 15);
   if (frame_.host) frame_.host->FlashMainWindow();
 }
 
 // ---- Quit board ----
 
-void GameFrameView::ShowQuitBoard() {
+void RootViewBoards::ShowQuitBoard() {
   if (!frame_.quitBoard) {
     ImageInfo pic;
-    FindImage(pic, "bit_systemboard", 0);
-    CanvasObject* b = CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
+    view_.FindImage(pic, "bit_systemboard", 0);
+    CanvasObject* b = view_.CreateCanvas(pic.width > 0 ? pic.width : 1, pic.height > 0 ? pic.height : 1, kBoardKey);
     if (!b) return;
     frame_.quitBoard = b;
     if (pic.frame) b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
     ImageInfo sure;
-    FindImage(sure, "bit_SureQuit", 0);
+    view_.FindImage(sure, "bit_SureQuit", 0);
     if (sure.frame) b->DrawImage(sure, 23, 67, -1, -1, 0, 1.0);
     b->SetTopLayer();
     b->SetDraggable(1);
@@ -166,10 +167,10 @@ void GameFrameView::ShowQuitBoard() {
     // board (145 and 200 from the left edge of a board 345 wide).
     const double y = b->GetTop() + 163;
     const double cx = b->GetX();
-    frame_.quitOk = AddBoardButton(b, "btn_gameset_ok", MakeEvent(GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
-    frame_.quitCancel = AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
+    frame_.quitOk = view_.AddBoardButton(b, "btn_gameset_ok", MakeEvent(view_.GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
+    frame_.quitCancel = view_.AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
   }
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   frame_.quitBoard->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
   frame_.quitBoard->Show();
   frame_.quitBoard->Invalidate();
@@ -177,73 +178,73 @@ void GameFrameView::ShowQuitBoard() {
 
 // ---- Message boards ----
 
-void GameFrameView::ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+void RootViewBoards::ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
                               int seconds, uint32_t flags, const std::string& picture, const std::string& okPicture,
                               const std::string& cancelPicture, const std::string* link, int signFlag) {
   const int z = NextBoardZ();
-  GameObject* box = MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
-  if (box) frame_.boards.Place(*this, text, box);
+  GameObject* box = view_.MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+  if (box) frame_.boards.Place(view_, text, box);
   PresentBoard(box, z);
 }
 
-void GameFrameView::ShowPlainMessageBox(const std::string& text) {
+void RootViewBoards::ShowPlainMessageBox(const std::string& text) {
   const int z = NextBoardZ();
-  GameObject* box = MakePlainMessageBox(text);
-  if (box) frame_.boards.Place(*this, text, box);
+  GameObject* box = view_.MakePlainMessageBox(text);
+  if (box) frame_.boards.Place(view_, text, box);
   frame_.plainBoxId = box ? box->GetId() : 0;
   PresentBoard(box, z);
 }
 
-GameObject* GameFrameView::GetPlainMessageBox() const {
-  GameObject* box = frame_.plainBoxId ? FindObject(frame_.plainBoxId) : nullptr;
+GameObject* RootViewBoards::GetPlainMessageBox() const {
+  GameObject* box = frame_.plainBoxId ? view_.FindObject(frame_.plainBoxId) : nullptr;
   return box && box->IsVisible() ? box : nullptr;
 }
 
-void GameFrameView::PresentBoard(GameObject* box, int z) {
+void RootViewBoards::PresentBoard(GameObject* box, int z) {
   if (!box) return;
   box->Show();
   box->SetDraggable(1);
-  box->SetPosition(ScreenW() / 2, ScreenH() / 2);
+  box->SetPosition(view_.ScreenW() / 2, view_.ScreenH() / 2);
   box->SetDepth(2.0 * z + kDialogDepth);
   box->Invalidate();
-  PlaySound("Snd_msg");
+  view_.PlaySound("Snd_msg");
 }
 
-void GameFrameView::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+void RootViewBoards::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
                                      int seconds, uint32_t flags, const std::string& picture) {
   ShowBoard(text, ok, cancel, seconds, flags, picture, {}, {}, nullptr, 0);
 }
 
-void GameFrameView::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
+void RootViewBoards::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
                                      const std::string& picture) {
-  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
-  const EventRecord cancel = MakeEvent(GetId(), FE_CLOSE_WINDOW);
+  const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
+  const EventRecord cancel = MakeEvent(view_.GetId(), FE_CLOSE_WINDOW);
   ShowBoard(text, &ok, &cancel, seconds, flags, picture, {}, {}, nullptr, 0);
 }
 
-void GameFrameView::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+void RootViewBoards::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                        uint32_t flags, const std::string& picture, const std::string& okPicture,
                                        const std::string& cancelPicture) {
-  const EventRecord ok = MakeEvent(GetId(), FE_LEAVE_TABLE);
-  const EventRecord cancel = MakeEvent(GetId(), FE_CLOSE_WINDOW);
+  const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
+  const EventRecord cancel = MakeEvent(view_.GetId(), FE_CLOSE_WINDOW);
   ShowBoard(text, &ok, &cancel, seconds, flags, picture, okPicture, cancelPicture, &link, signFlag);
 }
 
 // ---- System board ----
 
-void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, int size) {
+void RootViewBoards::ShowSystemBoard(const std::string& text, uint32_t colour, int size) {
   ImageInfo pic;
-  FindImage(pic, "bit_systemboard", 0);
+  view_.FindImage(pic, "bit_systemboard", 0);
   if (!pic.frame) return;
   if (!frame_.systemBoard) {
-    CanvasObject* b = CreateCanvas(pic.width, pic.height, kBoardKey);
+    CanvasObject* b = view_.CreateCanvas(pic.width, pic.height, kBoardKey);
     if (!b) return;
     frame_.systemBoard = b;
     b->SetTopLayer();
     b->SetDraggable(1);
     b->SetInputEnabled(1);
     b->SetTextMargins(20, 20);
-    AddBoardButton(b, "btn_gameset_ok", MakeEvent(b->GetId(), EV_HIDE), b->GetLeft() + 135, b->GetTop() + 163);
+    view_.AddBoardButton(b, "btn_gameset_ok", MakeEvent(b->GetId(), EV_HIDE), b->GetLeft() + 135, b->GetTop() + 163);
   }
   CanvasObject* b = frame_.systemBoard;
   b->SetFont(size, 400, kWidgetFace);
@@ -254,29 +255,29 @@ void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, in
   b->DrawImage(pic, 0, 0, 0, 0, 0, 1.0);
   // The texts come from the server: shown as they are, never as tags.
   b->DrawTextWrapped(EscapeMarkup(text).c_str(), 50);
-  const IntRect t = TableViewRect();
+  const IntRect t = view_.TableViewRect();
   b->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 3);
   b->Show();
   b->Invalidate();
-  PlaySound("snd_dang");
+  view_.PlaySound("snd_dang");
 }
 
 // ---- Auto-play ----
 
-void GameFrameView::ShowAutoPlay(int on) {
+void RootViewBoards::ShowAutoPlay(int on) {
   if (!frame_.autoPlay) {
-    frame_.autoPlay = CreateSprite("animation_autoplaying");
+    frame_.autoPlay = view_.CreateSprite("animation_autoplaying");
     if (!frame_.autoPlay) return;
     frame_.autoPlay->SetDepth(kAutoPlayDepth);
-    const IntRect t = TableViewRect();
-    frame_.autoPlay->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - AutoPlayLift());
+    const IntRect t = view_.TableViewRect();
+    frame_.autoPlay->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2 - view_.AutoPlayLift());
   }
   if (on) {
-    StopActionsOf(frame_.autoPlay->GetId());
-    StartFrameAnimation(frame_.autoPlay, 0, -1, 0, 0);
+    view_.StopActionsOf(frame_.autoPlay->GetId());
+    view_.StartFrameAnimation(frame_.autoPlay, 0, -1, 0, 0);
     frame_.autoPlay->Show();
   } else {
-    StopActionsOf(frame_.autoPlay->GetId());
+    view_.StopActionsOf(frame_.autoPlay->GetId());
     frame_.autoPlay->Hide();
   }
   frame_.autoPlay->Invalidate();
@@ -284,7 +285,7 @@ void GameFrameView::ShowAutoPlay(int on) {
 
 // ---- Shop pages ----
 
-void GameFrameView::OpenClothesShop(int characterId) {
+void RootViewBoards::OpenClothesShop(int characterId) {
   if (characterId < 0 || !frame_.host) return;
   char path[48];
   std::snprintf(path, sizeof path, "/?clothesid=%d", characterId);
@@ -295,3 +296,26 @@ void GameFrameView::OpenClothesShop(int characterId) {
     frame_.host->AskHallOpenUrl(url, 1);
   }
 }
+
+// ---- The root view's board operations ----
+
+void GameFrameView::RequestExit() { boards_.RequestExit(); }
+void GameFrameView::LeaveTable() { boards_.LeaveTable(); }
+GameObject* GameFrameView::GetExitDialog() const { return boards_.GetExitDialog(); }
+void GameFrameView::ShowForcedExitDialog() { boards_.ShowForcedExitDialog(); }
+GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) { return boards_.MakeLeaveRequestBoard(request); }
+void GameFrameView::SlideInBoard(GameObject* board) { boards_.SlideInBoard(board); }
+void GameFrameView::SlideBoardIn(GameObject* board, int bottomGap) { boards_.SlideBoardIn(board, bottomGap); }
+void GameFrameView::ShowQuitBoard() { boards_.ShowQuitBoard(); }
+void GameFrameView::ShowPlainMessageBox(const std::string& text) { boards_.ShowPlainMessageBox(text); }
+GameObject* GameFrameView::GetPlainMessageBox() const { return boards_.GetPlainMessageBox(); }
+void GameFrameView::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
+                                     int seconds, uint32_t flags, const std::string& picture) { boards_.ShowConfirmBoard(text, ok, cancel, seconds, flags, picture); }
+void GameFrameView::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
+                                     const std::string& picture) { boards_.ShowMessageBoard(text, seconds, flags, picture); }
+void GameFrameView::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
+                                       uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                       const std::string& cancelPicture) { boards_.ShowMessageBoardEx(text, link, signFlag, seconds, flags, picture, okPicture, cancelPicture); }
+void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, int size) { boards_.ShowSystemBoard(text, colour, size); }
+void GameFrameView::ShowAutoPlay(int on) { boards_.ShowAutoPlay(on); }
+void GameFrameView::OpenClothesShop(int characterId) { boards_.OpenClothesShop(characterId); }
