@@ -20,6 +20,7 @@
 #include "frame/match_view.h"
 #include "frame/player_card.h"
 #include "frame/root_view_boards.h"
+#include "frame/root_view_chrome.h"
 #include "frame/root_view_host.h"
 #include "frame/root_view_state.h"
 #include "frame/table_layouts.h"
@@ -312,8 +313,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void SlideBoardIn(GameObject* board, int bottomGap);
   // The list metrics (50007-50012) with the first metric given.
   void SetListProperties(int metricA);
-  // The four chrome canvases and the splitter, rebuilt for the screen size.
-  void RebuildChrome();
 
   // The table view's rectangle (the view's own without a table view).
   IntRect TableViewRect() const;
@@ -379,8 +378,10 @@ class GameFrameView : public RectScene, public FrameViewOps {
 
  private:
   friend class RootViewBoards;
+  friend class RootViewChrome;
   friend class RootViewMatchScreens;
   friend class RootViewPlayerCard;
+  RootViewChrome chrome_{*this, frame_};
   RootViewBoards boards_{*this, frame_};
   RootViewPlayerCard card_{*this, frame_};
   RootViewMatchScreens match_{*this, frame_};
