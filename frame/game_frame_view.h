@@ -21,6 +21,7 @@
 #include "frame/player_card.h"
 #include "frame/root_view_boards.h"
 #include "frame/root_view_chrome.h"
+#include "frame/root_view_events.h"
 #include "frame/root_view_host.h"
 #include "frame/root_view_state.h"
 #include "frame/table_layouts.h"
@@ -326,7 +327,6 @@ class GameFrameView : public RectScene, public FrameViewOps {
   void DeliverTo(GameObject* child, int32_t id);
   void DeliverBoth(const EventRecord& record);
   void DeliverBoth(int32_t id);
-  int HandleFrameEvent(const EventRecord& record, bool& handled);
   void PlaceMatchWidgets(const IntRect& table);
   // The boards this view opens, made and set up (added to the view, not yet
   // placed or shown); null when one cannot be made. Virtual so that a
@@ -379,9 +379,11 @@ class GameFrameView : public RectScene, public FrameViewOps {
  private:
   friend class RootViewBoards;
   friend class RootViewChrome;
+  friend class RootViewEvents;
   friend class RootViewMatchScreens;
   friend class RootViewPlayerCard;
   RootViewChrome chrome_{*this, frame_};
+  RootViewEvents events_{*this, frame_};
   RootViewBoards boards_{*this, frame_};
   RootViewPlayerCard card_{*this, frame_};
   RootViewMatchScreens match_{*this, frame_};

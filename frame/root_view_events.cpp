@@ -8,6 +8,7 @@
 #include "engine/widgets/event_sender.h"
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
+#include "frame/root_view_events.h"
 #include "platform/clock.h"
 
 void GameFrameView::DeliverTo(GameObject* child, const EventRecord& record) {
@@ -25,12 +26,12 @@ void GameFrameView::DeliverBoth(int32_t id) { DeliverBoth(MakeEvent(0, id)); }
 
 int GameFrameView::OnEvent(const EventRecord& record) {
   bool handled = true;
-  const int result = HandleFrameEvent(record, handled);
+  const int result = events_.HandleFrameEvent(record, handled);
   if (handled) return result;
   return RectScene::OnEvent(record);
 }
 
-int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
+int RootViewEvents::HandleFrameEvent(const EventRecord& r, bool& handled) {
   handled = true;
   switch (r.messageId) {
     case FE_MATCH_BEGIN_DONE:
@@ -55,7 +56,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       if (frame_.host) frame_.host->AnswerExitRequest(LeaveRequestAnswer::Param1(r), LeaveRequestAnswer::Param2(r));
       return 1;
     case FE_ELIMINATION_DELAY_DONE:
-      RequestMatchInfo();
+      view_.RequestMatchInfo();
       return 1;
     case MatchEndQueued::kId:
     case MatchResultQueued::kId: {
@@ -67,27 +68,27 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       const int32_t held = MatchEndQueued::Param2(r);
       const size_t length = static_cast<size_t>(held > 0 ? held : 0);
       if (r.messageId == MatchEndQueued::kId) {
-        OnMatchEnd(block, length);
+        view_.OnMatchEnd(block, length);
       } else {
-        ShowMatchResult(block, length);
+        view_.ShowMatchResult(block, length);
       }
       FreeEventBlock(r.param1);
       return 1;
     }
     case FE_SIGN_UP:
-      SignUp();
+      view_.SignUp();
       return 1;
     case FE_WITHDRAW:
-      Withdraw();
+      view_.Withdraw();
       return 1;
     case FE_BUY_CHARACTER:
-      OpenClothesShop(frame_.shownCharacterId);
+      view_.OpenClothesShop(frame_.shownCharacterId);
       return 1;
     case FE_PLAYER_BOARD_HOOK:
-      OnPlayerBoardHook(frame_.shownUserId);
+      view_.OnPlayerBoardHook(frame_.shownUserId);
       return 1;
     case FE_MATCH_COUNTDOWN_TICK:
-      TickMatchCountdown();
+      view_.TickMatchCountdown();
       return 1;
     case PlayerHover::kId: {
       int x = 0, y = 0;
@@ -95,19 +96,19 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
         x = p->x;
         y = p->y;
       }
-      ShowMatchPlayerDetail(PlayerHover::Param1(r), x, y);
+      view_.ShowMatchPlayerDetail(PlayerHover::Param1(r), x, y);
       return 1;
     }
     case PlayerHoverEnd::kId: {
       // The object now under the pointer is the input record's hover word.
       const InputData* in = PlayerHoverEnd::Param2(r);
-      if (!frame_.playerBoard || !in || in->hover != frame_.playerBoard->GetId()) FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
+      if (!frame_.playerBoard || !in || in->hover != frame_.playerBoard->GetId()) view_.FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
       return 1;
     }
     case FE_BOARD_MOUSE_ENTER:
       if (!frame_.boardPinned && frame_.playerBoard) {
-        StopActionsOf(frame_.playerBoard->GetId());
-        StartFadeTo(frame_.playerBoard, 0.2, 1.0);
+        view_.StopActionsOf(frame_.playerBoard->GetId());
+        view_.StartFadeTo(frame_.playerBoard, 0.2, 1.0);
       }
       return 1;
     case BoardMouseLeave::kId: {
@@ -117,7 +118,7 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
             in->y < frame_.playerBoard->GetBottom())
           return 1;
       }
-      FadeOutPlayerDetail(frame_.shownUserId);
+      view_.FadeOutPlayerDetail(frame_.shownUserId);
       return 1;
     }
     case FE_BOARD_CLOSE:
@@ -128,41 +129,41 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
       }
       return 1;
     case FE_SETTINGS:
-      OnSettingsButton();
+      view_.OnSettingsButton();
       return 1;
     case FE_HELP:
-      OnHelpButton();
+      view_.OnHelpButton();
       return 1;
     case FE_SHOP:
-      OpenShop();
+      view_.OpenShop();
       return 1;
     case FE_CLOSE:
     case FE_CLOSE_WINDOW:
       if (frame_.host) frame_.host->PostCloseWindow();
       return 1;
     case FE_LEAVE_TABLE:
-      LeaveTable();
+      view_.LeaveTable();
       return 1;
     case FE_FIT_TOGGLE:
-      ToggleFitWindow();
+      view_.ToggleFitWindow();
       return 1;
     case FE_MINIMIZE:
-      MinimizeWindow();
+      view_.MinimizeWindow();
       return 1;
     case FE_DRAG_STEP:
-      DragMove();
+      view_.DragMove();
       return 1;
     case TitleDragStart::kId:
-      if (const IntPoint* p = TitleDragStart::Param2(r)) BeginDrag(p->x, p->y);
+      if (const IntPoint* p = TitleDragStart::Param2(r)) view_.BeginDrag(p->x, p->y);
       return 1;
     case FE_END_DRAG:
-      EndDrag();
+      view_.EndDrag();
       return 1;
     case FE_AWARD_PAGE:
-      OpenAwardPage();
+      view_.OpenAwardPage();
       return 1;
     case FE_EXCHANGE_PAGE:
-      OpenExchangePage();
+      view_.OpenExchangePage();
       return 1;
     default:
       handled = false;
@@ -172,58 +173,58 @@ int GameFrameView::HandleFrameEvent(const EventRecord& r, bool& handled) {
 
 // ---- Relays ----
 
-void GameFrameView::RelayEvent11() {
+void RootViewEvents::RelayEvent11() {
   if (frame_.mainGame) frame_.mainGame->GetIdleStartSeconds();
-  DeliverBoth(FE_RELAY_11);
+  view_.DeliverBoth(FE_RELAY_11);
 }
 
-void GameFrameView::RelayEvent12() { DeliverBoth(FE_RELAY_12); }
-void GameFrameView::RelayEvent13() { DeliverBoth(FE_RELAY_13); }
+void RootViewEvents::RelayEvent12() { view_.DeliverBoth(FE_RELAY_12); }
+void RootViewEvents::RelayEvent13() { view_.DeliverBoth(FE_RELAY_13); }
 
-void GameFrameView::OnTableData() {
-  DeliverBoth(FE_TABLE_DATA);
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::OnTableData() {
+  view_.DeliverBoth(FE_TABLE_DATA);
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::OnPlayerSeated(const PLAYER_RECORD& record) {
-  DeliverBoth(PlayerSeatedRelay::Make(0, &record));
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::OnPlayerSeated(const PLAYER_RECORD& record) {
+  view_.DeliverBoth(PlayerSeatedRelay::Make(0, &record));
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::OnPlayerLeft(const PLAYER_RECORD& record) {
-  DeliverBoth(PlayerLeftRelay::Make(0, &record));
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::OnPlayerLeft(const PLAYER_RECORD& record) {
+  view_.DeliverBoth(PlayerLeftRelay::Make(0, &record));
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::OnLookerEntered(const PLAYER_RECORD& record) {
-  DeliverBoth(LookerEnteredRelay::Make(0, &record));
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::OnLookerEntered(const PLAYER_RECORD& record) {
+  view_.DeliverBoth(LookerEnteredRelay::Make(0, &record));
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::OnPlayerUpdated(const PLAYER_RECORD& record) {
-  DeliverBoth(PlayerUpdatedRelay::Make(0, &record));
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::OnPlayerUpdated(const PLAYER_RECORD& record) {
+  view_.DeliverBoth(PlayerUpdatedRelay::Make(0, &record));
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::RelayEvent20() {
-  DeliverBoth(FE_TABLE_CHANGE);
-  DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
+void RootViewEvents::RelayEvent20() {
+  view_.DeliverBoth(FE_TABLE_CHANGE);
+  view_.DeliverTo(frame_.subSystem, FE_REBUILD_USER_LIST);
 }
 
-void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) {
-  DeliverBoth(SilverChangeRelay::Make(0, &silver));
+void RootViewEvents::RelayEvent21(const table_layout::SilverChange& silver) {
+  view_.DeliverBoth(SilverChangeRelay::Make(0, &silver));
 }
 
-void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) {
-  DeliverTo(frame_.subSystem, WealthChangeRelay::Make(0, &update));
+void RootViewEvents::SendSubSystemEvent104(const table_layout::WealthUpdate& update) {
+  view_.DeliverTo(frame_.subSystem, WealthChangeRelay::Make(0, &update));
 }
 
-void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) {
+void RootViewEvents::RelayEvent62(const table_layout::SeatNames& names) {
   // The application's views are this view's children.
-  DeliverBoth(SeatNamesRelay::Make(0, &names));
+  view_.DeliverBoth(SeatNamesRelay::Make(0, &names));
 }
 
-void GameFrameView::SendMainGameEvent3() { DeliverTo(frame_.mainGame, FE_REPLAY_RESTORED); }
+void RootViewEvents::SendMainGameEvent3() { view_.DeliverTo(frame_.mainGame, FE_REPLAY_RESTORED); }
 
 void GameFrameView::PlaySound(const std::string& name) {
   if (frame_.host) {
@@ -232,3 +233,19 @@ void GameFrameView::PlaySound(const std::string& name) {
     SceneObject::PlaySound(name.c_str(), 1, nullptr);
   }
 }
+
+// ---- The root view's relays ----
+
+void GameFrameView::RelayEvent11() { events_.RelayEvent11(); }
+void GameFrameView::RelayEvent12() { events_.RelayEvent12(); }
+void GameFrameView::RelayEvent13() { events_.RelayEvent13(); }
+void GameFrameView::OnTableData() { events_.OnTableData(); }
+void GameFrameView::OnPlayerSeated(const PLAYER_RECORD& record) { events_.OnPlayerSeated(record); }
+void GameFrameView::OnPlayerLeft(const PLAYER_RECORD& record) { events_.OnPlayerLeft(record); }
+void GameFrameView::OnLookerEntered(const PLAYER_RECORD& record) { events_.OnLookerEntered(record); }
+void GameFrameView::OnPlayerUpdated(const PLAYER_RECORD& record) { events_.OnPlayerUpdated(record); }
+void GameFrameView::RelayEvent20() { events_.RelayEvent20(); }
+void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) { events_.RelayEvent21(silver); }
+void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) { events_.SendSubSystemEvent104(update); }
+void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) { events_.RelayEvent62(names); }
+void GameFrameView::SendMainGameEvent3() { events_.SendMainGameEvent3(); }
