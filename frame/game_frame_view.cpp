@@ -140,9 +140,13 @@ int GameFrameView::GetDefaultWidth() { return chrome_.GetDefaultWidth(); }
 void GameFrameView::InitFrameProperties() { chrome_.InitFrameProperties(); }
 void GameFrameView::SetListProperties(int metricA) { chrome_.SetListProperties(metricA); }
 void GameFrameView::CreateFrameButtons() { chrome_.CreateFrameButtons(); }
-Button* GameFrameView::AddButton(const char* image, const EventRecord& click, uint32_t bodyFlags) { return chrome_.AddButton(image, click, bodyFlags); }
+Button* GameFrameView::AddButton(const char* image, const EventRecord& click, uint32_t bodyFlags) {
+  return chrome_.AddButton(image, click, bodyFlags);
+}
 Button* GameFrameView::AddBoardButton(CanvasObject* board, const char* image, const EventRecord& click, double x,
-                                      double y, uint32_t link) { return chrome_.AddBoardButton(board, image, click, x, y, link); }
+                                      double y, uint32_t link) {
+  return chrome_.AddBoardButton(board, image, click, x, y, link);
+}
 void GameFrameView::CreateTitleBar() { chrome_.CreateTitleBar(); }
 void GameFrameView::CreateLeftBorder() { chrome_.CreateLeftBorder(); }
 void GameFrameView::CreateRightBorder() { chrome_.CreateRightBorder(); }

@@ -10,6 +10,33 @@
 //
 // The view runs on the UI thread only. It reaches the window, the
 // application and the connection through a RootViewHost.
+//
+// The view is the front of rooms. What it knows is one record,
+// RootViewState (root_view_state.h), that the front and every room share;
+// each room does one kind of work on it:
+//
+//   room                  files                 what it does
+//   RootViewChrome        root_view_chrome.*    title bar, borders, table
+//                                               decoration, splitter, the
+//                                               layout, fitting, minimising
+//                                               and dragging the window
+//   RootViewEvents        root_view_events.*    the frame events and the
+//                                               relays to the children
+//   RootViewBoards        root_view_boards.*,   exit and leave requests, the
+//                         root_view_dialogs.cpp quit, message and system
+//                                               boards, auto-play, the shop
+//   RootViewPlayerCard    player_card.*         the player detail board
+//   RootViewMatchScreens  match_view.*          sign-up, countdown, match
+//                                               animations, final states and
+//                                               the result board
+//
+// The operations a scene above replaces, and those the rest of the program
+// calls, stay here under their names and forward to their room; a room
+// calls such an operation through the front, so that the replacement runs.
+// The class has more than a hundred members because it is the one object
+// the engine, the application, the side panel and the table talk to: it
+// keeps those replaceable operations and the reads the screens and tests
+// make; the work is in the rooms.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,6 +1,8 @@
 // The match screens of the root view: sign-up, countdown, withdrawal, the
 // start and end animations, elimination rounds, the tables still playing,
 // the final states and the result board.
+#include "frame/match_view.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,6 @@
 #include "engine/widgets/markup_escape.h"
 #include "engine/widgets/rich_text_view.h"
 #include "frame/game_frame_view.h"
-#include "frame/match_view.h"
 #include "frame/main_game_view.h"
 #include "frame/match_records.h"
 #include "net/server_notify_sink.h"
@@ -627,7 +628,8 @@ void RootViewMatchScreens::ShowMatchResult(const uint8_t* record, size_t length)
 }
 
 void RootViewMatchScreens::RequestShownPlayerInfo() {
-  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.host) frame_.host->RequestShownPlayer(frame_.shownUserId);
+  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.host)
+    frame_.host->RequestShownPlayer(frame_.shownUserId);
 }
 
 void RootViewMatchScreens::HideMatchResult() {
@@ -640,7 +642,8 @@ void RootViewMatchScreens::HideMatchResult() {
 void RootViewMatchScreens::OpenAwardPage() {
   if (!frame_.host) return;
   const int32_t awardId = ReadMatchResultAwardId(frame_.lastResult, sizeof frame_.lastResult);
-  frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), awardId), 1);
+  frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), awardId),
+                              1);
 }
 
 void RootViewMatchScreens::OpenExchangePage() {

@@ -1,6 +1,8 @@
 // The player detail board of the root view: filled for a room player or a
 // match player, placed beside a point or beside the user list, faded in and
 // out while hovered, pinned when opened by a click.
+#include "frame/player_card.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
-#include "frame/player_card.h"
 #include "frame/main_game_view.h"
 #include "frame/platform_helpers.h"
 #include "frame/table_layouts.h"
@@ -104,7 +105,8 @@ CanvasObject* RootViewPlayerCard::EnsurePlayerBoard(bool matchFilling) {
   return board;
 }
 
-Button* RootViewPlayerCard::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
+Button* RootViewPlayerCard::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event,
+                                                  uint32_t link) {
   Button* b = view_.AddBoardButton(board, image, MakeEvent(view_.GetId(), event), board->GetX(), board->GetY(), link);
   if (!b) return nullptr;
   b->SetSound(Button::kSoundHover, "SndTouchButton");
@@ -219,7 +221,8 @@ void RootViewPlayerCard::ShowPlayerBoardAt(int userId, int x, int y) {
   ImageInfo small;
   view_.FindImage(small, "PlayerBoardSmall", 0);
   const int m = small.height;
-  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
+  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()),
+            bh = static_cast<int>(frame_.playerBoard->GetHeight());
   const int l = t.left, top = t.top, w = t.Width(), h = t.Height();
   int bx = x > l + w / 2 ? x - bw / 2 : x + bw / 2;
   int by = y > top + h / 2 ? y - bh / 2 : y + bh / 2;
@@ -241,7 +244,8 @@ void RootViewPlayerCard::ShowUserDetail(int userId, int pinned) {
   frame_.playerBoard->Show();
   frame_.playerBoard->SetAlpha(1.0);
   const IntRect t = view_.TableViewRect();
-  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()), bh = static_cast<int>(frame_.playerBoard->GetHeight());
+  const int bw = static_cast<int>(frame_.playerBoard->GetWidth()),
+            bh = static_cast<int>(frame_.playerBoard->GetHeight());
   int x = t.right - bw / 2;
   int y;
   if (GameObject* list = view_.FindObjectByName("UserListBar")) {
@@ -269,7 +273,8 @@ void RootViewPlayerCard::FadeOutPlayerDetail(int userId) {
 }
 
 void RootViewPlayerCard::RefreshPlayerCard() {
-  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.shownUserId != -1) ShowPlayerCardAtCursor(frame_.shownUserId, 0);
+  if (frame_.playerBoard && frame_.playerBoard->IsVisible() && frame_.shownUserId != -1)
+    ShowPlayerCardAtCursor(frame_.shownUserId, 0);
 }
 
 void RootViewPlayerCard::ShowMatchPlayerDetail(int userId, int x, int y) {
@@ -317,8 +322,12 @@ void GameFrameView::ShowPlayer(const MatchPlayerCard& card) { ShowPlayer(&card);
 
 // ---- The root view's player card operations ----
 
-Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) { return card_.MakePlayerBoardButton(board, image, event, link); }
-void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) { card_.MakePlayerBoardButtons(board, matchFilling); }
+Button* GameFrameView::MakePlayerBoardButton(CanvasObject* board, const char* image, int32_t event, uint32_t link) {
+  return card_.MakePlayerBoardButton(board, image, event, link);
+}
+void GameFrameView::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling) {
+  card_.MakePlayerBoardButtons(board, matchFilling);
+}
 void GameFrameView::ShowPlayerCard(const PLAYER_RECORD* r) { card_.ShowPlayerCard(r); }
 void GameFrameView::ShowMatchPlayerCard(const MatchPlayerCard* c) { card_.ShowMatchPlayerCard(c); }
 void GameFrameView::ShowPlayerBoardAt(int userId, int x, int y) { card_.ShowPlayerBoardAt(userId, x, y); }
@@ -326,4 +335,6 @@ void GameFrameView::ShowUserDetail(int userId, int pinned) { card_.ShowUserDetai
 void GameFrameView::FadeOutPlayerDetail(int userId) { card_.FadeOutPlayerDetail(userId); }
 void GameFrameView::RefreshPlayerCard() { card_.RefreshPlayerCard(); }
 void GameFrameView::ShowMatchPlayerDetail(int userId, int x, int y) { card_.ShowMatchPlayerDetail(userId, x, y); }
-void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) { card_.ShowPlayerCardAtCursor(userId, hideFirst); }
+void GameFrameView::ShowPlayerCardAtCursor(int userId, int hideFirst) {
+  card_.ShowPlayerCardAtCursor(userId, hideFirst);
+}

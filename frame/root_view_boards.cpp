@@ -1,6 +1,8 @@
 // The root view's boards and dialogs: leaving during a game, the forced-exit
 // request, another player's leave request, the quit board, the message
 // boards, the system text board, the auto-play animation and the shop pages.
+#include "frame/root_view_boards.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,16 +11,15 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
+#include "engine/core/engine_log.h"
 #include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/markup_escape.h"
 #include "frame/game_frame_view.h"
-#include "frame/root_view_boards.h"
 #include "frame/main_game_view.h"
 #include "net/notify_codes.h"
 #include "net/player_records.h"
 #include "platform/clock.h"
-#include "engine/core/engine_log.h"
 
 namespace {
 
@@ -59,11 +60,12 @@ void RootViewBoards::RequestExit() {
   }
   if (frame_.host->GetRoomFlags() & kKeepPlayingFlag) {
     view_.ShowConfirmBoard("生命不息，战斗不止，请继续游戏。\r\n(如果游戏中有玩家长时间不活动，请您等待2分钟后再退出)",
-                     nullptr, nullptr, 5, 49, "cvf打牌");
+                           nullptr, nullptr, 5, 49, "cvf打牌");
     return;
   }
   const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
-  view_.ShowConfirmBoard("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &ok, nullptr, 5, 53, "cvf疑问");
+  view_.ShowConfirmBoard("游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？", &ok, nullptr, 5, 53,
+                         "cvf疑问");
 }
 
 void RootViewBoards::LeaveTable() {
@@ -78,7 +80,9 @@ void RootViewBoards::LeaveTable() {
   frame_.host->PostCloseWindow();
 }
 
-GameObject* RootViewBoards::GetExitDialog() const { return frame_.exitDialogId ? view_.FindObject(frame_.exitDialogId) : nullptr; }
+GameObject* RootViewBoards::GetExitDialog() const {
+  return frame_.exitDialogId ? view_.FindObject(frame_.exitDialogId) : nullptr;
+}
 
 void RootViewBoards::ShowForcedExitDialog() {
   if (GameObject* d = GetExitDialog(); d && d->IsVisible()) return;
@@ -167,8 +171,10 @@ void RootViewBoards::ShowQuitBoard() {
     // board (145 and 200 from the left edge of a board 345 wide).
     const double y = b->GetTop() + 163;
     const double cx = b->GetX();
-    frame_.quitOk = view_.AddBoardButton(b, "btn_gameset_ok", MakeEvent(view_.GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
-    frame_.quitCancel = view_.AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
+    frame_.quitOk =
+        view_.AddBoardButton(b, "btn_gameset_ok", MakeEvent(view_.GetId(), FE_CLOSE_WINDOW), std::floor(cx - 27.5), y);
+    frame_.quitCancel =
+        view_.AddBoardButton(b, "btn_gameset_cancel", MakeEvent(b->GetId(), EV_HIDE), std::floor(cx + 27.5), y);
   }
   const IntRect t = view_.TableViewRect();
   frame_.quitBoard->SetPosition(t.left + t.Width() / 2, t.top + t.Height() / 2);
@@ -178,11 +184,12 @@ void RootViewBoards::ShowQuitBoard() {
 
 // ---- Message boards ----
 
-void RootViewBoards::ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
-                              int seconds, uint32_t flags, const std::string& picture, const std::string& okPicture,
-                              const std::string& cancelPicture, const std::string* link, int signFlag) {
+void RootViewBoards::ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                               uint32_t flags, const std::string& picture, const std::string& okPicture,
+                               const std::string& cancelPicture, const std::string* link, int signFlag) {
   const int z = NextBoardZ();
-  GameObject* box = view_.MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+  GameObject* box =
+      view_.MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
   if (box) frame_.boards.Place(view_, text, box);
   PresentBoard(box, z);
 }
@@ -211,20 +218,20 @@ void RootViewBoards::PresentBoard(GameObject* box, int z) {
 }
 
 void RootViewBoards::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
-                                     int seconds, uint32_t flags, const std::string& picture) {
+                                      int seconds, uint32_t flags, const std::string& picture) {
   ShowBoard(text, ok, cancel, seconds, flags, picture, {}, {}, nullptr, 0);
 }
 
 void RootViewBoards::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
-                                     const std::string& picture) {
+                                      const std::string& picture) {
   const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
   const EventRecord cancel = MakeEvent(view_.GetId(), FE_CLOSE_WINDOW);
   ShowBoard(text, &ok, &cancel, seconds, flags, picture, {}, {}, nullptr, 0);
 }
 
 void RootViewBoards::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
-                                       uint32_t flags, const std::string& picture, const std::string& okPicture,
-                                       const std::string& cancelPicture) {
+                                        uint32_t flags, const std::string& picture, const std::string& okPicture,
+                                        const std::string& cancelPicture) {
   const EventRecord ok = MakeEvent(view_.GetId(), FE_LEAVE_TABLE);
   const EventRecord cancel = MakeEvent(view_.GetId(), FE_CLOSE_WINDOW);
   ShowBoard(text, &ok, &cancel, seconds, flags, picture, okPicture, cancelPicture, &link, signFlag);
@@ -303,19 +310,28 @@ void GameFrameView::RequestExit() { boards_.RequestExit(); }
 void GameFrameView::LeaveTable() { boards_.LeaveTable(); }
 GameObject* GameFrameView::GetExitDialog() const { return boards_.GetExitDialog(); }
 void GameFrameView::ShowForcedExitDialog() { boards_.ShowForcedExitDialog(); }
-GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) { return boards_.MakeLeaveRequestBoard(request); }
+GameObject* GameFrameView::MakeLeaveRequestBoard(const table_layout::LeaveRequest& request) {
+  return boards_.MakeLeaveRequestBoard(request);
+}
 void GameFrameView::SlideInBoard(GameObject* board) { boards_.SlideInBoard(board); }
 void GameFrameView::SlideBoardIn(GameObject* board, int bottomGap) { boards_.SlideBoardIn(board, bottomGap); }
 void GameFrameView::ShowQuitBoard() { boards_.ShowQuitBoard(); }
 void GameFrameView::ShowPlainMessageBox(const std::string& text) { boards_.ShowPlainMessageBox(text); }
 GameObject* GameFrameView::GetPlainMessageBox() const { return boards_.GetPlainMessageBox(); }
 void GameFrameView::ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
-                                     int seconds, uint32_t flags, const std::string& picture) { boards_.ShowConfirmBoard(text, ok, cancel, seconds, flags, picture); }
-void GameFrameView::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags,
-                                     const std::string& picture) { boards_.ShowMessageBoard(text, seconds, flags, picture); }
+                                     int seconds, uint32_t flags, const std::string& picture) {
+  boards_.ShowConfirmBoard(text, ok, cancel, seconds, flags, picture);
+}
+void GameFrameView::ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) {
+  boards_.ShowMessageBoard(text, seconds, flags, picture);
+}
 void GameFrameView::ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                                        uint32_t flags, const std::string& picture, const std::string& okPicture,
-                                       const std::string& cancelPicture) { boards_.ShowMessageBoardEx(text, link, signFlag, seconds, flags, picture, okPicture, cancelPicture); }
-void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, int size) { boards_.ShowSystemBoard(text, colour, size); }
+                                       const std::string& cancelPicture) {
+  boards_.ShowMessageBoardEx(text, link, signFlag, seconds, flags, picture, okPicture, cancelPicture);
+}
+void GameFrameView::ShowSystemBoard(const std::string& text, uint32_t colour, int size) {
+  boards_.ShowSystemBoard(text, colour, size);
+}
 void GameFrameView::ShowAutoPlay(int on) { boards_.ShowAutoPlay(on); }
 void GameFrameView::OpenClothesShop(int characterId) { boards_.OpenClothesShop(characterId); }

@@ -41,8 +41,7 @@ class RootViewBoards {
                         uint32_t flags, const std::string& picture);
   void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture);
   void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds, uint32_t flags,
-                          const std::string& picture, const std::string& okPicture,
-                          const std::string& cancelPicture);
+                          const std::string& picture, const std::string& okPicture, const std::string& cancelPicture);
   void ShowSystemBoard(const std::string& text, uint32_t colour, int size);
   void ShowAutoPlay(int on);
   void OpenClothesShop(int characterId);
@@ -64,9 +63,9 @@ class RootViewBoards {
   // the boards before it (z from NextBoardZ), with the board sound.
   void PresentBoard(GameObject* box, int z);
   // Message-board creation shared by the three board operations.
-  void ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
-                 uint32_t flags, const std::string& picture, const std::string& okPicture,
-                 const std::string& cancelPicture, const std::string* link, int signFlag);
+  void ShowBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds, uint32_t flags,
+                 const std::string& picture, const std::string& okPicture, const std::string& cancelPicture,
+                 const std::string* link, int signFlag);
 
   GameFrameView& view_;
   RootViewState& frame_;

@@ -95,11 +95,13 @@ void RootViewChrome::CreateFrameButtons() {
       frame_.titleBar->SetInputEnabled(1);
     }
   }
-  if (!frame_.leftBorder) frame_.leftBorder = view_.CreateCanvas(left.width > 0 ? left.width : frame_.defaultSideBorder, H, keyOf(left));
+  if (!frame_.leftBorder)
+    frame_.leftBorder = view_.CreateCanvas(left.width > 0 ? left.width : frame_.defaultSideBorder, H, keyOf(left));
   if (!frame_.rightBorder)
     frame_.rightBorder = view_.CreateCanvas(right.width > 0 ? right.width : frame_.defaultSideBorder, H, keyOf(right));
   if (!frame_.bottomBorder)
-    frame_.bottomBorder = view_.CreateCanvas(W, bottom.height > 0 ? bottom.height : frame_.defaultBottomHeight, keyOf(bottom));
+    frame_.bottomBorder =
+        view_.CreateCanvas(W, bottom.height > 0 ? bottom.height : frame_.defaultBottomHeight, keyOf(bottom));
 
   struct Spec {
     Button** slot;
@@ -145,7 +147,7 @@ Button* RootViewChrome::AddButton(const char* image, const EventRecord& click, u
 }
 
 Button* RootViewChrome::AddBoardButton(CanvasObject* board, const char* image, const EventRecord& click, double x,
-                                      double y, uint32_t link) {
+                                       double y, uint32_t link) {
   Button* b = AddButton(image, click, 4);
   if (!b) return nullptr;
   b->SetDepth(board->GetDepth() + 0.1);
@@ -161,7 +163,8 @@ void RootViewChrome::CreateTitleBar() {
   const int h = top.height > 0 ? top.height : frame_.defaultTitleHeight;
   frame_.titleBar->Create(W, h, frame_.titleBar->GetColourKey());
   if (top.frame && top.width > 0)
-    for (int x = 0; x < frame_.titleBar->PixelWidth(); x += top.width) frame_.titleBar->DrawImage(top, x, 0, -1, -1, 0, 1.0);
+    for (int x = 0; x < frame_.titleBar->PixelWidth(); x += top.width)
+      frame_.titleBar->DrawImage(top, x, 0, -1, -1, 0, 1.0);
   const ImageInfo pl = Find(view_, "FramePatternLeft");
   if (pl.frame) frame_.titleBar->DrawImage(pl, 0, 0, -1, -1, 0, 1.0);
   const ImageInfo pr = Find(view_, "FramePatternRight");
@@ -210,7 +213,8 @@ void RootViewChrome::CreateTitleBar() {
     }
   }
   if (frame_.titleText) {
-    frame_.titleText->SetPosition(frame_.titleBar->GetLeft() + frame_.titleText->GetWidth() / 2, frame_.titleBar->GetY());
+    frame_.titleText->SetPosition(frame_.titleBar->GetLeft() + frame_.titleText->GetWidth() / 2,
+                                  frame_.titleBar->GetY());
     frame_.titleText->SetDepth(frame_.titleBar->GetDepth() + 0.0000001);
     frame_.titleText->Invalidate();
   }
@@ -346,7 +350,8 @@ void RootViewChrome::PlaceMatchWidgets(const IntRect& r) {
   Place(frame_.resultBoard, l + w / 2, t + 3 * h / 5);
   Place(frame_.countdownLabel, l + w / 2, t + h / 2);
   Place(frame_.roundLabel, l + w / 2, t + h / 2);
-  if (frame_.withdrawButton) Place(frame_.withdrawButton, l + ObjW(frame_.withdrawButton) / 2, t + h - ObjH(frame_.withdrawButton) / 2);
+  if (frame_.withdrawButton)
+    Place(frame_.withdrawButton, l + ObjW(frame_.withdrawButton) / 2, t + h - ObjH(frame_.withdrawButton) / 2);
   Place(frame_.signUpButton, l + w / 2, t + 2 * h / 3);
   Place(frame_.autoPlay, l + w / 2, t + h / 2 - view_.AutoPlayLift());
 }
@@ -431,12 +436,19 @@ void RootViewChrome::DragMove() {
 
 Button* RootViewChrome::GetTitleButton(int index) const {
   switch (index) {
-    case 0: return frame_.closeButton;
-    case 1: return frame_.fitButton;
-    case 2: return frame_.minButton;
-    case 3: return frame_.setButton;
-    case 4: return frame_.helpButton;
-    case 5: return frame_.shopButton;
-    default: return nullptr;
+    case 0:
+      return frame_.closeButton;
+    case 1:
+      return frame_.fitButton;
+    case 2:
+      return frame_.minButton;
+    case 3:
+      return frame_.setButton;
+    case 4:
+      return frame_.helpButton;
+    case 5:
+      return frame_.shopButton;
+    default:
+      return nullptr;
   }
 }

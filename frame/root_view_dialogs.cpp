@@ -1,7 +1,7 @@
 // The boards the root view opens, made from the frame's board classes.
 #include "frame/game_frame_view.h"
-#include "frame/root_view_boards.h"
 #include "frame/request_boards.h"
+#include "frame/root_view_boards.h"
 #include "frame/system_message_box.h"
 
 namespace {
@@ -11,9 +11,9 @@ const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(
 }  // namespace
 
 GameObject* RootViewBoards::MakeMessageBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
-                                          int seconds, uint32_t flags, const std::string& picture,
-                                          const std::string& okPicture, const std::string& cancelPicture,
-                                          const std::string* link, int signFlag) {
+                                           int seconds, uint32_t flags, const std::string& picture,
+                                           const std::string& okPicture, const std::string& cancelPicture,
+                                           const std::string* link, int signFlag) {
   auto* box = OpenBoard<SystemMessageBox>(view_);
   if (!box) return nullptr;
   box->Setup(text, ok, cancel, seconds, flags, OrNull(picture), OrNull(okPicture), OrNull(cancelPicture));
@@ -29,9 +29,8 @@ GameObject* RootViewBoards::MakePlainMessageBox(const std::string& text) {
   return box;
 }
 
-GameObject* RootViewBoards::MakeListChoiceBox(const std::string& text, const EventRecord& ok,
-                                             const EventRecord& cancel, int value, int maxBytes,
-                                             const std::string& title) {
+GameObject* RootViewBoards::MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel,
+                                              int value, int maxBytes, const std::string& title) {
   auto* box = OpenBoard<ListChoiceBox>(view_);
   if (!box) return nullptr;
   box->Setup(text, &ok, &cancel, value);
@@ -41,8 +40,8 @@ GameObject* RootViewBoards::MakeListChoiceBox(const std::string& text, const Eve
 }
 
 GameObject* RootViewBoards::MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
-                                               const std::string& avatar, const EventRecord& agree,
-                                               const EventRecord& refuse, int seconds) {
+                                                const std::string& avatar, const EventRecord& agree,
+                                                const EventRecord& refuse, int seconds) {
   auto* box = OpenBoard<LeaveRequestBox>(view_);
   if (!box) return nullptr;
   box->Setup(nickname, reason, OrNull(avatar), &agree, &refuse, seconds);
@@ -54,11 +53,16 @@ GameObject* RootViewBoards::MakeLeaveRequestBox(const std::string& nickname, con
 GameObject* GameFrameView::MakeMessageBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
                                           int seconds, uint32_t flags, const std::string& picture,
                                           const std::string& okPicture, const std::string& cancelPicture,
-                                          const std::string* link, int signFlag) { return boards_.MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag); }
+                                          const std::string* link, int signFlag) {
+  return boards_.MakeMessageBox(text, ok, cancel, seconds, flags, picture, okPicture, cancelPicture, link, signFlag);
+}
 GameObject* GameFrameView::MakePlainMessageBox(const std::string& text) { return boards_.MakePlainMessageBox(text); }
-GameObject* GameFrameView::MakeListChoiceBox(const std::string& text, const EventRecord& ok,
-                                             const EventRecord& cancel, int value, int maxBytes,
-                                             const std::string& title) { return boards_.MakeListChoiceBox(text, ok, cancel, value, maxBytes, title); }
+GameObject* GameFrameView::MakeListChoiceBox(const std::string& text, const EventRecord& ok, const EventRecord& cancel,
+                                             int value, int maxBytes, const std::string& title) {
+  return boards_.MakeListChoiceBox(text, ok, cancel, value, maxBytes, title);
+}
 GameObject* GameFrameView::MakeLeaveRequestBox(const std::string& nickname, const std::string& reason,
                                                const std::string& avatar, const EventRecord& agree,
-                                               const EventRecord& refuse, int seconds) { return boards_.MakeLeaveRequestBox(nickname, reason, avatar, agree, refuse, seconds); }
+                                               const EventRecord& refuse, int seconds) {
+  return boards_.MakeLeaveRequestBox(nickname, reason, avatar, agree, refuse, seconds);
+}

@@ -1,5 +1,7 @@
 // The root view's frame events and the relays of table and seat changes to
 // its two children.
+#include "frame/root_view_events.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -8,7 +10,6 @@
 #include "engine/widgets/event_sender.h"
 #include "frame/game_frame_view.h"
 #include "frame/main_game_view.h"
-#include "frame/root_view_events.h"
 #include "platform/clock.h"
 
 void GameFrameView::DeliverTo(GameObject* child, const EventRecord& record) {
@@ -102,7 +103,8 @@ int RootViewEvents::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case PlayerHoverEnd::kId: {
       // The object now under the pointer is the input record's hover word.
       const InputData* in = PlayerHoverEnd::Param2(r);
-      if (!frame_.playerBoard || !in || in->hover != frame_.playerBoard->GetId()) view_.FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
+      if (!frame_.playerBoard || !in || in->hover != frame_.playerBoard->GetId())
+        view_.FadeOutPlayerDetail(PlayerHoverEnd::Param1(r));
       return 1;
     }
     case FE_BOARD_MOUSE_ENTER:
@@ -114,8 +116,8 @@ int RootViewEvents::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case BoardMouseLeave::kId: {
       if (frame_.boardPinned || !frame_.playerBoard) return 1;
       if (const InputData* in = BoardMouseLeave::Param2(r)) {
-        if (in->x >= frame_.playerBoard->GetLeft() && in->x < frame_.playerBoard->GetRight() && in->y >= frame_.playerBoard->GetTop() &&
-            in->y < frame_.playerBoard->GetBottom())
+        if (in->x >= frame_.playerBoard->GetLeft() && in->x < frame_.playerBoard->GetRight() &&
+            in->y >= frame_.playerBoard->GetTop() && in->y < frame_.playerBoard->GetBottom())
           return 1;
       }
       view_.FadeOutPlayerDetail(frame_.shownUserId);
@@ -246,6 +248,8 @@ void GameFrameView::OnLookerEntered(const PLAYER_RECORD& record) { events_.OnLoo
 void GameFrameView::OnPlayerUpdated(const PLAYER_RECORD& record) { events_.OnPlayerUpdated(record); }
 void GameFrameView::RelayEvent20() { events_.RelayEvent20(); }
 void GameFrameView::RelayEvent21(const table_layout::SilverChange& silver) { events_.RelayEvent21(silver); }
-void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) { events_.SendSubSystemEvent104(update); }
+void GameFrameView::SendSubSystemEvent104(const table_layout::WealthUpdate& update) {
+  events_.SendSubSystemEvent104(update);
+}
 void GameFrameView::RelayEvent62(const table_layout::SeatNames& names) { events_.RelayEvent62(names); }
 void GameFrameView::SendMainGameEvent3() { events_.SendMainGameEvent3(); }

@@ -67,8 +67,8 @@ void MjSceneBase::MakePlayerBoardButtons(CanvasObject* board, bool matchFilling)
 }
 
 bool MjSceneBase::ClearNegativeWanted() const {
-  return frame_.host && cardUserId_ != -1 && frame_.shownUserId == cardUserId_ && cardUserId_ == frame_.host->GetUserId() &&
-         !frame_.host->IsLookOn() && cardPoints_ < 0;
+  return frame_.host && cardUserId_ != -1 && frame_.shownUserId == cardUserId_ &&
+         cardUserId_ == frame_.host->GetUserId() && !frame_.host->IsLookOn() && cardPoints_ < 0;
 }
 
 void MjSceneBase::ApplyClearNegativeRule() {
