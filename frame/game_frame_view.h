@@ -117,12 +117,6 @@ PlayerCardLines MakePlayerCardLines(const PLAYER_RECORD& r, bool silverRoom, con
 // "%.2f%%" of part / total, or the no-games text.
 std::string FormatRate(int32_t part, int32_t total, const char* noGames);
 
-// The view declares every hook the mahjong table scene and the game's root
-// view replace, the relays the notifications drive and the parts its boards
-// and match screens keep; that is why it holds more than a hundred members.
-// Its code is split by concern over root_view_events.cpp (relays and
-// events), root_view_boards.cpp and root_view_dialogs.cpp (boards),
-// player_card.cpp (the player card) and match_view.cpp (match screens).
 class GameFrameView : public RectScene, public FrameViewOps {
  public:
   explicit GameFrameView(RootViewHost* host = nullptr);
