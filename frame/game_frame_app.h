@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/app_match_data.h"
+#include "frame/app_startup.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
 #include "frame/platform_helpers.h"
@@ -118,6 +119,8 @@ class AppMessageBoxServices : public MessageBoxServices {
 // data, the replay host, the message boards' services and the records'
 // listener. What it keeps itself is the start-up state and the flags.
 class GameFrameApp : public AppServices, public RootViewHost {
+  friend class AppStartup;
+
  public:
   GameFrameApp(std::string gameCode, int32_t defaultPort, int versionMajor, int versionMinor);
   ~GameFrameApp() override;
@@ -477,8 +480,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   HallClient hall_;
   TableRecords records_;
   AppMatchData match_;
-  bool logOpen_ = false;
-  std::unique_ptr<WaitBox> waitBox_;
+  AppStartup startup_{*this};
   AppReplayHost replayHost_{*this};
   AppMessageBoxServices boxServices_{*this};
   AppRecordsListener recordsListener_{*this};
