@@ -5,6 +5,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_log.h"
 #include "engine/media/resource_module.h"
+#include "frame/app_main_window.h"
 #include "frame/app_startup.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/hall_command_line.h"
@@ -139,112 +140,11 @@ std::string GameFrameApp::GetMachineId() const {
   return machineId_;
 }
 
-CGameFrameWnd* GameFrameApp::MakeMainWindow() { return new CGameFrameWnd(this); }
-
-GameFrameView* GameFrameApp::CreateFrameView(int) { return new GameFrameView(this); }
-
-bool GameFrameApp::CreateMainWindow() {
-  mainWindow_.reset(MakeMainWindow());
-  plat::ScreenRect work;
-  if (!plat::GetWorkArea(&work)) work = {0, 0, 1024, 738};
-  if (!mainWindow_->Create(GetGameName().empty() ? gameCode_ : GetGameName(), 0, 0, work.x, work.y, work.width,
-                           work.height)) {
-    WriteDailyLog("GameFrameApp: the main window could not be created");
-    mainWindow_.reset();
-    return false;
-  }
-  frameView_ = CreateFrameView(0);
-  mainWindow_->Start(frameView_, ResourceModule::Instance());
-  // The root view is the program's "GameFrame" from here on.
-  SetCurrentFrameView(frameView_);
-  AnnounceWindow(mainWindow_->GetSafeHwnd());
-  return true;
-}
-
-uint32_t GameFrameApp::GetMainWindow() const { return mainWindow_ ? mainWindow_->GetSafeHwnd() : 0; }
-
-void GameFrameApp::PostCloseWindow() {
-  if (uint32_t w = GetMainWindow()) plat::PostMessage(w, plat::WM_CLOSE, 0, 0);
-}
-
-bool GameFrameApp::PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) {
-  if (standalone_) return false;
-  return hall_.PostToHallFrame(message, wparam, lparam);
-}
-
-void GameFrameApp::ClearAutoClose() {
-  if (mainWindow_) mainWindow_->SetAutoClose(false);
-}
-
-bool GameFrameApp::GetWorkArea(IntRect& out) const {
-  plat::ScreenRect r;
-  if (!plat::GetWorkArea(&r)) return false;
-  out.left = r.x;
-  out.top = r.y;
-  out.right = r.x + r.width;
-  out.bottom = r.y + r.height;
-  return true;
-}
-
-bool GameFrameApp::GetWindowRect(IntRect& out) const {
-  if (!mainWindow_) return false;
-  // The window has no frame: its rectangle is its client area's.
-  int x = 0, y = 0;
-  if (!mainWindow_->GetSdlWindow().Position(&x, &y)) return false;
-  out.left = x;
-  out.top = y;
-  out.right = x + mainWindow_->GetClientWidth();
-  out.bottom = y + mainWindow_->GetClientHeight();
-  return true;
-}
-
-void GameFrameApp::SetWindowPos(int x, int y, int width, int height) {
-  if (mainWindow_) mainWindow_->GetSdlWindow().SetBounds(x, y, width, height);
-}
-
-void GameFrameApp::MoveWindow(int x, int y, int width, int height) {
-  if (!mainWindow_) return;
-  mainWindow_->GetSdlWindow().SetBounds(x, y, width, height);
-  plat::PostMessage(mainWindow_->GetSafeHwnd(), plat::WM_PAINT, 0, 0);
-}
-
-void GameFrameApp::MinimizeWindow() {
-  if (mainWindow_) mainWindow_->GetSdlWindow().Minimize();
-}
-
-bool GameFrameApp::GetCursorScreenPos(IntPoint& out) const { return plat::GetCursorScreenPos(&out.x, &out.y); }
-
-bool GameFrameApp::GetCursorClientPos(IntPoint& out) const {
-  IntRect window;
-  if (!GetWindowRect(window) || !GetCursorScreenPos(out)) return false;
-  out.x -= window.left;
-  out.y -= window.top;
-  return true;
-}
-
-void GameFrameApp::FlashMainWindow() {
-  if (mainWindow_) (void)mainWindow_->GetSdlWindow().Flash();
-}
-
-void GameFrameApp::BringMainWindowToFront() {
-  if (mainWindow_) mainWindow_->GetSdlWindow().Raise();
-}
-
 std::string GameFrameApp::GetShopHost() const {
   std::string host = plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "Shop", "", GetGameIniPath()), 259));
   if (host.empty()) host = kDefaultShopHost;
   while (!host.empty() && host.back() == '/') host.pop_back();
   return host;
-}
-
-void GameFrameApp::BeginWaitCursor() {
-  if (waitCursors_++ == 0) (void)plat::Cursors().Apply(plat::Cursors().System(plat::SystemCursor::kWait));
-}
-
-void GameFrameApp::EndWaitCursor() {
-  // The engine's cursor object sets its own again with the next mouse move.
-  if (waitCursors_ > 0 && --waitCursors_ == 0)
-    (void)plat::Cursors().Apply(plat::Cursors().System(plat::SystemCursor::kArrow));
 }
 
 // ---- Start-up and shut-down, in AppStartup ----
@@ -269,3 +169,24 @@ AppExit GameFrameApp::Finish(int loopCode) { return startup_.Finish(loopCode); }
 int GameFrameApp::Relaunch() { return startup_.Relaunch(); }
 int GameFrameApp::RelaunchWithArgs(const std::string& arguments) { return startup_.RelaunchWithArgs(arguments); }
 int GameFrameApp::StartHall() { return startup_.StartHall(); }
+
+// ---- The main window, in AppMainWindow ----
+
+CGameFrameWnd* GameFrameApp::MakeMainWindow() { return new CGameFrameWnd(this); }
+GameFrameView* GameFrameApp::CreateFrameView(int) { return new GameFrameView(this); }
+bool GameFrameApp::CreateMainWindow() { return window_.CreateMainWindow(); }
+uint32_t GameFrameApp::GetMainWindow() const { return window_.GetMainWindow(); }
+void GameFrameApp::PostCloseWindow() { window_.PostCloseWindow(); }
+bool GameFrameApp::PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) { return window_.PostToHall(message, wparam, lparam); }
+void GameFrameApp::ClearAutoClose() { window_.ClearAutoClose(); }
+bool GameFrameApp::GetWorkArea(IntRect& out) const { return window_.GetWorkArea(out); }
+bool GameFrameApp::GetWindowRect(IntRect& out) const { return window_.GetWindowRect(out); }
+void GameFrameApp::SetWindowPos(int x, int y, int width, int height) { window_.SetWindowPos(x, y, width, height); }
+void GameFrameApp::MoveWindow(int x, int y, int width, int height) { window_.MoveWindow(x, y, width, height); }
+void GameFrameApp::MinimizeWindow() { window_.MinimizeWindow(); }
+bool GameFrameApp::GetCursorScreenPos(IntPoint& out) const { return window_.GetCursorScreenPos(out); }
+bool GameFrameApp::GetCursorClientPos(IntPoint& out) const { return window_.GetCursorClientPos(out); }
+void GameFrameApp::FlashMainWindow() { window_.FlashMainWindow(); }
+void GameFrameApp::BringMainWindowToFront() { window_.BringMainWindowToFront(); }
+void GameFrameApp::BeginWaitCursor() { window_.BeginWaitCursor(); }
+void GameFrameApp::EndWaitCursor() { window_.EndWaitCursor(); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "frame/app_match_data.h"
+#include "frame/app_main_window.h"
 #include "frame/app_startup.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
@@ -119,6 +120,7 @@ class AppMessageBoxServices : public MessageBoxServices {
 // data, the replay host, the message boards' services and the records'
 // listener. What it keeps itself is the start-up state and the flags.
 class GameFrameApp : public AppServices, public RootViewHost {
+  friend class AppMainWindow;
   friend class AppStartup;
 
  public:
@@ -472,7 +474,6 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t roomFlagsFromServer_ = 0;
   int exitRequestCount_ = 0;
   uint32_t lastExitRequestTick_ = 0;
-  int waitCursors_ = 0;
   std::string skinIniPath_;
   SkinColours colours_;
   std::string advertText_;
@@ -481,6 +482,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   TableRecords records_;
   AppMatchData match_;
   AppStartup startup_{*this};
+  AppMainWindow window_{*this};
   AppReplayHost replayHost_{*this};
   AppMessageBoxServices boxServices_{*this};
   AppRecordsListener recordsListener_{*this};
