@@ -3,9 +3,9 @@
 // flashing and raising it, the wait cursor, and posts to the hall.
 #include "frame/app_main_window.h"
 
+#include "engine/media/resource_module.h"
 #include "frame/game_frame_app.h"
 #include "frame/game_frame_wnd.h"
-#include "engine/media/resource_module.h"
 #include "platform/cursor.h"
 #include "platform/screen.h"
 #include "platform/ui_loop.h"
@@ -16,8 +16,8 @@ bool AppMainWindow::CreateMainWindow() {
   app_.mainWindow_.reset(app_.MakeMainWindow());
   plat::ScreenRect work;
   if (!plat::GetWorkArea(&work)) work = {0, 0, 1024, 738};
-  if (!app_.mainWindow_->Create(app_.GetGameName().empty() ? app_.gameCode_ : app_.GetGameName(), 0, 0, work.x, work.y, work.width,
-                           work.height)) {
+  if (!app_.mainWindow_->Create(app_.GetGameName().empty() ? app_.gameCode_ : app_.GetGameName(), 0, 0, work.x, work.y,
+                                work.width, work.height)) {
     WriteDailyLog("GameFrameApp: the main window could not be created");
     app_.mainWindow_.reset();
     return false;

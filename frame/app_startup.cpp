@@ -77,8 +77,9 @@ bool AppStartup::ParseCommandLine(const std::string& commandLine) {
   app_.hall_.SetCommandLine(line);
   app_.records_.SetOwnIdentity(line.userId, line.chair, line.tableNumber, line.lookOn);
   // The room's words hold from here until the hall's start data replace them.
-  app_.records_.MutableRoom().SetOptionWords(static_cast<uint32_t>(line.roomFlags), static_cast<uint32_t>(line.roomOptions),
-                                  static_cast<uint32_t>(line.roomOptions3));
+  app_.records_.MutableRoom().SetOptionWords(static_cast<uint32_t>(line.roomFlags),
+                                             static_cast<uint32_t>(line.roomOptions),
+                                             static_cast<uint32_t>(line.roomOptions3));
   app_.records_.SetGameId(line.gameId);
   return true;
 }
@@ -87,8 +88,8 @@ bool AppStartup::InitInstance(const std::string& commandLine) {
   LogInit(kLogName, kLogFlags);
   logOpen_ = true;
   ReadScreenMetrics();
-  WriteDailyLog("GameFrameApp: %s %d.%d started with \"%s\"", app_.gameCode_.c_str(), app_.versionMajor_, app_.versionMinor_,
-                commandLine.c_str());
+  WriteDailyLog("GameFrameApp: %s %d.%d started with \"%s\"", app_.gameCode_.c_str(), app_.versionMajor_,
+                app_.versionMinor_, commandLine.c_str());
   if (!app_.standalone_ && !ParseCommandLine(commandLine)) return false;
   app_.records_.SetChairCount(app_.GetChairCount());
   if (!app_.standalone_) {
@@ -155,9 +156,9 @@ bool AppStartup::ConnectServer() {
     app_.ShowWaitText(text, true);
     app_.Pause(kVersionFailPauseMs);
   } else {
-    std::string text = kind == 1 ? plat::FormatText("无法连接代理服务器【%s】，请检查设置是否正确。",
-                                                    conn->GetProxyHost().c_str())
-                                 : std::string("无法连接游戏服务器，请稍后再试。");
+    std::string text =
+        kind == 1 ? plat::FormatText("无法连接代理服务器【%s】，请检查设置是否正确。", conn->GetProxyHost().c_str())
+                  : std::string("无法连接游戏服务器，请稍后再试。");
     LogPrintf("ConnectServer: %s", text.c_str());
     app_.ShowWaitText(text, true);
     app_.Pause(kConnectFailPauseMs);

@@ -159,7 +159,9 @@ bool GameFrameApp::ConnectServer() { return startup_.ConnectServer(); }
 void GameFrameApp::Pause(uint32_t ms) { startup_.Pause(ms); }
 void GameFrameApp::PresentWaitBox() { startup_.PresentWaitBox(); }
 void GameFrameApp::ShowWaitText(const std::string* text, int on) { startup_.ShowWaitText(text, on); }
-bool GameFrameApp::ShowWaitTextFor(const std::string& text, int seconds) { return startup_.ShowWaitTextFor(text, seconds); }
+bool GameFrameApp::ShowWaitTextFor(const std::string& text, int seconds) {
+  return startup_.ShowWaitTextFor(text, seconds);
+}
 void GameFrameApp::ShowStatusAndClose(const std::string& text) { startup_.ShowStatusAndClose(text); }
 void GameFrameApp::AnnounceWindow(uint32_t window) { startup_.AnnounceWindow(window); }
 void GameFrameApp::SendExitNotice(uint32_t window) { startup_.SendExitNotice(window); }
@@ -177,7 +179,9 @@ GameFrameView* GameFrameApp::CreateFrameView(int) { return new GameFrameView(thi
 bool GameFrameApp::CreateMainWindow() { return window_.CreateMainWindow(); }
 uint32_t GameFrameApp::GetMainWindow() const { return window_.GetMainWindow(); }
 void GameFrameApp::PostCloseWindow() { window_.PostCloseWindow(); }
-bool GameFrameApp::PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) { return window_.PostToHall(message, wparam, lparam); }
+bool GameFrameApp::PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) {
+  return window_.PostToHall(message, wparam, lparam);
+}
 void GameFrameApp::ClearAutoClose() { window_.ClearAutoClose(); }
 bool GameFrameApp::GetWorkArea(IntRect& out) const { return window_.GetWorkArea(out); }
 bool GameFrameApp::GetWindowRect(IntRect& out) const { return window_.GetWindowRect(out); }

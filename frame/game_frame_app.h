@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_match_data.h"
 #include "frame/app_main_window.h"
+#include "frame/app_match_data.h"
 #include "frame/app_startup.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
@@ -115,10 +115,14 @@ class AppMessageBoxServices : public MessageBoxServices {
 // The application is the one object behind the seams that the layers take
 // (AppServices for the transport and the tables, RootViewHost for the root
 // view, and the identity they share), so it declares every operation of
-// those interfaces; most are one line that answers from a collaborator:
-// the hall client (command line, hall link), the table records, the match
-// data, the replay host, the message boards' services and the records'
-// listener. What it keeps itself is the start-up state and the flags.
+// those interfaces, which is why it holds more than a hundred members; most
+// are one line that answers from a collaborator: AppStartup (start-up and
+// shut-down, app_startup.*), AppMainWindow (the main window,
+// app_main_window.*), the hall client (command line, hall link), the table
+// records, the match data, the replay host, the message boards' services
+// and the records' listener. What it keeps itself is the flags, the
+// services of game_frame_services.cpp (entering, boards, pages, the
+// ranking, the notices' hooks) and the state its collaborators read.
 class GameFrameApp : public AppServices, public RootViewHost {
   friend class AppMainWindow;
   friend class AppStartup;
