@@ -33,6 +33,9 @@ class TableRecordsListener {
   virtual bool IsPlayerCardShown(int32_t userId) = 0;
 };
 
+// The class holds more than a hundred members as it is the one keeper of
+// the room's and the table's records: every read and change of a seat, a
+// spectator, the room or the match that a layer makes is one of its operations.
 class TableRecords {
  public:
   static constexpr int kSeats = 8;

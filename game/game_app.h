@@ -43,6 +43,9 @@ class GamePanelHost final : public AppSidePanelHost {
 class GameSidePanel;
 class MjGame;
 
+// The class holds more than a hundred members as it answers four interfaces
+// (the mahjong application, the settings store, the side panel's host, the
+// recharge host) and runs the handlers of the game's own notifications.
 class CGameApp : public MjAppBase, public GameSettingsStore, public GameSideHost, private RechargeHost {
  public:
   static constexpr const char* kGameCode = "vonu";

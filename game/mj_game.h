@@ -52,6 +52,9 @@ class GameButton : public Button {
   int32_t alert = 0;
 };
 
+// The class holds more than a hundred members as the game's table replaces
+// the mahjong table's operations one by one (each one of MjGameBase's) and
+// adds this variant's flower rows, boards and countdown.
 class MjGame : public MjGameBase, private ResultBoardHost {
  public:
   MjGame(MjAppBase* app, MjGameInfoBase* info, RootViewHost* host = nullptr);
