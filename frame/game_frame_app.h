@@ -21,6 +21,7 @@
 #include "frame/app_main_window.h"
 #include "frame/app_match_data.h"
 #include "frame/app_startup.h"
+#include "frame/app_web_pages.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
 #include "frame/platform_helpers.h"
@@ -118,14 +119,16 @@ class AppMessageBoxServices : public MessageBoxServices {
 // those interfaces, which is why it holds more than a hundred members; most
 // are one line that answers from a collaborator: AppStartup (start-up and
 // shut-down, app_startup.*), AppMainWindow (the main window,
-// app_main_window.*), the hall client (command line, hall link), the table
-// records, the match data, the replay host, the message boards' services
-// and the records' listener. What it keeps itself is the flags, the
-// services of game_frame_services.cpp (entering, boards, pages, the
-// ranking, the notices' hooks) and the state its collaborators read.
+// app_main_window.*), AppWebPages (the pages, app_web_pages.*), the hall
+// client (command line, hall link), the table records, the match data, the
+// replay host, the message boards' services and the records' listener.
+// What it keeps itself is the flags, the services of
+// game_frame_services.cpp (entering, boards, the ranking, the notices'
+// hooks) and the state its collaborators read.
 class GameFrameApp : public AppServices, public RootViewHost {
   friend class AppMainWindow;
   friend class AppStartup;
+  friend class AppWebPages;
 
  public:
   GameFrameApp(std::string gameCode, int32_t defaultPort, int versionMajor, int versionMinor);
@@ -487,6 +490,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   AppMatchData match_;
   AppStartup startup_{*this};
   AppMainWindow window_{*this};
+  AppWebPages pages_{*this};
   AppReplayHost replayHost_{*this};
   AppMessageBoxServices boxServices_{*this};
   AppRecordsListener recordsListener_{*this};

@@ -3,11 +3,10 @@
 // the hooks that forward server answers to the root view.
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <thread>
 
 #include "engine/core/engine_log.h"
 #include "engine/widgets/markup_escape.h"
+#include "frame/app_web_pages.h"
 #include "frame/game_frame_app.h"
 #include "frame/game_frame_wnd.h"
 #include "frame/main_game_view.h"
@@ -15,9 +14,7 @@
 #include "platform/record_layout.h"
 #include "net/body_layouts.h"
 #include "platform/ini.h"
-#include "platform/open_link.h"
 #include "platform/text.h"
-#include "platform/window_registry.h"
 
 namespace {
 
@@ -28,26 +25,12 @@ void ShowOnView(GameFrameView* view, void (GameFrameView::*show)()) {
 
 // The pause before the window closes after a refused enter request.
 constexpr uint32_t kEnterFailPauseMs = 2000;
-// The longest address a URL job carries, and how much of it the wait text shows.
-constexpr size_t kMaxUrlJob = 1023;
-constexpr size_t kUrlShownBytes = 32;
-constexpr int kUrlWaitSeconds = 15;
 // The notice line prefix of system notices and its longest line.
 constexpr size_t kNoticeLineMax = 255;
 
 std::string NoticeLine(const std::string& text) {
   std::string line = plat::FormatText(" <z=qz系统通知> <c=255>%s\r\n", EscapeMarkup(text).c_str());
   return plat::GbkCut(line, kNoticeLineMax);
-}
-
-void RunUrlJob(UrlJob* job) {
-  // The address is opened through the link opener's rules (web addresses
-  // and local folders only, no shell); a refusal is not shown.
-  if (!plat::OpenLink(job->url)) WriteDailyLog("GameFrameApp: the address could not be opened");
-  std::unique_ptr<UrlJob> owned(job);
-  if (plat::PostMessage(owned->window, WM_URL_OPENED, reinterpret_cast<intptr_t>(owned.get()), 0,
-                        &plat::DisposeOwned<UrlJob>))
-    owned.release();
 }
 
 // An enter request of either room kind. When it fails, its reason (or the
@@ -196,33 +179,11 @@ void GameFrameApp::AppendChatLine(const std::string& markup) { (void)AppendChatL
 // ---------------------------------------------------------------------------
 // Web pages.
 
-std::string GameFrameApp::UrlWaitText(const std::string& url) {
-  return plat::FormatText("正在打开%s...", plat::GbkCut(url, kUrlShownBytes).c_str());
-}
-
-void GameFrameApp::OpenUrl(const std::string& url, int signFlag) {
-  ShowWaitTextFor(UrlWaitText(url), kUrlWaitSeconds);
-  auto job = std::make_unique<UrlJob>();
-  job->window = GetMainWindow();
-  job->url = plat::GbkCut(BuildSignedUrl(url, signFlag != 0), kMaxUrlJob);
-  // The worker owns the job until the main window frees it.
-  std::thread(RunUrlJob, job.release()).detach();
-}
-
-void GameFrameApp::OnUrlOpened(UrlJob* job) {
-  delete job;
-  ShowWaitText(nullptr, 0);
-}
-
-std::string GameFrameApp::GetAdvertUrl() const {
-  std::string v = plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "WWW3", "", GetGameIniPath()), 259));
-  if (!v.empty()) return v;
-  return plat::FormatText("http://%s/advert/window/%d/cv.htm", records_.Room().AdvertHost().c_str(), GetGameId());
-}
-
-std::string GameFrameApp::GetPayUrl() const {
-  return plat::TrimSpaces(plat::GbkCut(plat::GetPrivateProfileString("ADVERT", "Pay", "", GetGameIniPath()), 259));
-}
+std::string GameFrameApp::UrlWaitText(const std::string& url) { return AppWebPages::UrlWaitText(url); }
+void GameFrameApp::OpenUrl(const std::string& url, int signFlag) { pages_.OpenUrl(url, signFlag); }
+void GameFrameApp::OnUrlOpened(UrlJob* job) { pages_.OnUrlOpened(job); }
+std::string GameFrameApp::GetAdvertUrl() const { return pages_.GetAdvertUrl(); }
+std::string GameFrameApp::GetPayUrl() const { return pages_.GetPayUrl(); }
 
 // ---------------------------------------------------------------------------
 // Ranking.
