@@ -74,6 +74,9 @@ struct HandlerNode {
   EventRecord record;  // targetId, messageId = delivered id, param1, param2
 };
 
+// The class holds more than a hundred members as every engine object's
+// geometry, flags, links and handlers are its own: each object kind derives
+// from it and the modules call these operations directly.
 class GameObject {
  public:
   GameObject();

@@ -126,6 +126,9 @@ struct RichTextClipboard {
   std::function<std::string()> get;
 };
 
+// The pane holds more than a hundred members as it is the engine's one text
+// widget: markup, wrapping, inline objects, links, selection, scroll bars and
+// caret editing, each with the operations the chat, notice and input bars call.
 class RichTextView : public Control {
  public:
   static constexpr int kMaxFaces = 20;
