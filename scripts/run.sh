@@ -15,7 +15,8 @@
 #
 # --autoplay sets the game's test switch [AI] nextReady (each round starts
 # by itself after the result, and auto-play comes on and off) and asks the
-# server for short waits; --rounds N ends the session after N rounds. Every
+# server for short waits and to start the first round once the player has
+# entered; --rounds N ends the session after N rounds. Every
 # other option goes to the test hall (for example --timeout 60, --user 1002,
 # --players 1002:1, --match).
 #
@@ -126,7 +127,7 @@ trap 'exit 143' TERM
 
 server_options=(--key-file "$key" --port 0 --play --replays "$session/replays")
 if [ "$match" = 1 ]; then server_options+=(--match); fi
-if [ "$autoplay" = 1 ]; then server_options+=(--quick); fi
+if [ "$autoplay" = 1 ]; then server_options+=(--quick --start-first); fi
 if [ -n "$rounds" ]; then server_options+=(--rounds "$rounds"); fi
 # The server and the hall get process groups of their own: Ctrl-C reaches
 # this script alone, which ends the session in order (the game, then the

@@ -1,5 +1,5 @@
 // tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR]
-//             [--play [--seed S] [--rounds N] [--quick]] [SCRIPT]
+//             [--play [--seed S] [--rounds N] [--quick] [--start-first]] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
@@ -10,7 +10,9 @@
 // writes every round the player's seat sees as a replay file into DIR.
 // --play seats the player at a played table with three robots (README.md),
 // --seed chooses its shuffle, --rounds ends the server after that many
-// rounds (status 1 when it refused a request), --quick shortens its waits.
+// rounds (status 1 when it refused a request), --quick shortens its waits,
+// --start-first starts the first round once the player has entered, as if
+// the player had pressed start.
 // Every request and every problem is printed; a played table ends with its
 // line of rounds, turns and refusals.
 #include <chrono>
@@ -46,7 +48,7 @@ void OnSignal(int) { g_stop = 1; }
 int Usage(const char* why) {
   std::fprintf(stderr,
                "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND]\n"
-               "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick]] [SCRIPT]\n",
+               "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick] [--start-first]] [SCRIPT]\n",
                why);
   return 2;
 }
@@ -55,7 +57,8 @@ int Usage(const char* why) {
 int main(int argc, char** argv) {
   std::string keyFile, scriptFile, roundFile, replayFolder;
   long port = -1;
-  bool defaults = false, mahjong = false, match = false, play = false, quick = false, seeded = false;
+  bool defaults = false, mahjong = false, match = false, play = false, quick = false, seeded = false,
+       startFirst = false;
   uint64_t seed = 0;
   long rounds = 0;
   for (int i = 1; i < argc; ++i) {
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
       play = true;
     } else if (a == "--quick") {
       quick = true;
+    } else if (a == "--start-first") {
+      startFirst = true;
     } else if (a == "--seed") {
       char* end = nullptr;
       errno = 0;
@@ -101,7 +106,8 @@ int main(int argc, char** argv) {
   }
   if (keyFile.empty()) return Usage("--key-file is required");
   if (port < 0) return Usage("--port is required");
-  if (!play && (seeded || rounds || quick)) return Usage("--seed, --rounds and --quick need --play");
+  if (!play && (seeded || rounds || quick || startFirst))
+    return Usage("--seed, --rounds, --quick and --start-first need --play");
   if (play && !roundFile.empty()) return Usage("--play and --round exclude each other");
   tsv::Bytes table;
   std::string why;
@@ -155,6 +161,7 @@ int main(int argc, char** argv) {
     if (!seeded) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     config.seed = seed;
     config.quick = quick;
+    config.startFirst = startFirst;
     played = std::make_unique<tsv::PlayedTable>(config);
     played->Install(server);
   }

@@ -46,6 +46,9 @@ constexpr int32_t kQuickThrowWait = 5, kQuickClaimWait = 3, kQuickEntrustWait = 
 constexpr int64_t kDealMs = 6000;
 // How long past the client's clock the server waits before its time-out.
 constexpr int64_t kGraceMs = 1500, kQuickGraceMs = 800;
+// The client lays out the table it entered before the first round starts
+// by itself.
+constexpr int64_t kFirstStartMs = 1000;
 
 Notice Fields(const std::string& name, const MjFields& f) {
   Notice n;
@@ -74,6 +77,10 @@ std::vector<Notice> MjTable::RobotsReady() const {
   for (int32_t c = 0; c < 4; ++c)
     if (IsRobot(c)) out.push_back(ChairNotice(kReadyCode, c));
   return out;
+}
+
+void MjTable::PlayerEntered(int64_t now) {
+  if (config_.startFirst && round_ == 0 && phase_ == Phase::kIdle) firstStartAt_ = now + kFirstStartMs;
 }
 
 std::vector<std::string> MjTable::TakeRefusals() {
@@ -165,6 +172,10 @@ Bytes MjTable::AllHands() const {
 
 void MjTable::StartRound(int64_t now, TableOutput* out) {
   ++round_;
+  firstStartAt_ = 0;
+  windowFrom_ = -1;
+  windowTile_ = kNoTile;
+  drawForestalled_ = false;
   if (config_.wall.empty() || !wall_.Lay(config_.wall, config_.dice)) wall_.Lay(random_);
   for (Seat& s : seats_) {
     const int32_t silver = s.silver, points = s.points;
@@ -288,6 +299,7 @@ void MjTable::EndRound(int32_t winner, int32_t discarder, TileId tile, bool robb
 }
 
 void MjTable::BeginTurn(int32_t chair, int64_t now) {
+  if (chair == player_) drawForestalled_ = false;
   phase_ = Phase::kTurn;
   current_ = chair;
   gangApproved_ = false;
@@ -296,9 +308,12 @@ void MjTable::BeginTurn(int32_t chair, int64_t now) {
 
 void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out) {
   if (wall_.Left() == 0) {
+    // The wall is used up: the player's draw, if it was the player's, finds nothing.
+    drawForestalled_ = chair == player_;
     EndRound(-1, -1, kNoTile, false, out);
     return;
   }
+  if (chair == player_) drawForestalled_ = false;
   phase_ = Phase::kDraw;
   current_ = chair;
   dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + claimWait_ * 1000 + Grace();
@@ -536,6 +551,8 @@ void MjTable::GrantClaim(int32_t chair, int64_t now, TableOutput* out) {
     if (s.held) out->notices.push_back(Notice{kNoteTimeout, Bytes()});
     return;
   }
+  // The player, next to draw after this discard, may have sent its draw.
+  if (phase_ == Phase::kClaims && NextSeat(windowFrom_) == player_) drawForestalled_ = true;
   const int32_t from = windowFrom_;
   const TileId tile = windowTile_;
   if (s.decision == Decision::kHu) {
@@ -603,7 +620,9 @@ void MjTable::CompleteAddedGang(int64_t now, TableOutput* out, Answer* reply) {
 
 void MjTable::Tick(int64_t now, TableOutput* out) {
   switch (phase_) {
-    case Phase::kIdle: return;
+    case Phase::kIdle:
+      if (firstStartAt_ > 0 && now >= firstStartAt_) StartRound(now, out);
+      return;
     case Phase::kClaims:
     case Phase::kRobGang: {
       Seat& p = seats_[Index(player_)];
@@ -735,8 +754,9 @@ bool MjTable::OnRequest(const Request& r, int64_t now, Answer* out, TableOutput*
   }
   if (v.chair != player_)
     return Refuse(name, "the chair " + std::to_string(v.chair) + " is not the player's", RefusalCode(r.id), out);
-  if (phase_ == Phase::kIdle) return Refuse(name, "no round is being played", RefusalCode(r.id), out);
   const std::vector<int32_t>& w = v.words;
+  if (phase_ == Phase::kIdle && !CrossedTheResult(r.id, w))
+    return Refuse(name, "no round is being played", RefusalCode(r.id), out);
   switch (r.id) {
     case kReqThrow: OnThrow(v.tiles, r, now, out, more); break;
     case kReqCatch: {
@@ -749,7 +769,14 @@ bool MjTable::OnRequest(const Request& r, int64_t now, Answer* out, TableOutput*
         Resolve(now, more);
       }
       if (phase_ != Phase::kDraw || current_ != player_) {
-        Refuse(name, "it is not the player's draw", kCodeNoTile, out);
+        if (drawForestalled_) {
+          // Another seat's claim took the discard first: no tile, and
+          // nothing wrong done.
+          drawForestalled_ = false;
+          out->code = kCodeNoTile;
+        } else {
+          Refuse(name, "it is not the player's draw", kCodeNoTile, out);
+        }
         break;
       }
       WallDraw d;
@@ -791,6 +818,23 @@ bool MjTable::OnRequest(const Request& r, int64_t now, Answer* out, TableOutput*
     default: return false;
   }
   return true;
+}
+
+bool MjTable::CrossedTheResult(int32_t id, const std::vector<int32_t>& w) const {
+  bool onDiscard = false;
+  switch (id) {
+    case kReqCatch: return drawForestalled_;
+    case kReqGuo:
+    case kReqPengAnnounce:
+    case kReqChiAnnounce:
+    case kReqPeng:
+    case kReqChi:
+    case kReqGangExposed: onDiscard = true; break;
+    case kReqGangAnnounce: onDiscard = w[9] == kGangOnDiscard; break;
+    case kReqHu: onDiscard = w[6] != kHuSelfDrawn; break;
+    default: break;
+  }
+  return onDiscard && windowFrom_ >= 0 && w[4] == windowFrom_ && w[5] == windowTile_;
 }
 
 void MjTable::OnThrow(const std::vector<int32_t>& tiles, const Request&, int64_t now, Answer* out, TableOutput* more) {

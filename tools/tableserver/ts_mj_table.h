@@ -64,6 +64,9 @@ struct TableConfig {
   std::vector<TileId> wall;
   std::array<int32_t, 4> dice{};
   int32_t firstBanker = 0;  // the banker of the first round
+  // The first round starts by itself once the player has entered, as if
+  // the player had pressed start (the later ones start on its ready).
+  bool startFirst = false;
   AiWeights weights;
 };
 
@@ -85,6 +88,9 @@ class MjTable {
   int32_t PlayerChair() const { return player_; }
   // The notices that show the robots ready (after the enter and a result).
   std::vector<Notice> RobotsReady() const;
+  // The player has entered the table: with startFirst, the first round
+  // starts a moment later (by Tick), unless the player's ready comes first.
+  void PlayerEntered(int64_t nowMs);
 
   // A request of the player. True when the table answers it (out filled:
   // code, body, pushes); false for requests it leaves to other answers.
@@ -156,6 +162,10 @@ class MjTable {
   // The code a request not legal now is refused with.
   static int32_t RefusalCode(int32_t requestId);
   int64_t Grace() const;
+  // A pass or claim on the window whose close ended the round, or the
+  // draw that such a close forestalled: sent before the player heard the
+  // result, so not refused.
+  bool CrossedTheResult(int32_t requestId, const std::vector<int32_t>& words) const;
 
   // The round.
   void StartRound(int64_t now, TableOutput* out);
@@ -210,6 +220,11 @@ class MjTable {
   TileId windowTile_ = kNoTile;
   int32_t granted_ = -1;  // a player's held claim that won, waiting for its repeat
   bool gangApproved_ = false;  // the player's announced added gang may complete
+  // Another seat's claim took the discard the player was to draw after:
+  // the player's draw, sent as its clock closed the window, may still come.
+  bool drawForestalled_ = false;
+  // When the first round starts by itself (0: not waiting for it).
+  int64_t firstStartAt_ = 0;
   // When the current act is due: a robot's act, or the player's time-out.
   int64_t dueAt_ = 0;
   int32_t throwWait_ = 0, claimWait_ = 0, entrustWait_ = 0;

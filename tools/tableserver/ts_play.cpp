@@ -63,7 +63,10 @@ bool PlayedTable::Respond(const Request& r, Answer* out) {
       out->body = TableRecordBody(table_.RestoreRecord(NowMs()));
       return true;
     }
-    if (!table_.InRound()) table_.SeatPlayer(chair, static_cast<int32_t>(WordAt(r.body, kEnterUserAt)));
+    if (!table_.InRound()) {
+      table_.SeatPlayer(chair, static_cast<int32_t>(WordAt(r.body, kEnterUserAt)));
+      table_.PlayerEntered(NowMs());
+    }
     out->code = kEnterSeated;
     out->body = SeatUpdateBody({});
     out->pushes = table_.RobotsReady();

@@ -641,3 +641,131 @@ TEST_F(OwnPlay, TheFourthTileIsAddedToTheOwnPeng) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first round starts by itself a moment after the player entered when
+// the table is told so, and only the first: the next one waits for the
+// player's ready. A ready that comes first starts the round once.
+TEST(PlayedTable, TheFirstRoundStartsByItselfOnceThePlayerEnteredWhenToldSo) {
+  for (bool startFirst : {false, true}) {
+    TableConfig c = Quick(2);
+    c.startFirst = startFirst;
+    Driver d(c);
+    d.Table().SeatPlayer(1, kUser);
+    d.Table().PlayerEntered(d.Now());
+    d.Run(5000);
+    ASSERT_EQ(d.Count(kNoteRoundStart), startFirst ? 1u : 0u) << startFirst;
+    if (!startFirst) continue;
+    ASSERT_TRUE(d.PlayRound(30 * 60 * 1000));
+    d.Run(5000);
+    EXPECT_EQ(d.Count(kNoteRoundStart), 1u) << "the second round waits for the ready";
+    EXPECT_EQ(d.Ready().code, 10);
+    EXPECT_EQ(d.Count(kNoteRoundStart), 2u);
+    EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+  }
+  TableConfig c = Quick(2);
+  c.startFirst = true;
+  Driver d(c);
+  d.Table().SeatPlayer(1, kUser);
+  d.Table().PlayerEntered(d.Now());
+  ASSERT_EQ(d.Ready().code, 10);
+  d.Run(5000);
+  EXPECT_EQ(d.Count(kNoteRoundStart), 1u) << "the ready started it";
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
+// The banker (chair 1, just before the player at chair 0) throws its lone
+// dragon; chair 3 wins on it or pengs it; the player may peng it too.
+Scenario DragonDiscard(bool chair3Wins, bool playerPengs = false) {
+  Tiles t;
+  Scenario s;
+  s.banker = 1;
+  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+  s.hands[3] = chair3Wins ? t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37})
+                          : t.Of({37, 37, 1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15});
+  s.hands[0] = playerPengs ? t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19})
+                          : t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});  // claims nothing of it
+  s.hands[2] = t.Of(kNothing);
+  return s;
+}
+
+TileId AwaitDiscard(Driver& d) {
+  for (int i = 0; i < 1000 && !d.Last(222170); ++i) d.Run(kStepMs);
+  return d.Last(222170) ? Word(d.Last(222170)->body, 84) : kNoTile;
+}
+
+struct RaceCase {
+  const char* name;
+  bool chair3Wins;
+  int32_t notice;  // what chair 3's claim makes
+};
+
+class DrawRace : public ::testing::TestWithParam<RaceCase> {};
+
+// The player, next to draw, draws as soon as the discard comes (it claims
+// nothing of it) while chair 3 is still deciding: chair 3's claim takes the
+// tile, and the draw, which crossed it, gets no tile and is not refused. A
+// draw after that is out of turn and refused.
+TEST_P(DrawRace, ADrawThatAClaimForestalledIsNotRefused) {
+  const RaceCase& c = GetParam();
+  Driver d(ScenarioTable(DragonDiscard(c.chair3Wins)), 0);
+  d.Table().SeatPlayer(0, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  ASSERT_NE(AwaitDiscard(d), kNoTile);
+  EXPECT_EQ(d.Send(229000, Body(96, 0, {})).code, 229101);
+  const Notice* claim = d.Last(c.notice);
+  ASSERT_NE(claim, nullptr) << c.name;
+  EXPECT_EQ(Word(claim->body, c.chair3Wins ? 536 : 12), 3) << c.name;
+  EXPECT_EQ(d.Table().Refused(), 0) << c.name << "\n" << d.Refusals();
+  EXPECT_EQ(d.Send(229000, Body(96, 0, {})).code, 229101);
+  EXPECT_EQ(d.Table().Refused(), 1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawRace,
+                         ::testing::Values(RaceCase{"a win on the discard", true, kNoteRoundResult},
+                                           RaceCase{"a peng of the discard", false, 229185}));
+
+// A robot won on the discard while the player still held its chance to
+// claim it: what the player sent on that discard before it heard the
+// result changes nothing and is not refused; the same requests on another
+// tile, and acts that name no window, still are.
+TEST(PlayedTable, RequestsThatCrossedTheResultAreNotRefused) {
+  const Scenario s = DragonDiscard(true, true);
+  Driver d(ScenarioTable(s), 0);
+  d.Table().SeatPlayer(0, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  const TileId tile = AwaitDiscard(d);
+  ASSERT_NE(tile, kNoTile);
+  ASSERT_EQ(Word(d.Last(222170)->body, 24) & kClaimPeng, kClaimPeng);
+  d.Run(1000);
+  ASSERT_NE(d.Last(kNoteRoundResult), nullptr);
+  ASSERT_EQ(Word(d.Last(kNoteRoundResult)->body, 536), 3);
+  const TileId other = s.hands[0][2];
+  const struct {
+    const char* name;
+    int32_t id;
+    Bytes body;
+    int32_t code;
+    bool refused;
+  } kCases[] = {
+      {"the pass on the won discard", 229005, Body(40, 0, {{16, 1}, {20, tile}}), 10, false},
+      {"a peng of it", 229025, Body(64, 0, {{16, 1}, {20, tile}, {24, s.hands[0][0]}, {28, s.hands[0][1]}}), 210050,
+       false},
+      {"a win on it", 229080, Body(48, 0, {{16, 1}, {20, tile}, {24, 1}}), 210050, false},
+      {"the draw it forestalled", 229000, Body(96, 0, {}), 229101, false},
+      {"a second draw", 229000, Body(96, 0, {}), 229101, true},
+      {"a pass on another tile", 229005, Body(40, 0, {{16, 1}, {20, other}}), 10100, true},
+      {"a pass naming another discarder", 229005, Body(40, 0, {{16, 2}, {20, tile}}), 10100, true},
+      {"a self-drawn win", 229080, Body(48, 0, {{16, 0}, {20, other}, {24, 2}}), 10100, true},
+      {"a discard", 222080, ThrowBody(0, other), 229450, true},
+  };
+  int32_t refused = d.Table().Refused();
+  for (const auto& c : kCases) {
+    EXPECT_EQ(d.Send(c.id, c.body).code, c.code) << c.name;
+    if (c.refused) ++refused;
+    EXPECT_EQ(d.Table().Refused(), refused) << c.name << "\n" << d.Refusals();
+  }
+}
+
+}  // namespace
