@@ -250,7 +250,7 @@ TEST_F(RunScript, AutoplayAndRoundsReachTheSessionsIniAndThePlayedTable) {
   ASSERT_NO_FATAL_FAILURE(Run({"--autoplay", "--rounds", "7", "--timeout", "1"}));
   EXPECT_EQ(WaitExit(30000), 1) << Output();
   const std::string args = testenv::ReadFile(fake + "/server.args");
-  for (const char* option : {"--play", "--quick", "--rounds 7", "--replays "})
+  for (const char* option : {"--play", "--quick", "--start-first", "--rounds 7", "--replays "})
     EXPECT_NE(args.find(option), std::string::npos) << option << " in " << args;
   EXPECT_NE(args.find(fake + "/session/replays"), std::string::npos) << args;
   plat::IniFile ini;
