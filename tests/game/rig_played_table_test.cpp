@@ -92,6 +92,27 @@ TEST(RigPlayedTable, TheProgramPlaysAWholeRoundWithThreeRobotsOnAutoPlay) {
   played.Stop();
 }
 
+// A table told to start the first round by itself: the program enters,
+// nobody clicks start, and the round comes, dealt and shown, with no ready
+// sent and nothing refused.
+TEST(RigPlayedTable, TheFirstRoundComesWithNoClickWhenTheTableStartsIt) {
+  tsv::TableConfig config = QuickTable(20261228);
+  config.startFirst = true;
+  tsv::PlayedTable played(config);
+  RigOptions o = FourSeats();
+  o.onServer = [&](tsv::TableServer& server) { played.Install(server); };
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  bool inRound = false;
+  ASSERT_TRUE(rig.WaitUntil([&] {
+    played.WithTable([&](const tsv::MjTable& t) { inRound = t.InRound(); });
+    return inRound && rig.App().IsEntered();
+  })) << Refusals(played, rig) << rig.Log();
+  for (const tsv::Request& r : rig.Server().Requests()) EXPECT_NE(r.id, 201160) << "no ready was sent";
+  EXPECT_EQ(played.Refused(), 0) << Refusals(played, rig);
+  played.Stop();
+}
+
 // The player's program ends in the middle of the round; the table waits
 // for its seat. Started again, it enters the table and is answered with
 // the table record of the round as it stands: the own hand, every seat's
