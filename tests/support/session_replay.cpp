@@ -17,6 +17,19 @@
 namespace sessionreplay {
 namespace {
 
+// The same table, its clock within a second: the viewer's clock ticks from
+// when the viewer set it, the live one from when the live table did, so a
+// tick may fall on either side of a notification.
+bool SameTable(const std::string& shown, const std::string& live) {
+  static const std::string kSeconds = "clock seconds=";
+  const size_t a = shown.find(kSeconds), b = live.find(kSeconds);
+  if (a == std::string::npos || b == std::string::npos) return shown == live;
+  const size_t aEnd = shown.find(' ', a + kSeconds.size()), bEnd = live.find(' ', b + kSeconds.size());
+  if (aEnd == std::string::npos || bEnd == std::string::npos) return shown == live;
+  const int sa = std::atoi(shown.c_str() + a + kSeconds.size()), sb = std::atoi(live.c_str() + b + kSeconds.size());
+  return std::abs(sa - sb) <= 1 && shown.compare(0, a, live, 0, b) == 0 && shown.substr(aEnd) == live.substr(bEnd);
+}
+
 // A chair laid out a flower: +12 the chair.
 constexpr int32_t kFlowerNotice = 229210;
 constexpr size_t kFlowerChairAt = 12;
@@ -127,7 +140,8 @@ void ExpectReplayShowsLive(const LiveRound& round, int32_t ownChair, const std::
     tablehash::Options options;
     options.clock = i > 0;
     const std::string shown = tablehash::TableText(table, options);
-    if (!live[k].ownFlower && !live[k].ownRelay && shown != (i > 0 ? live[k].table : live[k].clockless) && differing++ < 3) {
+    if (!live[k].ownFlower && !live[k].ownRelay && !SameTable(shown, i > 0 ? live[k].table : live[k].clockless) &&
+        differing++ < 3) {
       ADD_FAILURE() << "record " << i << ", notification " << k << " (" << live[k].code << ")\nviewer:\n"
                     << shown << "live:\n"
                     << (i > 0 ? live[k].table : live[k].clockless);
