@@ -9,23 +9,14 @@
 #include "frame/match_replay.h"
 #include "net/server_notify_sink.h"
 
-namespace {
-
-const uint8_t* Body(const EventRecord& r) { return reinterpret_cast<const uint8_t*>(r.param1); }
-size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(r.param2) : 0; }
-
-}  // namespace
-
 int MainGameView::OnEvent(const EventRecord& r) {
-  const uint8_t* body = Body(r);
-  const size_t n = Length(r);
   switch (r.messageId) {
-    case EV_TABLE_211920:
-      // The hook runs only for a body whose text at offset 32 is not empty.
-      if (body && n > kNotify211920TextOffset && body[kNotify211920TextOffset] != 0) OnNotify211920(body, n);
+    case TableNoticeRelay::kId:
+      if (const notify_layout::Notice* notice = TableNoticeRelay::Param1(r); notice && !notice->text.empty())
+        OnNotify211920(*notice);
       break;
-    case EV_RELAY_CHARACTER:
-      OnCharacterChanged(body, n);
+    case CharacterChangeRelay::kId:
+      if (const table_layout::PlayerChange* change = CharacterChangeRelay::Param1(r)) OnCharacterChanged(*change);
       break;
     case LotteryStateRelay::kId:
       if (const notify_layout::LotteryNotice* notice = LotteryStateRelay::Param1(r)) OnNotify214100(*notice);
@@ -36,14 +27,15 @@ int MainGameView::OnEvent(const EventRecord& r) {
     case LotteryResultRelay::kId:
       if (const notify_layout::LotteryNotice* notice = LotteryResultRelay::Param1(r)) OnNotify214102(*notice);
       break;
-    case EV_RELAY_214103:
-      OnNotify214103(body, n);
+    case LotteryBroadcastRelay::kId:
+      if (const notify_layout::LotteryBroadcastNotice* notice = LotteryBroadcastRelay::Param1(r))
+        OnNotify214103(*notice);
       break;
-    case EV_RELAY_ERROR_TEXT:
-      OnServerErrorText(body, n);
+    case ServerErrorTextRelay::kId:
+      if (const notify_layout::ServerTextNotice* notice = ServerErrorTextRelay::Param1(r)) OnServerErrorText(*notice);
       break;
-    case EV_RELAY_214110:
-      OnNotify214110(body, n);
+    case TaskAwardRelay::kId:
+      if (const notify_layout::TaskAwardNotice* notice = TaskAwardRelay::Param1(r)) OnNotify214110(*notice);
       break;
     case MG_IDLE_START_TIMEOUT:
       idleAction_ = 0;

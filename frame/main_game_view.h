@@ -10,9 +10,10 @@
 #include "engine/core/rect_scene.h"
 #include "frame/root_view_host.h"
 #include "net/body_layouts.h"
+#include "net/table_bodies.h"
 
 // The view's own event; the notifications that the sink relays to it are
-// the sink's (net/server_notify_sink.h: param1 the body, param2 its length).
+// the sink's (net/server_notify_sink.h: param1 the record it decoded).
 enum MainGameEvent : int32_t {
   MG_IDLE_START_TIMEOUT = 80000103,  // the idle-start delay ended: the player is removed from the table
 };
@@ -20,8 +21,6 @@ enum MainGameEvent : int32_t {
 // Room options bits 6 and 7 together: the room removes a player who does not
 // start in time.
 constexpr uint32_t kIdleStartRoomBits = 0x40 | 0x80;
-// Offset of the text in the 211920 body.
-constexpr size_t kNotify211920TextOffset = 32;
 
 class MainGameView : public RectScene {
  public:
@@ -47,16 +46,16 @@ class MainGameView : public RectScene {
   virtual void ClaimAllowance(int32_t kind, int32_t value);
   virtual void ClaimAllowance2(int32_t kind, int32_t value);
   virtual void ClaimSilverReward(int32_t value);
-  // Hooks of the relayed notifications (bodies borrowed for the call).
-  virtual void OnNotify211920(const uint8_t* body, size_t length) {}
-  virtual void OnCharacterChanged(const uint8_t* body, size_t length) {}
-  // The lottery's three notices, decoded by the sink.
+  // Hooks of the relayed notifications, with the records the sink decoded
+  // (borrowed for the call). 211920's runs only when its text is not empty.
+  virtual void OnNotify211920(const notify_layout::Notice& notice) {}
+  virtual void OnCharacterChanged(const table_layout::PlayerChange& change) {}
   virtual void OnNotify214100(const notify_layout::LotteryNotice& notice) {}
   virtual void OnNotify214101(const notify_layout::LotteryNotice& notice) {}
   virtual void OnNotify214102(const notify_layout::LotteryNotice& notice) {}
-  virtual void OnNotify214103(const uint8_t* body, size_t length) {}
-  virtual void OnServerErrorText(const uint8_t* body, size_t length) {}
-  virtual void OnNotify214110(const uint8_t* body, size_t length) {}
+  virtual void OnNotify214103(const notify_layout::LotteryBroadcastNotice& notice) {}
+  virtual void OnServerErrorText(const notify_layout::ServerTextNotice& notice) {}
+  virtual void OnNotify214110(const notify_layout::TaskAwardNotice& notice) {}
 
   int64_t GetIdleActionId() const { return idleAction_; }
   int GetIdleSeconds() const { return idleSeconds_; }

@@ -14,12 +14,6 @@ EventPayload PayloadOfEvent(int32_t eventId) {
     case SideNoticeText::kId:
     case EV_SIDE_ADVERT_TEXT:
       return EventPayload::kText;
-    // The bodies the sink relays as they came (the lottery's three it lends
-    // decoded).
-    case EV_SIDE_CHAT_201210: case EV_SIDE_CHAT_211200: case EV_RELAY_211900: case EV_TABLE_211920:
-    case EV_RELAY_CHARACTER: case EV_RELAY_MEMBER: case EV_RELAY_214103: case EV_RELAY_ERROR_TEXT:
-    case EV_RELAY_214110:
-      return EventPayload::kBody;
     default:
       return EventPayload::kNone;
   }
@@ -29,8 +23,6 @@ size_t PayloadSizeOfEvent(const EventRecord& r) {
   switch (PayloadOfEvent(r.messageId)) {
     case EventPayload::kText:
       return r.param1 ? std::strlen(reinterpret_cast<const char*>(r.param1)) : 0;
-    case EventPayload::kBody:
-      return r.param1 && r.param2 > 0 ? static_cast<size_t>(r.param2) : 0;
     case EventPayload::kNone:
       break;
   }

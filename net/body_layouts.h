@@ -4,6 +4,7 @@
 // game dispatchers describe theirs the same way.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/record_layout.h"
 
@@ -319,4 +320,70 @@ constexpr auto kLotteryResult = layout::Make<LN>(
     48, I32(0, &LN::userId), I32(4, &LN::kind), I32(8, &LN::amount), I32(12, &LN::drawsRemaining),
     I32(16, &LN::drawsToday), I32(20, &LN::roundsPlayed), I32(24, &LN::roundsPerDraw), I32(28, &LN::drawsPerDay),
     Text(32, 16, &LN::prizeText), Tail(48, kServerTextMax, &LN::text));
+
+// The most bytes a chat line's text is read to (a member's line may be 250).
+constexpr uint32_t kChatTextMax = 256;
+
+// 201210: another player's chat line.
+struct PlayerChatNotice {
+  int32_t senderId = 0;
+  std::string text;
+};
+constexpr auto kPlayerChat = layout::Make<PlayerChatNotice>(48, I32(0, &PlayerChatNotice::senderId),
+                                                            Tail(48, kChatTextMax, &PlayerChatNotice::text));
+
+// 211200: a typed chat line, the server's own text or a user's line.
+struct ChatMessageNotice {
+  int32_t senderId = 0;
+  int32_t type = 0;
+  std::string text;
+};
+// The line types of 211200 the side panel writes.
+constexpr int32_t kChatSystemText = 2;  // the server's own text, as it is
+constexpr int32_t kChatUserLine = 8;    // a user's line under the user's name
+constexpr auto kChatMessage =
+    layout::Make<ChatMessageNotice>(36, I32(0, &ChatMessageNotice::senderId), I32(8, &ChatMessageNotice::type),
+                                    Tail(36, kChatTextMax, &ChatMessageNotice::text));
+
+// 211900: the members' amulet, points given back to the players of the
+// table: one user id and one amount per chair, for every chair a table may
+// have.
+constexpr uint32_t kAmuletChairs = kMaxChair + 1;
+struct AmuletSkillNotice {
+  int32_t flags = 0;  // bit 0: amulet lines follow
+  std::vector<int32_t> userIds;
+  std::vector<int32_t> points;
+};
+constexpr auto kAmuletSkill = layout::Make<AmuletSkillNotice>(
+    36 + 4 * kAmuletChairs, I32(0, &AmuletSkillNotice::flags), layout::I32s(4, kAmuletChairs, &AmuletSkillNotice::userIds),
+    layout::I32s(36, kAmuletChairs, &AmuletSkillNotice::points));
+
+// 211920: the table view's notice, its text from 32 (a shorter body has
+// none).
+constexpr auto kTableNotice = layout::Make<Notice>(0, Tail(32, kServerTextMax, &Notice::text));
+
+// 214103: a broadcast; kind 1 is the lottery's.
+constexpr int32_t kLotteryBroadcastKind = 1;
+struct LotteryBroadcastNotice {
+  int32_t kind = 0;
+  std::string sender;
+  std::string message;
+};
+constexpr auto kLotteryBroadcast = layout::Make<LotteryBroadcastNotice>(
+    52, I32(16, &LotteryBroadcastNotice::kind), Text(20, 32, &LotteryBroadcastNotice::sender),
+    Tail(52, kServerTextMax, &LotteryBroadcastNotice::message));
+
+// 60031 sent on its own: the server's error text from 16.
+struct ServerTextNotice {
+  std::string text;
+};
+constexpr auto kServerText = layout::Make<ServerTextNotice>(16, Tail(16, kServerTextMax, &ServerTextNotice::text));
+
+// 214110: a task's award; status 0 is a failure, told with the text.
+struct TaskAwardNotice {
+  std::string text;
+  int32_t status = 0;
+};
+constexpr auto kTaskAward =
+    layout::Make<TaskAwardNotice>(36, Text(8, 24, &TaskAwardNotice::text), I32(32, &TaskAwardNotice::status));
 }  // namespace notify_layout

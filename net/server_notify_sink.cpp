@@ -25,17 +25,6 @@ void ServerNotifySink::Board(const std::string& text, int seconds, uint32_t flag
   if (app_->HasMainWindow()) app_->ShowMessageBoard(text, seconds, flags, picture);
 }
 
-void ServerNotifySink::Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n) {
-  // Parameter 2 carries the body's length so the view can check what it reads.
-  app_->SendViewEvent(view, eventId, reinterpret_cast<intptr_t>(b), static_cast<intptr_t>(n));
-}
-
-int ServerNotifySink::RelayBoth(int32_t eventId, const uint8_t* b, size_t n) {
-  Relay(AppView::kTable, eventId, b, n);
-  Relay(AppView::kSide, eventId, b, n);
-  return 1;
-}
-
 bool ServerNotifySink::SeatChangesApply() const {
   return !app_->IsEntered() || (app_->GetRoomOptions() & room_bits::kSeatChangesWhileEntered);
 }
@@ -59,6 +48,13 @@ struct CodeMinimum {
 const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_PLAYER_CALL, notify_layout::kPlayerCall.size},
     {NOTIFY_ADVERT_TEXT, notify_layout::kAdvertText.size},
+    {NOTIFY_CHAT_MESSAGE, notify_layout::kPlayerChat.size},
+    {NOTIFY_CHAT_MESSAGE2, notify_layout::kChatMessage.size},
+    {NOTIFY_211900, notify_layout::kAmuletSkill.size},
+    {NOTIFY_211920, notify_layout::kTableNotice.size},
+    {NOTIFY_LOTTERY_BROADCAST, notify_layout::kLotteryBroadcast.size},
+    {RESULT_ERROR_TEXT, notify_layout::kServerText.size},
+    {NOTIFY_TASK_AWARD_FAILED, notify_layout::kTaskAward.size},
     {NOTIFY_PLAYER_VALUES, notify_layout::kPlayerValuesHead.size},
     {NOTIFY_EXIT_REQUEST_ASK, table_layout::kLeaveRequest.size},
     {NOTIFY_EXIT_REQUEST_ANSWER, notify_layout::kExitAnswer.size},
@@ -195,7 +191,9 @@ int ServerNotifySink::OnAdvertText(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnChatMessage(const uint8_t* b, size_t n) {
-  Relay(AppView::kSide, EV_SIDE_CHAT_201210, b, n);
+  notify_layout::PlayerChatNotice chat;
+  if (!Read(NOTIFY_CHAT_MESSAGE, notify_layout::kPlayerChat, b, n, chat)) return 0;
+  Relay<PlayerChatRelay>(AppView::kSide, &chat);
   return 1;
 }
 
@@ -329,7 +327,9 @@ int ServerNotifySink::OnServerMessage(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnChatMessage2(const uint8_t* b, size_t n) {
-  Relay(AppView::kSide, EV_SIDE_CHAT_211200, b, n);
+  notify_layout::ChatMessageNotice chat;
+  if (!Read(NOTIFY_CHAT_MESSAGE2, notify_layout::kChatMessage, b, n, chat)) return 0;
+  Relay<ChatMessageRelay>(AppView::kSide, &chat);
   return 1;
 }
 
@@ -354,8 +354,10 @@ int ServerNotifySink::OnIdleRounds(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::Relay211900(const uint8_t* b, size_t n) {
-  Relay(AppView::kSide, EV_RELAY_211900, b, n);
-  Relay(AppView::kTable, EV_RELAY_211900, b, n);
+  notify_layout::AmuletSkillNotice amulet;
+  if (!Read(NOTIFY_211900, notify_layout::kAmuletSkill, b, n, amulet)) return 0;
+  Relay<AmuletSkillRelay>(AppView::kSide, &amulet);
+  Relay<AmuletSkillRelay>(AppView::kTable, &amulet);
   return 1;
 }
 
@@ -367,7 +369,9 @@ int ServerNotifySink::OnHook211910(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
-  Relay(AppView::kTable, EV_TABLE_211920, b, n);
+  notify_layout::Notice notice;
+  if (!Read(NOTIFY_211920, notify_layout::kTableNotice, b, n, notice)) return 0;
+  Relay<TableNoticeRelay>(AppView::kTable, &notice);
   return 1;
 }
 
@@ -619,12 +623,12 @@ int ServerNotifySink::OnHook211700(const uint8_t* b, size_t n) {
 int ServerNotifySink::Relay211430(const uint8_t* b, size_t n) {
   table_layout::PlayerChange change;
   if (!Read(NOTIFY_CHARACTER_CHANGE, table_layout::kPlayerChange, b, n, change)) return 0;
-  return app_->SetPlayerCharacter(change) ? RelayBoth(EV_RELAY_CHARACTER, b, n) : 0;
+  return app_->SetPlayerCharacter(change) ? RelayBoth<CharacterChangeRelay>(&change) : 0;
 }
 int ServerNotifySink::Relay211440(const uint8_t* b, size_t n) {
   table_layout::PlayerChange change;
   if (!Read(NOTIFY_MEMBER_FLAG, table_layout::kPlayerChange, b, n, change)) return 0;
-  return app_->SetPlayerFlagBit0(change) ? RelayBoth(EV_RELAY_MEMBER, b, n) : 0;
+  return app_->SetPlayerFlagBit0(change) ? RelayBoth<MemberFlagRelay>(&change) : 0;
 }
 int ServerNotifySink::Relay214100(const uint8_t* b, size_t n) {
   notify_layout::LotteryNotice notice;
@@ -641,7 +645,19 @@ int ServerNotifySink::Relay214102(const uint8_t* b, size_t n) {
   if (!Read(NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult, b, n, notice)) return 0;
   return RelayBoth<LotteryResultRelay>(&notice);
 }
-int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214103, b, n); }
-int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_ERROR_TEXT, b, n); }
-int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) { return RelayBoth(EV_RELAY_214110, b, n); }
+int ServerNotifySink::Relay214103(const uint8_t* b, size_t n) {
+  notify_layout::LotteryBroadcastNotice broadcast;
+  if (!Read(NOTIFY_LOTTERY_BROADCAST, notify_layout::kLotteryBroadcast, b, n, broadcast)) return 0;
+  return RelayBoth<LotteryBroadcastRelay>(&broadcast);
+}
+int ServerNotifySink::RelayErrorText(const uint8_t* b, size_t n) {
+  notify_layout::ServerTextNotice error;
+  if (!Read(RESULT_ERROR_TEXT, notify_layout::kServerText, b, n, error)) return 0;
+  return RelayBoth<ServerErrorTextRelay>(&error);
+}
+int ServerNotifySink::Relay214110(const uint8_t* b, size_t n) {
+  notify_layout::TaskAwardNotice award;
+  if (!Read(NOTIFY_TASK_AWARD_FAILED, notify_layout::kTaskAward, b, n, award)) return 0;
+  return RelayBoth<TaskAwardRelay>(&award);
+}
 

@@ -17,31 +17,41 @@
 #include "engine/core/engine_log.h"
 #include "engine/core/event_params.h"
 #include "net/app_services.h"
+#include "net/body_layouts.h"
 #include "net/game_server_connection.h"
 #include "net/notify_codes.h"
+#include "net/table_bodies.h"
 
 // Events the sink sends to the views.
 enum : int32_t {
   EV_SIDE_MATCH_REFRESH = 80000026,
   EV_MATCH_STATE_VALUE = 80000028,
-  EV_SIDE_CHAT_201210 = 80000058,
-  EV_SIDE_CHAT_211200 = 80000059,
   EV_SIDE_ADVERT_TEXT = 80000060,  // param1: new char[] text the view frees
-  EV_RELAY_211900 = 80000061,
-  EV_TABLE_211920 = 80000063,
-  EV_RELAY_CHARACTER = 80000064,
-  EV_RELAY_MEMBER = 80000065,
-  EV_RELAY_214103 = 80000069,
-  EV_RELAY_ERROR_TEXT = 80000070,
-  EV_RELAY_214110 = 80000071,
 };
 
-// The lottery's state (214100), its update (214101) and a draw's result
-// (214102), decoded by the sink, to the table and side views; param1 the
-// notice (borrowed).
+// The notifications the sink decodes and lends to the views as records
+// (param1, borrowed for the call; param2 0).
+// 201210, another player's chat line, and 211200, a typed chat line, to the
+// side view.
+using PlayerChatRelay = EventDef<80000058, const notify_layout::PlayerChatNotice*>;
+using ChatMessageRelay = EventDef<80000059, const notify_layout::ChatMessageNotice*>;
+// 211900, the members' amulet, to the side view, then the table view.
+using AmuletSkillRelay = EventDef<80000061, const notify_layout::AmuletSkillNotice*>;
+// 211920, the table view's notice, to the table view.
+using TableNoticeRelay = EventDef<80000063, const notify_layout::Notice*>;
+// 211430 and 211440, a character change and a member flag the application
+// took, to the table view, then the side view.
+using CharacterChangeRelay = EventDef<80000064, const table_layout::PlayerChange*>;
+using MemberFlagRelay = EventDef<80000065, const table_layout::PlayerChange*>;
+// The lottery's state (214100), its update (214101), a draw's result
+// (214102) and a broadcast (214103), the server's error text sent on its own
+// (60031) and a task's award (214110), to the table view, then the side view.
 using LotteryStateRelay = EventDef<80000066, const notify_layout::LotteryNotice*>;
 using LotteryUpdateRelay = EventDef<80000067, const notify_layout::LotteryNotice*>;
 using LotteryResultRelay = EventDef<80000068, const notify_layout::LotteryNotice*>;
+using LotteryBroadcastRelay = EventDef<80000069, const notify_layout::LotteryBroadcastNotice*>;
+using ServerErrorTextRelay = EventDef<80000070, const notify_layout::ServerTextNotice*>;
+using TaskAwardRelay = EventDef<80000071, const notify_layout::TaskAwardNotice*>;
 
 // The hall message that relays 211025 to the hall window: (main window, word).
 constexpr uint32_t kHallRelayMessage = 0x9107;
@@ -84,11 +94,11 @@ class ServerNotifySink {
   virtual int OnChatMessage2(const uint8_t* b, size_t n);
   virtual int OnMatchFinished(const uint8_t* b, size_t n);
   virtual int OnIdleRounds(const uint8_t* b, size_t n);
-  // 211900: relayed to the side and table views (80000061).
+  // 211900: relayed to the side and table views.
   virtual int Relay211900(const uint8_t* b, size_t n);
   // 211910: the seat names.
   virtual int OnHook211910(const uint8_t* b, size_t n);
-  // 211920: relayed to the table view (80000063).
+  // 211920: relayed to the table view.
   virtual int Relay211920(const uint8_t* b, size_t n);
   virtual int OnPlayerSeated(const uint8_t* b, size_t n);
   virtual int OnPlayerLeft(const uint8_t* b, size_t n);
@@ -130,8 +140,7 @@ class ServerNotifySink {
   virtual int Relay211430(const uint8_t* b, size_t n);
   virtual int Relay211440(const uint8_t* b, size_t n);
   // 214100-214103, 60031 (an error text) and 214110: the allowance and
-  // activity answers, relayed to the table and side views (80000066-80000071);
-  // the lottery's three decoded first.
+  // activity answers, relayed to the table and side views.
   virtual int Relay214100(const uint8_t* b, size_t n);
   virtual int Relay214101(const uint8_t* b, size_t n);
   virtual int Relay214102(const uint8_t* b, size_t n);
@@ -162,14 +171,16 @@ class ServerNotifySink {
     return static_cast<bool>(r);
   }
   void Board(const std::string& text, int seconds, uint32_t flags = 1, const std::string& picture = "");
-  // The event to the table view, then to the side view; 1 (handled).
-  int RelayBoth(int32_t eventId, const uint8_t* b, size_t n);
-  void Relay(AppView view, int32_t eventId, const uint8_t* b, size_t n);
+  // A decoded record lent to one view for the call.
+  template <class Def>
+  void Relay(AppView view, const typename Def::Param1Type record) {
+    app_->SendViewEvent(view, Def::kId, event_params::ToParam(record), 0);
+  }
   // A decoded record lent to the table view, then to the side view; 1.
   template <class Def>
   int RelayBoth(const typename Def::Param1Type record) {
-    app_->SendViewEvent(AppView::kTable, Def::kId, event_params::ToParam(record), 0);
-    app_->SendViewEvent(AppView::kSide, Def::kId, event_params::ToParam(record), 0);
+    Relay<Def>(AppView::kTable, record);
+    Relay<Def>(AppView::kSide, record);
     return 1;
   }
   // Whether a seat change applies now (not yet entered, or room option bit 12).

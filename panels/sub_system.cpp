@@ -1,10 +1,8 @@
 #include "panels/sub_system.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/core/canvas_object.h"
-#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
 #include "engine/widgets/button.h"
@@ -370,24 +368,8 @@ void SubSystem::Notice(const std::string& markup) { Host()->AppendChatLine(marku
 
 namespace {
 
-const uint8_t* Body(const EventRecord& r) { return reinterpret_cast<const uint8_t*>(r.param1); }
-size_t Length(const EventRecord& r) { return r.param2 > 0 ? static_cast<size_t>(r.param2) : 0; }
 const char* Text(intptr_t p) { return p ? reinterpret_cast<const char*>(p) : ""; }
 const char* Text(const char* p) { return p ? p : ""; }
-
-// Reads a notice's body through its layout; a body the layout refuses is
-// logged and dropped.
-template <class L, class R>
-bool ReadNotice(const L& layout, const uint8_t* body, size_t length, const char* code, R& out) {
-  const layout::Result read = layout.Read(body, length, out);
-  if (!read) WriteDropRunLog(std::atoi(code), "side panel: a %s body dropped: %s", code, read.Reason().c_str());
-  return static_cast<bool>(read);
-}
-// The same for a body the sink relays (param1 the body, param2 its length).
-template <class L, class R>
-bool ReadNotice(const L& layout, const EventRecord& r, const char* code, R& out) {
-  return ReadNotice(layout, Body(r), Length(r), code, out);
-}
 
 }  // namespace
 
@@ -444,11 +426,11 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case SideChatLine::kId:
       if (ChatBox* box = FindChatBox()) box->AppendText(Text(SideChatLine::Param1(record)));
       break;
-    case EV_SIDE_CHAT_201210:
-      if (PlayerChatNotice n; ReadNotice(side_notice::kPlayerChat, record, "201210", n)) OnPlayerChat(n);
+    case PlayerChatRelay::kId:
+      if (const PlayerChatNotice* n = PlayerChatRelay::Param1(record)) OnPlayerChat(*n);
       break;
-    case EV_SIDE_CHAT_211200:
-      if (ChatMessageNotice n; ReadNotice(side_notice::kChatMessage, record, "211200", n)) OnChatMessage(n);
+    case ChatMessageRelay::kId:
+      if (const ChatMessageNotice* n = ChatMessageRelay::Param1(record)) OnChatMessage(*n);
       break;
     case EV_SIDE_ADVERT_TEXT: {
       char* text = reinterpret_cast<char*>(p1);
@@ -457,8 +439,8 @@ int SubSystem::OnEvent(const EventRecord& record) {
       delete[] text;
       break;
     }
-    case EV_RELAY_211900:
-      if (AmuletSkillNotice n; ReadNotice(side_notice::kAmuletSkill, record, "211900", n)) OnAmuletSkill(n);
+    case AmuletSkillRelay::kId:
+      if (const AmuletSkillNotice* n = AmuletSkillRelay::Param1(record)) OnAmuletSkill(*n);
       break;
     case SeatNamesRelay::kId: OnSeatNamesHook(); break;
     case LotteryStateRelay::kId:
@@ -470,14 +452,14 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case LotteryResultRelay::kId:
       if (const LotteryNotice* n = LotteryResultRelay::Param1(record)) OnLotteryResult(*n);
       break;
-    case EV_RELAY_214103:
-      if (LotteryBroadcastNotice n; ReadNotice(side_notice::kLotteryBroadcast, record, "214103", n)) OnLotteryBroadcast(n);
+    case LotteryBroadcastRelay::kId:
+      if (const LotteryBroadcastNotice* n = LotteryBroadcastRelay::Param1(record)) OnLotteryBroadcast(*n);
       break;
-    case EV_RELAY_ERROR_TEXT:
-      if (ServerTextNotice n; ReadNotice(side_notice::kServerText, record, "60031", n)) OnServerText(n);
+    case ServerErrorTextRelay::kId:
+      if (const ServerTextNotice* n = ServerErrorTextRelay::Param1(record)) OnServerText(*n);
       break;
-    case EV_RELAY_214110:
-      if (TaskAwardNotice n; ReadNotice(side_notice::kTaskAward, record, "214110", n)) OnTaskAwardFailed(n);
+    case TaskAwardRelay::kId:
+      if (const TaskAwardNotice* n = TaskAwardRelay::Param1(record)) OnTaskAwardFailed(*n);
       break;
     case SideNoticeText::kId: AppendChatLine(Text(SideNoticeText::Param1(record))); break;
     case EmoticonLeftPick::kId:

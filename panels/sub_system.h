@@ -10,14 +10,12 @@
 // factories, the heights, the layout and the handlers one by one, so every
 // operation is virtual. Bars are found by object name, never kept.
 //
-// Ownership of what events carry: a record or a notification body in param1
-// is borrowed for the call (param2 holds a body's length); a body is read
-// once through its layout (side_notices.h) and its handler takes the
-// record, and one its layout refuses is logged and dropped. The text of
-// 80000060 is a new char[] copy and that of 80000076 an event block
-// (NewEventBlock), both freed by the panel after use, also when their bar is
-// missing; the texts of 80000057, 80000072 and 80000078 are borrowed (the
-// sender frees them after the synchronous call).
+// Ownership of what events carry: a record in param1 is borrowed for the
+// call (the notifications come decoded by the sink, side_notices.h). The
+// text of 80000060 is a new char[] copy and that of 80000076 an event block
+// (NewEventBlock), both freed by the panel after use, also when their bar
+// is missing; the texts of 80000057, 80000072 and 80000078 are borrowed
+// (the sender frees them after the synchronous call).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -18,7 +18,6 @@
 #include "frame/hall_records.h"
 #include "frame/match_records.h"
 #include "game/game_records.h"
-#include "panels/side_notices.h"
 #include "frame/web_link.h"
 #include "fuzz/views/views_codes.h"
 #include "mahjong/mj_notify_base.h"
@@ -614,14 +613,14 @@ void ViewsSeeds() {
   };
   const tsv::Head bob{1002, 101, 3, 1};
   // Chat lines and notices of the side panel.
-  const std::string typed = AsText(side_notice::kChatMessage.Write(
-      {.senderId = 1003, .type = kChatUserLine, .text = "<c=255>typed line\n"}));
-  const std::string system = AsText(side_notice::kChatMessage.Write({.type = kChatSystemText, .text = "<c=255>server line\n"}));
-  AmuletSkillNotice amulet{.flags = 1, .userIds = {1001, 1002}, .points = {12}};
+  const std::string typed = AsText(notify_layout::kChatMessage.Write(
+      {.senderId = 1003, .type = notify_layout::kChatUserLine, .text = "<c=255>typed line\n"}));
+  const std::string system = AsText(notify_layout::kChatMessage.Write({.type = notify_layout::kChatSystemText, .text = "<c=255>server line\n"}));
+  notify_layout::AmuletSkillNotice amulet{.flags = 1, .userIds = {1001, 1002}, .points = {12}};
   const Bytes chat = run({{201210, tsv::ChatBody(bob, "machine", "<c=255>hello <z=tiles> #1234")},
                           {211200, typed},
                           {211200, system},
-                          {211900, AsText(side_notice::kAmuletSkill.Write(amulet))}});
+                          {211900, AsText(notify_layout::kAmuletSkill.Write(amulet))}});
   // The boards of the root view, one text twice, and a leave request.
   const std::string message = AsText(notify_layout::kTextAt8.Write({"server message"}));
   Bytes hours = notify_layout::kOpenHours.Write({.count = 1});

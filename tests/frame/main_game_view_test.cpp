@@ -88,39 +88,45 @@ class HookedTable : public MainGameView {
  public:
   using MainGameView::MainGameView;
   std::vector<std::string> hooks;
-  void OnNotify211920(const uint8_t*, size_t n) override { hooks.push_back("211920:" + std::to_string(n)); }
-  void OnCharacterChanged(const uint8_t*, size_t) override { hooks.push_back("character"); }
+  void OnNotify211920(const notify_layout::Notice& n) override { hooks.push_back("211920:" + n.text); }
+  void OnCharacterChanged(const table_layout::PlayerChange& c) override {
+    hooks.push_back("character:" + std::to_string(c.value));
+  }
   void OnNotify214100(const notify_layout::LotteryNotice& n) override { hooks.push_back("214100:" + n.text); }
   void OnNotify214101(const notify_layout::LotteryNotice& n) override { hooks.push_back("214101:" + n.text); }
   void OnNotify214102(const notify_layout::LotteryNotice& n) override { hooks.push_back("214102:" + n.text); }
-  void OnNotify214103(const uint8_t*, size_t) override { hooks.push_back("214103"); }
-  void OnServerErrorText(const uint8_t*, size_t) override { hooks.push_back("error"); }
-  void OnNotify214110(const uint8_t*, size_t) override { hooks.push_back("214110"); }
+  void OnNotify214103(const notify_layout::LotteryBroadcastNotice& n) override { hooks.push_back("214103:" + n.message); }
+  void OnServerErrorText(const notify_layout::ServerTextNotice& n) override { hooks.push_back("error:" + n.text); }
+  void OnNotify214110(const notify_layout::TaskAwardNotice& n) override { hooks.push_back("214110:" + n.text); }
 };
 
 }  // namespace
 
 TEST(MainGameHooks, RelayedNotificationsReachTheirHooks) {
   HookedTable table;
-  uint8_t body[64] = {};
-  auto send = [&](int32_t id, size_t n) {
-    return table.OnEvent(MakeEvent(0, id, reinterpret_cast<intptr_t>(body), static_cast<intptr_t>(n)));
-  };
-  // An empty text at offset 32, or a body too short to hold one, calls nothing.
-  EXPECT_EQ(send(EV_TABLE_211920, sizeof body), 1);
-  body[32] = 'x';
-  EXPECT_EQ(send(EV_TABLE_211920, 32), 1);
+  // The 211920 hook runs only for a notice with a text.
+  const notify_layout::Notice empty, notice{"code"};
+  EXPECT_EQ(table.OnEvent(TableNoticeRelay::Make(0, &empty)), 1);
   EXPECT_TRUE(table.hooks.empty());
-  send(EV_TABLE_211920, sizeof body);
-  for (int32_t id : {EV_RELAY_CHARACTER, EV_RELAY_214103, EV_RELAY_ERROR_TEXT, EV_RELAY_214110}) send(id, sizeof body);
-  // The lottery's notices come decoded.
+  const table_layout::PlayerChange change{.value = 6};
   const notify_layout::LotteryNotice state{.text = "s"}, update{.text = "u"}, result{.text = "r"};
-  table.OnEvent(LotteryStateRelay::Make(0, &state));
-  table.OnEvent(LotteryUpdateRelay::Make(0, &update));
-  table.OnEvent(LotteryResultRelay::Make(0, &result));
-  const std::vector<std::string> expected = {"211920:64", "character", "214103",   "error",
-                                             "214110",    "214100:s",  "214101:u", "214102:r"};
+  const notify_layout::LotteryBroadcastNotice broadcast{.message = "b"};
+  const notify_layout::ServerTextNotice error{.text = "e"};
+  const notify_layout::TaskAwardNotice award{.text = "t"};
+  const EventRecord events[] = {
+      TableNoticeRelay::Make(0, &notice),       CharacterChangeRelay::Make(0, &change),
+      LotteryStateRelay::Make(0, &state),       LotteryUpdateRelay::Make(0, &update),
+      LotteryResultRelay::Make(0, &result),     LotteryBroadcastRelay::Make(0, &broadcast),
+      ServerErrorTextRelay::Make(0, &error),    TaskAwardRelay::Make(0, &award),
+  };
+  for (const EventRecord& e : events) EXPECT_EQ(table.OnEvent(e), 1) << e.messageId;
+  const std::vector<std::string> expected = {"211920:code", "character:6", "214100:s", "214101:u",
+                                             "214102:r",    "214103:b",    "error:e",  "214110:t"};
   EXPECT_EQ(table.hooks, expected);
+  // An event without its record calls nothing.
+  table.hooks.clear();
+  for (const EventRecord& e : events) table.OnEvent(MakeEvent(0, e.messageId));
+  EXPECT_TRUE(table.hooks.empty());
   // Every event answers 1, also one the base does not know.
   EXPECT_EQ(table.OnEvent(MakeEvent(0, 12345)), 1);
 }

@@ -110,7 +110,7 @@ TEST(AppRig, APushedNotificationReachesTheSidePanel) {
   from.chair = 1;
   ASSERT_TRUE(rig.Deliver(201210, tsv::ChatBody(from, "machine", apprig::Gbk("南风的话"))));
   EXPECT_NE(rig.ChatText().find("南风说: 南风的话"), std::string::npos) << rig.ChatText();
-  EXPECT_NE(rig.Log().find("SubSystem event 80000058 (128 bytes)"), std::string::npos) << rig.Log();
+  EXPECT_NE(rig.Log().find("SubSystem event 80000058"), std::string::npos) << rig.Log();
 }
 
 }  // namespace

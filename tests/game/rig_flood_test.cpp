@@ -22,7 +22,6 @@
 #include "net/delivery_queue.h"
 #include "panels/chat_box.h"
 #include "panels/input_bar.h"
-#include "panels/side_notices.h"
 #include "engine/widgets/rich_text_edit.h"
 #include "tests/game/flood_bodies.h"
 #include "tests/support/app_rig.h"

@@ -49,8 +49,10 @@ class VonuProcess : public vonutest::ProcessTest {
 TEST_F(VonuProcess, TheMainRoadFromTheHallToTheTableAndBack) {
   tsv::StartupDefaults d;
   d.runningCode = 10;  // no game runs: closing leaves the table
-  // After the enter reply the server pushes a chat notification (201210).
-  Begin(HallScript{}, d, "reply 200110 210200 push=201210:0102030405060708\n");
+  // After the enter reply the server pushes a chat notification (201210):
+  // a sender, the line "hi" at 48.
+  const std::string chat = "01020304" + std::string(2 * 44, '0') + "686900";
+  Begin(HallScript{}, d, "reply 200110 210200 push=201210:" + chat + "\n");
   Launch({"--frames", "400"});
   ASSERT_TRUE(hall->WaitUntil([&] { return !hall->ExitNotices().empty(); }, 20000)) << Log();
   EXPECT_EQ(WaitExit(10000), 0);
@@ -73,7 +75,8 @@ TEST_F(VonuProcess, TheMainRoadFromTheHallToTheTableAndBack) {
 
   std::string log = Log();
   EXPECT_NE(log.find("MainGame scene start"), std::string::npos);
-  EXPECT_NE(log.find("SubSystem event 80000058 (8 bytes)"), std::string::npos) << log;
+  EXPECT_NE(log.find("SubSystem event 80000058"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ServerNotifySink: notification 201210 dropped"), std::string::npos) << log;
   // Every picture the program asked for on its way was in the skin.
   const std::string run = testenv::ReadFile(home + "/GameRun.log");
   EXPECT_NE(run.find("GameCore Start"), std::string::npos);

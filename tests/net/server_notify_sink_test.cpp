@@ -5,6 +5,7 @@
 #include <array>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "platform/text.h"
@@ -115,9 +116,12 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   bool SendViewEvent(AppView v, int32_t id, intptr_t p1, intptr_t p2) override {
     const char* names[] = {"side", "table", "root"};
     events.push_back(std::string(names[static_cast<int>(v)]) + ":" + std::to_string(id));
+    if (viewed) viewed(MakeEvent(0, id, p1, p2));
     if (id == EV_SIDE_ADVERT_TEXT) delete[] reinterpret_cast<char*>(p1);  // the view frees the copy
     return true;
   }
+  // What a view sees of each event, while the sink's call lasts.
+  std::function<void(const EventRecord&)> viewed;
   FrameViewOps* GetFrameView() override { return this; }
   // The root view.
   void PlaySound(const std::string& name) override { Hook("Sound:" + name); }
@@ -180,9 +184,9 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
     std::vector<std::string> events, hooks;
   };
   const Case cases[] = {
-      {201210, Body(8), {"side:80000058"}, {}},
-      {211200, Body(8), {"side:80000059"}, {}},
-      {211900, Body(8), {"side:80000061", "table:80000061"}, {}},
+      {201210, Body(48), {"side:80000058"}, {}},
+      {211200, Body(36), {"side:80000059"}, {}},
+      {211900, Body(68), {"side:80000061", "table:80000061"}, {}},
       {211920, Body(8), {"table:80000063"}, {}},
       {214100, Body(40), {"table:80000066", "side:80000066"}, {}},
       {214101, Body(24), {"table:80000067", "side:80000067"}, {}},
@@ -190,9 +194,9 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
       {214100, Body(39), {}, {}},  // the lottery's notices one byte short
       {214101, Body(23), {}, {}},
       {214102, Body(47), {}, {}},
-      {214103, Body(8), {"table:80000069", "side:80000069"}, {}},
-      {60031, Body(8), {"table:80000070", "side:80000070"}, {}},
-      {214110, Body(8), {"table:80000071", "side:80000071"}, {}},
+      {214103, Body(52), {"table:80000069", "side:80000069"}, {}},
+      {60031, Body(16), {"table:80000070", "side:80000070"}, {}},
+      {214110, Body(36), {"table:80000071", "side:80000071"}, {}},
       {211242, Body(12, {{8, 3}}), {"table:80000028", "side:80000028"}, {}},
       {211430, Body(12), {"table:80000064", "side:80000064"}, {"SetPlayerCharacter"}},
       {211440, Body(12), {"table:80000065", "side:80000065"}, {"SetPlayerFlagBit0"}},
@@ -260,6 +264,67 @@ TEST_F(SinkTest, RootHooksTakeDecodedRecordsAndRefuseShortBodies) {
     app.hooks.clear();
     Send(c.code, std::vector<uint8_t>(c.body.begin(), c.body.begin() + static_cast<ptrdiff_t>(c.fixed - 1)));
     EXPECT_TRUE(app.hooks.empty()) << c.code;
+  }
+}
+
+// The notices the views take come as the records of their bodies, lent
+// for the call: each view sees the fields at their places, and a body one
+// byte short of its layout's fixed part reaches no view.
+TEST_F(SinkTest, NoticesReachTheViewsAsTheRecordsOfTheirBodies) {
+  std::vector<std::string> seen;
+  app.viewed = [&](const EventRecord& r) {
+    std::string what;
+    if (const auto* c = PlayerChatRelay::Param1(r); r.messageId == PlayerChatRelay::kId && c)
+      what = "chat:" + std::to_string(c->senderId) + ":" + c->text;
+    if (const auto* c = ChatMessageRelay::Param1(r); r.messageId == ChatMessageRelay::kId && c)
+      what = "line:" + std::to_string(c->senderId) + ":" + std::to_string(c->type) + ":" + c->text;
+    if (const auto* a = AmuletSkillRelay::Param1(r); r.messageId == AmuletSkillRelay::kId && a)
+      what = "amulet:" + std::to_string(a->flags) + ":" + std::to_string(a->userIds.at(7)) + ":" +
+             std::to_string(a->points.at(7));
+    if (const auto* t = TableNoticeRelay::Param1(r); r.messageId == TableNoticeRelay::kId && t)
+      what = "table:" + t->text;
+    if (const auto* c = CharacterChangeRelay::Param1(r); r.messageId == CharacterChangeRelay::kId && c)
+      what = "character:" + std::to_string(c->userId) + ":" + std::to_string(c->value);
+    if (const auto* c = MemberFlagRelay::Param1(r); r.messageId == MemberFlagRelay::kId && c)
+      what = "member:" + std::to_string(c->userId) + ":" + std::to_string(c->value);
+    if (const auto* b = LotteryBroadcastRelay::Param1(r); r.messageId == LotteryBroadcastRelay::kId && b)
+      what = "broadcast:" + std::to_string(b->kind) + ":" + b->sender + ":" + b->message;
+    if (const auto* e = ServerErrorTextRelay::Param1(r); r.messageId == ServerErrorTextRelay::kId && e)
+      what = "error:" + e->text;
+    if (const auto* t = TaskAwardRelay::Param1(r); r.messageId == TaskAwardRelay::kId && t)
+      what = "task:" + t->text + ":" + std::to_string(t->status);
+    EXPECT_EQ(r.param2, 0) << r.messageId;
+    seen.push_back(what);
+  };
+  auto texts = [](std::vector<uint8_t> b, std::initializer_list<std::pair<size_t, std::string>> at) {
+    for (const auto& [offset, t] : at) PutText(b, offset, t);
+    return b;
+  };
+  struct Case {
+    int32_t code;
+    size_t fixed;  // the layout's fixed part
+    std::vector<uint8_t> body;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {201210, 48, texts(Body(54, {{0, 8}}), {{48, "hello"}}), {"chat:8:hello"}},
+      {211200, 36, texts(Body(42, {{0, 8}, {8, 2}}), {{36, "line"}}), {"line:8:2:line"}},
+      {211900, 68, Body(68, {{0, 1}, {32, 18}, {64, 40}}), {"amulet:1:18:40", "amulet:1:18:40"}},
+      {211920, 0, texts(Body(40), {{32, "code"}}), {"table:code"}},
+      {211430, 12, Body(12, {{0, 8}, {4, 2}, {8, 6}}), {"character:8:6", "character:8:6"}},
+      {211440, 12, Body(12, {{0, 8}, {4, 2}, {8, 1}}), {"member:8:1", "member:8:1"}},
+      {214103, 52, texts(Body(60, {{16, 1}}), {{20, "hall"}, {52, "win"}}), {"broadcast:1:hall:win", "broadcast:1:hall:win"}},
+      {60031, 16, texts(Body(24), {{16, "busy"}}), {"error:busy", "error:busy"}},
+      {214110, 36, texts(Body(36, {{32, 0}}), {{8, "late"}}), {"task:late:0", "task:late:0"}},
+  };
+  for (const Case& c : cases) {
+    seen.clear();
+    Send(c.code, c.body);
+    EXPECT_EQ(seen, c.seen) << c.code;
+    if (c.fixed == 0) continue;
+    seen.clear();
+    Send(c.code, std::vector<uint8_t>(c.body.begin(), c.body.begin() + static_cast<long>(c.fixed) - 1));
+    EXPECT_TRUE(seen.empty()) << c.code;
   }
 }
 

@@ -10,7 +10,6 @@
 #include "net/body_layouts.h"
 #include "panels/safe_box.h"
 #include "panels/side_panel_host.h"
-#include "panels/side_notices.h"
 
 namespace {
 
@@ -53,106 +52,6 @@ TEST(PanelRecords, SafeBoxReplies) {
   code.userId = 7;
   code.challenge = 0x12345678;
   CheckBothWays(kProtectCodeRecord, code, Golden(kProtectCodeRecordSize, {{0, 7}, {4, 0x12345678}}));
-}
-
-// A notice whose last text runs to the end of the body: the record is
-// written as the golden body exactly (the text and its terminator after
-// the fixed part), the golden body reads back as the record, and one byte
-// less than the fixed part is refused.
-template <class L, class R>
-void CheckNotice(const L& layout, const R& record, const std::vector<uint8_t>& golden) {
-  EXPECT_EQ(layout.Write(record), golden);
-  R read{};
-  ASSERT_TRUE(layout.Read(golden.data(), golden.size(), read));
-  EXPECT_EQ(layout.Write(read), golden);
-  R untouched{};
-  EXPECT_FALSE(layout.Read(golden.data(), layout.size - 1, untouched));
-}
-
-TEST(PanelRecords, ChatNotices) {
-  PlayerChatNotice chat;
-  chat.senderId = 1002;
-  chat.text = "hello";
-  CheckNotice(side_notice::kPlayerChat, chat, Golden(54, {{0, 1002}}, {{48, "hello"}}));
-
-  ChatMessageNotice line;
-  line.senderId = -3;
-  line.type = kChatUserLine;
-  line.text = "line\n";
-  CheckNotice(side_notice::kChatMessage, line, Golden(42, {{0, -3}, {8, 8}}, {{36, "line\n"}}));
-  ChatMessageNotice read;
-  ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(42, {{0, -3}, {8, 8}}, {{36, "line\n"}}), read));
-  EXPECT_EQ(read.senderId, -3);
-  EXPECT_EQ(read.type, kChatUserLine);
-  EXPECT_EQ(read.text, "line\n");
-  // A body of the fixed part alone has an empty text.
-  ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(36, {{8, 2}}), read));
-  EXPECT_EQ(read.type, kChatSystemText);
-  EXPECT_EQ(read.text, "");
-}
-
-TEST(PanelRecords, AChatLinesTextIsReadToTheBodysEndButNoFurtherThanItsBound) {
-  // A member's line of 250 bytes comes whole; a longer text is cut at a
-  // character's boundary within 256 bytes.
-  std::string member, hostile;
-  for (int i = 0; i < 125; ++i) member += "\xC4\xE3";  // 你
-  hostile = "a" + std::string(100000, '\xB0');
-  struct Case {
-    const char* name;
-    std::string text;
-    size_t read;
-  } cases[] = {{"a member's line", member, 250}, {"a flood", hostile, side_notice::kChatTextMax - 1}};
-  for (const Case& c : cases) {
-    PlayerChatNotice chat;
-    ASSERT_TRUE(side_notice::kPlayerChat.Read(Golden(48 + c.text.size(), {{0, 1}}, {{48, c.text}}), chat)) << c.name;
-    EXPECT_EQ(chat.text, c.text.substr(0, c.read)) << c.name;
-    ChatMessageNotice line;
-    ASSERT_TRUE(side_notice::kChatMessage.Read(Golden(36 + c.text.size(), {{8, 8}}, {{36, c.text}}), line)) << c.name;
-    EXPECT_EQ(line.text, c.text.substr(0, c.read)) << c.name;
-  }
-  // Any other server text has its own stated bound.
-  ServerTextNotice server;
-  ASSERT_TRUE(side_notice::kServerText.Read(Golden(16 + 10000, {}, {{16, std::string(10000, 'x')}}), server));
-  EXPECT_EQ(server.text.size(), side_notice::kTextMax);
-}
-
-TEST(PanelRecords, AmuletSkill) {
-  AmuletSkillNotice amulet;
-  amulet.flags = 1;
-  amulet.userIds = {11, 12, 13, 14, 15, 16, 17, 18};
-  amulet.points = {0, 40, 0, 0, 0, 0, 0, -8};
-  CheckBothWays(side_notice::kAmuletSkill, amulet,
-                Golden(68, {{0, 1}, {4, 11}, {8, 12}, {12, 13}, {16, 14}, {20, 15}, {24, 16}, {28, 17}, {32, 18},
-                            {40, 40}, {64, -8}}));
-  AmuletSkillNotice read;
-  ASSERT_TRUE(side_notice::kAmuletSkill.Read(Golden(68, {{8, 12}, {40, 40}}), read));
-  ASSERT_EQ(read.userIds.size(), kAmuletChairs);
-  ASSERT_EQ(read.points.size(), kAmuletChairs);
-  EXPECT_EQ(read.userIds[1], 12);
-  EXPECT_EQ(read.points[1], 40);
-}
-
-TEST(PanelRecords, LotteryBroadcast) {
-  LotteryBroadcastNotice broadcast;
-  broadcast.kind = kLotteryBroadcastKind;
-  broadcast.sender = "hall";
-  broadcast.message = "win";
-  CheckNotice(side_notice::kLotteryBroadcast, broadcast, Golden(56, {{16, 1}}, {{20, "hall"}, {52, "win"}}));
-}
-
-TEST(PanelRecords, ServerAndTaskTexts) {
-  ServerTextNotice server;
-  server.text = "busy";
-  CheckNotice(side_notice::kServerText, server, Golden(21, {}, {{16, "busy"}}));
-
-  TaskAwardNotice task;
-  task.text = "late";
-  task.status = 0;
-  CheckBothWays(side_notice::kTaskAward, task, Golden(36, {}, {{8, "late"}}));
-  TaskAwardNotice read;
-  ASSERT_TRUE(side_notice::kTaskAward.Read(Golden(36, {{32, 1}}, {{8, "late"}}), read));
-  EXPECT_EQ(read.text, "late");
-  EXPECT_EQ(read.status, 1);
 }
 
 TEST(PanelRecords, KeptRankingEntryWhole) {

@@ -148,21 +148,15 @@ TEST_F(SideFixture, ServerTextsKeepTheirLinksAndClicksStayGuarded) {
   Make();
   ChatBox* box = panel->FindChatBox();
   ASSERT_NE(box, nullptr);
-  auto send = [&](int32_t event, std::vector<uint8_t> body) {
-    panel->OnEvent(MakeEvent(panel->GetId(), event, reinterpret_cast<intptr_t>(body.data()),
-                             static_cast<intptr_t>(body.size())));
-  };
-  auto text = [](size_t n, size_t at, const std::string& t, std::initializer_list<std::pair<size_t, int32_t>> ints) {
-    std::vector<uint8_t> b = Body(n, ints);
-    std::memcpy(b.data() + at, t.data(), t.size());
-    return b;
-  };
-  send(EV_SIDE_CHAT_201210, text(96, 48, "<url=http://player.example/>\n", {{0, 2}}));
-  send(EV_SIDE_CHAT_211200, text(96, 36, "<url=http://news.example/>\r\n", {{8, 2}}));
+  const PlayerChatNotice chat{.senderId = 2, .text = "<url=http://player.example/>\n"};
+  const ChatMessageNotice line{.type = kChatSystemText, .text = "<url=http://news.example/>\r\n"};
+  panel->OnEvent(PlayerChatRelay::Make(panel->GetId(), &chat));
+  panel->OnEvent(ChatMessageRelay::Make(panel->GetId(), &line));
   const LotteryNotice state{.text = "<url=http://draw.example/>\r\n"}, update{.text = "<url=http://draw2.example/>\r\n"};
   panel->OnEvent(LotteryStateRelay::Make(panel->GetId(), &state));
   panel->OnEvent(LotteryUpdateRelay::Make(panel->GetId(), &update));
-  send(EV_RELAY_ERROR_TEXT, text(96, 16, "<url=C:\\Windows\\x.exe>", {}));
+  const ServerTextNotice error{.text = "<url=C:\\Windows\\x.exe>"};
+  panel->OnEvent(ServerErrorTextRelay::Make(panel->GetId(), &error));
   std::vector<std::string> urls;
   for (const auto& [first, id] : box->GetPane()->GetLinkMap())
     if (auto* link = dynamic_cast<Hyperlink*>(box->GetPane()->FindObject(id))) urls.push_back(link->GetUrl());
@@ -187,7 +181,7 @@ TEST_F(SideFixture, WithoutAHostThePanelBuildsNothing) {
   char* address = new char[8]{"http://"};
   EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(address))), 1);
   EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock("hello", 6))), 1);
-  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_CHAT_201210)), 1);
+  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), PlayerChatRelay::kId)), 1);
   panel->OnEnterTable();
   EXPECT_TRUE(host.calls.empty());
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -214,16 +215,19 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   auto* p = new RoutingPanel();
   Make({550, 0, 800, 600}, p);
   PLAYER_RECORD record = Player(9, "x", 2);
-  // Words 0-17 hold 100 + their index, and a text at 64.
-  uint8_t body[80] = {};
-  for (int i = 0; i < 16; ++i) body[4 * i] = static_cast<uint8_t>(100 + i);
-  std::memcpy(body + 64, "notice", 7);
-  const intptr_t rec = reinterpret_cast<intptr_t>(&record), b = reinterpret_cast<intptr_t>(body);
-  // The silver and wealth records come decoded by the sink.
+  const intptr_t rec = reinterpret_cast<intptr_t>(&record);
+  // The notices come decoded by the sink.
   const SilverNotice silver{.amount = 103};
   const PrizeNotice prize{.amount = 108};
   const LotteryNotice state{.roundsPerDraw = 103}, update{.roundsPerDraw = 102}, result{.drawsPerDay = 107};
-  const intptr_t silverAt = reinterpret_cast<intptr_t>(&silver), prizeAt = reinterpret_cast<intptr_t>(&prize);
+  const PlayerChatNotice chat{.senderId = 100};
+  const ChatMessageNotice line{.type = 102};
+  const AmuletSkillNotice amulet{.points = {109}};
+  const LotteryBroadcastNotice broadcast{.kind = 104};
+  const ServerTextNotice error{.text = "notice"};
+  const TaskAwardNotice award{.status = 108};
+  const auto at = [](const auto& r) { return reinterpret_cast<intptr_t>(&r); };
+  const intptr_t silverAt = at(silver), prizeAt = at(prize);
   static const char kText[] = "hello";
   const intptr_t text = reinterpret_cast<intptr_t>(kText);
   struct Row {
@@ -245,16 +249,16 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
       {FE_TABLE_CHANGE, 0, 0, "OnTableChanged"},
       {SilverChangeRelay::kId, silverAt, 0, "OnSilverNotice:103"},
       {FE_MATCH_START_DATA, 0, 0, "OnMatchStartHook"},
-      {EV_SIDE_CHAT_201210, b, 48, "OnPlayerChat:100"},
-      {EV_SIDE_CHAT_211200, b, 36, "OnChatMessage:102"},
-      {EV_RELAY_211900, b, 68, "OnAmuletSkill:109"},
+      {PlayerChatRelay::kId, at(chat), 0, "OnPlayerChat:100"},
+      {ChatMessageRelay::kId, at(line), 0, "OnChatMessage:102"},
+      {AmuletSkillRelay::kId, at(amulet), 0, "OnAmuletSkill:109"},
       {SeatNamesRelay::kId, 0, 0, "OnSeatNamesHook"},
       {LotteryStateRelay::kId, reinterpret_cast<intptr_t>(&state), 0, "OnLotteryInfo:103"},
       {LotteryUpdateRelay::kId, reinterpret_cast<intptr_t>(&update), 0, "OnLotteryInfo2:102"},
       {LotteryResultRelay::kId, reinterpret_cast<intptr_t>(&result), 0, "OnLotteryResult:107"},
-      {EV_RELAY_214103, b, 52, "OnLotteryBroadcast:104"},
-      {EV_RELAY_ERROR_TEXT, b + 48, 32, "OnServerText:notice"},
-      {EV_RELAY_214110, b, 36, "OnTaskAwardFailed:108"},
+      {LotteryBroadcastRelay::kId, at(broadcast), 0, "OnLotteryBroadcast:104"},
+      {ServerErrorTextRelay::kId, at(error), 0, "OnServerText:notice"},
+      {TaskAwardRelay::kId, at(award), 0, "OnTaskAwardFailed:108"},
       {SideNoticeText::kId, text, 0, "AppendChatLine:hello"},
       {EmoticonLeftPick::kId, text, 0, "InsertEmoticon:hello,0"},
       {EmoticonRightPick::kId, text, 0, "InsertEmoticon:hello,1"},
@@ -268,17 +272,14 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
     ASSERT_EQ(p->heard.size(), 1u) << r.id;
     EXPECT_EQ(p->heard[0], r.expected) << r.id;
   }
-  // A notice body one byte shorter than its layout's fixed part is dropped.
-  const std::pair<int32_t, size_t> fixedParts[] = {
-      {EV_SIDE_CHAT_201210, side_notice::kPlayerChat.size},
-      {EV_SIDE_CHAT_211200, side_notice::kChatMessage.size},   {EV_RELAY_211900, side_notice::kAmuletSkill.size},
-      {EV_RELAY_214103, side_notice::kLotteryBroadcast.size},
-      {EV_RELAY_ERROR_TEXT, side_notice::kServerText.size},     {EV_RELAY_214110, side_notice::kTaskAward.size},
-  };
-  for (const auto& [id, size] : fixedParts) {
+  // A notice event without its record does nothing.
+  for (const Row& r : rows) {
+    if (r.p1 == 0 || r.id == SP_SUBMIT || r.id == SideNoticeText::kId || r.id == EmoticonLeftPick::kId ||
+        r.id == EmoticonRightPick::kId || r.id == QuickPhrasePick::kId)
+      continue;
     p->heard.clear();
-    p->OnEvent(MakeEvent(p->GetId(), id, b, static_cast<intptr_t>(size) - 1));
-    EXPECT_TRUE(p->heard.empty()) << id;
+    p->OnEvent(MakeEvent(p->GetId(), r.id));
+    EXPECT_TRUE(p->heard.empty()) << r.id;
   }
   // The avatar's details request goes to the server.
   p->OnEvent(MakeEvent(p->GetId(), SP_PLAYER_DETAILS, 77));
@@ -525,19 +526,24 @@ TEST_P(SideNotices, WriteTheirLines) {
   const size_t before = host.lines.size();
   std::vector<uint8_t> body = c.body;
   intptr_t p1 = reinterpret_cast<intptr_t>(body.data()), p2 = static_cast<intptr_t>(body.size());
-  // The silver, wealth and lottery records reach the panel as the sink
-  // decoded them.
+  // The records reach the panel as the sink decoded them.
   table_layout::SilverChange silver;
   table_layout::WealthUpdate wealth;
   LotteryNotice lottery;
-  auto lend = [&](const auto& description) {
-    ASSERT_TRUE(description.Read(body, lottery));
-    p1 = reinterpret_cast<intptr_t>(&lottery);
+  LotteryBroadcastNotice broadcast;
+  ServerTextNotice error;
+  TaskAwardNotice award;
+  auto lend = [&](const auto& description, auto& record) {
+    ASSERT_TRUE(description.Read(body, record));
+    p1 = reinterpret_cast<intptr_t>(&record);
     p2 = 0;
   };
-  if (c.event == LotteryStateRelay::kId) lend(notify_layout::kLotteryState);
-  if (c.event == LotteryUpdateRelay::kId) lend(notify_layout::kLotteryUpdate);
-  if (c.event == LotteryResultRelay::kId) lend(notify_layout::kLotteryResult);
+  if (c.event == LotteryStateRelay::kId) lend(notify_layout::kLotteryState, lottery);
+  if (c.event == LotteryUpdateRelay::kId) lend(notify_layout::kLotteryUpdate, lottery);
+  if (c.event == LotteryResultRelay::kId) lend(notify_layout::kLotteryResult, lottery);
+  if (c.event == LotteryBroadcastRelay::kId) lend(notify_layout::kLotteryBroadcast, broadcast);
+  if (c.event == ServerErrorTextRelay::kId) lend(notify_layout::kServerText, error);
+  if (c.event == TaskAwardRelay::kId) lend(notify_layout::kTaskAward, award);
   if (c.event == SilverChangeRelay::kId) {
     ASSERT_TRUE(table_layout::Read(body.data(), body.size(), silver));
     p1 = reinterpret_cast<intptr_t>(&silver);
@@ -598,13 +604,13 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"lottery value", LotteryResultRelay::kId,
                    Body(64, {{4, 1}, {8, 5}, {12, 1}, {16, 5}, {20, 2}, {24, 3}, {28, 4}}, {{32, "silver"}}),
                    {"抽中silver5\r\n剩余：1, 已玩：2, 3局一抽, 最大：4, 已用：5\r\n"}},
-        NoticeCase{"broadcast", EV_RELAY_214103, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
+        NoticeCase{"broadcast", LotteryBroadcastRelay::kId, Body(80, {{16, 1}}, {{20, "hall"}, {52, "<win>"}}),
                    {" <z=qz系统通知> 收到广播[抽奖]\r\n来自:hall, 信息:#<win#>\r\n"}},
-        NoticeCase{"broadcast other kind", EV_RELAY_214103, Body(80, {{16, 2}}), {}},
-        NoticeCase{"server text", EV_RELAY_ERROR_TEXT, Body(32, {}, {{16, "busy"}}), {" <z=qz系统通知> busy\r\n"}},
-        NoticeCase{"task failed", EV_RELAY_214110, Body(36, {{32, 0}}, {{8, "late"}}),
+        NoticeCase{"broadcast other kind", LotteryBroadcastRelay::kId, Body(80, {{16, 2}}), {}},
+        NoticeCase{"server text", ServerErrorTextRelay::kId, Body(32, {}, {{16, "busy"}}), {" <z=qz系统通知> busy\r\n"}},
+        NoticeCase{"task failed", TaskAwardRelay::kId, Body(36, {{32, 0}}, {{8, "late"}}),
                    {" <z=qz系统通知> 任务领奖失败：<c=255>late<>\r\n"}},
-        NoticeCase{"task ok", EV_RELAY_214110, Body(36, {{32, 1}}, {{8, "late"}}), {}}),
+        NoticeCase{"task ok", TaskAwardRelay::kId, Body(36, {{32, 1}}, {{8, "late"}}), {}}),
     [](const ::testing::TestParamInfo<NoticeCase>& i) {
       std::string n = i.param.name;
       for (char& ch : n)
@@ -615,31 +621,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SideFixture, ChatLinesOfOtherPlayersAndTheServer) {
   Make();
   host.seats[1].flags |= 1;
-  auto send = [&](int32_t event, std::vector<uint8_t> body) {
-    panel->OnEvent(MakeEvent(panel->GetId(), event, reinterpret_cast<intptr_t>(body.data()),
-                             static_cast<intptr_t>(body.size())));
+  // Each body reaches the panel as the record the sink decodes from it.
+  auto send = [&](auto def, const auto& layout, std::vector<uint8_t> body) {
+    std::remove_cv_t<std::remove_pointer_t<typename decltype(def)::Param1Type>> record;
+    ASSERT_TRUE(layout.Read(body, record));
+    panel->OnEvent(decltype(def)::Make(panel->GetId(), &record));
   };
-  send(EV_SIDE_CHAT_201210, Body(64, {{0, 2}}, {{48, "hello"}}));
-  send(EV_SIDE_CHAT_211200, Body(64, {{0, 1}, {8, 8}}, {{36, "mine\n"}}));
-  send(EV_SIDE_CHAT_211200, Body(64, {{0, 99}, {8, 8}}, {{36, "ghost\n"}}));  // no nickname: dropped
-  send(EV_SIDE_CHAT_211200, Body(64, {{8, 2}}, {{36, "system text\n"}}));
-  send(EV_SIDE_CHAT_201210, Body(47, {{0, 2}}));  // short: dropped
+  send(PlayerChatRelay{}, notify_layout::kPlayerChat, Body(64, {{0, 2}}, {{48, "hello"}}));
+  send(ChatMessageRelay{}, notify_layout::kChatMessage, Body(64, {{0, 1}, {8, 8}}, {{36, "mine\n"}}));
+  // No nickname: dropped.
+  send(ChatMessageRelay{}, notify_layout::kChatMessage, Body(64, {{0, 99}, {8, 8}}, {{36, "ghost\n"}}));
+  send(ChatMessageRelay{}, notify_layout::kChatMessage, Body(64, {{8, 2}}, {{36, "system text\n"}}));
   const std::string pane = PaneText();
   EXPECT_NE(pane.find("对家说: hello"), std::string::npos) << pane;
   EXPECT_NE(pane.find("我说: mine"), std::string::npos) << pane;
   EXPECT_EQ(pane.find("ghost"), std::string::npos) << pane;
   EXPECT_NE(pane.find("system text"), std::string::npos) << pane;
   // The amulet line of a member who got points back.
-  send(EV_RELAY_211900, Body(68, {{0, 1}, {4, 1}, {8, 2}, {36, 0}, {40, 12}}));
+  send(AmuletSkillRelay{}, notify_layout::kAmuletSkill, Body(68, {{0, 1}, {4, 1}, {8, 2}, {36, 0}, {40, 12}}));
   EXPECT_NE(PaneText().find("对家发动会员积分护身符技能，补回12分"), std::string::npos) << PaneText();
 }
 
 TEST_F(SideFixture, AnotherPlayersNicknameHoldingMarkupIsShownAsText) {
   Make();
   host.seats[2] = Player(3, G("<c=255>张<z=tiles>"), 2, 4);
-  std::vector<uint8_t> body = Body(64, {{0, 3}, {8, kChatUserLine}}, {{36, "hello\n"}});
-  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_CHAT_211200, reinterpret_cast<intptr_t>(body.data()),
-                           static_cast<intptr_t>(body.size())));
+  const ChatMessageNotice line{.senderId = 3, .type = kChatUserLine, .text = "hello\n"};
+  panel->OnEvent(ChatMessageRelay::Make(panel->GetId(), &line));
   const std::string pane = PaneText();
   // The name's tags are characters of the line, not a colour or a picture.
   EXPECT_NE(pane.find("<c=255>张<z=tiles>说: hello"), std::string::npos) << pane;
