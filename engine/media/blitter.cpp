@@ -212,6 +212,7 @@ struct Sse2 {
   static T Shl32(T a, int n) { return _mm_slli_epi32(a, n); }
   static T Shr32(T a, int n) { return _mm_srli_epi32(a, n); }
   static T Max16(T a, T b) { return _mm_max_epi16(a, b); }
+  static constexpr bool kPermutes = false;
   static T Eq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static T Select(T mask, T a, T b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
@@ -273,9 +274,9 @@ int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, ui
 int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n, uint32_t fy,
                     uint32_t* out) {
   int64_t i = HaveAvx512() ? BilinearRowAvx512(r0, r1, cols, n, fy, out) : 0;
-  if (HaveAvx2()) i += BilinearRowAvx2(r0, r1, {cols.offset + i, cols.fraction + i}, n - i, fy, out + i);
+  if (HaveAvx2()) i += BilinearRowAvx2(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
 #if defined(__SSE2__)
-  i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i}, n - i, fy, out + i);
+  i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
 #endif
   return i;
 }
@@ -545,7 +546,8 @@ struct SmoothAxis {
 class SmoothRows {
  public:
   SmoothRows(const Grid& grid, int64_t w, int64_t h, int64_t u0, int64_t u1)
-      : grid_(grid), rows_(grid.sh, h), line_(static_cast<size_t>(u1 - u0)) {
+      : grid_(grid), rows_(grid.sh, h), line_(static_cast<size_t>(u1 - u0)),
+        limit_(static_cast<uint32_t>((grid.sx + grid.sw) * 4)) {
     const SmoothAxis cols(grid.sw, w);
     const size_t n = static_cast<size_t>(u1 - u0);
     offsets_.resize(n);
@@ -592,7 +594,7 @@ class SmoothRows {
     const uint8_t* r1 = r0 + grid_.stride;
     const size_t b = std::clamp(interiorBegin_, from, to), e = std::clamp(interiorEnd_, from, to);
     nearest(from, b);
-    size_t i = b + static_cast<size_t>(BilinearRow(r0, r1, {offsets_.data() + b, fractions_.data() + b},
+    size_t i = b + static_cast<size_t>(BilinearRow(r0, r1, {offsets_.data() + b, fractions_.data() + b, limit_},
                                                    static_cast<int64_t>(e - b), fy, out + (b - from)));
     for (; i < e; ++i) {
       const uint8_t* p0 = r0 + offsets_[i];
@@ -609,6 +611,7 @@ class SmoothRows {
   std::vector<uint32_t> offsets_;    // source byte offset of each column's left pixel
   std::vector<uint32_t> fractions_;  // fx | fx << 16
   size_t interiorBegin_ = 0, interiorEnd_ = 0;
+  uint32_t limit_ = 0;  // bytes of a source row up to the rectangle's right edge
   int64_t lastIndex_ = -1;
   uint32_t lastFraction_ = 0;
 };
@@ -651,6 +654,7 @@ struct PixelTables {
   std::vector<int64_t> rows;  // below 0 where a tile's block holds a row from further right
   std::vector<uint32_t> cols;
   bool plainCols = true;  // cols[k] = cols[0] + 4 * k (true colour, not resampled)
+  int64_t stride = 0;     // rows[k] = k * stride and cols[k] = 4 * k (a block of whole rows); else 0
 
   const uint8_t* At(const uint8_t* base, int64_t u, int64_t v) const {
     return base + rows[static_cast<size_t>(v - v0)] + cols[static_cast<size_t>(u - u0)];
@@ -771,6 +775,28 @@ uint32_t SampleBilinear(const Src& src, const PixelTables& px, int64_t x, int64_
                   static_cast<uint32_t>(x >> 8) & 0xff, static_cast<uint32_t>(y >> 8) & 0xff);
 }
 
+// The vector part of a turned bilinear run of n samples from a block of
+// whole rows, blended onto dst as the smooth kernels blend (opacity byte
+// k): sample i at (x + i * dx, y + i * dy) in 16.16 in the drawn image.
+// Only where the run and its neighbours lie inside the block and its
+// positions fit 32 bits; returns how many samples are done.
+int64_t TurnedBilinear(const uint8_t* block, const PixelTables& px, int64_t x, int64_t y, int64_t dx, int64_t dy,
+                       int64_t n, uint32_t k, uint32_t* dst) {
+  if (!HaveAvx2() || n <= 0 || px.stride <= 0) return 0;
+  const int64_t cols = static_cast<int64_t>(px.cols.size()), rows = static_cast<int64_t>(px.rows.size());
+  if (cols >= 0x8000 || rows >= 0x8000 || px.stride * rows > std::numeric_limits<int32_t>::max()) return 0;
+  const int64_t bx = x - px.u0 * 65536, by = y - px.v0 * 65536;
+  auto inside = [&](int64_t X, int64_t Y) { return X >= 0 && Y >= 0 && (X >> 16) + 1 < cols && (Y >> 16) + 1 < rows; };
+  if (!inside(bx, by) || !inside(bx + dx * (n - 1), by + dy * (n - 1))) return 0;
+  const auto stride = static_cast<int32_t>(px.stride);
+  int64_t i = HaveAvx512() ? TurnedBilinearBlendAvx512(block, stride, static_cast<int32_t>(bx), static_cast<int32_t>(by),
+                                                       static_cast<int32_t>(dx), static_cast<int32_t>(dy), n, k, dst)
+                           : 0;
+  i += TurnedBilinearBlendAvx2(block, stride, static_cast<int32_t>(bx + dx * i), static_cast<int32_t>(by + dy * i),
+                               static_cast<int32_t>(dx), static_cast<int32_t>(dy), n - i, k, dst + i);
+  return i;
+}
+
 // Smooth rotation, 16.16: X = ((w + 1) << 15) + C dx - S dy, Y = ((h + 1) <<
 // 15) + S dx + C dy; bilinear inside, nearest along the edges; BlendPixel.
 template <class Src>
@@ -812,35 +838,45 @@ void DrawRotatedSmooth(const BlitSurface& surface, const Rotation& rot, const Sr
         out[i - from] = src.SampleAt(px.At(src.base, xi >> 16, yi >> 16));
     };
     nearest(from, inner);
-    int64_t xi = x + rot.c * (inner - from), yi = y + rot.s * (inner - from);
+    uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + from;
+    // The inner samples go straight onto the row where a vector kernel can
+    // take them; the rest through the line.
+    int64_t done = 0;
+    if constexpr (!Src::kPaletted) {
+      done = TurnedBilinear(src.base, px, x + rot.c * (inner - from), y + rot.s * (inner - from), rot.c, rot.s,
+                            innerEnd - inner, op.p.k, dst + (inner - from));
+    }
+    const int64_t rest = inner + done;
+    int64_t xi = x + rot.c * (rest - from), yi = y + rot.s * (rest - from);
     if constexpr (!Src::kPaletted) {
       // The neighbours first, then the weights in vectors.
       const int64_t* rows = px.rows.data();
       const uint32_t* cols = px.cols.data();
-      for (int64_t i = inner; i < innerEnd; ++i, xi += rot.c, yi += rot.s) {
+      for (int64_t i = rest; i < innerEnd; ++i, xi += rot.c, yi += rot.s) {
         const int64_t u = (xi >> 16) - px.u0, v = (yi >> 16) - px.v0;
         const uint8_t* r0 = src.base + rows[v];
         const uint8_t* r1 = src.base + rows[v + 1];
         const uint32_t c0 = cols[u], c1 = cols[u + 1];
-        const size_t k = static_cast<size_t>(i - inner);
+        const size_t k = static_cast<size_t>(i - rest);
         top[k] = Load32(r0 + c0) | uint64_t{Load32(r0 + c1)} << 32;
         bottom[k] = Load32(r1 + c0) | uint64_t{Load32(r1 + c1)} << 32;
         fraction[k] = (static_cast<uint32_t>(xi >> 8) & 0xff) | (static_cast<uint32_t>(yi >> 8) & 0xff) << 16;
       }
-      const int64_t m = innerEnd - inner;
-      int64_t k = BilinearPairs(top.data(), bottom.data(), fraction.data(), m, out + (inner - from));
+      const int64_t m = innerEnd - rest;
+      int64_t k = BilinearPairs(top.data(), bottom.data(), fraction.data(), m, out + (rest - from));
       for (; k < m; ++k) {
         const uint64_t t = top[static_cast<size_t>(k)], b = bottom[static_cast<size_t>(k)];
         const uint32_t f = fraction[static_cast<size_t>(k)];
-        out[inner - from + k] = Bilinear(static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(b),
+        out[rest - from + k] = Bilinear(static_cast<uint32_t>(t), static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(b),
                                   static_cast<uint32_t>(b >> 32), f & 0xff, f >> 16);
       }
     } else {
       for (int64_t i = inner; i < innerEnd; ++i, xi += rot.c, yi += rot.s) out[i - from] = SampleBilinear(src, px, xi, yi);
     }
     nearest(innerEnd, to);
-    ApplyRun(TrueSource{}, op, reinterpret_cast<const uint8_t*>(line.data()),
-             surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + from, n);
+    const auto* samples = reinterpret_cast<const uint8_t*>(line.data());
+    ApplyRun(TrueSource{}, op, samples, dst, inner - from);
+    ApplyRun(TrueSource{}, op, samples + (rest - from) * 4, dst + (rest - from), to - rest);
   });
 }
 
@@ -944,37 +980,47 @@ void ForEachTile(const Rotation& rot, int64_t tileWidth, int64_t tileHeight, Mak
 }
 
 // Tiles of a smoothly resampled image: square ones, each resampling the
-// rectangle of the image it reaches (the resampling runs best over whole
-// rows of it).
-constexpr int64_t kResampledTile = 64;
+// part of the image it reaches.
+constexpr int64_t kResampledTileWidth = 256, kResampledTileHeight = 128;
 // Tiles of an image read through the source tables: wide bands, each
 // copying the run of source pixels it reaches in each source row (about the
 // band's own area), so that a band's rows are drawn in long runs.
 constexpr int64_t kBandWidth = 512, kBandHeight = 64;
 
-// The block of a smoothly resampled image: the rectangle of it the tile
-// reaches, resampled.
+// The block of a smoothly resampled image: the rectangle round what the
+// tile reaches of it, of which only the columns each row's footprint names
+// are resampled (a turned tile reaches about half of its rectangle); the
+// footprint's margin keeps every read of the tile inside what is filled.
 bool ResampledBlock(const SmoothRows& feed, const Rotation& tile, bool smooth, int64_t w, int64_t h,
                     const Window& win, std::vector<uint32_t>& block, PixelTables& px) {
-  Window part = RotatedWindow(tile, smooth, w, h);
-  part.u0 = std::max(part.u0, win.u0);
-  part.u1 = std::min(part.u1, win.u1);
-  part.v0 = std::max(part.v0, win.v0);
-  part.v1 = std::min(part.v1, win.v1);
-  if (part.Empty()) return false;
-  const size_t width = static_cast<size_t>(part.u1 - part.u0);
-  block.resize(width * static_cast<size_t>(part.v1 - part.v0));
-  px.u0 = part.u0;
-  px.v0 = part.v0;
-  px.rows.resize(static_cast<size_t>(part.v1 - part.v0));
+  const Footprint f = TileFootprint(tile, smooth, w, h, win);
+  size_t first = f.lo.size(), last = 0;  // the rows that reach anything
+  int64_t left = win.u1, right = win.u0 - 1;
+  for (size_t k = 0; k < f.lo.size(); ++k) {
+    if (f.lo[k] > f.hi[k]) continue;
+    first = std::min(first, k);
+    last = k;
+    left = std::min(left, f.lo[k]);
+    right = std::max(right, f.hi[k]);
+  }
+  if (first == f.lo.size()) return false;
+  const size_t width = static_cast<size_t>(right + 1 - left);
+  const size_t height = last + 1 - first;
+  block.resize(width * height);
+  px.u0 = left;
+  px.v0 = f.v0 + static_cast<int64_t>(first);
+  px.rows.resize(height);
   px.cols.resize(width);
-  for (size_t k = 0; k < px.rows.size(); ++k) {
+  for (size_t k = 0; k < height; ++k) {
     px.rows[k] = static_cast<int64_t>(k * width * 4);
-    feed.Fill(part.v0 + static_cast<int64_t>(k), static_cast<size_t>(part.u0 - win.u0),
-              static_cast<size_t>(part.u1 - win.u0), block.data() + k * width);
+    const int64_t lo = f.lo[first + k], hi = f.hi[first + k];
+    if (lo > hi) continue;
+    feed.Fill(px.v0 + static_cast<int64_t>(k), static_cast<size_t>(lo - win.u0), static_cast<size_t>(hi + 1 - win.u0),
+              block.data() + k * width + static_cast<size_t>(lo - left));
   }
   for (size_t k = 0; k < width; ++k) px.cols[k] = static_cast<uint32_t>(k * 4);
   px.plainCols = true;
+  px.stride = static_cast<int64_t>(width * 4);
   return true;
 }
 
@@ -991,6 +1037,7 @@ bool SourceBlock(const uint8_t* base, const PixelTables& t, const Rotation& tile
   px.v0 = f.v0;
   px.cols = t.cols;
   px.plainCols = t.plainCols;
+  px.stride = 0;
   px.rows.assign(n, 0);
   auto row = [&](size_t k) { return t.rows[static_cast<size_t>(f.v0 + static_cast<int64_t>(k) - t.v0)]; };
   auto col = [&](int64_t u) { return int64_t{t.cols[static_cast<size_t>(u - t.u0)]}; };
@@ -1126,7 +1173,7 @@ void RunKernel(const Job& job, const Src& src, Feed* feed, const PixelTables* ta
   auto tiles = [&](bool smooth, const auto& draw) {
     if (job.mode == Resampling::kSmooth) {
       const SmoothRows feed(*job.grid, job.w, job.h, job.win.u0, job.win.u1);
-      ForEachTile(job.rot, kResampledTile, kResampledTile,
+      ForEachTile(job.rot, kResampledTileWidth, kResampledTileHeight,
                   [&](const Rotation& tile, std::vector<uint32_t>& block, PixelTables& px) {
                     return ResampledBlock(feed, tile, smooth, job.w, job.h, job.win, block, px);
                   },

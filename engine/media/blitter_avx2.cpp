@@ -46,6 +46,16 @@ struct Avx2 {
   AVX2_FN T Shl32(T a, int n) { return _mm256_slli_epi32(a, n); }
   AVX2_FN T Shr32(T a, int n) { return _mm256_srli_epi32(a, n); }
   AVX2_FN T Max16(T a, T b) { return _mm256_max_epi16(a, b); }
+  AVX2_FN T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
+  AVX2_FN T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
+  static constexpr bool kPermutes = true;
+  AVX2_FN void PermutePairs(const uint8_t* row, T at, T& first, T& second) {
+    const T pixels = Load(row);
+    first = _mm256_permutevar8x32_epi32(pixels, at);
+    second = _mm256_permutevar8x32_epi32(pixels, _mm256_add_epi32(at, _mm256_set1_epi32(1)));
+  }
+  AVX2_FN T Mul32(T a, T b) { return _mm256_mullo_epi32(a, b); }
+  AVX2_FN T Lanes() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
   AVX2_FN T Eq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   AVX2_FN T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
   AVX2_FN T MergeAlpha16(T v, T alpha) { return _mm256_blend_epi16(v, alpha, 0x88); }
@@ -93,15 +103,19 @@ int64_t BlendRowAvx2(RowBlend kind, const uint8_t* src, uint32_t* dst,
   return 0;
 }
 
-int64_t BilinearRowAvx2(const uint8_t* r0, const uint8_t* r1,
-                                                        BilinearColumns cols, int64_t n, uint32_t fy,
-                                                        uint32_t* out) {
+int64_t BilinearRowAvx2(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n, uint32_t fy,
+                        uint32_t* out) {
   return rowkernels::BilinearRow<Avx2>(r0, r1, cols, n, fy, out);
 }
 
 int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
                           uint32_t* out) {
   return rowkernels::BilinearPairs<Avx2>(top, bottom, fraction, n, out);
+}
+
+int64_t TurnedBilinearBlendAvx2(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
+                                int32_t dy, int64_t n, uint32_t k, uint32_t* dst) {
+  return rowkernels::TurnedBilinearBlend<Avx2>(block, stride, x, y, dx, dy, n, k, dst);
 }
 
 int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out) {
@@ -138,6 +152,10 @@ int64_t BilinearRowAvx2(const uint8_t*, const uint8_t*, BilinearColumns, int64_t
   return 0;
 }
 int64_t BilinearPairsAvx2(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
+int64_t TurnedBilinearBlendAvx2(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t,
+                                uint32_t*) {
+  return 0;
+}
 int64_t ExpandRowAvx2(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }
 int64_t ClearKeyAlphaAvx2(uint32_t*, int64_t, uint32_t) { return 0; }
 #endif

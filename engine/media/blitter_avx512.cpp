@@ -52,6 +52,16 @@ struct Avx512 {
   AVX512_FN T Shl32(T a, int n) { return _mm512_slli_epi32(a, static_cast<unsigned>(n)); }
   AVX512_FN T Shr32(T a, int n) { return _mm512_srli_epi32(a, static_cast<unsigned>(n)); }
   AVX512_FN T Max16(T a, T b) { return _mm512_max_epi16(a, b); }
+  AVX512_FN T Add32(T a, T b) { return _mm512_add_epi32(a, b); }
+  AVX512_FN T Sub32(T a, T b) { return _mm512_sub_epi32(a, b); }
+  static constexpr bool kPermutes = true;
+  AVX512_FN void PermutePairs(const uint8_t* row, T at, T& first, T& second) {
+    const T pixels = Load(row);
+    first = _mm512_permutexvar_epi32(at, pixels);
+    second = _mm512_permutexvar_epi32(_mm512_add_epi32(at, _mm512_set1_epi32(1)), pixels);
+  }
+  AVX512_FN T Mul32(T a, T b) { return _mm512_mullo_epi32(a, b); }
+  AVX512_FN T Lanes() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
   // Masks are whole lanes of ones, as in the narrower sets.
   AVX512_FN T Eq32(T a, T b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
   AVX512_FN T Select(T mask, T a, T b) { return _mm512_ternarylogic_epi32(mask, a, b, 0xCA); }
@@ -116,6 +126,11 @@ int64_t BilinearPairsAvx512(const uint64_t* top, const uint64_t* bottom, const u
   return rowkernels::BilinearPairs<Avx512>(top, bottom, fraction, n, out);
 }
 
+int64_t TurnedBilinearBlendAvx512(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
+                                  int32_t dy, int64_t n, uint32_t k, uint32_t* dst) {
+  return rowkernels::TurnedBilinearBlend<Avx512>(block, stride, x, y, dx, dy, n, k, dst);
+}
+
 int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out) {
   int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -148,6 +163,10 @@ int64_t BilinearRowAvx512(const uint8_t*, const uint8_t*, BilinearColumns, int64
   return 0;
 }
 int64_t BilinearPairsAvx512(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
+int64_t TurnedBilinearBlendAvx512(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t,
+                                  uint32_t*) {
+  return 0;
+}
 int64_t ExpandRowAvx512(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }
 int64_t ClearKeyAlphaAvx512(uint32_t*, int64_t, uint32_t) { return 0; }
 #endif

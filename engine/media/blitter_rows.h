@@ -21,10 +21,13 @@ enum class RowBlend {
 };
 
 // The columns of a smooth (bilinear) row: per column the byte offset of its
-// left pixel in a source row and its fraction byte in both 16-bit halves.
+// left pixel in a source row and its fraction byte in both 16-bit halves;
+// offsets never decrease, and a source row may be read only below limit
+// bytes.
 struct BilinearColumns {
   const uint32_t* offset;
   const uint32_t* fraction;  // fx | fx << 16
+  uint32_t limit;
 };
 
 // AVX2 versions (blitter_avx2.cpp); call only when HaveAvx2().
@@ -38,6 +41,10 @@ int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uin
 // row, for offsets that never decrease; a step's pixels are moved from one
 // load of the row where they lie close together. Reads row only below
 // limit bytes.
+// Turned bilinear samples from a block, blended as RowBlend::kSmooth (see
+// rowkernels::TurnedBilinearBlend).
+int64_t TurnedBilinearBlendAvx2(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
+                                int32_t dy, int64_t n, uint32_t k, uint32_t* dst);
 int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
 int64_t ClearKeyAlphaAvx2(uint32_t* row, int64_t n, uint32_t key);
 
@@ -48,6 +55,8 @@ int64_t BilinearRowAvx512(const uint8_t* r0, const uint8_t* r1, BilinearColumns 
                           uint32_t fy, uint32_t* out);
 int64_t BilinearPairsAvx512(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
                             uint32_t* out);
+int64_t TurnedBilinearBlendAvx512(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
+                                  int32_t dy, int64_t n, uint32_t k, uint32_t* dst);
 int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
 int64_t ClearKeyAlphaAvx512(uint32_t* row, int64_t n, uint32_t key);
 
