@@ -509,21 +509,36 @@ class NearestRows {  // 4 bytes a pixel: true colour; 1 or 2: paletted
     const int64_t r = rows_(v);
     if (r != last_) {
       last_ = r;
-      const uint8_t* row = grid_.Row(r);
-      const int64_t n = static_cast<int64_t>(offsets_.size());
-      int64_t i = 0;
-      if constexpr (Bytes == 4) {
-        // The vector kernels read only inside the source rectangle's row.
-        const uint32_t limit = static_cast<uint32_t>((grid_.sx + grid_.sw) * 4);
-        if (HaveAvx512()) i = ExpandRowAvx512(row, offsets_.data(), n, limit, line_.data());
-        if (HaveAvx2()) i += ExpandRowAvx2(row, offsets_.data() + i, n - i, limit, line_.data() + i * 4);
-      }
-      for (; i < n; ++i) std::memcpy(line_.data() + i * Bytes, row + offsets_[static_cast<size_t>(i)], Bytes);
+      Expand(grid_.Row(r), 0, offsets_.size(), line_.data());
     }
     return line_.data();
   }
 
+  // Columns [from, to) of row v into out (true colour).
+  void Fill(int64_t v, size_t from, size_t to, uint32_t* out) const {
+    Expand(grid_.Row(rows_(v)), from, to, reinterpret_cast<uint8_t*>(out));
+  }
+
+  // Asks the caches for the source pixels that Fill(v, from, to) reads.
+  void Prefetch(int64_t v, size_t from, size_t to) const {
+    const uint8_t* row = grid_.Row(rows_(v));
+    for (uint32_t at = offsets_[from]; at < offsets_[to - 1] + 4; at += 64) __builtin_prefetch(row + at);
+  }
+
  private:
+  void Expand(const uint8_t* row, size_t from, size_t to, uint8_t* out) const {
+    const int64_t n = static_cast<int64_t>(to - from);
+    const uint32_t* offsets = offsets_.data() + from;
+    int64_t i = 0;
+    if constexpr (Bytes == 4) {
+      // The vector kernels read only inside the source rectangle's row.
+      const uint32_t limit = static_cast<uint32_t>((grid_.sx + grid_.sw) * 4);
+      if (HaveAvx512()) i = ExpandRowAvx512(row, offsets, n, limit, out);
+      if (HaveAvx2()) i += ExpandRowAvx2(row, offsets + i, n - i, limit, out + i * 4);
+    }
+    for (; i < n; ++i) std::memcpy(out + i * Bytes, row + offsets[i], Bytes);
+  }
+
   Grid grid_;
   NearestAxis rows_;
   std::vector<uint8_t> line_;
@@ -577,6 +592,17 @@ class SmoothRows {
       Fill(v, 0, line_.size(), line_.data());
     }
     return reinterpret_cast<const uint8_t*>(line_.data());
+  }
+
+  // Asks the caches for the source pixels that Fill(v, from, to) reads.
+  void Prefetch(int64_t v, size_t from, size_t to) const {
+    const int64_t index = rows_.Index(v);
+    const uint8_t* r0 = grid_.Row(index);
+    const bool below = !rows_.Edge(index);
+    for (uint32_t at = offsets_[from]; at < offsets_[to - 1] + 8; at += 64) {
+      __builtin_prefetch(r0 + at);
+      if (below) __builtin_prefetch(r0 + grid_.stride + at);
+    }
   }
 
   // Columns [from, to) of row v into out.
@@ -715,6 +741,35 @@ void WalkRows(const BlitSurface& surface, const Rotation& rot, RunOf&& runOf, Dr
   }
 }
 
+// The vector part of a turned nearest run of n samples from a block of
+// whole rows into out: sample i at column cu + ((a + i * da) >> 10) and row
+// cv - ((b + i * db) >> 10) of the block. Only where the run lies inside the
+// block and its positions fit 32 bits; returns how many samples are done.
+int64_t TurnedNearest(const uint8_t* block, const PixelTables& px, int64_t cu, int64_t cv, int64_t a, int64_t b,
+                      int64_t da, int64_t db, int64_t n, uint32_t* out) {
+  if (!HaveAvx2() || n <= 0 || px.stride <= 0) return 0;
+  const int64_t cols = static_cast<int64_t>(px.cols.size()), rows = static_cast<int64_t>(px.rows.size());
+  if (cols >= 0x8000 || rows >= 0x8000 || px.stride * rows > std::numeric_limits<int32_t>::max()) return 0;
+  const int64_t a0 = a + cu * 1024, aEnd = a0 + da * (n - 1), bEnd = b + db * (n - 1);
+  const int64_t fits = int64_t{1} << 30;
+  for (const int64_t v : {a0, aEnd, b, bEnd})
+    if (v <= -fits || v >= fits) return 0;
+  if (cv <= -0x8000 || cv >= 0x8000) return 0;
+  auto inside = [&](int64_t A, int64_t B) {
+    const int64_t u = A >> 10, v = cv - (B >> 10);
+    return u >= 0 && u < cols && v >= 0 && v < rows;
+  };
+  if (!inside(a0, b) || !inside(aEnd, bEnd)) return 0;
+  const auto stride = static_cast<int32_t>(px.stride);
+  const auto top = static_cast<int32_t>(cv), step = static_cast<int32_t>(da), drop = static_cast<int32_t>(db);
+  int64_t i = HaveAvx512() ? TurnedNearestRowAvx512(block, stride, static_cast<int32_t>(a0), static_cast<int32_t>(b),
+                                                     step, drop, top, n, out)
+                           : 0;
+  i += TurnedNearestRowAvx2(block, stride, static_cast<int32_t>(a0 + da * i), static_cast<int32_t>(b + db * i), step,
+                            drop, top, n - i, out + i);
+  return i;
+}
+
 // Nearest rotation, 10-bit: column u = (w + 1) / 2 + ((C dx - S dy) >> 10),
 // row offset L = (-S dx - C dy) >> 10, row v = (h + 1) / 2 - L.
 template <class Src, class Op>
@@ -745,7 +800,14 @@ void DrawRotated(const BlitSurface& surface, const Rotation& rot, const Src src,
     if (!px.Holds(cw + (a >> 10), ch - (b >> 10)) || !px.Holds(cw + (aEnd >> 10), ch - (bEnd >> 10))) return;
     uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + run.first;
     if constexpr (!Src::kPaletted) {
-      if (px.plainCols) {
+      if (px.stride > 0) {
+        // A block of whole rows is read in vectors first.
+        const int64_t done = TurnedNearest(src.base, px, cu, cv, a, b, rot.c, -rot.s, n, line.data());
+        a += rot.c * done;
+        b -= rot.s * done;
+        for (int64_t i = done; i < n; ++i, a += rot.c, b -= rot.s)
+          line[static_cast<size_t>(i)] = Load32(src.base + rows[cv - (b >> 10)] + 4 * (cu + (a >> 10)));
+      } else if (px.plainCols) {
         const int64_t left = int64_t{cols[0]} + 4 * cu;
         for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s)
           line[static_cast<size_t>(i)] = Load32(src.base + (left + rows[cv - (b >> 10)] + 4 * (a >> 10)));
@@ -979,19 +1041,23 @@ void ForEachTile(const Rotation& rot, int64_t tileWidth, int64_t tileHeight, Mak
   }
 }
 
-// Tiles of a smoothly resampled image: square ones, each resampling the
-// part of the image it reaches.
-constexpr int64_t kResampledTileWidth = 256, kResampledTileHeight = 128;
+// Tiles of a resampled image: square ones, each resampling the part of the
+// image it reaches.
+constexpr int64_t kResampledTileWidth = 256, kResampledTileHeight = 256;
 // Tiles of an image read through the source tables: wide bands, each
 // copying the run of source pixels it reaches in each source row (about the
 // band's own area), so that a band's rows are drawn in long runs.
 constexpr int64_t kBandWidth = 512, kBandHeight = 64;
+// How many rows ahead of the one being resampled a block asks for the
+// source rows.
+constexpr size_t kPrefetchRows = 4;
 
-// The block of a smoothly resampled image: the rectangle round what the
-// tile reaches of it, of which only the columns each row's footprint names
-// are resampled (a turned tile reaches about half of its rectangle); the
+// The block of a resampled image: the rectangle round what the tile reaches
+// of it, of which only the columns each row's footprint names are
+// resampled (a turned tile reaches about half of its rectangle); the
 // footprint's margin keeps every read of the tile inside what is filled.
-bool ResampledBlock(const SmoothRows& feed, const Rotation& tile, bool smooth, int64_t w, int64_t h,
+template <class Feed>
+bool ResampledBlock(const Feed& feed, const Rotation& tile, bool smooth, int64_t w, int64_t h,
                     const Window& win, std::vector<uint32_t>& block, PixelTables& px) {
   const Footprint f = TileFootprint(tile, smooth, w, h, win);
   size_t first = f.lo.size(), last = 0;  // the rows that reach anything
@@ -1013,6 +1079,14 @@ bool ResampledBlock(const SmoothRows& feed, const Rotation& tile, bool smooth, i
   px.cols.resize(width);
   for (size_t k = 0; k < height; ++k) {
     px.rows[k] = static_cast<int64_t>(k * width * 4);
+    // The source rows are far apart and read in short runs, which the
+    // processor does not fetch ahead by itself.
+    if (k + kPrefetchRows < height) {
+      const int64_t lo = f.lo[first + k + kPrefetchRows], hi = f.hi[first + k + kPrefetchRows];
+      if (lo <= hi)
+        feed.Prefetch(px.v0 + static_cast<int64_t>(k + kPrefetchRows), static_cast<size_t>(lo - win.u0),
+                      static_cast<size_t>(hi + 1 - win.u0));
+    }
     const int64_t lo = f.lo[first + k], hi = f.hi[first + k];
     if (lo > hi) continue;
     feed.Fill(px.v0 + static_cast<int64_t>(k), static_cast<size_t>(lo - win.u0), static_cast<size_t>(hi + 1 - win.u0),
@@ -1173,6 +1247,13 @@ void RunKernel(const Job& job, const Src& src, Feed* feed, const PixelTables* ta
   auto tiles = [&](bool smooth, const auto& draw) {
     if (job.mode == Resampling::kSmooth) {
       const SmoothRows feed(*job.grid, job.w, job.h, job.win.u0, job.win.u1);
+      ForEachTile(job.rot, kResampledTileWidth, kResampledTileHeight,
+                  [&](const Rotation& tile, std::vector<uint32_t>& block, PixelTables& px) {
+                    return ResampledBlock(feed, tile, smooth, job.w, job.h, job.win, block, px);
+                  },
+                  draw);
+    } else if (job.mode == Resampling::kNearest) {
+      const NearestRows<4> feed(*job.grid, job.w, job.h, job.win.u0, job.win.u1);
       ForEachTile(job.rot, kResampledTileWidth, kResampledTileHeight,
                   [&](const Rotation& tile, std::vector<uint32_t>& block, PixelTables& px) {
                     return ResampledBlock(feed, tile, smooth, job.w, job.h, job.win, block, px);

@@ -49,6 +49,7 @@ struct Avx2 {
   AVX2_FN T Add32(T a, T b) { return _mm256_add_epi32(a, b); }
   AVX2_FN T Sub32(T a, T b) { return _mm256_sub_epi32(a, b); }
   static constexpr bool kPermutes = true;
+  AVX2_FN T Sra32(T a, int n) { return _mm256_srai_epi32(a, n); }
   AVX2_FN void PermutePairs(const uint8_t* row, T at, T& first, T& second) {
     const T pixels = Load(row);
     first = _mm256_permutevar8x32_epi32(pixels, at);
@@ -118,6 +119,11 @@ int64_t TurnedBilinearBlendAvx2(const uint8_t* block, int32_t stride, int32_t x,
   return rowkernels::TurnedBilinearBlend<Avx2>(block, stride, x, y, dx, dy, n, k, dst);
 }
 
+int64_t TurnedNearestRowAvx2(const uint8_t* block, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                             int32_t kv, int64_t n, uint32_t* out) {
+  return rowkernels::TurnedNearestRow<Avx2>(block, stride, a, b, da, db, kv, n, out);
+}
+
 int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out) {
   int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -154,6 +160,9 @@ int64_t BilinearRowAvx2(const uint8_t*, const uint8_t*, BilinearColumns, int64_t
 int64_t BilinearPairsAvx2(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
 int64_t TurnedBilinearBlendAvx2(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t,
                                 uint32_t*) {
+  return 0;
+}
+int64_t TurnedNearestRowAvx2(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t*) {
   return 0;
 }
 int64_t ExpandRowAvx2(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }

@@ -55,6 +55,7 @@ struct Avx512 {
   AVX512_FN T Add32(T a, T b) { return _mm512_add_epi32(a, b); }
   AVX512_FN T Sub32(T a, T b) { return _mm512_sub_epi32(a, b); }
   static constexpr bool kPermutes = true;
+  AVX512_FN T Sra32(T a, int n) { return _mm512_srai_epi32(a, static_cast<unsigned>(n)); }
   AVX512_FN void PermutePairs(const uint8_t* row, T at, T& first, T& second) {
     const T pixels = Load(row);
     first = _mm512_permutexvar_epi32(at, pixels);
@@ -131,6 +132,11 @@ int64_t TurnedBilinearBlendAvx512(const uint8_t* block, int32_t stride, int32_t 
   return rowkernels::TurnedBilinearBlend<Avx512>(block, stride, x, y, dx, dy, n, k, dst);
 }
 
+int64_t TurnedNearestRowAvx512(const uint8_t* block, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                               int32_t kv, int64_t n, uint32_t* out) {
+  return rowkernels::TurnedNearestRow<Avx512>(block, stride, a, b, da, db, kv, n, out);
+}
+
 int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out) {
   int64_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -165,6 +171,9 @@ int64_t BilinearRowAvx512(const uint8_t*, const uint8_t*, BilinearColumns, int64
 int64_t BilinearPairsAvx512(const uint64_t*, const uint64_t*, const uint32_t*, int64_t, uint32_t*) { return 0; }
 int64_t TurnedBilinearBlendAvx512(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t,
                                   uint32_t*) {
+  return 0;
+}
+int64_t TurnedNearestRowAvx512(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int64_t, uint32_t*) {
   return 0;
 }
 int64_t ExpandRowAvx512(const uint8_t*, const uint32_t*, int64_t, uint32_t, uint8_t*) { return 0; }

@@ -45,6 +45,9 @@ int64_t BilinearPairsAvx2(const uint64_t* top, const uint64_t* bottom, const uin
 // rowkernels::TurnedBilinearBlend).
 int64_t TurnedBilinearBlendAvx2(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
                                 int32_t dy, int64_t n, uint32_t k, uint32_t* dst);
+// Turned nearest samples from a block (see rowkernels::TurnedNearestRow).
+int64_t TurnedNearestRowAvx2(const uint8_t* block, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                             int32_t kv, int64_t n, uint32_t* out);
 int64_t ExpandRowAvx2(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
 int64_t ClearKeyAlphaAvx2(uint32_t* row, int64_t n, uint32_t key);
 
@@ -57,6 +60,8 @@ int64_t BilinearPairsAvx512(const uint64_t* top, const uint64_t* bottom, const u
                             uint32_t* out);
 int64_t TurnedBilinearBlendAvx512(const uint8_t* block, int32_t stride, int32_t x, int32_t y, int32_t dx,
                                   int32_t dy, int64_t n, uint32_t k, uint32_t* dst);
+int64_t TurnedNearestRowAvx512(const uint8_t* block, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                               int32_t kv, int64_t n, uint32_t* out);
 int64_t ExpandRowAvx512(const uint8_t* row, const uint32_t* offset, int64_t n, uint32_t limit, uint8_t* out);
 int64_t ClearKeyAlphaAvx512(uint32_t* row, int64_t n, uint32_t key);
 

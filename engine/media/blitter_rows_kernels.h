@@ -2,6 +2,7 @@
 // The row kernels themselves, as templates over a traits type V; included
 // only by the files that instantiate them for one instruction set.
 #include <cstdint>
+#include <cstring>
 
 #include "engine/media/blitter_rows.h"
 
@@ -178,6 +179,30 @@ inline int64_t TurnedBilinearBlend(const uint8_t* block, int32_t stride, int32_t
     V::Store(dst + i, BlendVector<V, RowBlend::kSmooth>(s, V::Load(dst + i), kk));
     X = V::Add32(X, stepX);
     Y = V::Add32(Y, stepY);
+  }
+  return i;
+}
+
+// Nearest samples along a turned run into out: sample i is the pixel at
+// column (a + i * da) >> 10 and row kv - ((b + i * db) >> 10) of a block
+// whose rows are stride bytes apart, and lies inside the block. Needs V's
+// Lanes, Add32, Sub32, Mul32 and Sra32.
+template <class V>
+inline int64_t TurnedNearestRow(const uint8_t* block, int32_t stride, int32_t a, int32_t b, int32_t da, int32_t db,
+                                int32_t kv, int64_t n, uint32_t* out) {
+  using T = typename V::T;
+  const T rowBytes = V::Set32(static_cast<uint32_t>(stride)), top = V::Set32(static_cast<uint32_t>(kv));
+  T A = V::Add32(V::Set32(static_cast<uint32_t>(a)), V::Mul32(V::Lanes(), V::Set32(static_cast<uint32_t>(da))));
+  T B = V::Add32(V::Set32(static_cast<uint32_t>(b)), V::Mul32(V::Lanes(), V::Set32(static_cast<uint32_t>(db))));
+  const T stepA = V::Set32(static_cast<uint32_t>(da * V::kPixels));
+  const T stepB = V::Set32(static_cast<uint32_t>(db * V::kPixels));
+  int64_t i = 0;
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    alignas(64) uint32_t at[V::kPixels];
+    V::Store(at, V::Add32(V::Mul32(V::Sub32(top, V::Sra32(B, 10)), rowBytes), V::Shl32(V::Sra32(A, 10), 2)));
+    for (int j = 0; j < V::kPixels; ++j) std::memcpy(out + i + j, block + at[j], 4);
+    A = V::Add32(A, stepA);
+    B = V::Add32(B, stepB);
   }
   return i;
 }

@@ -447,45 +447,48 @@ TEST(BlitterExactness, LargeTurnedDrawsMatchTheFormulas) {
   }
 }
 
-// A smoothly resampled image turned in every quadrant and next to the
-// quarter turns, enlarged and reduced, odd sizes, whole and clipped: the
-// square is walked in tiles, each resampling only what it reaches, and the
-// turned samples are blended straight onto the rows.
+// A resampled image large enough to be turned tile by tile, by either
+// sampling and either rotation, in every quadrant and next to the quarter
+// turns, enlarged and reduced, odd sizes, whole and clipped: each tile
+// resamples only what it reaches, and the turned samples are read in
+// vectors.
 TEST(BlitterExactness, ResampledTurnedDrawsInEveryQuadrant) {
-  constexpr int kSurfW = 563, kSurfH = 481;
+  constexpr int kSurfW = 697, kSurfH = 633;
   const double angles[] = {1.0, 30.0, 89.5, 120.0, 179.0, 210.0, 271.0, 300.0, 359.5};
   struct Size {
     int w, h;
   };
-  const Size drawn[] = {{385, 197}, {171, 87}};
+  const Size drawn[] = {{541, 283}, {239, 125}};
   Rng r(9090);
   Case c;
-  c.srcW = 259;
-  c.srcH = 133;
+  c.srcW = 363;
+  c.srcH = 191;
   c.src.resize(size_t(c.srcW) * c.srcH);
   for (uint32_t& p : c.src) p = Pixel(r);
   c.sx = 1;
   c.sy = 2;
-  c.sw = 257;
-  c.sh = 131;
+  c.sw = 361;
+  c.sh = 189;
   c.cx = kSurfW / 2 + 3;
   c.cy = kSurfH / 2 - 5;
   int round = 0;
-  for (const uint32_t rotation : {uint32_t{BLIT_SMOOTH_ROTATE}, 0u})
-    for (const Size& size : drawn)
-      for (const bool clipped : {false, true})
-        for (const double angle : angles) {
-          c.drawW = size.w;
-          c.drawH = size.h;
-          c.flags = BLIT_SMOOTH_SCALE | rotation | (clipped ? uint32_t{BLIT_CLIP} : 0u);
-          c.clip = {c.cx - 150, c.cy - 97, c.cx + 121, c.cy + 133};
-          c.opacity = round % 3 == 0 ? 0.6 : 1.0;
-          std::vector<uint32_t> dest(size_t(kSurfW) * kSurfH);
-          for (uint32_t& p : dest) p = Pixel(r);
-          std::vector<uint32_t> expected = dest;
-          ReferenceRotated(c, angle, expected, kSurfW, kSurfH);
-          if (!TurnedDrawMatches(c, angle, dest, expected, kSurfW, kSurfH, round++)) return;
-        }
+  for (const uint32_t sampling : {uint32_t{BLIT_SMOOTH_SCALE}, 0u})
+    for (const uint32_t rotation : {uint32_t{BLIT_SMOOTH_ROTATE}, 0u})
+      for (const Size& size : drawn)
+        for (const bool clipped : {false, true})
+          for (const double angle : angles) {
+            c.drawW = size.w;
+            c.drawH = size.h;
+            c.flags = sampling | rotation | (clipped ? uint32_t{BLIT_CLIP} : 0u);
+            c.clip = {c.cx - 150, c.cy - 97, c.cx + 121, c.cy + 133};
+            c.alpha = round % 4 != 1;
+            c.opacity = round % 3 == 0 ? 0.6 : 1.0;
+            std::vector<uint32_t> dest(size_t(kSurfW) * kSurfH);
+            for (uint32_t& p : dest) p = Pixel(r);
+            std::vector<uint32_t> expected = dest;
+            ReferenceRotated(c, angle, expected, kSurfW, kSurfH);
+            if (!TurnedDrawMatches(c, angle, dest, expected, kSurfW, kSurfH, round++)) return;
+          }
 }
 
 // One wide row over every start offset and width up to two vector widths
