@@ -41,11 +41,15 @@ constexpr size_t kGangAnnounceReplySize = 48;
 constexpr int kDealRounds = 3, kDealBlock = 4;
 // The clock's seconds the round start asks for.
 constexpr int32_t kThrowWait = 15, kClaimWait = 8, kEntrustWait = 10;
-constexpr int32_t kQuickThrowWait = 5, kQuickClaimWait = 3, kQuickEntrustWait = 3;
+// Short waits for sessions nobody watches: the client's clock then runs
+// out at its second tick, where its default action or auto-play plays.
+constexpr int32_t kQuickThrowWait = 1, kQuickClaimWait = 1, kQuickEntrustWait = 1;
 // The client rolls the dice and deals before the banker's first act.
 constexpr int64_t kDealMs = 6000;
 // How long past the client's clock the server waits before its time-out.
-constexpr int64_t kGraceMs = 1500, kQuickGraceMs = 800;
+// Quick: the client's own clock acts first (by its second tick, within
+// two seconds of the wait's start); the server's time-out is the fallback.
+constexpr int64_t kGraceMs = 1500, kQuickGraceMs = 1200;
 // The client lays out the table it entered before the first round starts
 // by itself.
 constexpr int64_t kFirstStartMs = 1000;
@@ -176,6 +180,7 @@ void MjTable::StartRound(int64_t now, TableOutput* out) {
   windowFrom_ = -1;
   windowTile_ = kNoTile;
   drawForestalled_ = false;
+  robbed_ = false;
   if (config_.wall.empty() || !wall_.Lay(config_.wall, config_.dice)) wall_.Lay(random_);
   for (Seat& s : seats_) {
     const int32_t silver = s.silver, points = s.points;
@@ -249,6 +254,7 @@ void MjTable::StartRound(int64_t now, TableOutput* out) {
 
 void MjTable::EndRound(int32_t winner, int32_t discarder, TileId tile, bool robbedGang, TableOutput* out) {
   ++rounds_;
+  robbed_ = robbedGang;
   GameRoundResult r;
   r.round = round_;
   r.players = 4;
@@ -306,7 +312,7 @@ void MjTable::BeginTurn(int32_t chair, int64_t now) {
   dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + throwWait_ * 1000 + Grace();
 }
 
-void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out) {
+void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out, bool playerDraws) {
   if (wall_.Left() == 0) {
     // The wall is used up: the player's draw, if it was the player's, finds nothing.
     drawForestalled_ = chair == player_;
@@ -317,6 +323,9 @@ void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out) {
   phase_ = Phase::kDraw;
   current_ = chair;
   dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + claimWait_ * 1000 + Grace();
+  // Quick: the player hears at once that nobody claimed, and draws then
+  // rather than when its own clock runs out (unless it is drawing already).
+  if (config_.quick && chair == player_ && !playerDraws) out->notices.push_back(Notice{kNoteTimeout, Bytes()});
 }
 
 bool MjTable::DrawFor(int32_t chair, bool tail, WallDraw* d, int64_t, TableOutput* out) {
@@ -496,7 +505,7 @@ void MjTable::OpenRobGang(int32_t chair, TileId tile, int64_t now, TableOutput* 
   Resolve(now, out);
 }
 
-void MjTable::Resolve(int64_t now, TableOutput* out) {
+void MjTable::Resolve(int64_t now, TableOutput* out, bool playerDraws) {
   if (phase_ != Phase::kClaims && phase_ != Phase::kRobGang) return;
   // The robots' decisions known by now are announced.
   for (int32_t c = 0; c < 4; ++c) {
@@ -538,7 +547,7 @@ void MjTable::Resolve(int64_t now, TableOutput* out) {
     CompleteAddedGang(now, out, nullptr);
     return;
   }
-  BeginDraw(NextSeat(windowFrom_), now, out);
+  BeginDraw(NextSeat(windowFrom_), now, out, playerDraws);
 }
 
 void MjTable::GrantClaim(int32_t chair, int64_t now, TableOutput* out) {
@@ -766,7 +775,7 @@ bool MjTable::OnRequest(const Request& r, int64_t now, Answer* out, TableOutput*
         Seat& p = seats_[Index(player_)];
         if (p.decision == Decision::kUndecided) p.decision = Decision::kPass;
         for (Seat& s : seats_) s.decideAt = std::min(s.decideAt, now);
-        Resolve(now, more);
+        Resolve(now, more, true);
       }
       if (phase_ != Phase::kDraw || current_ != player_) {
         if (drawForestalled_) {
@@ -821,7 +830,7 @@ bool MjTable::OnRequest(const Request& r, int64_t now, Answer* out, TableOutput*
 }
 
 bool MjTable::CrossedTheResult(int32_t id, const std::vector<int32_t>& w) const {
-  bool onDiscard = false;
+  bool onWindow = false;
   switch (id) {
     case kReqCatch: return drawForestalled_;
     case kReqGuo:
@@ -829,12 +838,14 @@ bool MjTable::CrossedTheResult(int32_t id, const std::vector<int32_t>& w) const 
     case kReqChiAnnounce:
     case kReqPeng:
     case kReqChi:
-    case kReqGangExposed: onDiscard = true; break;
-    case kReqGangAnnounce: onDiscard = w[9] == kGangOnDiscard; break;
-    case kReqHu: onDiscard = w[6] != kHuSelfDrawn; break;
+    case kReqGangExposed: onWindow = true; break;
+    case kReqGangAnnounce: onWindow = w[9] == kGangOnDiscard; break;
+    case kReqHu: onWindow = w[6] != kHuSelfDrawn; break;
+    // The player's added gang that a robot robbed before its request came.
+    case kReqGangAdded: onWindow = robbed_ && windowFrom_ == player_; break;
     default: break;
   }
-  return onDiscard && windowFrom_ >= 0 && w[4] == windowFrom_ && w[5] == windowTile_;
+  return onWindow && windowFrom_ >= 0 && w[4] == windowFrom_ && w[5] == windowTile_;
 }
 
 void MjTable::OnThrow(const std::vector<int32_t>& tiles, const Request&, int64_t now, Answer* out, TableOutput* more) {
@@ -981,6 +992,11 @@ void MjTable::OnOwnGang(int32_t id, const std::vector<int32_t>& w, int64_t now, 
   const std::string name = MjRequestName(id);
   Seat& p = seats_[Index(player_)];
   const bool robbing = phase_ == Phase::kRobGang && windowFrom_ == player_;
+  if (phase_ == Phase::kIdle) {
+    // An added gang robbed before its request came: the round has ended.
+    out->code = kCodeHeld;
+    return;
+  }
   if (!PlayerTurn() && !robbing) {
     Refuse(name, "it is not the player's turn", id == kReqFlower ? kCodeNoTile : kCodeRefused, out);
     return;

@@ -173,7 +173,8 @@ class MjTable {
   Bytes AllHands() const;
   // A seat's turn: after a draw or a claim.
   void BeginTurn(int32_t chair, int64_t now);
-  void BeginDraw(int32_t chair, int64_t now, TableOutput* out);
+  // playerDraws: the player's draw request is being answered.
+  void BeginDraw(int32_t chair, int64_t now, TableOutput* out, bool playerDraws = false);
   // Draws for a seat (the head, or the tail for a replacement); false
   // when the wall is used up (the round then ended as drawn).
   bool DrawFor(int32_t chair, bool tail, WallDraw* d, int64_t now, TableOutput* out);
@@ -186,7 +187,7 @@ class MjTable {
   void OpenRobGang(int32_t chair, TileId tile, int64_t now, TableOutput* out);
   // Grants the claim that wins once nothing undecided can beat it;
   // closes the window when nobody claims.
-  void Resolve(int64_t now, TableOutput* out);
+  void Resolve(int64_t now, TableOutput* out, bool playerDraws = false);
   int32_t Rank(Decision d) const;
   void GrantClaim(int32_t chair, int64_t now, TableOutput* out);
   void CompleteAddedGang(int64_t now, TableOutput* out, Answer* reply);
@@ -223,6 +224,8 @@ class MjTable {
   // Another seat's claim took the discard the player was to draw after:
   // the player's draw, sent as its clock closed the window, may still come.
   bool drawForestalled_ = false;
+  // The round ended with a win robbing the added gang of the window.
+  bool robbed_ = false;
   // When the first round starts by itself (0: not waiting for it).
   int64_t firstStartAt_ = 0;
   // When the current act is due: a robot's act, or the player's time-out.

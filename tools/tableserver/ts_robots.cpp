@@ -43,7 +43,7 @@ TileId ChooseRobotDiscard(const std::vector<TileId>& concealed, TileId drawn, co
 }
 
 int32_t RobotDelayMs(bool quick, std::mt19937_64& random) {
-  return quick ? std::uniform_int_distribution<int32_t>(60, 200)(random)
+  return quick ? std::uniform_int_distribution<int32_t>(20, 80)(random)
                : std::uniform_int_distribution<int32_t>(600, 1600)(random);
 }
 

@@ -26,7 +26,7 @@ RobotClaim ChooseRobotClaim(int32_t flags, std::mt19937_64& random);
 TileId ChooseRobotDiscard(const std::vector<TileId>& concealed, TileId drawn, const std::vector<TileId>& meldTiles,
                           const std::vector<TileId>& seen, const AiWeights& weights);
 
-// The delay before a robot acts: 0.6 to 1.6 s, or 60 to 200 ms when quick.
+// The delay before a robot acts: 0.6 to 1.6 s, or 20 to 80 ms when quick.
 int32_t RobotDelayMs(bool quick, std::mt19937_64& random);
 
 }  // namespace tsv

@@ -12,10 +12,15 @@
 #include <memory>
 #include <random>
 
+#include "tests/support/played_walls.h"
 #include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_mj_table.h"
 
 using namespace tsv;
+using playedwalls::kNothing;
+using playedwalls::Scenario;
+using playedwalls::ScenarioTable;
+using playedwalls::Tiles;
 
 namespace {
 
@@ -271,67 +276,6 @@ TEST(PlayedTable, TheRecordOfARunningRoundIsTheTableAsItStands) {
   const std::vector<TileId>& own = t.Hand(1);
   for (size_t i = 0; i < 32; ++i) EXPECT_EQ(Word(b, 4904 + 4 * i), i < own.size() ? own[i] : -1);
 }
-
-// A wall whose deal gives each chair the hand named (the banker's holds
-// fourteen), its head then the tiles named in order, the turned-up tile a
-// 9 of the third suit (the wild tiles: its 1s), the rest in id order.
-struct Scenario {
-  int32_t banker = 0;
-  std::array<std::vector<TileId>, 4> hands;
-  std::vector<TileId> draws;
-};
-
-TableConfig ScenarioTable(const Scenario& s) {
-  TableConfig c = Quick(9);
-  c.firstBanker = s.banker;
-  c.dice = {1, 2, 1, 1};
-  Wall probe;
-  std::vector<TileId> order(Wall::kPlaces);
-  for (int i = 0; i < Wall::kPlaces; ++i) order[static_cast<size_t>(i)] = i;
-  probe.Lay(order, c.dice);
-  const int32_t at = probe.Break(), flipped = probe.FlippedIndex();
-  std::vector<TileId> placed(Wall::kPlaces, -1);
-  std::vector<bool> used(Wall::kPlaces, false);
-  auto put = [&](int32_t place, TileId id) {
-    placed[static_cast<size_t>(place % Wall::kPlaces)] = id;
-    used[static_cast<size_t>(id)] = true;
-  };
-  std::array<size_t, 4> next{};
-  int32_t k = 0;
-  auto deal = [&](int32_t chair) { put(at + k++, s.hands[static_cast<size_t>(chair)][next[static_cast<size_t>(chair)]++]); };
-  for (int r = 0; r < 3; ++r)
-    for (int32_t i = 0, c = s.banker; i < 4; ++i, c = (c + 3) % 4)
-      for (int n = 0; n < 4; ++n) deal(c);
-  for (int32_t i = 0, c = s.banker; i < 4; ++i, c = (c + 3) % 4) deal(c);
-  deal(s.banker);
-  for (TileId id : s.draws) put(at + k++, id);
-  put(flipped, 2 * 36 + 8 + 9);  // a 9 of the third suit
-  TileId free = 0;
-  for (auto& p : placed) {
-    if (p >= 0) continue;
-    while (used[static_cast<size_t>(free)]) ++free;
-    p = free;
-    used[static_cast<size_t>(free)] = true;
-  }
-  c.wall = placed;
-  return c;
-}
-
-// Ids of codes, each code's copies from copy 0 on (a code met again takes
-// its next copy; no code is asked for more than four times).
-struct Tiles {
-  int copies[64] = {};
-  std::vector<TileId> Of(std::initializer_list<int> codes) {
-    std::vector<TileId> ids;
-    for (int code : codes) ids.push_back(code < 30 ? (code / 10) * 36 + copies[code]++ * 9 + (code % 10 - 1)
-                                                   : 108 + copies[code]++ * 7 + (code - 31));
-    return ids;
-  }
-};
-
-// Singles that claim nothing and win nothing on the codes the scenarios
-// discard (filler for the seats without a part).
-constexpr std::initializer_list<int> kNothing = {1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15, 18, 34};
 
 struct ClaimCase {
   const char* name;
@@ -765,6 +709,86 @@ TEST(PlayedTable, RequestsThatCrossedTheResultAreNotRefused) {
     EXPECT_EQ(d.Send(c.id, c.body).code, c.code) << c.name;
     if (c.refused) ++refused;
     EXPECT_EQ(d.Table().Refused(), refused) << c.name << "\n" << d.Refusals();
+  }
+}
+
+// The banker's lone dragon, which nobody can claim: with short waits the
+// player, who draws next, is told at once (229165) and need not wait for
+// its clock; with the long waits the time-out comes only when the claim
+// time is up.
+TEST(PlayedTable, WithShortWaitsThePlayerHearsAtOnceThatNobodyClaimed) {
+  for (bool quick : {true, false}) {
+    SCOPED_TRACE(quick ? "short waits" : "long waits");
+    Tiles t;
+    Scenario s;
+    s.banker = 1;
+    s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+    s.hands[0] = t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});
+    s.hands[3] = t.Of(kNothing);
+    s.hands[2] = t.Of(kNothing);
+    TableConfig c = ScenarioTable(s);
+    c.quick = quick;
+    Driver d(c, 0);
+    d.Table().SeatPlayer(0, kUser);
+    ASSERT_EQ(d.Ready().code, 10);
+    ASSERT_NE(AwaitDiscard(d), kNoTile);
+    d.Run(kStepMs);
+    ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw);
+    EXPECT_EQ(d.Count(229165), quick ? 1u : 0u);
+    if (!quick) {
+      d.Run(8000 + 1500);
+      EXPECT_EQ(d.Count(229165), 1u) << "the claim time ran out";
+    }
+    EXPECT_EQ(d.Send(229000, Body(96, 0, {})).code, 10);
+    EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+  }
+}
+
+// The robot after the player waits on the dragon that the player adds to
+// its peng, and robs the added gang with its win. The player's gang
+// request, sent right after its announcement or only after the result
+// crossed it, is held (210050) and not refused; one naming another tile
+// after the result is.
+TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "the gang request after the result" : "the gang request at once");
+    const playedwalls::RobbedGang g;
+    Driver d(ScenarioTable(g.s), 0);
+    d.Table().SeatPlayer(0, kUser);
+    ASSERT_EQ(d.Ready().code, 10);
+    const TileId dragon = AwaitDiscard(d);
+    ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
+    const std::vector<TileId> hand = d.Table().Hand(0);
+    const Bytes peng = Body(64, 0, {{16, 1}, {20, dragon}, {24, hand[0]}, {28, hand[1]}, {32, -1}});
+    d.Send(229010, peng);
+    ASSERT_EQ(d.Send(229025, peng).code, 10) << d.Refusals();
+    const auto thrown = std::find_if(hand.begin(), hand.end(),
+                                     [&](TileId id) { return MjTileCode(id, kGameRuleWord) == g.playerDiscard; });
+    ASSERT_NE(thrown, hand.end());
+    ASSERT_EQ(d.Send(222080, ThrowBody(0, *thrown)).code, 10);
+    // Chair 3 pengs it and throws its 1; the others throw lone winds.
+    for (int i = 0; i < 2000 && d.Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d.Run(kStepMs);
+    ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw) << d.Refusals();
+    ASSERT_EQ(d.Table().MeldCount(3), 1) << "chair 3 penged the player's discard";
+
+    const Answer draw = d.Send(229000, Body(96, 0, {}));
+    ASSERT_EQ(draw.code, 10);
+    const TileId fourth = Word(draw.body, 4);
+    ASSERT_EQ(fourth, g.s.draws[2]);
+    const Bytes gang = Body(64, 0, {{16, 0}, {20, fourth}, {24, dragon}, {28, hand[0]}, {32, hand[1]}, {36, 2}});
+    ASSERT_EQ(d.Send(229015, gang).code, 10) << d.Refusals();
+    if (!late) EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    d.Run(1000);
+    const Notice* result = d.Last(kNoteRoundResult);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Word(result->body, 536), 3);
+    EXPECT_EQ(Word(result->body, 532), 0) << "the player gave the tile";
+    EXPECT_EQ(Word(result->body, 540), fourth);
+    if (late) EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+    const Bytes other = Body(64, 0, {{16, 0}, {20, hand[2]}, {24, dragon}, {28, hand[0]}, {32, hand[1]}, {36, 2}});
+    EXPECT_EQ(d.Send(229049, other).code, 10100);
+    EXPECT_EQ(d.Table().Refused(), 1);
   }
 }
 
