@@ -101,4 +101,23 @@ struct RobbedGang {
   }
 };
 
+// The player (chair 0, after the banker at chair 1) waits on the dragon by
+// a run of the three dragons and may win on the banker's lone one; chair 3
+// pengs it, and its peng is held until the player passes that win. Chair 3
+// throws its lone 7, draws the fourth dragon later and adds it to its peng:
+// the player robs that added gang. The seats between throw tiles nobody
+// claims; the player throws its drawn 6.
+struct PlayerRobsGang {
+  Scenario s;
+  PlayerRobsGang() {
+    Tiles t;
+    s.banker = 1;
+    s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 22, 23, 24, 14, 15, 16, 9, 37});
+    s.hands[0] = t.Of({1, 2, 3, 4, 5, 6, 11, 12, 13, 35, 36, 8, 8});
+    s.hands[3] = t.Of({37, 37, 7, 17, 18, 19, 25, 26, 27, 31, 32, 33, 34});
+    s.hands[2] = t.Of({14, 15, 16, 17, 22, 23, 24, 25, 26, 27, 28, 28, 36});
+    s.draws = t.Of({35, 29, 6, 37});
+  }
+};
+
 }  // namespace playedwalls

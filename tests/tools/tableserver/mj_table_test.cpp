@@ -792,4 +792,52 @@ TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
   }
 }
 
+// The player may win on the banker's dragon, which chair 3 pengs: the peng
+// is held while the player decides, and released when the player passes
+// its win. Chair 3 later adds the fourth dragon to that peng; the player,
+// offered the win on it with the announcement, robs the added gang.
+TEST(PlayedTable, ARobotsPengHeldForThePlayersWinGoesOnWhenThePlayerPassesAndThePlayerRobsItsAddedGang) {
+  const playedwalls::PlayerRobsGang g;
+  Driver d(ScenarioTable(g.s), 0);
+  d.Table().SeatPlayer(0, kUser);
+  ASSERT_EQ(d.Ready().code, 10);
+  const TileId dragon = AwaitDiscard(d);
+  ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
+  ASSERT_EQ(Word(d.Last(222170)->body, 24) & kClaimHu, kClaimHu) << "the player may win on it";
+  ASSERT_EQ(Word(d.Last(222170)->body, 24 + 12) & kClaimPeng, kClaimPeng) << "chair 3 may peng it";
+  // Chair 3 has decided long since; its peng waits for the player.
+  d.Run(2000 + kStepMs);
+  EXPECT_EQ(d.Last(229185), nullptr);
+  EXPECT_NE(d.Last(229170), nullptr) << "chair 3 announced its peng";
+  EXPECT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kClaim);
+  EXPECT_EQ(d.Send(229005, Body(40, 0, {{16, 1}, {20, dragon}})).code, 10);
+  const Notice* peng = d.Last(229185);
+  ASSERT_NE(peng, nullptr) << "the pass released the peng";
+  EXPECT_EQ(Word(peng->body, 12), 3);
+  EXPECT_EQ(Word(peng->body, 20), dragon);
+  // The player draws the 6 and throws it; chair 3 draws the fourth dragon.
+  for (int i = 0; i < 2000 && d.Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d.Run(kStepMs);
+  ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw) << d.Refusals();
+  const Answer draw = d.Send(229000, Body(96, 0, {}));
+  ASSERT_EQ(draw.code, 10);
+  ASSERT_EQ(Word(draw.body, 4), g.s.draws[2]);
+  ASSERT_EQ(d.Send(222080, ThrowBody(0, Word(draw.body, 4))).code, 10);
+  for (int i = 0; i < 2000 && !d.Last(229180); ++i) d.Run(kStepMs);
+  const Notice* announced = d.Last(229180);
+  ASSERT_NE(announced, nullptr) << d.Refusals();
+  const TileId fourth = Word(announced->body, 8);
+  EXPECT_EQ(fourth, g.s.draws[3]);
+  EXPECT_EQ(Word(announced->body, 0), 3);
+  EXPECT_EQ(Word(announced->body, 12), 2) << "added to a peng";
+  EXPECT_EQ(Word(announced->body, 16) & kClaimHu, kClaimHu) << "the player may rob it";
+  EXPECT_EQ(d.Send(229080, Body(48, 0, {{16, 3}, {20, fourth}, {24, 4}})).code, 10) << d.Refusals();
+  const Notice* result = d.Last(kNoteRoundResult);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Word(result->body, 536), 0);
+  EXPECT_EQ(Word(result->body, 532), 3) << "chair 3 gave the tile";
+  EXPECT_EQ(Word(result->body, 540), fourth);
+  EXPECT_EQ(d.Count(229199), 0u) << "the robbed gang was never made";
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
 }  // namespace
