@@ -14,7 +14,9 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "game/result_board.h"
+#include "mahjong/mj_requests.h"
 #include "tests/support/app_rig.h"
+#include "tests/support/played_walls.h"
 #include "tools/tableserver/ts_play.h"
 
 namespace {
@@ -168,6 +170,120 @@ TEST(RigPlayedTable, APlayerWhoComesBackIsRestoredFromTheLiveTableAndPlaysOn) {
       << Refusals(played, back) << back.Log();
   EXPECT_EQ(played.Refused(), 0) << Refusals(played, back);
   played.Stop();
+}
+
+// ---- dealt rounds against the robots ------------------------------------------------
+
+// The own seat at chair 0, just after the banker (chair 1), against the
+// three robots on a dealt wall; the waits are long enough for the clicks,
+// and the own draws come when the table says nobody claimed.
+struct DealtRound {
+  tsv::PlayedTable played;
+  AppRig rig;
+  explicit DealtRound(const playedwalls::Scenario& s)
+      : played(LongWaits(playedwalls::ScenarioTable(s))), rig(Options(played)) {}
+
+  static tsv::TableConfig LongWaits(tsv::TableConfig c) {
+    c.throwWait = 15;
+    c.claimWait = 8;
+    return c;
+  }
+  static RigOptions Options(tsv::PlayedTable& played) {
+    RigOptions o;
+    o.hall.chair = 0;
+    o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
+    o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
+    o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
+    o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+    o.onServer = [&played](tsv::TableServer& server) { played.Install(server); };
+    return o;
+  }
+  void Start() {
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    rig.Frames(5);
+    rig.ClickOn(rig.Table()->GetStartButton());
+    ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); })) << rig.Log();
+  }
+  bool Offered(int option, uint32_t realMs = 30000) {
+    return rig.WaitUntil([&] { return rig.Table()->TableInput().IsClaimButtonEnabled(option) != 0; }, realMs);
+  }
+  MjTile* OwnTile(TileId id) {
+    MjGame& table = *rig.Table();
+    const int32_t at = table.TableRows().FindTileInRow(kMjOwnView, id);
+    return at >= 0 ? table.HandPlace(kMjOwnView, at) : nullptr;
+  }
+  // The round's result on its board, with nothing refused.
+  void ExpectWinOnTheBoard(int32_t winner, const char* screenshot) {
+    MjGame& table = *rig.Table();
+    ASSERT_TRUE(rig.WaitUntil([&] { return table.GetResultBoard() && table.GetResultBoard()->IsVisible(); }, 30000))
+        << Refusals(played, rig) << rig.Log();
+    rig.Frames(5);
+    ASSERT_TRUE(rig.Screenshot(screenshot));
+    EXPECT_EQ(played.Rounds(), 1);
+    EXPECT_EQ(rig.App().Info().LastResult().end.winner, winner);
+    EXPECT_EQ(played.Refused(), 0) << Refusals(played, rig);
+    played.Stop();
+  }
+};
+
+// The own seat pengs the banker's dragon with its button, throws its 28 with
+// a click, draws the fourth dragon and adds it to the peng with the Gang
+// button: the robot after it, waiting on that dragon, robs the gang.
+TEST(RigPlayedTable, ARobotRobsTheOwnAddedGangAndTheBoardShowsItsWin) {
+  const playedwalls::RobbedGang g;
+  DealtRound round(g.s);
+  ASSERT_NO_FATAL_FAILURE(round.Start());
+  AppRig& rig = round.rig;
+  MjGame& table = *rig.Table();
+  ASSERT_TRUE(round.Offered(MJ_OPTION_PENG)) << Refusals(round.played, rig) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG)) << rig.Log();
+  rig.Frames(5);
+  MjTile* thrown = round.OwnTile(g.s.hands[0][11]);
+  ASSERT_NE(thrown, nullptr);
+  rig.ClickOn(thrown);
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+  // The own draw brings the fourth dragon.
+  ASSERT_TRUE(round.Offered(MJ_OPTION_GANG)) << Refusals(round.played, rig) << rig.Log();
+  rig.Frames(5);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_ADDED)) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(round.ExpectWinOnTheBoard(3, "rig_played_table_robbed_gang_1366x768.png"));
+}
+
+// The own seat may win on the banker's dragon and passes it with its
+// button: the peng of the robot after it, held for that win, goes on. The
+// own seat throws its drawn 6 with a click; the robot draws the fourth
+// dragon and adds it to its peng; the own seat robs it with the Hu button.
+TEST(RigPlayedTable, APassReleasesARobotsHeldPengAndTheOwnSeatRobsItsAddedGang) {
+  const playedwalls::PlayerRobsGang g;
+  DealtRound round(g.s);
+  ASSERT_NO_FATAL_FAILURE(round.Start());
+  AppRig& rig = round.rig;
+  MjGame& table = *rig.Table();
+  ASSERT_TRUE(round.Offered(MJ_OPTION_GUO)) << Refusals(round.played, rig) << rig.Log();
+  EXPECT_TRUE(table.TableInput().IsClaimButtonEnabled(MJ_OPTION_HU));
+  int melds = 0;
+  round.played.WithTable([&](const tsv::MjTable& t) { melds = t.MeldCount(3); });
+  EXPECT_EQ(melds, 0) << "the robot's peng waits for the own seat";
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GUO));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GUO)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] {
+    round.played.WithTable([&](const tsv::MjTable& t) { melds = t.MeldCount(3); });
+    return melds == 1;
+  })) << Refusals(round.played, rig);
+  // The own draw brings the 6, thrown with a click.
+  MjTile* drawn = nullptr;
+  ASSERT_TRUE(rig.WaitUntil([&] { return (drawn = round.OwnTile(g.s.draws[2])) != nullptr; }, 30000))
+      << Refusals(round.played, rig) << rig.Log();
+  rig.Frames(30);
+  rig.ClickOn(round.OwnTile(g.s.draws[2]));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+  // The robot's added gang offers the win on its tile.
+  ASSERT_TRUE(round.Offered(MJ_OPTION_HU)) << Refusals(round.played, rig) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(round.ExpectWinOnTheBoard(0, "rig_played_table_own_robbing_win_1366x768.png"));
 }
 
 }  // namespace
