@@ -57,7 +57,9 @@ tsv::TableConfig QuickTable(uint64_t seed) {
 }
 
 // The start button clicked, the dice and the deal, then the skill panel's
-// auto-play button.
+// auto-play button. The panel slides in as play starts: its buttons are
+// clicked once it has arrived (its hide button then shows), since a click
+// at a sliding button's place lands beside it.
 void StartOnAutoPlay(AppRig& rig, tsv::PlayedTable& played) {
   MjGame& table = *rig.Table();
   rig.Frames(5);
@@ -66,7 +68,8 @@ void StartOnAutoPlay(AppRig& rig, tsv::PlayedTable& played) {
   Button* autoPlay = nullptr;
   ASSERT_TRUE(rig.WaitUntil([&] {
     autoPlay = table.State().autoPlayButton;
-    return autoPlay && autoPlay->IsVisible();
+    const Button* hide = table.State().hideSkillButton;
+    return autoPlay && autoPlay->IsVisible() && hide && hide->IsVisible();
   })) << rig.Log();
   rig.ClickOn(autoPlay);
   ASSERT_TRUE(rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0; }))
@@ -186,6 +189,7 @@ struct DealtRound {
   static tsv::TableConfig LongWaits(tsv::TableConfig c) {
     c.throwWait = 15;
     c.claimWait = 8;
+    c.drawAtOnce = true;
     return c;
   }
   static RigOptions Options(tsv::PlayedTable& played) {

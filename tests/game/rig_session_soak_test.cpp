@@ -65,6 +65,7 @@ TEST(RigSessionSoak, RoundsPlayByThemselvesAndTheServerRefusesNothing) {
   tsv::TableConfig config;
   config.seed = 40;
   config.quick = true;
+  config.drawAtOnce = true;
   tsv::PlayedTable played(config);
   const std::string folder = testenv::MakeTempDir("soak-replays");
   tsv::ReplayRecorder recorder(folder, tsv::ReplayRecorder::Table{101, 3, 0x4, 0, true});

@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     if (!seeded) seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     config.seed = seed;
     config.quick = quick;
+    config.drawAtOnce = quick;
     config.startFirst = startFirst;
     played = std::make_unique<tsv::PlayedTable>(config);
     played->Install(server);

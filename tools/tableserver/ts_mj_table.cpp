@@ -323,9 +323,9 @@ void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out, bool playe
   phase_ = Phase::kDraw;
   current_ = chair;
   dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + claimWait_ * 1000 + Grace();
-  // Quick: the player hears at once that nobody claimed, and draws then
-  // rather than when its own clock runs out (unless it is drawing already).
-  if (config_.quick && chair == player_ && !playerDraws) out->notices.push_back(Notice{kNoteTimeout, Bytes()});
+  // The player hears at once that nobody claimed (unless it is drawing
+  // already), when told to.
+  if (config_.drawAtOnce && chair == player_ && !playerDraws) out->notices.push_back(Notice{kNoteTimeout, Bytes()});
 }
 
 bool MjTable::DrawFor(int32_t chair, bool tail, WallDraw* d, int64_t, TableOutput* out) {

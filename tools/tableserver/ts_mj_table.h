@@ -67,6 +67,9 @@ struct TableConfig {
   // The first round starts by itself once the player has entered, as if
   // the player had pressed start (the later ones start on its ready).
   bool startFirst = false;
+  // The player, next to draw after a discard nobody claimed, is told so
+  // at once (229165) and draws then, not when its own clock runs out.
+  bool drawAtOnce = false;
   AiWeights weights;
 };
 

@@ -75,6 +75,17 @@ class Driver {
     }
   }
 
+  // Runs the clock until a discard comes; its tile (kNoTile: none came).
+  TileId AwaitDiscard() {
+    for (int i = 0; i < 1000 && !Last(222170); ++i) Run(kStepMs);
+    return Last(222170) ? Word(Last(222170)->body, 84) : kNoTile;
+  }
+  // Runs the clock until the table waits for e from the player.
+  bool RunUntil(MjTable::Expecting e) {
+    for (int i = 0; i < 2000 && table_.PlayerExpected() != e; ++i) Run(kStepMs);
+    return table_.PlayerExpected() == e;
+  }
+
   // Plays as the simple player until the round's result (false when it
   // does not come within the time).
   bool PlayRound(int64_t limitMs) {
@@ -146,6 +157,37 @@ class Driver {
   std::vector<Notice> seen_;
   Notice lastDiscard_;
 };
+
+// A table on the scenario's wall with the player at `chair`, its round
+// started; every chair holds the hand the scenario named.
+std::unique_ptr<Driver> Dealt(const Scenario& s, int32_t chair = 0, TableConfig config = {}) {
+  if (config.wall.empty()) config = ScenarioTable(s);
+  auto d = std::make_unique<Driver>(config, chair);
+  d->Table().SeatPlayer(chair, kUser);
+  EXPECT_EQ(d->Ready().code, 10);
+  for (int32_t c = 0; c < 4; ++c) {
+    std::vector<TileId> want = s.hands[static_cast<size_t>(c)], got = d->Table().Hand(c);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want) << "chair " << c << " was dealt its hand";
+  }
+  return d;
+}
+
+// The banker (chair 1, just before the player at chair 0) throws its lone
+// dragon; chair 3 wins on it or pengs it; the player may peng it too.
+Scenario DragonDiscard(bool chair3Wins, bool playerPengs = false) {
+  Tiles t;
+  Scenario s;
+  s.banker = 1;
+  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+  s.hands[3] = chair3Wins ? t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37})
+                          : t.Of({37, 37, 1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15});
+  s.hands[0] = playerPengs ? t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19})
+                          : t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});  // claims nothing of it
+  s.hands[2] = t.Of(kNothing);
+  return s;
+}
 
 TableConfig Quick(uint64_t seed) {
   TableConfig c;
@@ -301,15 +343,9 @@ TEST_P(ClaimPriority, GoesByRankThenByTheNearerSeat) {
                      : c.chi3 ? t.Of({23, 24, 31, 33, 34, 36, 1, 4, 7, 11, 14, 17, 12}) : t.Of(kNothing);
   s.hands[2] = c.peng2 ? t.Of({25, 25, 31, 33, 34, 36, 1, 4, 7, 11, 14, 17, 12}) : t.Of(kNothing);
   s.hands[1] = c.hu1 ? t.Of({26, 27, 2, 3, 4, 12, 13, 14, 28, 28, 28, 36, 36}) : t.Of(kNothing);
-  Driver d(ScenarioTable(s), 0);
-  d.Table().SeatPlayer(0, kUser);
-  ASSERT_EQ(d.Ready().code, 10);
-  for (int32_t chair = 0; chair < 4; ++chair) {
-    std::vector<TileId> want = s.hands[static_cast<size_t>(chair)], got = d.Table().Hand(chair);
-    std::sort(want.begin(), want.end());
-    std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, want) << "chair " << chair << " was dealt its hand";
-  }
+  const auto dealt = Dealt(s);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  Driver& d = *dealt;
   ASSERT_EQ(d.Send(222080, ThrowBody(0, discard)).code, 10) << d.Refusals();
   d.Run(2000);
   if (c.winner >= 0) {
@@ -339,23 +375,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A robot's discard the player would peng while a seat that may win on it
 // is still deciding: the peng is held (210050); the win takes the tile.
 TEST(PlayedTable, AClaimThatAWinMayStillBeatIsHeld) {
-  Tiles t;
-  Scenario s;
-  s.banker = 1;
-  // The banker (chair 1) holds four runs, a 9 and a lone dragon, which its
-  // auto-play choice throws.
-  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
-  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19});  // plays next: two of the dragon
-  s.hands[3] = t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37});  // wins on the dragon
-  s.hands[2] = t.Of(kNothing);
-  Driver d(ScenarioTable(s), 0);
-  d.Table().SeatPlayer(0, kUser);
-  ASSERT_EQ(d.Ready().code, 10);
+  // The banker holds four runs, a 9 and a lone dragon, which its auto-play
+  // choice throws; the player, next, holds two of it; chair 3 wins on it.
+  const auto dealt = Dealt(DragonDiscard(true, true));
+  Driver& d = *dealt;
   // The robot's discard comes after the deal.
-  for (int i = 0; i < 1000 && !d.Last(222170); ++i) d.Run(kStepMs);
+  const TileId tile = d.AwaitDiscard();
   const Notice* discard = d.Last(222170);
   ASSERT_NE(discard, nullptr);
-  const TileId tile = Word(discard->body, 84);
   ASSERT_EQ(MjTileCode(tile, kGameRuleWord), 37);
   ASSERT_EQ(Word(discard->body, 24) & (kClaimPeng | kClaimPass), kClaimPeng | kClaimPass);
   ASSERT_EQ(Word(discard->body, 24 + 12) & kClaimHu, kClaimHu);
@@ -415,20 +442,31 @@ struct OwnPlay : public ::testing::Test {
     s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 22, 23, 24, 14, 15, 16, 9, 37});
   }
   void Deal() {
-    d = std::make_unique<Driver>(ScenarioTable(s), 0);
-    d->Table().SeatPlayer(0, kUser);
-    ASSERT_EQ(d->Ready().code, 10);
-    for (int32_t chair = 0; chair < 4; ++chair) {
-      std::vector<TileId> want = s.hands[static_cast<size_t>(chair)], got = d->Table().Hand(chair);
-      std::sort(want.begin(), want.end());
-      std::sort(got.begin(), got.end());
-      ASSERT_EQ(got, want) << "chair " << chair << " was dealt its hand";
-    }
+    d = Dealt(s);
+    ASSERT_FALSE(HasFailure());
   }
   void WaitDiscard() {
-    for (int i = 0; i < 1000 && !d->Last(222170); ++i) d->Run(kStepMs);
-    ASSERT_NE(d->Last(222170), nullptr);
-    discard = Word(d->Last(222170)->body, 84);
+    discard = d->AwaitDiscard();
+    ASSERT_NE(discard, kNoTile);
+  }
+  // The banker's dragon to a player who holds `own` (its first tiles the
+  // dragons), the seats after it claiming nothing of it: dealt, and the
+  // discard come.
+  void DealTheDragon(std::initializer_list<int> own) {
+    SetUpBanker();
+    s.hands[0] = t.Of(own);
+    s.hands[2] = t.Of(kNothing);
+    s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
+    ASSERT_NO_FATAL_FAILURE(Deal());
+    ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  }
+  // The player's peng of the discard with its first two tiles (announced
+  // first when told): answered done; the pair.
+  std::vector<TileId> Peng(bool announce) {
+    const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
+    if (announce) d->Send(229010, Claim({pair[0], pair[1]}));
+    EXPECT_EQ(d->Send(229025, Claim({pair[0], pair[1]})).code, 10) << d->Refusals();
+    return pair;
   }
   Bytes Claim(std::initializer_list<TileId> own, int32_t kind = 0) {
     std::vector<TileId> ids(own);
@@ -438,16 +476,9 @@ struct OwnPlay : public ::testing::Test {
 };
 
 TEST_F(OwnPlay, APengOnTheDiscardThenTheOwnDiscard) {
-  SetUpBanker();
-  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19});
-  s.hands[2] = t.Of(kNothing);
-  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
-  ASSERT_NO_FATAL_FAILURE(Deal());
-  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
-  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
-  d->Send(229010, Claim({pair[0], pair[1]}));
-  const Answer a = d->Send(229025, Claim({pair[0], pair[1]}));
-  ASSERT_EQ(a.code, 10) << d->Refusals();
+  ASSERT_NO_FATAL_FAILURE(DealTheDragon({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19}));
+  Peng(true);
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(d->Table().MeldCount(0), 1);
   EXPECT_EQ(d->Table().Hand(0).size(), 11u);
   EXPECT_TRUE(d->Table().Discards(1).empty()) << "the claimed tile left the discards";
@@ -482,12 +513,7 @@ TEST_F(OwnPlay, AChiOnTheDiscardOfTheSeatBefore) {
 }
 
 TEST_F(OwnPlay, AGangOnTheDiscardDrawsItsReplacementFromTheTail) {
-  SetUpBanker();
-  s.hands[0] = t.Of({37, 37, 37, 31, 4, 7, 17, 18, 26, 28, 25, 6, 19});
-  s.hands[2] = t.Of(kNothing);
-  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
-  ASSERT_NO_FATAL_FAILURE(Deal());
-  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
+  ASSERT_NO_FATAL_FAILURE(DealTheDragon({37, 37, 37, 31, 4, 7, 17, 18, 26, 28, 25, 6, 19}));
   ASSERT_EQ(Word(d->Last(222170)->body, 24) & kClaimGang, kClaimGang);
   const std::vector<TileId>& h = d->Table().Hand(0);
   const std::vector<TileId> three = {h[0], h[1], h[2]};
@@ -532,14 +558,9 @@ TEST_F(OwnPlay, AConcealedGangOnTheOwnTurnAndNoFlowerThatIsNotInTheHand) {
 }
 
 TEST_F(OwnPlay, NoTileIsAddedToAPengWithoutTheFourthInTheHand) {
-  SetUpBanker();
-  s.hands[0] = t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19});
-  s.hands[2] = t.Of(kNothing);
-  s.hands[3] = t.Of({2, 5, 8, 12, 15, 18, 21, 27, 29, 32, 34, 36, 35});
-  ASSERT_NO_FATAL_FAILURE(Deal());
-  ASSERT_NO_FATAL_FAILURE(WaitDiscard());
-  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
-  ASSERT_EQ(d->Send(229025, Claim({pair[0], pair[1]})).code, 10) << d->Refusals();
+  ASSERT_NO_FATAL_FAILURE(DealTheDragon({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 25, 6, 19}));
+  const std::vector<TileId> pair = Peng(false);
+  ASSERT_FALSE(HasFailure());
   // Without the fourth tile in the hand no gang is added.
   const Answer refused = d->Send(229049, Body(64, 0, {{16, 0}, {20, 5}, {24, discard}, {28, pair[0]}, {32, pair[1]}}));
   EXPECT_EQ(refused.code, 10100);
@@ -558,14 +579,13 @@ TEST_F(OwnPlay, TheFourthTileIsAddedToTheOwnPeng) {
   s.draws = t.Of({32, 34, 35, 37});
   ASSERT_NO_FATAL_FAILURE(Deal());
   ASSERT_NO_FATAL_FAILURE(WaitDiscard());
-  const std::vector<TileId> pair = {d->Table().Hand(0)[0], d->Table().Hand(0)[1]};
-  ASSERT_EQ(d->Send(229025, Claim({pair[0], pair[1]})).code, 10) << d->Refusals();
+  const std::vector<TileId> pair = Peng(false);
+  ASSERT_FALSE(HasFailure());
   const TileId claimed = discard;
   // The 28 goes: nobody can claim it.
   ASSERT_EQ(MjTileCode(d->Table().Hand(0)[7], kGameRuleWord), 28);
   ASSERT_EQ(d->Send(222080, ThrowBody(0, d->Table().Hand(0)[7])).code, 10);
-  for (int i = 0; i < 2000 && d->Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d->Run(kStepMs);
-  ASSERT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kDraw) << d->Refusals();
+  ASSERT_TRUE(d->RunUntil(MjTable::Expecting::kDraw)) << d->Refusals();
   const Answer draw = d->Send(229000, Body(96, 0, {}));
   ASSERT_EQ(draw.code, 10);
   const TileId fourth = Word(draw.body, 4);
@@ -583,10 +603,6 @@ TEST_F(OwnPlay, TheFourthTileIsAddedToTheOwnPeng) {
   EXPECT_EQ(d->Table().PlayerExpected(), MjTable::Expecting::kTurn);
   EXPECT_EQ(d->Table().Refused(), 0) << d->Refusals();
 }
-
-}  // namespace
-
-namespace {
 
 // The first round starts by itself a moment after the player entered when
 // the table is told so, and only the first: the next one waits for the
@@ -619,26 +635,6 @@ TEST(PlayedTable, TheFirstRoundStartsByItselfOnceThePlayerEnteredWhenToldSo) {
   EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
 }
 
-// The banker (chair 1, just before the player at chair 0) throws its lone
-// dragon; chair 3 wins on it or pengs it; the player may peng it too.
-Scenario DragonDiscard(bool chair3Wins, bool playerPengs = false) {
-  Tiles t;
-  Scenario s;
-  s.banker = 1;
-  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
-  s.hands[3] = chair3Wins ? t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37})
-                          : t.Of({37, 37, 1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15});
-  s.hands[0] = playerPengs ? t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19})
-                          : t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});  // claims nothing of it
-  s.hands[2] = t.Of(kNothing);
-  return s;
-}
-
-TileId AwaitDiscard(Driver& d) {
-  for (int i = 0; i < 1000 && !d.Last(222170); ++i) d.Run(kStepMs);
-  return d.Last(222170) ? Word(d.Last(222170)->body, 84) : kNoTile;
-}
-
 struct RaceCase {
   const char* name;
   bool chair3Wins;
@@ -653,10 +649,9 @@ class DrawRace : public ::testing::TestWithParam<RaceCase> {};
 // draw after that is out of turn and refused.
 TEST_P(DrawRace, ADrawThatAClaimForestalledIsNotRefused) {
   const RaceCase& c = GetParam();
-  Driver d(ScenarioTable(DragonDiscard(c.chair3Wins)), 0);
-  d.Table().SeatPlayer(0, kUser);
-  ASSERT_EQ(d.Ready().code, 10);
-  ASSERT_NE(AwaitDiscard(d), kNoTile);
+  const auto dealt = Dealt(DragonDiscard(c.chair3Wins));
+  Driver& d = *dealt;
+  ASSERT_NE(d.AwaitDiscard(), kNoTile);
   EXPECT_EQ(d.Send(229000, Body(96, 0, {})).code, 229101);
   const Notice* claim = d.Last(c.notice);
   ASSERT_NE(claim, nullptr) << c.name;
@@ -676,10 +671,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawRace,
 // tile, and acts that name no window, still are.
 TEST(PlayedTable, RequestsThatCrossedTheResultAreNotRefused) {
   const Scenario s = DragonDiscard(true, true);
-  Driver d(ScenarioTable(s), 0);
-  d.Table().SeatPlayer(0, kUser);
-  ASSERT_EQ(d.Ready().code, 10);
-  const TileId tile = AwaitDiscard(d);
+  const auto dealt = Dealt(s);
+  Driver& d = *dealt;
+  const TileId tile = d.AwaitDiscard();
   ASSERT_NE(tile, kNoTile);
   ASSERT_EQ(Word(d.Last(222170)->body, 24) & kClaimPeng, kClaimPeng);
   d.Run(1000);
@@ -712,13 +706,13 @@ TEST(PlayedTable, RequestsThatCrossedTheResultAreNotRefused) {
   }
 }
 
-// The banker's lone dragon, which nobody can claim: with short waits the
-// player, who draws next, is told at once (229165) and need not wait for
-// its clock; with the long waits the time-out comes only when the claim
-// time is up.
-TEST(PlayedTable, WithShortWaitsThePlayerHearsAtOnceThatNobodyClaimed) {
-  for (bool quick : {true, false}) {
-    SCOPED_TRACE(quick ? "short waits" : "long waits");
+// The banker's lone dragon, which nobody can claim: a table told to draw
+// at once tells the player, who draws next, at once (229165), so that it
+// need not wait for its clock; otherwise the time-out comes only when the
+// claim time is up.
+TEST(PlayedTable, ATableThatDrawsAtOnceTellsThePlayerAtOnceThatNobodyClaimed) {
+  for (bool atOnce : {true, false}) {
+    SCOPED_TRACE(atOnce ? "told at once" : "told when the time is up");
     Tiles t;
     Scenario s;
     s.banker = 1;
@@ -727,16 +721,16 @@ TEST(PlayedTable, WithShortWaitsThePlayerHearsAtOnceThatNobodyClaimed) {
     s.hands[3] = t.Of(kNothing);
     s.hands[2] = t.Of(kNothing);
     TableConfig c = ScenarioTable(s);
-    c.quick = quick;
-    Driver d(c, 0);
-    d.Table().SeatPlayer(0, kUser);
-    ASSERT_EQ(d.Ready().code, 10);
-    ASSERT_NE(AwaitDiscard(d), kNoTile);
+    c.drawAtOnce = atOnce;
+    c.claimWait = 8;
+    const auto dealt = Dealt(s, 0, c);
+    Driver& d = *dealt;
+    ASSERT_NE(d.AwaitDiscard(), kNoTile);
     d.Run(kStepMs);
     ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw);
-    EXPECT_EQ(d.Count(229165), quick ? 1u : 0u);
-    if (!quick) {
-      d.Run(8000 + 1500);
+    EXPECT_EQ(d.Count(229165), atOnce ? 1u : 0u);
+    if (!atOnce) {
+      d.Run(8000 + 1200);
       EXPECT_EQ(d.Count(229165), 1u) << "the claim time ran out";
     }
     EXPECT_EQ(d.Send(229000, Body(96, 0, {})).code, 10);
@@ -753,10 +747,9 @@ TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
   for (bool late : {false, true}) {
     SCOPED_TRACE(late ? "the gang request after the result" : "the gang request at once");
     const playedwalls::RobbedGang g;
-    Driver d(ScenarioTable(g.s), 0);
-    d.Table().SeatPlayer(0, kUser);
-    ASSERT_EQ(d.Ready().code, 10);
-    const TileId dragon = AwaitDiscard(d);
+    const auto dealt = Dealt(g.s);
+    Driver& d = *dealt;
+    const TileId dragon = d.AwaitDiscard();
     ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
     const std::vector<TileId> hand = d.Table().Hand(0);
     const Bytes peng = Body(64, 0, {{16, 1}, {20, dragon}, {24, hand[0]}, {28, hand[1]}, {32, -1}});
@@ -767,8 +760,7 @@ TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
     ASSERT_NE(thrown, hand.end());
     ASSERT_EQ(d.Send(222080, ThrowBody(0, *thrown)).code, 10);
     // Chair 3 pengs it and throws its 1; the others throw lone winds.
-    for (int i = 0; i < 2000 && d.Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d.Run(kStepMs);
-    ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw) << d.Refusals();
+    ASSERT_TRUE(d.RunUntil(MjTable::Expecting::kDraw)) << d.Refusals();
     ASSERT_EQ(d.Table().MeldCount(3), 1) << "chair 3 penged the player's discard";
 
     const Answer draw = d.Send(229000, Body(96, 0, {}));
@@ -777,14 +769,18 @@ TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
     ASSERT_EQ(fourth, g.s.draws[2]);
     const Bytes gang = Body(64, 0, {{16, 0}, {20, fourth}, {24, dragon}, {28, hand[0]}, {32, hand[1]}, {36, 2}});
     ASSERT_EQ(d.Send(229015, gang).code, 10) << d.Refusals();
-    if (!late) EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    if (!late) {
+      EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    }
     d.Run(1000);
     const Notice* result = d.Last(kNoteRoundResult);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(Word(result->body, 536), 3);
     EXPECT_EQ(Word(result->body, 532), 0) << "the player gave the tile";
     EXPECT_EQ(Word(result->body, 540), fourth);
-    if (late) EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    if (late) {
+      EXPECT_EQ(d.Send(229049, gang).code, 210050);
+    }
     EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
     const Bytes other = Body(64, 0, {{16, 0}, {20, hand[2]}, {24, dragon}, {28, hand[0]}, {32, hand[1]}, {36, 2}});
     EXPECT_EQ(d.Send(229049, other).code, 10100);
@@ -798,10 +794,9 @@ TEST(PlayedTable, ARobotRobsThePlayersAddedGang) {
 // offered the win on it with the announcement, robs the added gang.
 TEST(PlayedTable, ARobotsPengHeldForThePlayersWinGoesOnWhenThePlayerPassesAndThePlayerRobsItsAddedGang) {
   const playedwalls::PlayerRobsGang g;
-  Driver d(ScenarioTable(g.s), 0);
-  d.Table().SeatPlayer(0, kUser);
-  ASSERT_EQ(d.Ready().code, 10);
-  const TileId dragon = AwaitDiscard(d);
+  const auto dealt = Dealt(g.s);
+  Driver& d = *dealt;
+  const TileId dragon = d.AwaitDiscard();
   ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
   ASSERT_EQ(Word(d.Last(222170)->body, 24) & kClaimHu, kClaimHu) << "the player may win on it";
   ASSERT_EQ(Word(d.Last(222170)->body, 24 + 12) & kClaimPeng, kClaimPeng) << "chair 3 may peng it";
@@ -816,8 +811,7 @@ TEST(PlayedTable, ARobotsPengHeldForThePlayersWinGoesOnWhenThePlayerPassesAndThe
   EXPECT_EQ(Word(peng->body, 12), 3);
   EXPECT_EQ(Word(peng->body, 20), dragon);
   // The player draws the 6 and throws it; chair 3 draws the fourth dragon.
-  for (int i = 0; i < 2000 && d.Table().PlayerExpected() != MjTable::Expecting::kDraw; ++i) d.Run(kStepMs);
-  ASSERT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kDraw) << d.Refusals();
+  ASSERT_TRUE(d.RunUntil(MjTable::Expecting::kDraw)) << d.Refusals();
   const Answer draw = d.Send(229000, Body(96, 0, {}));
   ASSERT_EQ(draw.code, 10);
   ASSERT_EQ(Word(draw.body, 4), g.s.draws[2]);
