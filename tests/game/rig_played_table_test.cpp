@@ -183,13 +183,15 @@ TEST(RigPlayedTable, APlayerWhoComesBackIsRestoredFromTheLiveTableAndPlaysOn) {
 struct DealtRound {
   tsv::PlayedTable played;
   AppRig rig;
-  explicit DealtRound(const playedwalls::Scenario& s)
-      : played(LongWaits(playedwalls::ScenarioTable(s))), rig(Options(played)) {}
+  // passingRobots: the chairs whose robots pass every claim.
+  explicit DealtRound(const playedwalls::Scenario& s, uint32_t passingRobots = 0)
+      : played(LongWaits(playedwalls::ScenarioTable(s), passingRobots)), rig(Options(played)) {}
 
-  static tsv::TableConfig LongWaits(tsv::TableConfig c) {
+  static tsv::TableConfig LongWaits(tsv::TableConfig c, uint32_t passingRobots) {
     c.throwWait = 15;
     c.claimWait = 8;
     c.drawAtOnce = true;
+    c.passingRobots = passingRobots;
     return c;
   }
   static RigOptions Options(tsv::PlayedTable& played) {
@@ -288,6 +290,37 @@ TEST(RigPlayedTable, APassReleasesARobotsHeldPengAndTheOwnSeatRobsItsAddedGang) 
   rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
   ASSERT_NO_FATAL_FAILURE(round.ExpectWinOnTheBoard(0, "rig_played_table_own_robbing_win_1366x768.png"));
+}
+
+// The own seat pengs the banker's dragon with its button while the robot
+// after it, which may win on it, still decides: the peng is held. The
+// robot passes its win; the table's time-out lets the clock's default
+// action repeat the peng, which is made: the meld lies in the own row.
+TEST(RigPlayedTable, AHeldPengIsRepeatedAndMadeWhenTheWinThatHeldItIsPassed) {
+  const playedwalls::Scenario s = playedwalls::DragonDiscard(true, true);
+  DealtRound round(s, 1u << 3);
+  ASSERT_NO_FATAL_FAILURE(round.Start());
+  AppRig& rig = round.rig;
+  MjGame& table = *rig.Table();
+  ASSERT_TRUE(round.Offered(MJ_OPTION_PENG)) << Refusals(round.played, rig) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG, 2)) << Refusals(round.played, rig) << rig.Log();
+  int32_t melds = 0;
+  ASSERT_TRUE(rig.WaitUntil([&] {
+    round.played.WithTable([&](const tsv::MjTable& t) { melds = t.MeldCount(0); });
+    return melds == 1 && table.State().claimPending == 0;
+  })) << Refusals(round.played, rig) << rig.Log();
+  rig.Frames(5);
+  bool inRow = false;
+  for (int i = 0; i <= kMjLastRowPlace; ++i)
+    if (const MjTile* t = table.HandPlace(kMjOwnView, i); t && t->inUse && t->meldKind == MJ_OPTION_PENG) inRow = true;
+  EXPECT_TRUE(inRow) << "the peng lies in the own row";
+  for (int option = MJ_OPTION_PENG; option <= MJ_OPTION_GUO; ++option)
+    EXPECT_EQ(table.TableInput().IsClaimButtonEnabled(option), 0) << "claim button " << option << " is off";
+  ASSERT_TRUE(rig.Screenshot("rig_played_table_released_peng_1366x768.png"));
+  EXPECT_EQ(round.played.Rounds(), 0);
+  EXPECT_EQ(round.played.Refused(), 0) << Refusals(round.played, rig);
+  round.played.Stop();
 }
 
 }  // namespace

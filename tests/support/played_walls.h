@@ -80,6 +80,21 @@ struct Tiles {
 // discard (filler for the seats without a part).
 constexpr std::initializer_list<int> kNothing = {1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15, 18, 34};
 
+// The banker (chair 1, just before the player at chair 0) throws its lone
+// dragon; chair 3 wins on it or pengs it; the player may peng it too.
+inline Scenario DragonDiscard(bool chair3Wins, bool playerPengs = false) {
+  Tiles t;
+  Scenario s;
+  s.banker = 1;
+  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+  s.hands[3] = chair3Wins ? t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37})
+                          : t.Of({37, 37, 1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15});
+  s.hands[0] = playerPengs ? t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19})
+                          : t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});  // claims nothing of it
+  s.hands[2] = t.Of(kNothing);
+  return s;
+}
+
 // The player's peng of the banker's dragon, its fourth drawn later and
 // added to the peng, and the seat after the player (chair 3) waiting on
 // that dragon by a run of the three dragons (a wild tile standing for the

@@ -452,7 +452,8 @@ void MjTable::OpenClaims(int32_t discarder, TileId tile, int64_t now, TableOutpu
     s.decision = s.flags ? Decision::kUndecided : Decision::kPass;
     if (!s.flags || !IsRobot(c)) continue;
     s.decideAt = now + RobotDelayMs(config_.quick, random_);
-    switch (ChooseRobotClaim(s.flags, random_)) {
+    const RobotClaim choice = ChooseRobotClaim(s.flags, random_);
+    switch (config_.passingRobots & (1u << c) ? RobotClaim::kPass : choice) {
       case RobotClaim::kHu: s.robotChoice = Decision::kHu; break;
       case RobotClaim::kGang:
         s.robotChoice = Decision::kGang;
@@ -492,7 +493,7 @@ void MjTable::OpenRobGang(int32_t chair, TileId tile, int64_t now, TableOutput* 
     with.push_back(tile);
     s.flags = c != chair && IsWinningHand(with, static_cast<int>(s.melds.size()), wilds) ? kClaimHu | kClaimPass : 0;
     s.decision = s.flags ? Decision::kUndecided : Decision::kPass;
-    s.robotChoice = Decision::kHu;
+    s.robotChoice = config_.passingRobots & (1u << c) ? Decision::kPass : Decision::kHu;
     s.decideAt = now + RobotDelayMs(config_.quick, random_);
   }
   // The player hears a robot's announcement with its chance to rob it.

@@ -70,6 +70,9 @@ struct TableConfig {
   // The player, next to draw after a discard nobody claimed, is told so
   // at once (229165) and draws then, not when its own clock runs out.
   bool drawAtOnce = false;
+  // Chairs (a bit each) whose robots pass every claim they could make,
+  // so that a test sees a claim held for them released.
+  uint32_t passingRobots = 0;
   AiWeights weights;
 };
 

@@ -17,6 +17,7 @@
 #include "tools/tableserver/ts_mj_table.h"
 
 using namespace tsv;
+using playedwalls::DragonDiscard;
 using playedwalls::kNothing;
 using playedwalls::Scenario;
 using playedwalls::ScenarioTable;
@@ -172,21 +173,6 @@ std::unique_ptr<Driver> Dealt(const Scenario& s, int32_t chair = 0, TableConfig 
     EXPECT_EQ(got, want) << "chair " << c << " was dealt its hand";
   }
   return d;
-}
-
-// The banker (chair 1, just before the player at chair 0) throws its lone
-// dragon; chair 3 wins on it or pengs it; the player may peng it too.
-Scenario DragonDiscard(bool chair3Wins, bool playerPengs = false) {
-  Tiles t;
-  Scenario s;
-  s.banker = 1;
-  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
-  s.hands[3] = chair3Wins ? t.Of({32, 32, 32, 34, 34, 34, 5, 6, 7, 25, 26, 27, 37})
-                          : t.Of({37, 37, 1, 4, 7, 11, 14, 17, 31, 33, 36, 12, 15});
-  s.hands[0] = playerPengs ? t.Of({37, 37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19})
-                          : t.Of({37, 31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2});  // claims nothing of it
-  s.hands[2] = t.Of(kNothing);
-  return s;
 }
 
 TableConfig Quick(uint64_t seed) {
@@ -394,6 +380,32 @@ TEST(PlayedTable, AClaimThatAWinMayStillBeatIsHeld) {
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(Word(result->body, 536), 3);
   EXPECT_EQ(Word(result->body, 532), 1);
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
+// The same peng held for chair 3's win, when chair 3 passes that win: the
+// time-out (229165) tells the player its claim may go on, and the peng
+// repeated is made.
+TEST(PlayedTable, AHeldClaimIsReleasedWhenTheHigherClaimIsPassed) {
+  const Scenario s = DragonDiscard(true, true);
+  TableConfig c = ScenarioTable(s);
+  c.passingRobots = 1u << 3;
+  const auto dealt = Dealt(s, 0, c);
+  Driver& d = *dealt;
+  const TileId tile = d.AwaitDiscard();
+  ASSERT_EQ(Word(d.Last(222170)->body, 24 + 12) & kClaimHu, kClaimHu) << "chair 3 may win on it";
+  const std::vector<TileId>& hand = d.Table().Hand(0);
+  const Bytes peng = Body(64, 0, {{16, 1}, {20, tile}, {24, hand[0]}, {28, hand[1]}, {32, -1}});
+  EXPECT_EQ(d.Send(229025, peng).code, 210050);
+  EXPECT_EQ(d.Count(229165), 0u);
+  d.Run(1000);
+  EXPECT_EQ(d.Count(229165), 1u) << "the release";
+  EXPECT_EQ(d.Last(kNoteRoundResult), nullptr);
+  EXPECT_EQ(d.Send(229025, peng).code, 10) << d.Refusals();
+  EXPECT_EQ(d.Table().MeldCount(0), 1);
+  ASSERT_NE(d.Last(229185), nullptr);
+  EXPECT_EQ(Word(d.Last(229185)->body, 12), 0);
+  EXPECT_EQ(d.Table().PlayerExpected(), MjTable::Expecting::kTurn);
   EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
 }
 
