@@ -150,7 +150,7 @@ void RootViewMatchScreens::CreateMatchParts() {
 void RootViewMatchScreens::OnMatchStartData() {
   StartMatchCountdown();
   // The state value goes on as the sink hands on 211242's.
-  const EventRecord value = MakeEvent(0, EV_MATCH_STATE_VALUE, frame_.host ? frame_.host->GetMatchStateValue() : 0);
+  const EventRecord value = MatchStateValueRelay::Make(0, frame_.host ? frame_.host->GetMatchStateValue() : 0);
   view_.DeliverTo(frame_.mainGame, FE_MATCH_START_DATA);
   view_.DeliverTo(frame_.mainGame, value);
   view_.DeliverTo(frame_.subSystem, FE_MATCH_START_DATA);

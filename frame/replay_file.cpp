@@ -391,12 +391,17 @@ void Recording::AppendBytes(const std::vector<uint8_t>& bytes) {
   stream_.insert(stream_.end(), bytes.begin(), bytes.end());
 }
 
+std::vector<uint8_t> RecordBytes(int32_t elapsedMs, int32_t code, const uint8_t* body, size_t length) {
+  if (!body) length = 0;
+  std::vector<uint8_t> record = kRecordHead.Write({elapsedMs, code, static_cast<uint32_t>(length)});
+  if (length) record.insert(record.end(), body, body + length);
+  return record;
+}
+
 void Recording::AppendRecord(int32_t elapsedMs, int32_t code, const uint8_t* body, size_t length) {
   ++header_.recordCount;
   header_.totalMs = elapsedMs;
-  std::vector<uint8_t> record = kRecordHead.Write({elapsedMs, code, static_cast<uint32_t>(length)});
-  if (body && length) record.insert(record.end(), body, body + length);
-  AppendBytes(record);
+  AppendBytes(RecordBytes(elapsedMs, code, body, length));
 }
 
 void Recording::MarkSnapshot(const uint8_t* record, size_t length) {

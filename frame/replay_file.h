@@ -171,6 +171,8 @@ struct RecordView {
 // The record starting at offset of a stream of size bytes; nullopt when its
 // head or body would pass the end.
 std::optional<RecordView> RecordAt(const uint8_t* stream, size_t size, size_t offset);
+// One record's bytes: its head, then the body.
+std::vector<uint8_t> RecordBytes(int32_t elapsedMs, int32_t code, const uint8_t* body, size_t length);
 
 // A whole replay after checking: the stream (header included, uncompressed)
 // and where its parts lie.

@@ -9,7 +9,6 @@
 #include "engine/widgets/slider.h"
 #include "frame/platform_helpers.h"
 #include "game/game_replay_file.h"
-#include "platform/byte_reader.h"
 #include "platform/text.h"
 
 namespace {
@@ -224,12 +223,8 @@ bool GameReplayPlayer::AppendGivenRecord(const uint8_t* record, size_t length, i
     recordingStream_.AppendRecord(elapsed, r->code, r->body, r->length);
     return true;
   }
-  plat::ByteWriter w;
-  w.I32(elapsed);
-  w.I32(r->code);
-  w.U32(static_cast<uint32_t>(r->length));
-  if (r->length) w.Bytes(r->body, r->length);
-  recordingStream_.MarkSnapshot(w.Data().data(), w.Size());
+  const std::vector<uint8_t> kept = replay::RecordBytes(elapsed, r->code, r->body, r->length);
+  recordingStream_.MarkSnapshot(kept.data(), kept.size());
   return true;
 }
 

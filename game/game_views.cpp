@@ -12,7 +12,7 @@ EventPayload PayloadOfEvent(int32_t eventId) {
   switch (eventId) {
     case SideChatLine::kId:
     case SideNoticeText::kId:
-    case EV_SIDE_ADVERT_TEXT:
+    case AdvertTextRelay::kId:
       return EventPayload::kText;
     default:
       return EventPayload::kNone;

@@ -17,16 +17,9 @@
 #include "game/replay_archive_button.h"
 #include "mahjong/mj_app_base.h"
 #include "mahjong/mj_checks.h"
-#include "platform/byte_reader.h"
+#include "mahjong/mj_records.h"
 #include "platform/ini.h"
 #include "platform/process.h"
-
-namespace {
-
-// A round start record's payload carries the chair whose hand it holds here.
-constexpr size_t kStartChairOffset = 200;
-
-}  // namespace
 
 void MjGame::CreateReplayArchive() {
   auto* archive = new ReplayArchiveButton();
@@ -60,15 +53,15 @@ int32_t MjGame::SaveServerRecords(const uint8_t* begin, const uint8_t* end) {
     }
     const size_t whole = replay::kRecordHeadSize + r->length;
     if (r->code == GAME_NOTIFY_ROUND_START) {
-      if (r->length < kStartChairOffset + 4) {
+      // One round start per chair: the own chair's is the recording's.
+      MjStartMessage start;
+      if (!mj_layout::kStartHandChair.Read(r->body, r->length, start)) {
         MjLogRecord(GAME_REQ_SERVER_RECORDS,
                     "the round start at %zu holds %zu bytes, too few for its chair; the rest is not saved", at,
                     r->length);
         break;
       }
-      // One round start per chair: the own chair's is the recording's.
-      plat::ByteReader chair(r->body + kStartChairOffset, 4);
-      if (chair.I32() == own) {
+      if (start.handChair == own) {
         startTime = r->elapsedMs;
         player->AppendGivenRecord(begin + at, whole, startTime, false);
       }

@@ -210,10 +210,15 @@ constexpr auto kTableParts = layout::Make<TS>(
 constexpr auto kEnterFeatures = layout::Make<EF>(1096, I32(1080, &EF::reliefFlag), I32(1084, &EF::reliefId),
                                                  I32(1088, &EF::lotteryFlag), I32(1092, &EF::lotteryId));
 
+// The chair whose hand a round start holds; a kept round start is read for
+// it alone (kStartHandChair) where nothing else of it is needed.
+constexpr uint32_t kStartHandChairAt = 200;
 constexpr auto kStartMessage = layout::Make<SM>(
-    940, Bytes(0, kStartDataSize, &SM::startData), I32(200, &SM::handChair), I32s(204, 4, &SM::chairTileCounts),
+    940, Bytes(0, kStartDataSize, &SM::startData), I32(kStartHandChairAt, &SM::handChair),
+    I32s(204, 4, &SM::chairTileCounts),
     I32s(220, kTileListSize, &SM::ownHand), I32s(348, 4 * kMjRowTiles, &SM::flowers),
     I32s(924, 4, &SM::flowerCounts));
+constexpr auto kStartHandChair = layout::Make<SM>(kStartHandChairAt + 4, I32(kStartHandChairAt, &SM::handChair));
 
 // The game-end record; its first 432 bytes are the platform's result
 // record, which the words below lie within (written after it, they win).

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/engine_log.h"
 #include "net/message_record.h"
 #include "net/sys_helpers.h"
-#include "platform/byte_reader.h"
 #include "platform/hall_link.h"
 #include "platform/ini.h"
 #include "platform/post_tally.h"
@@ -40,26 +40,14 @@ uint32_t MoveStep(uint32_t colour, uint32_t end, const int steps[3]) {
 }  // namespace
 
 bool ParseWebSignReply(const uint8_t* data, size_t n, WebSignReply& out) {
-  if (!data || n < kWebSignReplySize) return false;
-  plat::ByteReader r(data, n);
-  out.userId = r.I32();
-  r.Skip(4);
-  std::string sign = r.FixedText(256);
-  out.sign = sign.substr(0, plat::GbkCutLength(sign, 255));
-  r.Skip(4);
-  out.token = r.U32();
-  return r.Ok();
+  WebSignReply read;
+  if (!kWebSignReply.Read(data, n, read)) return false;
+  read.sign = plat::GbkCut(read.sign, kWebSignMax);
+  out = std::move(read);
+  return true;
 }
 
-std::vector<uint8_t> BuildWebSignReply(const WebSignReply& w) {
-  plat::ByteWriter b;
-  b.I32(w.userId);
-  b.Zeros(4);
-  b.FixedText(w.sign, 256);
-  b.Zeros(4);
-  b.U32(w.token);
-  return b.Take();
-}
+std::vector<uint8_t> BuildWebSignReply(const WebSignReply& w) { return kWebSignReply.Write(w); }
 
 WaitBar::WaitBar() {
   for (uint32_t& b : bands_) b = end_;
@@ -106,7 +94,7 @@ bool WebSignRegistry::Answer(uint32_t token, int32_t userId, const std::string& 
   std::lock_guard<std::mutex> g(lock_);
   auto it = pending_.find(token);
   if (it == pending_.end()) return false;
-  if (it->second->userId == userId) it->second->sign = sign.substr(0, plat::GbkCutLength(sign, 255));
+  if (it->second->userId == userId) it->second->sign = plat::GbkCut(sign, kWebSignMax);
   it->second->done.Set();
   return true;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/message_queue.h"
+#include "platform/record_layout.h"
 #include "platform/sync.h"
 
 // Thread messages of the communication thread.
@@ -73,13 +74,17 @@ struct WaitDialogSnapshot {
 };
 
 // The hall's answer to a web-sign request (copy-data kind 14, 272 bytes
-// once deciphered): user id at 0, sign text of 256 bytes at 8, token at 268.
+// once deciphered).
 constexpr size_t kWebSignReplySize = 272;
+constexpr size_t kWebSignMax = 255;  // the sign's most bytes
 struct WebSignReply {
   int32_t userId = 0;
-  std::string sign;  // at most 255 characters
+  std::string sign;  // at most kWebSignMax bytes
   uint32_t token = 0;
 };
+inline constexpr auto kWebSignReply =
+    layout::Make<WebSignReply>(kWebSignReplySize, layout::I32(0, &WebSignReply::userId),
+                               layout::Text(8, 256, &WebSignReply::sign), layout::U32(268, &WebSignReply::token));
 bool ParseWebSignReply(const uint8_t* data, size_t n, WebSignReply& out);
 std::vector<uint8_t> BuildWebSignReply(const WebSignReply& r);
 

@@ -186,7 +186,7 @@ int ServerNotifySink::OnAdvertText(const uint8_t* b, size_t n) {
   char* copy = new char[text.size() + 1];
   std::memcpy(copy, text.c_str(), text.size() + 1);
   // The side view takes the copy over; without a side view it is ours to free.
-  if (!app_->SendViewEvent(AppView::kSide, EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(copy), 0)) delete[] copy;
+  if (!app_->SendViewEvent(AppView::kSide, AdvertTextRelay::kId, event_params::ToParam(copy), 0)) delete[] copy;
   return 1;
 }
 
@@ -507,7 +507,7 @@ int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnMatchState600(const uint8_t* b, size_t n) {
   app_->SetMatchState(sink_match_state::kOver);
-  app_->SendViewEvent(AppView::kSide, EV_SIDE_MATCH_REFRESH, 0, 0);
+  app_->SendViewEvent(AppView::kSide, MatchOverRelay::kId, 0, 0);
   if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(b, n);
   return 1;
 }
@@ -564,8 +564,8 @@ int ServerNotifySink::OnWithdrawFailed(const uint8_t* b, size_t n) {
 int ServerNotifySink::Relay211242(const uint8_t* b, size_t n) {
   notify_layout::ValueNotice state;
   if (!Read(NOTIFY_MATCH_STATE_VALUE, notify_layout::kValueAt8, b, n, state)) return 0;
-  app_->SendViewEvent(AppView::kTable, EV_MATCH_STATE_VALUE, state.value, 0);
-  app_->SendViewEvent(AppView::kSide, EV_MATCH_STATE_VALUE, state.value, 0);
+  app_->SendViewEvent(AppView::kTable, MatchStateValueRelay::kId, event_params::ToParam(state.value), 0);
+  app_->SendViewEvent(AppView::kSide, MatchStateValueRelay::kId, event_params::ToParam(state.value), 0);
   return 1;
 }
 

@@ -23,11 +23,14 @@
 #include "net/table_bodies.h"
 
 // Events the sink sends to the views.
-enum : int32_t {
-  EV_SIDE_MATCH_REFRESH = 80000026,
-  EV_MATCH_STATE_VALUE = 80000028,
-  EV_SIDE_ADVERT_TEXT = 80000060,  // param1: new char[] text the view frees
-};
+// 211190, the match is over: the side view's match list stops its clock.
+using MatchOverRelay = EventDef<80000026>;
+// 211242, the match state's value, to the table view, then the side view:
+// param1 the value (the match list shows it as the sign-up count).
+using MatchStateValueRelay = EventDef<80000028, int32_t>;
+// 211400, the advert text, to the side view: param1 a new char[] copy of
+// the text that the view frees (the sink frees it when no side view took it).
+using AdvertTextRelay = EventDef<80000060, char*>;
 
 // The notifications the sink decodes and lends to the views as records
 // (param1, borrowed for the call; param2 0).

@@ -377,7 +377,7 @@ int SubSystem::OnEvent(const EventRecord& record) {
   const intptr_t p1 = record.param1;
   if (!Host()) {
     // The texts handed over stay the panel's to free.
-    if (record.messageId == EV_SIDE_ADVERT_TEXT) delete[] reinterpret_cast<char*>(p1);
+    if (record.messageId == AdvertTextRelay::kId) delete[] AdvertTextRelay::Param1(record);
     if (record.messageId == SP_SUBMIT && p1) FreeEventBlock(p1);
     return 1;
   }
@@ -416,11 +416,11 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case FE_SIDE_MATCH_BEGINS:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->StartClock();
       break;
-    case EV_SIDE_MATCH_REFRESH:
+    case MatchOverRelay::kId:
       if (SystemMatchListBar* bar = FindMatchListBar()) bar->StopClock();
       break;
-    case EV_MATCH_STATE_VALUE:
-      if (SystemMatchListBar* bar = FindMatchListBar()) bar->ShowSignupCount(static_cast<int>(p1));
+    case MatchStateValueRelay::kId:
+      if (SystemMatchListBar* bar = FindMatchListBar()) bar->ShowSignupCount(MatchStateValueRelay::Param1(record));
       break;
     case FE_MATCH_START_DATA: OnMatchStartHook(); break;
     case SideChatLine::kId:
@@ -432,8 +432,8 @@ int SubSystem::OnEvent(const EventRecord& record) {
     case ChatMessageRelay::kId:
       if (const ChatMessageNotice* n = ChatMessageRelay::Param1(record)) OnChatMessage(*n);
       break;
-    case EV_SIDE_ADVERT_TEXT: {
-      char* text = reinterpret_cast<char*>(p1);
+    case AdvertTextRelay::kId: {
+      char* text = AdvertTextRelay::Param1(record);
       if (text)
         if (AdvertBar* advert = FindAdvertBar()) advert->NavigateTo(text);
       delete[] text;

@@ -439,8 +439,8 @@ void UserListBar::CreateParts() {
     header_->SetDepth(depth + 0.005);
     header_->Show();
     header_->SetFocusable(1);
-    header_->AddHandler(EV_WHEEL_UP, GetId(), kStepUp);
-    header_->AddHandler(EV_WHEEL_DOWN, GetId(), kStepDown);
+    header_->AddHandler(EV_WHEEL_UP, GetId(), EV_SCROLL_UP);
+    header_->AddHandler(EV_WHEEL_DOWN, GetId(), EV_SCROLL_DOWN);
     header_->Invalidate();
   }
   auto makeBar = [&](int vertical) -> PanelScrollBar* {
@@ -476,8 +476,8 @@ void UserListBar::CreateParts() {
   // The wheel goes to the object with the focus: a click on the list gives
   // it the focus, as one on the header does.
   list_->SetFocusable(1);
-  list_->AddHandler(EV_WHEEL_UP, GetId(), kStepUp);
-  list_->AddHandler(EV_WHEEL_DOWN, GetId(), kStepDown);
+  list_->AddHandler(EV_WHEEL_UP, GetId(), EV_SCROLL_UP);
+  list_->AddHandler(EV_WHEEL_DOWN, GetId(), EV_SCROLL_DOWN);
   Layout();
 }
 
@@ -639,11 +639,11 @@ void UserListBar::StepDown() {
 
 int UserListBar::OnEvent(const EventRecord& record) {
   switch (record.messageId) {
-    case kScrolled: ScrollTo(record.param2 ? vBar_ : hBar_, record.param2 != 0); return 1;
-    case kStepRight: StepRight(); return 1;
-    case kStepLeft: StepLeft(); return 1;
-    case kStepUp: StepUp(); return 1;
-    case kStepDown: StepDown(); return 1;
+    case EV_SCROLL_CHANGED: ScrollTo(record.param2 ? vBar_ : hBar_, record.param2 != 0); return 1;
+    case EV_SCROLL_RIGHT: StepRight(); return 1;
+    case EV_SCROLL_LEFT: StepLeft(); return 1;
+    case EV_SCROLL_UP: StepUp(); return 1;
+    case EV_SCROLL_DOWN: StepDown(); return 1;
     case FE_USERLIST_REFRESH: RebuildRows(); return 1;
     case FE_USERLIST_RESET:
       if (list_) list_->ClearLookOnAllowed();

@@ -101,13 +101,9 @@ class UserList : public Control {
 
 class UserListBar : public Control {
  public:
-  enum : int32_t {
-    kScrolled = 19840362,
-    kStepRight = 19840363,
-    kStepLeft = 19840364,
-    kStepUp = 19840365,
-    kStepDown = 19840366,
-  };
+  // Its scroll bars' changes and steps and the wheel over its rows come as
+  // the engine's EV_SCROLL_CHANGED (param2 1 for the vertical bar) and
+  // EV_SCROLL_RIGHT, EV_SCROLL_LEFT, EV_SCROLL_UP and EV_SCROLL_DOWN.
   // The application's refresh and reset are the frame's FE_USERLIST_REFRESH
   // and FE_USERLIST_RESET.
 

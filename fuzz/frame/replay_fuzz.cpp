@@ -42,7 +42,7 @@ class SeatApp : public testsupport::RecordingApp {
   void AppendChatLine(const std::string& line) override { Touch(line); }
   void ShowMessageBoard(const std::string& text, int, uint32_t, const std::string&) override { Touch(text); }
   bool SendViewEvent(AppView, int32_t id, intptr_t p1, intptr_t) override {
-    if (id == 80000060) delete[] reinterpret_cast<char*>(p1);
+    if (id == AdvertTextRelay::kId) delete[] reinterpret_cast<char*>(p1);
     return true;
   }
   TableRecords records;

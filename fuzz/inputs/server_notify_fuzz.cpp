@@ -114,7 +114,7 @@ class QuietApp : public testsupport::RecordingApp {
   bool SendViewEvent(AppView, int32_t eventId, intptr_t p1, intptr_t p2) override {
     // The advert text is a new char[] the view frees; every other event
     // carries a borrowed body and its length.
-    if (eventId == EV_SIDE_ADVERT_TEXT) {
+    if (eventId == AdvertTextRelay::kId) {
       char* text = reinterpret_cast<char*>(p1);
       if (text) Touch(text, std::strlen(text));
       delete[] text;

@@ -247,6 +247,22 @@ TEST(ReplayLayouts, ABlockCutShortReadsOnlyTheFieldsItHoldsWhole) {
   EXPECT_EQ(replay::DecodeGamePlayerBlock(nullptr, 0).userId, 0);
 }
 
+TEST(ReplayLayouts, ARecordIsItsHeadThenItsBody) {
+  const uint8_t body[] = {7, 8, 9};
+  const std::vector<uint8_t> record = replay::RecordBytes(1500, 211040, body, sizeof body);
+  ASSERT_EQ(record.size(), replay::kRecordHeadSize + sizeof body);
+  EXPECT_EQ(WordAt(record, 0), 1500);
+  EXPECT_EQ(WordAt(record, 4), 211040);
+  EXPECT_EQ(WordAt(record, 8), 3);
+  EXPECT_EQ(std::vector<uint8_t>(record.begin() + 12, record.end()), std::vector<uint8_t>({7, 8, 9}));
+  const std::optional<replay::RecordView> back = replay::RecordAt(record.data(), record.size(), 0);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->elapsedMs, 1500);
+  EXPECT_EQ(back->code, 211040);
+  EXPECT_EQ(back->length, 3u);
+  EXPECT_EQ(replay::RecordBytes(5, 6, nullptr, 10).size(), replay::kRecordHeadSize) << "no body, no length";
+}
+
 TEST(ReplayLoad, AFileOfEitherLayoutLoadsWithItsParts) {
   for (Layout layout : {Layout::kGame, Layout::kMatch}) {
     SCOPED_TRACE(layout == Layout::kGame ? "game" : "match");

@@ -576,6 +576,20 @@ TEST(RigPanels, PrizeBroadcastAndTaskNoticesWriteTheirLines) {
   EXPECT_NE(rig.ChatText().find("任务领奖失败：late"), std::string::npos) << rig.ChatText();
 }
 
+// The members' amulet (211900) writes a line for each member whose points
+// came back; a body short of its chairs' words is dropped before the panel.
+TEST(RigPanels, TheAmuletNamesTheMemberWhoGotPointsBack) {
+  RigOptions o = TwoPlayers();
+  o.hall.players[1].flags |= 1;  // 南风 is a member
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  // Flags bit 0, then the user ids by chair from 4 and the points from 36.
+  ASSERT_TRUE(rig.Deliver(211900, Words(67, {{0, 1}, {8, 1002}, {40, 34}})));
+  ASSERT_TRUE(rig.Deliver(211900, Words(68, {{0, 1}, {8, 1002}, {40, 12}})));
+  EXPECT_NE(rig.ChatText().find("南风发动会员积分护身符技能，补回12分"), std::string::npos) << rig.ChatText();
+  EXPECT_EQ(rig.ChatText().find("补回34分"), std::string::npos) << rig.ChatText();
+}
+
 namespace {
 
 // The side column in an ordinary and a match room at two screen sizes.

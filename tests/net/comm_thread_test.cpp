@@ -71,6 +71,17 @@ TEST(WebSign, ReplyLayoutRoundTrips) {
   EXPECT_EQ(back.sign.size(), 255u);
   EXPECT_EQ(back.token, 7u);
   EXPECT_FALSE(ParseWebSignReply(bytes.data(), bytes.size() - 1, back));
+  // Golden bytes: the user id at 0, the sign from 8, the token at 268.
+  std::vector<uint8_t> golden(kWebSignReplySize, 0);
+  golden[0] = 42;
+  golden[8] = 'o';
+  golden[9] = 'k';
+  golden[268] = 9;
+  EXPECT_EQ(BuildWebSignReply({42, "ok", 9}), golden);
+  ASSERT_TRUE(ParseWebSignReply(golden.data(), golden.size(), back));
+  EXPECT_EQ(back.userId, 42);
+  EXPECT_EQ(back.sign, "ok");
+  EXPECT_EQ(back.token, 9u);
 }
 
 MessageRecord* Record(int32_t id) {

@@ -117,7 +117,7 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
     const char* names[] = {"side", "table", "root"};
     events.push_back(std::string(names[static_cast<int>(v)]) + ":" + std::to_string(id));
     if (viewed) viewed(MakeEvent(0, id, p1, p2));
-    if (id == EV_SIDE_ADVERT_TEXT) delete[] reinterpret_cast<char*>(p1);  // the view frees the copy
+    if (id == AdvertTextRelay::kId) delete[] reinterpret_cast<char*>(p1);  // the view frees the copy
     return true;
   }
   // What a view sees of each event, while the sink's call lasts.

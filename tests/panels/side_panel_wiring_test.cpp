@@ -179,7 +179,7 @@ TEST_F(SideFixture, WithoutAHostThePanelBuildsNothing) {
   EXPECT_EQ(panel->FindChatBox(), nullptr);
   EXPECT_EQ(panel->FindAdvertBar(), nullptr);
   char* address = new char[8]{"http://"};
-  EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(address))), 1);
+  EXPECT_EQ(panel->OnEvent(AdvertTextRelay::Make(panel->GetId(), address)), 1);
   EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock("hello", 6))), 1);
   EXPECT_EQ(panel->OnEvent(MakeEvent(panel->GetId(), PlayerChatRelay::kId)), 1);
   panel->OnEnterTable();

@@ -295,7 +295,7 @@ TEST_F(SideFixture, OwnedTextsAreFreedAlsoWithoutTheirBar) {
   // 80000060: a new char[] copy; there is no advert bar here.
   char* address = new char[16];
   std::strcpy(address, "http://x");
-  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_ADVERT_TEXT, reinterpret_cast<intptr_t>(address)));
+  panel->OnEvent(AdvertTextRelay::Make(panel->GetId(), address));
   // 80000076: an event block; under the sanitizers a leak or double free fails.
   const std::string typed = "typed";
   panel->OnEvent(MakeEvent(panel->GetId(), SP_SUBMIT, NewEventBlock(typed.c_str(), typed.size() + 1)));

@@ -251,7 +251,7 @@ TEST_F(MatchListTest, TheClockRunsOnTheInjectedClockAndStops) {
   for (int i = 0; i < 40; ++i) e.Step(100);
   EXPECT_GE(Bar()->GetElapsed(), 3);
   EXPECT_LE(Bar()->GetElapsed(), 5);
-  panel->OnEvent(MakeEvent(panel->GetId(), EV_SIDE_MATCH_REFRESH));
+  panel->OnEvent(MatchOverRelay::Make(panel->GetId()));
   const int stopped = Bar()->GetElapsed();
   for (int i = 0; i < 30; ++i) e.Step(100);
   EXPECT_EQ(Bar()->GetElapsed(), stopped);
@@ -279,11 +279,11 @@ TEST_F(MatchListTest, StartingTheClockWhileItCountsRestartsItFromZero) {
 
 TEST_F(MatchListTest, SignUpCountOnlyBeforeTheStart) {
   Make();
-  panel->OnEvent(MakeEvent(panel->GetId(), EV_MATCH_STATE_VALUE, 17));
+  panel->OnEvent(MatchStateValueRelay::Make(panel->GetId(), 17));
   EXPECT_EQ(Bar()->GetClockText(),
             G("    <rgb=115,226,149>本场比赛当前<rgb=255,255,255> 17 <rgb=115,226,149>人报名。"));
   host.matchStarted = true;
-  panel->OnEvent(MakeEvent(panel->GetId(), EV_MATCH_STATE_VALUE, 18));
+  panel->OnEvent(MatchStateValueRelay::Make(panel->GetId(), 18));
   EXPECT_EQ(Bar()->GetClockText().find(" 18 "), std::string::npos);
 }
 
@@ -351,7 +351,7 @@ TEST_F(UserListTest, ScrollingMovesTheColumnsAndAShrunkListStaysInRange) {
   };
   const std::vector<uint32_t> before = firstRow(0);
   // Six columns of 498 pixels in a bar of 248: two steps right.
-  for (int i = 0; i < 2; ++i) bar->OnEvent(MakeEvent(bar->GetId(), UserListBar::kStepRight));
+  for (int i = 0; i < 2; ++i) bar->OnEvent(MakeEvent(bar->GetId(), EV_SCROLL_RIGHT));
   EXPECT_EQ(bar->GetHorizontalBar()->GetPosition(), 20);
   EXPECT_DOUBLE_EQ(List()->GetLeft(), bar->GetLeft() - 20);
   EXPECT_DOUBLE_EQ(bar->GetHeader()->GetLeft(), bar->GetLeft() - 20);
@@ -360,7 +360,7 @@ TEST_F(UserListTest, ScrollingMovesTheColumnsAndAShrunkListStaysInRange) {
 
   // Twelve rows: down to the last page.
   PanelScrollBar* v = bar->GetVerticalBar();
-  for (int i = 0; i < 20; ++i) bar->OnEvent(MakeEvent(bar->GetId(), UserListBar::kStepDown));
+  for (int i = 0; i < 20; ++i) bar->OnEvent(MakeEvent(bar->GetId(), EV_SCROLL_DOWN));
   ASSERT_GT(v->GetPosition(), 0);
   EXPECT_EQ(v->GetPosition(), v->GetMaxPosition());
   // The spectators leave: seven rows remain, and the last page of those shows.

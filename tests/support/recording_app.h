@@ -15,6 +15,7 @@
 #include "frame/replay_player.h"
 #include "frame/root_view_host.h"
 #include "net/app_services.h"
+#include "net/server_notify_sink.h"
 #include "platform/text.h"
 
 namespace testsupport {
@@ -149,7 +150,7 @@ class RecordingApp : public AppServices {
   bool SendViewEvent(AppView v, int32_t id, intptr_t p1, intptr_t) override {
     static const char* const kNames[] = {"side", "table", "root"};
     Note(std::string("Event:") + kNames[static_cast<int>(v)] + ":" + std::to_string(id));
-    if (id == 80000060) delete[] reinterpret_cast<char*>(p1);  // the side view frees the advert copy
+    if (id == AdvertTextRelay::kId) delete[] reinterpret_cast<char*>(p1);  // the side view frees the advert copy
     return true;
   }
   FrameViewOps* GetFrameView() override { return &root; }
