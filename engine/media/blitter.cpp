@@ -770,6 +770,33 @@ int64_t TurnedNearest(const uint8_t* block, const PixelTables& px, int64_t cu, i
   return i;
 }
 
+// A whole turned nearest run from a block of whole rows into out: in
+// vectors, then the rest one by one.
+void TurnedNearestLine(const uint8_t* block, const PixelTables& px, int64_t cu, int64_t cv, int64_t a, int64_t b,
+                       int64_t da, int64_t db, int64_t n, uint32_t* out) {
+  const int64_t done = TurnedNearest(block, px, cu, cv, a, b, da, db, n, out);
+  a += da * done;
+  b += db * done;
+  for (int64_t i = done; i < n; ++i, a += da, b += db)
+    out[i] = Load32(block + px.rows[static_cast<size_t>(cv - (b >> 10))] + 4 * (cu + (a >> 10)));
+}
+
+// A whole turned nearest run through the tables into out: sample i at row
+// cv - ((b + i * db) >> 10) and column cu + ((a + i * da) >> 10) of the
+// window. A function of its own, so that its loop keeps its positions in
+// registers.
+void TurnedTablesLine(const uint8_t* base, const PixelTables& px, int64_t cu, int64_t cv, int64_t a, int64_t b,
+                      int64_t da, int64_t db, int64_t n, uint32_t* out) {
+  const int64_t* rows = px.rows.data();
+  const uint32_t* cols = px.cols.data();
+  if (px.plainCols) {
+    const int64_t left = int64_t{cols[0]} + 4 * cu;
+    for (int64_t i = 0; i < n; ++i, a += da, b += db) out[i] = Load32(base + (left + rows[cv - (b >> 10)] + 4 * (a >> 10)));
+  } else {
+    for (int64_t i = 0; i < n; ++i, a += da, b += db) out[i] = Load32(base + rows[cv - (b >> 10)] + cols[cu + (a >> 10)]);
+  }
+}
+
 // Nearest rotation, 10-bit: column u = (w + 1) / 2 + ((C dx - S dy) >> 10),
 // row offset L = (-S dx - C dy) >> 10, row v = (h + 1) / 2 - L.
 template <class Src, class Op>
@@ -801,19 +828,9 @@ void DrawRotated(const BlitSurface& surface, const Rotation& rot, const Src src,
     uint32_t* dst = surface.pixels + static_cast<size_t>(rot.y0 + j) * surface.width + rot.x0 + run.first;
     if constexpr (!Src::kPaletted) {
       if (px.stride > 0) {
-        // A block of whole rows is read in vectors first.
-        const int64_t done = TurnedNearest(src.base, px, cu, cv, a, b, rot.c, -rot.s, n, line.data());
-        a += rot.c * done;
-        b -= rot.s * done;
-        for (int64_t i = done; i < n; ++i, a += rot.c, b -= rot.s)
-          line[static_cast<size_t>(i)] = Load32(src.base + rows[cv - (b >> 10)] + 4 * (cu + (a >> 10)));
-      } else if (px.plainCols) {
-        const int64_t left = int64_t{cols[0]} + 4 * cu;
-        for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s)
-          line[static_cast<size_t>(i)] = Load32(src.base + (left + rows[cv - (b >> 10)] + 4 * (a >> 10)));
+        TurnedNearestLine(src.base, px, cu, cv, a, b, rot.c, -rot.s, n, line.data());
       } else {
-        for (int64_t i = 0; i < n; ++i, a += rot.c, b -= rot.s)
-          line[static_cast<size_t>(i)] = Load32(src.base + rows[cv - (b >> 10)] + cols[cu + (a >> 10)]);
+        TurnedTablesLine(src.base, px, cu, cv, a, b, rot.c, -rot.s, n, line.data());
       }
       ApplyRun(TrueSource{}, op, reinterpret_cast<const uint8_t*>(line.data()), dst, n);
     } else {
