@@ -519,12 +519,6 @@ class NearestRows {  // 4 bytes a pixel: true colour; 1 or 2: paletted
     Expand(grid_.Row(rows_(v)), from, to, reinterpret_cast<uint8_t*>(out));
   }
 
-  // Asks the caches for the source pixels that Fill(v, from, to) reads.
-  void Prefetch(int64_t v, size_t from, size_t to) const {
-    const uint8_t* row = grid_.Row(rows_(v));
-    for (uint32_t at = offsets_[from]; at < offsets_[to - 1] + 4; at += 64) __builtin_prefetch(row + at);
-  }
-
  private:
   void Expand(const uint8_t* row, size_t from, size_t to, uint8_t* out) const {
     const int64_t n = static_cast<int64_t>(to - from);
@@ -592,17 +586,6 @@ class SmoothRows {
       Fill(v, 0, line_.size(), line_.data());
     }
     return reinterpret_cast<const uint8_t*>(line_.data());
-  }
-
-  // Asks the caches for the source pixels that Fill(v, from, to) reads.
-  void Prefetch(int64_t v, size_t from, size_t to) const {
-    const int64_t index = rows_.Index(v);
-    const uint8_t* r0 = grid_.Row(index);
-    const bool below = !rows_.Edge(index);
-    for (uint32_t at = offsets_[from]; at < offsets_[to - 1] + 8; at += 64) {
-      __builtin_prefetch(r0 + at);
-      if (below) __builtin_prefetch(r0 + grid_.stride + at);
-    }
   }
 
   // Columns [from, to) of row v into out.
@@ -966,20 +949,33 @@ struct Footprint {
   std::vector<int64_t> lo, hi;
 };
 
-// The range [pMin, pMax] of p over the parallelogram (vertices in order)
-// cut to qLo <= q <= qHi; false when they do not meet.
-bool StripRange(const double (&p)[4], const double (&q)[4], double qLo, double qHi, double& pMin, double& pMax) {
+// A tile's corners in the image's coordinates (p along the image's rows, q
+// across them), in order round it, with the slope dp / dq of each side that
+// starts at a corner.
+struct Parallelogram {
+  double p[4], q[4], slope[4];
+};
+
+// floor(x) as an integer, for |x| < 2^62.
+inline int64_t FloorToInt(double x) {
+  const auto i = static_cast<int64_t>(x);
+  return i - (static_cast<double>(i) > x);
+}
+
+// The range [pMin, pMax] of p over the parallelogram cut to qLo <= q <=
+// qHi; false when they do not meet.
+bool StripRange(const Parallelogram& g, double qLo, double qHi, double& pMin, double& pMax) {
   pMin = std::numeric_limits<double>::infinity();
   pMax = -pMin;
   for (int k = 0; k < 4; ++k) {
-    if (q[k] >= qLo && q[k] <= qHi) {
-      pMin = std::min(pMin, p[k]);
-      pMax = std::max(pMax, p[k]);
+    if (g.q[k] >= qLo && g.q[k] <= qHi) {
+      pMin = std::min(pMin, g.p[k]);
+      pMax = std::max(pMax, g.p[k]);
     }
     const int n = (k + 1) % 4;
     for (const double edge : {qLo, qHi}) {
-      if ((q[k] - edge) * (q[n] - edge) >= 0) continue;  // the side does not cross it
-      const double at = p[k] + (edge - q[k]) / (q[n] - q[k]) * (p[n] - p[k]);
+      if ((g.q[k] - edge) * (g.q[n] - edge) >= 0) continue;  // the side does not cross it
+      const double at = g.p[k] + (edge - g.q[k]) * g.slope[k];
       pMin = std::min(pMin, at);
       pMax = std::max(pMax, at);
     }
@@ -997,36 +993,47 @@ Footprint TileFootprint(const Rotation& tile, bool smooth, int64_t w, int64_t h,
   const double dy[2] = {double(tile.j0 - tile.r), double(tile.j1 - 1 - tile.r)};
   const int order[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   const double c = double(tile.c), s = double(tile.s);
-  double p[4], q[4];
+  Parallelogram g;
+  double (&p)[4] = g.p;
+  double (&q)[4] = g.q;
   for (int k = 0; k < 4; ++k) {
     const double x = dx[order[k][0]], y = dy[order[k][1]];
     p[k] = smooth ? double((w + 1) << 15) + c * x - s * y : c * x - s * y;
     q[k] = smooth ? double((h + 1) << 15) + s * x + c * y : -s * x - c * y;
   }
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    g.slope[k] = q[n] != q[k] ? (p[n] - p[k]) / (q[n] - q[k]) : 0.0;  // a side along q crosses no edge
+  }
   const double qMin = *std::min_element(q, q + 4), qMax = *std::max_element(q, q + 4);
   const double unit = smooth ? 65536.0 : 1024.0;
+  const double perUnit = 1.0 / unit;  // a power of two: multiplying by it divides exactly
   const int64_t cw = (w + 1) / 2, ch = (h + 1) / 2;
   int64_t vLo, vHi;
   if (smooth) {
-    vLo = int64_t(std::floor(qMin / unit)) - 1;
-    vHi = int64_t(std::floor(qMax / unit)) + 2;
+    vLo = FloorToInt(qMin * perUnit) - 1;
+    vHi = FloorToInt(qMax * perUnit) + 2;
   } else {
-    vLo = ch - int64_t(std::floor(qMax / unit)) - 1;
-    vHi = ch - int64_t(std::floor(qMin / unit)) + 1;
+    vLo = ch - FloorToInt(qMax * perUnit) - 1;
+    vHi = ch - FloorToInt(qMin * perUnit) + 1;
   }
   vLo = std::max(vLo, win.v0);
   vHi = std::min(vHi, win.v1 - 1);
   Footprint f;
   f.v0 = vLo;
+  if (vHi >= vLo) {
+    f.lo.reserve(static_cast<size_t>(vHi + 1 - vLo));
+    f.hi.reserve(static_cast<size_t>(vHi + 1 - vLo));
+  }
   for (int64_t v = vLo; v <= vHi; ++v) {
     // The q of the pixels that read row v.
     const double lo = smooth ? double(v - 1) * unit : double(ch - v) * unit;
     const double hi = smooth ? double(v + 1) * unit - 1 : double(ch - v) * unit + unit - 1;
     double pMin, pMax;
     int64_t uLo = 1, uHi = 0;
-    if (StripRange(p, q, lo - 1, hi + 1, pMin, pMax)) {
-      uLo = int64_t(std::floor((pMin - 1) / unit)) - 1 + (smooth ? 0 : cw);
-      uHi = int64_t(std::floor((pMax + 1) / unit)) + 2 + (smooth ? 0 : cw);
+    if (StripRange(g, lo - 1, hi + 1, pMin, pMax)) {
+      uLo = FloorToInt((pMin - 1) * perUnit) - 1 + (smooth ? 0 : cw);
+      uHi = FloorToInt((pMax + 1) * perUnit) + 2 + (smooth ? 0 : cw);
       uLo = std::max(uLo, win.u0);
       uHi = std::min(uHi, win.u1 - 1);
     }
@@ -1065,9 +1072,6 @@ constexpr int64_t kResampledTileWidth = 256, kResampledTileHeight = 256;
 // copying the run of source pixels it reaches in each source row (about the
 // band's own area), so that a band's rows are drawn in long runs.
 constexpr int64_t kBandWidth = 512, kBandHeight = 64;
-// How many rows ahead of the one being resampled a block asks for the
-// source rows.
-constexpr size_t kPrefetchRows = 4;
 
 // The block of a resampled image: the rectangle round what the tile reaches
 // of it, of which only the columns each row's footprint names are
@@ -1096,14 +1100,6 @@ bool ResampledBlock(const Feed& feed, const Rotation& tile, bool smooth, int64_t
   px.cols.resize(width);
   for (size_t k = 0; k < height; ++k) {
     px.rows[k] = static_cast<int64_t>(k * width * 4);
-    // The source rows are far apart and read in short runs, which the
-    // processor does not fetch ahead by itself.
-    if (k + kPrefetchRows < height) {
-      const int64_t lo = f.lo[first + k + kPrefetchRows], hi = f.hi[first + k + kPrefetchRows];
-      if (lo <= hi)
-        feed.Prefetch(px.v0 + static_cast<int64_t>(k + kPrefetchRows), static_cast<size_t>(lo - win.u0),
-                      static_cast<size_t>(hi + 1 - win.u0));
-    }
     const int64_t lo = f.lo[first + k], hi = f.hi[first + k];
     if (lo > hi) continue;
     feed.Fill(px.v0 + static_cast<int64_t>(k), static_cast<size_t>(lo - win.u0), static_cast<size_t>(hi + 1 - win.u0),
