@@ -241,11 +241,14 @@ struct Sse2 {
 #endif
 
 // The vector part of a blend run: AVX-512 and AVX2 where the processor has
-// them, then SSE2; returns how many pixels are done.
+// them, then SSE2, each only when at least one of its vectors is left (a
+// short row costs no calls that do nothing); returns how many pixels are
+// done.
 int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, uint32_t k) {
-  int64_t i = HaveAvx512() ? BlendRowAvx512(kind, src, dst, n, k) : 0;
-  if (HaveAvx2()) i += BlendRowAvx2(kind, src + i * 4, dst + i, n - i, k);
+  int64_t i = n >= 16 && HaveAvx512() ? BlendRowAvx512(kind, src, dst, n, k) : 0;
+  if (n - i >= 8 && HaveAvx2()) i += BlendRowAvx2(kind, src + i * 4, dst + i, n - i, k);
 #if defined(__SSE2__)
+  if (n - i < 4) return i;
   src += i * 4;
   dst += i;
   n -= i;
@@ -273,10 +276,11 @@ int64_t BlendRow(RowBlend kind, const uint8_t* src, uint32_t* dst, int64_t n, ui
 // The same for bilinear rows.
 int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, int64_t n, uint32_t fy,
                     uint32_t* out) {
-  int64_t i = HaveAvx512() ? BilinearRowAvx512(r0, r1, cols, n, fy, out) : 0;
-  if (HaveAvx2()) i += BilinearRowAvx2(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
+  int64_t i = n >= 16 && HaveAvx512() ? BilinearRowAvx512(r0, r1, cols, n, fy, out) : 0;
+  if (n - i >= 8 && HaveAvx2())
+    i += BilinearRowAvx2(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
 #if defined(__SSE2__)
-  i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
+  if (n - i >= 4) i += rowkernels::BilinearRow<Sse2>(r0, r1, {cols.offset + i, cols.fraction + i, cols.limit}, n - i, fy, out + i);
 #endif
   return i;
 }
@@ -284,10 +288,10 @@ int64_t BilinearRow(const uint8_t* r0, const uint8_t* r1, BilinearColumns cols, 
 // The same for bilinear samples from fetched neighbours.
 int64_t BilinearPairs(const uint64_t* top, const uint64_t* bottom, const uint32_t* fraction, int64_t n,
                       uint32_t* out) {
-  int64_t i = HaveAvx512() ? BilinearPairsAvx512(top, bottom, fraction, n, out) : 0;
-  if (HaveAvx2()) i += BilinearPairsAvx2(top + i, bottom + i, fraction + i, n - i, out + i);
+  int64_t i = n >= 16 && HaveAvx512() ? BilinearPairsAvx512(top, bottom, fraction, n, out) : 0;
+  if (n - i >= 8 && HaveAvx2()) i += BilinearPairsAvx2(top + i, bottom + i, fraction + i, n - i, out + i);
 #if defined(__SSE2__)
-  i += rowkernels::BilinearPairs<Sse2>(top + i, bottom + i, fraction + i, n - i, out + i);
+  if (n - i >= 4) i += rowkernels::BilinearPairs<Sse2>(top + i, bottom + i, fraction + i, n - i, out + i);
 #endif
   return i;
 }
@@ -527,8 +531,8 @@ class NearestRows {  // 4 bytes a pixel: true colour; 1 or 2: paletted
     if constexpr (Bytes == 4) {
       // The vector kernels read only inside the source rectangle's row.
       const uint32_t limit = static_cast<uint32_t>((grid_.sx + grid_.sw) * 4);
-      if (HaveAvx512()) i = ExpandRowAvx512(row, offsets, n, limit, out);
-      if (HaveAvx2()) i += ExpandRowAvx2(row, offsets + i, n - i, limit, out + i * 4);
+      if (n >= 16 && HaveAvx512()) i = ExpandRowAvx512(row, offsets, n, limit, out);
+      if (n - i >= 8 && HaveAvx2()) i += ExpandRowAvx2(row, offsets + i, n - i, limit, out + i * 4);
     }
     for (; i < n; ++i) std::memcpy(out + i * Bytes, row + offsets[i], Bytes);
   }
@@ -1390,8 +1394,8 @@ uint32_t BlendPixel(uint32_t d, uint32_t s, uint8_t k) {
 }
 
 void ClearKeyAlphaRow(uint32_t* row, int64_t n, uint32_t key) {
-  int64_t i = HaveAvx512() ? ClearKeyAlphaAvx512(row, n, key) : 0;
-  if (HaveAvx2()) i += ClearKeyAlphaAvx2(row + i, n - i, key);
+  int64_t i = n >= 16 && HaveAvx512() ? ClearKeyAlphaAvx512(row, n, key) : 0;
+  if (n - i >= 8 && HaveAvx2()) i += ClearKeyAlphaAvx2(row + i, n - i, key);
 #if defined(__SSE2__)
   i += rowkernels::ClearKeyAlpha<Sse2>(row + i, n - i, key);
 #endif
