@@ -941,8 +941,12 @@ void DrawRotatedSmooth(const BlitSurface& surface, const Rotation& rot, const Sr
     }
     nearest(innerEnd, to);
     const auto* samples = reinterpret_cast<const uint8_t*>(line.data());
-    ApplyRun(TrueSource{}, op, samples, dst, inner - from);
-    ApplyRun(TrueSource{}, op, samples + (rest - from) * 4, dst + (rest - from), to - rest);
+    if (done == 0) {
+      ApplyRun(TrueSource{}, op, samples, dst, n);
+    } else {
+      ApplyRun(TrueSource{}, op, samples, dst, inner - from);
+      ApplyRun(TrueSource{}, op, samples + (rest - from) * 4, dst + (rest - from), to - rest);
+    }
   });
 }
 
