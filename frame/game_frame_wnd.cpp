@@ -398,7 +398,7 @@ void CGameFrameWnd::OnServerMessage(ReceivePrefix* prefix, MessageRecord* record
   std::unique_ptr<ReceivePrefix> ownedPrefix(prefix);
   std::unique_ptr<MessageRecord> ownedRecord(record);
   if (record) {
-    HandleDelivery(prefix, *record);
+    HandleDelivery(prefix, *record, plat::TickCount());
   } else {
     lastDelivery_ = plat::TickCount();
   }
@@ -409,8 +409,10 @@ void CGameFrameWnd::OnDeliveries(DeliveryQueue& queue) {
   // (the frame passes, the hall's watchdog) and the window system are
   // served between the shares of a burst; what is left waits for the next
   // turn. Deliveries that arrive meanwhile need no message of their own.
+  // One share is handled within a tick or two: it is timed once.
   const bool more = queue.TakeWaiting(batch_, kDeliveriesPerTurn);
-  for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record);
+  const uint32_t now = plat::TickCount();
+  for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record, now);
   queue.GiveBack(batch_);
   if (!more)
     KillWindowTimer(kTimerDeliveries);
@@ -418,8 +420,8 @@ void CGameFrameWnd::OnDeliveries(DeliveryQueue& queue) {
     SetWindowTimer(kTimerDeliveries, kDeliveriesPeriodMs);
 }
 
-void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record) {
-  lastDelivery_ = plat::TickCount();
+void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record, uint32_t now) {
+  lastDelivery_ = now;
   if (!app_) return;
   GameServerConnection* conn = app_->GetConnection();
   if (prefix && conn && prefix->instanceId != conn->GetInstanceId()) return;  // an older connection's
@@ -447,7 +449,7 @@ void CGameFrameWnd::HandleDelivery(const ReceivePrefix* prefix, const MessageRec
   }
   if (root) root->UnlockCore();
   if (failed && conn) (void)conn->ReportNotifyFailure(code, body, static_cast<int32_t>(length));
-  sink->RecordLast(code, body, length);
+  sink->RecordLast(code, body, length, now);
   if (deliveryWatch_) deliveryWatch_(code, body, length);
 }
 

@@ -149,8 +149,9 @@ class CGameFrameWnd : public FrameLimitedHost {
   // The leave request, then the exit notice and the end; false when the
   // server refuses (its text is shown) and the window stays.
   bool Leave();
-  // One delivery: the connection's end, or a notification for the sink.
-  void HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record);
+  // One delivery, handled at tick now: the connection's end, or a
+  // notification for the sink.
+  void HandleDelivery(const ReceivePrefix* prefix, const MessageRecord& record, uint32_t now);
 
   bool autoClose_ = true;
   uint32_t lastDelivery_ = 0;

@@ -8,7 +8,6 @@
 #include "mahjong/mj_requests.h"
 #include "mahjong/mj_table_view.h"
 #include "platform/byte_reader.h"
-#include "platform/clock.h"
 
 namespace lo = mj_layout;
 
@@ -237,12 +236,12 @@ int MjNotifyBase::Route(int32_t code, const uint8_t* b, size_t n) {
   }
 }
 
-void MjNotifyBase::RecordLast(int32_t code, const uint8_t* body, size_t length) {
+void MjNotifyBase::RecordLast(int32_t code, const uint8_t* body, size_t length, uint32_t tick) {
   MjRelayHeader relay;
   last_.code = code;
   last_.subId = code == MJ_NOTIFY_RELAY && lo::kRelaySubId.Read(body, length, relay) ? relay.subId : 0;
   last_.length = static_cast<int32_t>(std::min<size_t>(length, INT32_MAX));
-  last_.tick = plat::TickCount();
+  last_.tick = tick;
 }
 
 int MjNotifyBase::OnPlayerValues(const uint8_t* b, size_t n) { return ServerNotifySink::OnPlayerValues(b, n); }

@@ -69,7 +69,7 @@ class MjNotifyBase : public ServerNotifySink {
 
   int Dispatch(int32_t code, const uint8_t* body, size_t length) override;
   // Code, relay sub-id (229500 only), length and tick.
-  void RecordLast(int32_t code, const uint8_t* body, size_t length) override;
+  void RecordLast(int32_t code, const uint8_t* body, size_t length, uint32_t tick) override;
   int OnPlayerValues(const uint8_t* b, size_t n) override;
 
   // One forwarder per code; each finds its target anew.

@@ -18,6 +18,7 @@
 // The pool keeps at most kPooled free deliveries, whose bodies keep at most
 // kPooledBytes of storage between them: a burst of the game's size reuses
 // its deliveries and their bodies.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -72,20 +73,30 @@ class DeliveryQueue {
 
   // Deliveries in use or kept free (waiting, being filled or handled, pooled).
   size_t PoolSize() const;
-  size_t Waiting() const;
+  // Deliveries waiting for the window; read without taking a lock.
+  size_t Waiting() const { return waitingCount_.load(std::memory_order_relaxed); }
 
  private:
+  // Under poolLock_: a delivery back to the free list (its body keeps its
+  // storage within the pool's budget), or freed.
   void Recycle(Delivery* delivery);
 
   // A body larger than this does not keep its storage in the pool.
   static constexpr size_t kKeptBodyBytes = 64 << 10;
 
-  mutable std::mutex lock_;
+  // The waiting deliveries and the window's state: taken once per push and
+  // once per share the window takes. The pool has a lock of its own, so
+  // that the socket thread's take never waits on the window's share. When
+  // both are held, waitingLock_ is taken first.
+  std::mutex waitingLock_;
   uint32_t target_ = 0;
   bool told_ = false;  // the window was told and has not found the queue empty since
   bool overflowed_ = false;
   std::deque<Delivery*> waiting_;
   size_t waitingBytes_ = 0;
+  std::atomic<size_t> waitingCount_{0};  // waiting_.size(), for readers without the lock
+
+  mutable std::mutex poolLock_;
   std::vector<std::unique_ptr<Delivery>> free_;
   size_t pooledBytes_ = 0;  // body storage the free deliveries keep
   size_t made_ = 0;  // deliveries that exist (in use or free)

@@ -10,7 +10,6 @@
 #include "net/body_layouts.h"
 #include "net/notify_codes.h"
 #include "net/table_bodies.h"
-#include "platform/clock.h"
 #include "platform/text.h"
 
 static_assert(notify_layout::kMatchPlayerRecordSize == sizeof(MATCH_PLAYER_RECORD));
@@ -31,11 +30,11 @@ bool ServerNotifySink::SeatChangesApply() const {
 
 std::string ServerNotifySink::Name(int32_t userId) const { return app_->GetUserName(userId); }
 
-void ServerNotifySink::RecordLast(int32_t code, const uint8_t* body, size_t length) {
+void ServerNotifySink::RecordLast(int32_t code, const uint8_t* body, size_t length, uint32_t tick) {
   last_.code = code;
   last_.subId = 0;
   last_.length = static_cast<int32_t>(length);
-  last_.tick = plat::TickCount();
+  last_.tick = tick;
 }
 
 namespace {

@@ -75,7 +75,9 @@ class ServerNotifySink {
   const LastNotificationRecord& Last() const { return last_; }
 
   virtual int Dispatch(int32_t code, const uint8_t* body, size_t length);
-  virtual void RecordLast(int32_t code, const uint8_t* body, size_t length);
+  // Keeps the code, relay sub-id and length of the notification just
+  // handled, and tick, the time it was handled at.
+  virtual void RecordLast(int32_t code, const uint8_t* body, size_t length, uint32_t tick);
 
   virtual int OnPlayerCall(const uint8_t* b, size_t n);
   virtual int OnAdvertText(const uint8_t* b, size_t n);

@@ -89,7 +89,7 @@ void BM_DispatchRound(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& [code, body] : round) {
       benchmark::DoNotOptimize(sink.Dispatch(code, body.data(), body.size()));
-      sink.RecordLast(code, body.data(), body.size());
+      sink.RecordLast(code, body.data(), body.size(), 0);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(round.size()));

@@ -85,7 +85,7 @@ void Notifications(const uint8_t* data, size_t size) {
     std::vector<uint8_t> body(data + at, data + at + length);
     at += length;
     sink.Dispatch(code, body.data(), body.size());
-    sink.RecordLast(code, body.data(), body.size());
+    sink.RecordLast(code, body.data(), body.size(), 0);
   }
   // The fakes keep what every input did; keep none of it across inputs.
   table.calls.clear();

@@ -65,9 +65,9 @@ class RecordingSink : public ServerNotifySink {
     if (code == throwFor) throw std::runtime_error("handler failed");
     return 1;
   }
-  void RecordLast(int32_t code, const uint8_t* b, size_t n) override {
+  void RecordLast(int32_t code, const uint8_t* b, size_t n, uint32_t tick) override {
     recorded.push_back(code);
-    ServerNotifySink::RecordLast(code, b, n);
+    ServerNotifySink::RecordLast(code, b, n, tick);
   }
   int32_t throwFor = -1;
   std::vector<int32_t> dispatched, recorded;

@@ -207,16 +207,17 @@ TEST(MjNotifyBase, RecordLast) {
   Fixture f;
   std::vector<uint8_t> relay(24, 0);
   PutWord(relay, 8, 19840329);
-  f.sink.RecordLast(229500, relay.data(), relay.size());
+  f.sink.RecordLast(229500, relay.data(), relay.size(), 4000);
   EXPECT_EQ(f.sink.Last().code, 229500);
   EXPECT_EQ(f.sink.Last().subId, 19840329);
   EXPECT_EQ(f.sink.Last().length, 24);
-  f.sink.RecordLast(222170, relay.data(), relay.size());
+  EXPECT_EQ(f.sink.Last().tick, 4000u);
+  f.sink.RecordLast(222170, relay.data(), relay.size(), 4001);
   EXPECT_EQ(f.sink.Last().subId, 0);
-  f.sink.RecordLast(229500, relay.data(), 8);
+  f.sink.RecordLast(229500, relay.data(), 8, 4002);
   EXPECT_EQ(f.sink.Last().subId, 0);
   // A body short of the relay's header that still reaches the sub-id.
-  f.sink.RecordLast(229500, relay.data(), 12);
+  f.sink.RecordLast(229500, relay.data(), 12, 4003);
   EXPECT_EQ(f.sink.Last().subId, 19840329);
 }
 

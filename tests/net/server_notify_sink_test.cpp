@@ -503,7 +503,7 @@ TEST_F(SinkTest, EveryCodeWithAnEmptyBodyIsSafe) {
     sink.Dispatch(code, nullptr, 0);
     uint8_t one = 0xFF;
     sink.Dispatch(code, &one, 1);
-    sink.RecordLast(code, &one, 1);
+    sink.RecordLast(code, &one, 1, 0);
     EXPECT_EQ(sink.Last().code, code);
   }
 }
