@@ -22,6 +22,9 @@ bool WithinLimit(const char* stage, size_t bytes) {
 constexpr size_t kDeflatePiece = 32768;  // input per deflate call
 constexpr size_t kDeflateWindow = 4096;  // output window of deflate
 constexpr size_t kInflateWindow = 32768;
+// The output room zlib's fast decoding loop asks for (its longest match,
+// 258 bytes, and then some).
+constexpr size_t kInflateFastRoom = 512;
 
 // Calls step (deflate or inflate) with fresh output windows appended to out
 // for as long as it fills them; check sees every result code and ends the
@@ -139,7 +142,7 @@ bool ZlibCompressor::Compress(const uint8_t* input, size_t length, PacketBuffer&
   return true;
 }
 
-bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out,
+inline bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out,
                                 size_t expectedLength) {
   if (!inflateReady_) {
     if (inflateInit(&inflate_) != Z_OK) return false;
@@ -155,9 +158,12 @@ bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffe
   // to have ended); a header that understates it only costs more windows.
   // Deflate never expands more than about 1032 to 1: a header that
   // announces more than the input can give gets no larger window.
+  // A small message still gets kInflateFastRoom: with less room to write
+  // in, zlib decodes symbol by symbol on its slow path.
   size_t window = expectedLength ? expectedLength + 1 : kInflateWindow;
   if (window > kMaxMessageBytes + 1) window = kMaxMessageBytes + 1;
   if (window > length * 1032 + 64) window = length * 1032 + 64;
+  if (window < kInflateFastRoom) window = kInflateFastRoom;
   bool ended = false;
   z.next_in = const_cast<Bytef*>(input);
   z.avail_in = static_cast<uInt>(length);
@@ -185,13 +191,19 @@ AesEcbCipher::~AesEcbCipher() {
   OPENSSL_cleanse(decryptKey_, sizeof(decryptKey_));
 }
 
-bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
+inline bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
   if (!key || keyBits != 128) return false;
+  // The same key as the last message's: its schedule is ready.
+  if ((encrypt ? encryptKeyed_ : decryptKeyed_) && std::memcmp(encrypt ? encryptKey_ : decryptKey_, key, 16) == 0)
+    return true;
+  return Rekey(key, encrypt);
+}
+
+bool AesEcbCipher::Rekey(const uint8_t* key, bool encrypt) {
   EVP_CIPHER_CTX* ctx = encrypt ? encrypt_ : decrypt_;
   uint8_t* kept = encrypt ? encryptKey_ : decryptKey_;
   bool& keyed = encrypt ? encryptKeyed_ : decryptKeyed_;
   if (!ctx) return false;
-  if (keyed && std::memcmp(kept, key, 16) == 0) return true;
   keyed = false;
   if (EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
     return false;
@@ -203,13 +215,20 @@ bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
 
 // Runs `blocks` blocks: the full blocks of the input, then (when the input
 // ends inside the last block) that block zero-padded.
-bool AesEcbCipher::Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
-                       size_t blocks) {
+inline bool AesEcbCipher::Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
+                              size_t blocks) {
+  if (length < blocks * 16) return RunPadded(ctx, input, length, output, blocks);
+  // Every block is there: one cipher call straight over the input.
   int n = 0;
-  if (length >= blocks * 16) {
-    // Every block is there: one cipher call straight over the input.
-    return blocks == 0 || EVP_CipherUpdate(ctx, output, &n, input, static_cast<int>(blocks * 16)) == 1;
-  }
+  const int bytes = static_cast<int>(blocks * 16);
+  if (blocks == 0) return true;
+  return (ctx == decrypt_ ? EVP_DecryptUpdate(ctx, output, &n, input, bytes)
+                          : EVP_EncryptUpdate(ctx, output, &n, input, bytes)) == 1;
+}
+
+bool AesEcbCipher::RunPadded(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
+                             size_t blocks) {
+  int n = 0;
   if (blocks * 16 <= 256) {
     // Short messages: one cipher call over a zero-padded copy.
     uint8_t padded[256] = {};
@@ -309,7 +328,7 @@ bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
   return true;
 }
 
-bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out) {
+inline bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
   if (!ReadStageHeader(p, n, h)) return false;
   if (!WithinLimit(h.flags == kStageStored ? "stored" : "compressed", n)) return false;
@@ -351,7 +370,7 @@ bool MessageCodec::CipherStage(PacketBuffer& buffer, int direction) {
   return true;
 }
 
-bool MessageCodec::Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out) {
+inline bool MessageCodec::Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out) {
   StageHeader h;
   if (!ReadStageHeader(p, n, h)) return false;
   if (!WithinLimit(h.flags == kStageStored ? "stored" : "enciphered", n)) return false;

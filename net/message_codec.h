@@ -96,9 +96,15 @@ class AesEcbCipher {
                      size_t blocks);
 
  private:
+  // Readies the schedule of key for one direction; the same key as last
+  // time costs one comparison.
   bool Key(const uint8_t* key, int keyBits, bool encrypt);
+  bool Rekey(const uint8_t* key, bool encrypt);
   bool Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
            size_t blocks);
+  // Run when the input ends before the last block: the missing bytes are zeros.
+  bool RunPadded(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
+                 size_t blocks);
   EVP_CIPHER_CTX* encrypt_ = nullptr;
   EVP_CIPHER_CTX* decrypt_ = nullptr;
   uint8_t encryptKey_[16] = {};

@@ -34,11 +34,6 @@ void PacketBuffer::Swap(PacketBuffer& other) noexcept {
   std::swap(end_, other.end_);
 }
 
-void PacketBuffer::Clear() {
-  begin_ = end_ = 0;
-  if (capacity_ < kStep) MakeRoom(kStep);
-}
-
 void PacketBuffer::MakeRoom(size_t n) {
   size_t size = Size();
   if (n <= capacity_) {
@@ -88,14 +83,6 @@ size_t PacketBuffer::Prepend(const void* bytes, size_t n) {
   }
   std::memcpy(data_.get() + begin_, bytes, n);
   return n;
-}
-
-uint8_t* PacketBuffer::Extend(size_t n) {
-  size_t size = Size();
-  if (capacity_ - begin_ < size + n || !data_) MakeRoom(size + n > 0 ? size + n : 1);
-  uint8_t* p = data_.get() + end_;
-  end_ += n;
-  return p;
 }
 
 void PacketBuffer::AppendU32(uint32_t v) {

@@ -31,7 +31,10 @@ class PacketBuffer {
   size_t Size() const { return end_ - begin_; }
   size_t Capacity() const { return capacity_; }
   // Drops all data and makes sure at least one step of storage exists.
-  void Clear();
+  void Clear() {
+    begin_ = end_ = 0;
+    if (capacity_ < kStep) MakeRoom(kStep);
+  }
   // Grows the capacity to hold n bytes when it is smaller.
   void Reserve(size_t n);
   size_t Append(const void* bytes, size_t n);
@@ -39,7 +42,12 @@ class PacketBuffer {
   void AppendU32(uint32_t v);
   // Adds n bytes of unspecified content at the end and returns them, for a
   // stage that writes its output in place.
-  uint8_t* Extend(size_t n);
+  uint8_t* Extend(size_t n) {
+    if (capacity_ - begin_ < Size() + n || !data_) MakeRoom(Size() + n > 0 ? Size() + n : 1);
+    uint8_t* p = data_.get() + end_;
+    end_ += n;
+    return p;
+  }
   // Removes n bytes (at most Size()) from the end.
   void DropBack(size_t n) { end_ -= n < Size() ? n : Size(); }
   // Copies the first min(n, Size()) bytes out and removes them; n larger than
