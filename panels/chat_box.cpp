@@ -137,18 +137,8 @@ int ChatTextView::ApplyObjectTag(std::string_view tag) {
   if (tag.size() < 5 || !LineHasRoomForObject()) return 0;
   const std::string code(tag.substr(1, 4));
   const std::string picture = kEmoticonPrefix + code;
-  ImageInfo info;
-  FindImage(info, picture.c_str(), 0);
-  if (!info.frame) return 0;
-  auto* obj = new InlineObject();
-  if (!AddObject(obj) && !obj->IsAttached()) {
-    delete obj;
-    return 0;
-  }
-  obj->SetAnimation(picture.c_str(), 0, 0);
-  obj->SetAltText("#" + code);
-  MakeObjectNode(obj, 0);
-  return 1;
+  // Its object is made only while its line is on screen.
+  return MakeAnimationOnShow(picture, "#" + code) ? 1 : 0;
 }
 
 void ChatTextView::OpenLink(const std::string& url) {

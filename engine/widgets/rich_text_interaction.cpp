@@ -400,6 +400,8 @@ std::string RichTextView::NodeText(const TextNode* node) const {
   if (!node || Hidden(node)) return {};
   if (node->flags & TN_OBJECT) {
     if (InlineObject* obj = ObjectOf(node)) return obj->GetAltText();
+    if (node->flags & TN_ON_SHOW)
+      if (const auto it = onShow_.find(node); it != onShow_.end()) return it->second.altText;
     return {};
   }
   if (node->flags & TN_LINE_BREAK) return "\n";

@@ -71,6 +71,8 @@ void RichTextView::DestroyOwnedObjects() {
   for (const auto& [node, id] : links_)
     if (GameObject* link = FindObject(id)) DestroyObject(link, 1);
   links_.clear();
+  onShow_.clear();
+  shownOnShow_.clear();
 }
 
 // ---------------------------------------------------------------- creation
@@ -473,6 +475,67 @@ TextNode* RichTextView::MakeObjectNode(GameObject* obj, uint32_t extraFlags) {
   n->colour = style_.colour;
   AppendPending(n);
   return n;
+}
+
+TextNode* RichTextView::MakeAnimationOnShow(const std::string& picture, const std::string& altText) {
+  ImageInfo info;
+  FindImage(info, picture.c_str(), 0);
+  if (!info.frame) return nullptr;
+  TextNode* n = NewNode();
+  if (!n) return nullptr;
+  n->flags = TN_OBJECT | TN_ON_SHOW;
+  ++lineObjects_;
+  // The size its object takes: the frames' own.
+  n->width = static_cast<uint16_t>(std::clamp(info.width, 0, 0xffff));
+  n->height = static_cast<uint16_t>(std::clamp(info.height, 0, 0xffff));
+  n->code = 0;
+  n->spacing = 2 * charSpacing_;
+  n->colour = style_.colour;
+  onShow_[n] = OnShowAnimation{picture, altText};
+  AppendPending(n);
+  return n;
+}
+
+GameObject* RichTextView::MakeOnShowObject(TextNode* node) {
+  if (node->code != 0)
+    if (GameObject* obj = FindObject(static_cast<int32_t>(node->code))) return obj;
+  node->code = 0;
+  const auto it = onShow_.find(node);
+  if (it == onShow_.end()) return nullptr;
+  auto* obj = new InlineObject();
+  if (!AddObject(obj) && !obj->IsAttached()) {
+    delete obj;
+    return nullptr;
+  }
+  obj->SetAnimation(it->second.picture.c_str(), 0, 0);
+  obj->SetAltText(it->second.altText);
+  if (GetFlags() & OBJ_TOP_LAYER) obj->SetTopLayer();
+  obj->SetDepth(GetTextDepth());
+  node->code = static_cast<uint32_t>(obj->GetId());
+  shownOnShow_.push_back(node);
+  return obj;
+}
+
+void RichTextView::DropOnShowObject(TextNode* node) {
+  if (node->code == 0) return;
+  const auto id = static_cast<int32_t>(node->code);
+  node->code = 0;
+  placed_.erase(std::remove(placed_.begin(), placed_.end(), id), placed_.end());
+  if (textCanvas_) textCanvas_->RemoveChild(id);
+  if (GameObject* obj = FindObject(id)) DestroyObject(obj, 1);
+}
+
+void RichTextView::DropUnshownObjects() {
+  size_t kept = 0;
+  for (TextNode* n : shownOnShow_) {
+    if (n->flags & TN_SHOWN_NOW) {
+      n->flags &= ~TN_SHOWN_NOW;
+      shownOnShow_[kept++] = n;
+    } else {
+      DropOnShowObject(n);
+    }
+  }
+  shownOnShow_.resize(kept);
 }
 
 void RichTextView::AppendObject(GameObject* obj) {
@@ -928,6 +991,10 @@ void RichTextView::ShowAllNodes() {
 
 void RichTextView::FreeNode(TextNode* node) {
   if (!node) return;
+  if (node->flags & TN_ON_SHOW) {
+    shownOnShow_.erase(std::remove(shownOnShow_.begin(), shownOnShow_.end(), node), shownOnShow_.end());
+    onShow_.erase(node);
+  }
   if (node->flags & TN_OBJECT) {
     const auto id = static_cast<int32_t>(node->code);
     placed_.erase(std::remove(placed_.begin(), placed_.end(), id), placed_.end());
@@ -1268,6 +1335,7 @@ void RichTextView::Repaint(int useCache) {
     if (n->y >= scrollY_ + textHeight_) continue;
     if (n->x + n->Advance() > scrollX_ && n->x < scrollX_ + textWidth_) DrawNode(n, cacheOk);
   }
+  DropUnshownObjects();
   cacheLimit_ = lastVisited ? IntPoint{lastVisited->x, lastVisited->lineTop} : IntPoint{-1, -1};
   textCanvas_->Invalidate();
   Invalidate();
@@ -1325,8 +1393,15 @@ InlineObject* RichTextView::ObjectOf(const TextNode* node) const {
 }
 
 void RichTextView::PlaceObject(TextNode* node) {
-  GameObject* obj = FindObject(static_cast<int32_t>(node->code));
-  if (!obj || !textCanvas_) return;
+  if (!textCanvas_) return;
+  GameObject* obj = nullptr;
+  if (node->flags & TN_ON_SHOW) {
+    obj = MakeOnShowObject(node);
+    if (obj) node->flags |= TN_SHOWN_NOW;
+  } else {
+    obj = FindObject(static_cast<int32_t>(node->code));
+  }
+  if (!obj) return;
   const IntRect r = GetTextRect();
   obj->SetPosition(r.left + node->x - scrollX_ + (node->width + 1) / 2,
                    r.top + node->y - scrollY_ + (node->height + 1) / 2);

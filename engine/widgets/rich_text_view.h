@@ -26,6 +26,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/control.h"
@@ -72,6 +73,10 @@ enum TextNodeFlags : uint32_t {
   TN_LINK = 0x2000,  // part of a hyperlink run
   TN_NO_DRAW = 0x4000,
   TN_HIDDEN = 0x8000,  // skipped by layout, drawing, hit tests, line counts
+  // An animation (with TN_OBJECT) whose object exists only while a repaint
+  // shows it; code is the object's id then, else 0.
+  TN_ON_SHOW = 0x10000,
+  TN_SHOWN_NOW = 0x20000,  // a TN_ON_SHOW node placed by the repaint under way
 };
 
 // The view's flag word (given to Create, default RTF_DEFAULT).
@@ -341,6 +346,11 @@ class RichTextView : public Control {
   // Adds every character of text in the current style.
   void AddChars(std::string_view text);
   TextNode* MakeObjectNode(GameObject* obj, uint32_t extraFlags);
+  // A looping animation of picture at its frames' size, alt text altText,
+  // whose object is made when a repaint shows its node and destroyed when
+  // one no longer does: a long pane keeps objects only for what is on
+  // screen. Null when the picture is missing.
+  TextNode* MakeAnimationOnShow(const std::string& picture, const std::string& altText);
   // The most inline objects (pictures, animations, buttons) one line of
   // markup makes: the object tags past them are shown as text.
   static constexpr int kMaxLineObjects = 16;
@@ -403,6 +413,12 @@ class RichTextView : public Control {
   void PaintHighlight();
   void PlaceObject(TextNode* node);
   void HidePlacedObjects();
+  // The object of a TN_ON_SHOW node, made now when it has none.
+  GameObject* MakeOnShowObject(TextNode* node);
+  // After a repaint: the TN_ON_SHOW objects it did not place are destroyed.
+  void DropUnshownObjects();
+  // Destroys a TN_ON_SHOW node's object, if it has one.
+  void DropOnShowObject(TextNode* node);
   InlineObject* ObjectOf(const TextNode* node) const;
   // Text of the 0x100 run around node.
   std::string TextLinkAt(const TextNode* node) const;
@@ -488,6 +504,13 @@ class RichTextView : public Control {
   uint32_t lastRepaintTime_ = 0;
   std::vector<uint32_t> cache_;  // text area pixels as last painted
   std::vector<int32_t> placed_;  // inline objects on the text canvas
+  // What a TN_ON_SHOW node's object is made from.
+  struct OnShowAnimation {
+    std::string picture;
+    std::string altText;
+  };
+  std::unordered_map<const TextNode*, OnShowAnimation> onShow_;
+  std::vector<TextNode*> shownOnShow_;  // TN_ON_SHOW nodes whose object exists
   std::map<const TextNode*, int32_t> links_;  // first node -> Hyperlink id
 
   CanvasObject* background_ = nullptr;

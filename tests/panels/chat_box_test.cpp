@@ -273,6 +273,54 @@ TEST_F(ChatBoxTest, ThePaneKeepsTheViewsLineLimit) {
   EXPECT_LE(pane->GetLineCount(), pane->GetMaxLines());
 }
 
+// An emoticon's object exists only while its line is on screen: a long
+// pane keeps objects for what it shows, and a line scrolled back into view
+// gets its objects again.
+TEST_F(ChatBoxTest, AnEmoticonHasAnObjectOnlyWhileItsLineIsOnScreen) {
+  for (int i = 0; i < 60; ++i) box->AppendText("#_001 " + std::to_string(i) + "\r\n");
+  for (int i = 0; i < 4; ++i) e.Step();
+  std::vector<const TextNode*> emoticons;
+  for (const TextNode* n = pane->GetHead(); n; n = n->next)
+    if (n->flags & TN_OBJECT) emoticons.push_back(n);
+  ASSERT_EQ(emoticons.size(), 60u);
+  auto objectOf = [&](const TextNode* n) {
+    return n->code ? dynamic_cast<InlineObject*>(pane->FindObject(static_cast<int32_t>(n->code))) : nullptr;
+  };
+  auto made = [&] {
+    int count = 0;
+    for (const TextNode* n : emoticons) count += objectOf(n) ? 1 : 0;
+    return count;
+  };
+  const int shown = made();
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, 30) << "only the lines on screen";
+  EXPECT_EQ(objectOf(emoticons.front()), nullptr);
+  InlineObject* last = objectOf(emoticons.back());
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(last->IsVisible());
+  EXPECT_EQ(last->GetWidthInt(), emoticons.back()->width) << "the node has its object's size";
+  EXPECT_EQ(last->GetHeightInt(), emoticons.back()->height);
+  EXPECT_EQ(emoticons.front()->width, 20);
+  // A line never shown still copies as its emoticon's code.
+  EXPECT_EQ(pane->NodeText(emoticons.front()), "#_001");
+  EXPECT_EQ(pane->NodeText(emoticons.back()), "#_001");
+
+  pane->ScrollToTop();
+  for (int i = 0; i < 4; ++i) e.Step();
+  EXPECT_NE(objectOf(emoticons.front()), nullptr) << "shown again";
+  EXPECT_EQ(objectOf(emoticons.back()), nullptr) << "scrolled away";
+  EXPECT_EQ(made(), shown);
+
+  // Dropping lines and clearing leave no object behind.
+  const int objects = e.om->GetObjectCount();
+  for (int i = 0; i < pane->GetMaxLines(); ++i) box->AppendText("#_001 more\r\n");
+  for (int i = 0; i < 4; ++i) e.Step();
+  EXPECT_LE(e.om->GetObjectCount(), objects + 2 * shown);
+  box->Clear();
+  for (int i = 0; i < 4; ++i) e.Step();
+  EXPECT_LT(e.om->GetObjectCount(), objects - shown);
+}
+
 TEST_F(ChatBoxTest, TheBackgroundIsTheTopPictureThenRows) {
   CanvasObject* bg = pane->GetBackgroundCanvas();
   ASSERT_NE(bg, nullptr);
