@@ -33,7 +33,7 @@ bool AppMainWindow::CreateMainWindow() {
 uint32_t AppMainWindow::GetMainWindow() const { return app_.mainWindow_ ? app_.mainWindow_->GetSafeHwnd() : 0; }
 
 void AppMainWindow::PostCloseWindow() {
-  if (uint32_t w = app_.GetMainWindow()) plat::PostMessage(w, plat::WM_CLOSE, 0, 0);
+  if (uint32_t w = GetMainWindow()) plat::PostMessage(w, plat::WM_CLOSE, 0, 0);
 }
 
 bool AppMainWindow::PostToHall(uint32_t message, intptr_t wparam, intptr_t lparam) {
@@ -85,7 +85,7 @@ bool AppMainWindow::GetCursorScreenPos(IntPoint& out) const { return plat::GetCu
 
 bool AppMainWindow::GetCursorClientPos(IntPoint& out) const {
   IntRect window;
-  if (!app_.GetWindowRect(window) || !app_.GetCursorScreenPos(out)) return false;
+  if (!GetWindowRect(window) || !GetCursorScreenPos(out)) return false;
   out.x -= window.left;
   out.y -= window.top;
   return true;

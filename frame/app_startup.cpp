@@ -133,10 +133,10 @@ bool AppStartup::ConnectServer() {
   GameServerConnection* conn = app_.GetConnection();
   if (!conn) {
     WriteDailyLog("GameFrameApp: the game has no server connection");
-    app_.SendExitNotice(0);
+    SendExitNotice(0);
     return false;
   }
-  app_.ShowWaitText(std::string("正在连接游戏服务器......"), true);
+  ShowWaitText("正在连接游戏服务器......");
   conn->LoadProxySettings(GetHallIniPath());
   if (!conn->InitPacketCodec()) WriteDailyLog("GameFrameApp: no packet key; the connection is not enciphered");
   conn->SetOwnerThread(g_commThread ? g_commThread->ThreadId() : 0);
@@ -147,23 +147,23 @@ bool AppStartup::ConnectServer() {
     std::string text;
     int v1 = 0, v2 = 0;
     if (ToRequestResult(conn->CheckVersion(text, &v1, &v2)) == RequestResult::kOk) {
-      app_.ShowWaitText(nullptr, 0);
+      ShowWaitText(nullptr, 0);
       return true;
     }
     app_.versionValue1_ = v1;
     app_.versionValue2_ = v2;
     LogPrintf("CheckVersion: %s", text.c_str());
-    app_.ShowWaitText(text, true);
+    ShowWaitText(text);
     app_.Pause(kVersionFailPauseMs);
   } else {
     std::string text =
         kind == 1 ? plat::FormatText("无法连接代理服务器【%s】，请检查设置是否正确。", conn->GetProxyHost().c_str())
                   : std::string("无法连接游戏服务器，请稍后再试。");
     LogPrintf("ConnectServer: %s", text.c_str());
-    app_.ShowWaitText(text, true);
+    ShowWaitText(text);
     app_.Pause(kConnectFailPauseMs);
   }
-  app_.SendExitNotice(0);
+  SendExitNotice(0);
   return false;
 }
 
@@ -214,9 +214,9 @@ bool AppStartup::ShowWaitTextFor(const std::string& text, int seconds) {
 }
 
 void AppStartup::ShowStatusAndClose(const std::string& text) {
-  app_.ShowWaitText(text, true);
+  ShowWaitText(text);
   app_.Pause(kStatusSeconds * 1000u);
-  app_.ShowWaitText(nullptr, 0);
+  ShowWaitText(nullptr, 0);
   app_.PostCloseWindow();
 }
 
@@ -240,10 +240,10 @@ void AppStartup::SendExitNotice(uint32_t window) {
   app_.exitNoticeGiven_ = true;
 }
 
-void AppStartup::SendExitNotice() { app_.SendExitNotice(app_.GetMainWindow()); }
+void AppStartup::SendExitNotice() { SendExitNotice(app_.GetMainWindow()); }
 
 int AppStartup::ExitInstance() {
-  app_.StopCommThread();
+  StopCommThread();
   app_.hall_.Disconnect();
   if (logOpen_) {
     LogShutdown();

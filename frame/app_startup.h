@@ -39,6 +39,7 @@ class AppStartup {
   void Pause(uint32_t ms);
   void PresentWaitBox();
   void ShowWaitText(const std::string* text, int on);
+  void ShowWaitText(const std::string& text) { ShowWaitText(&text, 1); }
   bool ShowWaitTextFor(const std::string& text, int seconds);
   void ShowStatusAndClose(const std::string& text);
   // The wait box goes (the application is ending).

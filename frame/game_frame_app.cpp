@@ -147,6 +147,29 @@ std::string GameFrameApp::GetShopHost() const {
   return host;
 }
 
+// ---- Match records and room tests ----
+
+int32_t GameFrameApp::GetMatchId() const { return table_layout::ReadMatchTable(records_.MatchTable()).matchId; }
+int32_t GameFrameApp::GetMatchRound() const {
+  return table_layout::ReadMatchTable(records_.MatchTable()).eliminationRound;
+}
+std::string GameFrameApp::GetMatchText2() const { return records_.MatchAwardPage(); }
+
+bool GameFrameApp::CanUseBank() const {
+  return !IsLookOn() && IsSilverRoom() && (GetRoomOptions() & room_bits::kSafeBox);
+}
+
+bool GameFrameApp::CanRequestForcedExit() const {
+  return !(GetRoomOptions() & room_bits::kNoForcedExit) && GetExitRequestCount() < 2;
+}
+
+// ---- Web pages, in AppWebPages ----
+
+void GameFrameApp::OpenUrl(const std::string& url, int signFlag) { pages_.OpenUrl(url, signFlag); }
+void GameFrameApp::OnUrlOpened(UrlJob* job) { pages_.OnUrlOpened(job); }
+std::string GameFrameApp::GetAdvertUrl() const { return pages_.GetAdvertUrl(); }
+std::string GameFrameApp::GetPayUrl() const { return pages_.GetPayUrl(); }
+
 // ---- Start-up and shut-down, in AppStartup ----
 
 void GameFrameApp::ReadScreenMetrics() { startup_.ReadScreenMetrics(); }

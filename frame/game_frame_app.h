@@ -18,9 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/app_message_boards.h"
+#include "frame/app_entering.h"
 #include "frame/app_main_window.h"
 #include "frame/app_match_data.h"
+#include "frame/app_match_notices.h"
+#include "frame/app_room_notices.h"
 #include "frame/app_startup.h"
+#include "frame/app_view_events.h"
 #include "frame/app_web_pages.h"
 #include "frame/game_frame_view.h"
 #include "frame/hall_client.h"
@@ -119,15 +124,23 @@ class AppMessageBoxServices : public MessageBoxServices {
 // those interfaces, which is why it holds more than a hundred members; most
 // are one line that answers from a collaborator: AppStartup (start-up and
 // shut-down, app_startup.*), AppMainWindow (the main window,
-// app_main_window.*), AppWebPages (the pages, app_web_pages.*), the hall
+// app_main_window.*), AppWebPages (the pages, app_web_pages.*),
+// AppEntering (entering, leaving and the enter replies' hooks,
+// app_entering.*), AppMessageBoards (the boards and the chat line,
+// app_message_boards.*),
+// AppViewEvents (events to the views, the side bars' refreshes and the
+// ranking, app_view_events.*), AppRoomNotices (the silver limits, the
+// start requests' answer and the allowance, app_room_notices.*),
+// AppMatchNotices (the match notices, app_match_notices.*), the hall
 // client (command line, hall link), the table records, the match data, the
 // replay host, the message boards' services and the records' listener.
-// What it keeps itself is the flags, the services of
-// game_frame_services.cpp (entering, boards, the ranking, the notices'
-// hooks) and the state its collaborators read.
+// What it keeps itself is the flags, the getters, the room tests and the
+// state its collaborators read.
 class GameFrameApp : public AppServices, public RootViewHost {
   friend class AppMainWindow;
+  friend class AppMatchNotices;
   friend class AppStartup;
+  friend class AppViewEvents;
   friend class AppWebPages;
 
  public:
@@ -202,11 +215,11 @@ class GameFrameApp : public AppServices, public RootViewHost {
   // message 0x85B1); EnterRoomSlot gives its result: 1 entered (or
   // standalone), 0 refused.
   void EnterRoom() override { (void)EnterRoomSlot(); }
-  virtual int EnterRoomSlot();
-  virtual int EnterMatch();
-  virtual int EnterGameRoom();
-  virtual void QuitTable();
-  void CloseConnection() override;
+  virtual int EnterRoomSlot() { return matchMode_ ? EnterMatch() : EnterGameRoom(); }
+  virtual int EnterMatch() { return entering_.EnterMatch(); }
+  virtual int EnterGameRoom() { return entering_.EnterGameRoom(); }
+  virtual void QuitTable() { entering_.QuitTable(); }
+  void CloseConnection() override { entering_.CloseConnection(); }
   void DisconnectServer() override { CloseConnection(); }
 
   // ---- Getters of identity and place ----
@@ -274,14 +287,19 @@ class GameFrameApp : public AppServices, public RootViewHost {
 
   // ---- Boards and the chat line ----
   virtual void ShowConfirmBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel,
-                                int seconds, uint32_t flags, const std::string& picture);
-  void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override;
+                                int seconds, uint32_t flags, const std::string& picture) {
+    boards_.ShowConfirmBoard(text, ok, cancel, seconds, flags, picture);
+  }
+  void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override {
+    boards_.ShowMessageBoard(text, seconds, flags, picture);
+  }
   void ShowMessageBoardEx(const std::string& text, const std::string& link, int signFlag, int seconds,
                           uint32_t flags, const std::string& picture, const std::string& okPicture,
-                          const std::string& cancelPicture) override;
-  void ShowSystemMessageBox(const std::string& text) override;
-  void AppendChatLine(const std::string& markup) override;
-  int AppendChatLineResult(const std::string& markup);
+                          const std::string& cancelPicture) override {
+    boards_.ShowMessageBoardEx(text, link, signFlag, seconds, flags, picture, okPicture, cancelPicture);
+  }
+  void ShowSystemMessageBox(const std::string& text) override { boards_.ShowSystemMessageBox(text); }
+  void AppendChatLine(const std::string& markup) override { (void)boards_.AppendChatLine(markup); }
 
   // ---- Web pages ----
   // Opens a page in the desktop's browser on a worker; the wait text shows
@@ -291,7 +309,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void AskHallOpenUrl(const std::string& url, int value) override { hall_.AskHallOpenUrl(url, value); }
   // The wait text while an address opens: its first 32 bytes, never cut
   // inside a two-byte character.
-  static std::string UrlWaitText(const std::string& url);
+  static std::string UrlWaitText(const std::string& url) { return AppWebPages::UrlWaitText(url); }
   std::string GetAdvertUrl() const;
   std::string GetPayUrl() const;
   std::string BuildSignedUrl(const std::string& url, bool signFlag) { return hall_.BuildSignedUrl(url, signFlag); }
@@ -302,37 +320,43 @@ class GameFrameApp : public AppServices, public RootViewHost {
   using RankingEntry = AppMatchData::RankingEntry;
   void StoreRanking(const uint8_t* bytes, size_t length) override { match_.StoreRanking(bytes, length); }
   // Sorts the ranking and tells the side panel and the table view.
-  int SortRanking() override;
+  int SortRanking() override { return viewEvents_.SortRanking(); }
   int SortMatchRanking() override { return SortRanking(); }
   const std::vector<RankingEntry>& Ranking() const { return match_.Ranking(); }
   void SetRankingMark(bool on, int count) { match_.SetRankingMark(on, count); }
 
   // ---- Refreshes ----
-  virtual void RefreshAdvertBar();
-  void RefreshUserList();
-  void ResetUserList();
+  virtual void RefreshAdvertBar() { viewEvents_.RefreshAdvertBar(); }
+  void RefreshUserList() { viewEvents_.RefreshUserList(); }
+  void ResetUserList() { viewEvents_.ResetUserList(); }
 
   // ---- Hooks of the enter replies and the room's limits ----
-  void OnTableHook65(const table_layout::KeptRecord& enterReply) override;
-  void OnTableHook66() override;
-  void OnTableHook67() override;
+  // The enter reply's bytes are the game's; the platform's hook reads none.
+  void OnTableHook65(const table_layout::KeptRecord&) override { entering_.OnTableHook65(); }
+  void OnTableHook66() override { entering_.OnTableHook66(); }
+  void OnTableHook67() override { entering_.OnTableHook67(); }
   void OnGameEnterAsSpectator(const table_layout::SpectatorEnter& reply) override {}
-  void OnSilverBelowMinimum(const SilverLimit& limit) override;
-  void OnSilverAboveMaximum(const SilverLimit& limit) override;
-  void StopIdleStartCountdown() override;
-  void OnMatchStartData(const table_layout::MatchStartNotice& start) override;
-  void OnMatchSignUpFee(const std::optional<SignUpFee>& fee) override;
-  void OnMatchWashout() override;
-  void OnMatchStarted() override;
-  void OnMatchEnd() override;
-  void OnMatchSystemCancel() override;
-  void OnMatchSelfCancel() override;
-  void OnMatchWaitSignUpCheck() override;
-  void OnMatchSystemRejected() override;
-  void OnMatchLate() override;
-  void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const uint8_t* config,
-                         size_t length) override;
-  void OnAllowanceClaim(int result, const std::string& text, int32_t kind, int32_t value, int32_t amount) override;
+  void OnSilverBelowMinimum(const SilverLimit& limit) override { roomNotices_.OnSilverBelowMinimum(limit); }
+  void OnSilverAboveMaximum(const SilverLimit& limit) override { roomNotices_.OnSilverAboveMaximum(limit); }
+  void StopIdleStartCountdown() override { roomNotices_.StopIdleStartCountdown(); }
+  void OnMatchStartData(const table_layout::MatchStartNotice& start) override { matchNotices_.OnMatchStartData(start); }
+  void OnMatchSignUpFee(const std::optional<SignUpFee>& fee) override { matchNotices_.OnMatchSignUpFee(fee); }
+  void OnMatchWashout() override { matchNotices_.OnMatchWashout(); }
+  void OnMatchStarted() override { matchNotices_.OnMatchStarted(); }
+  void OnMatchEnd() override { matchNotices_.OnMatchEnd(); }
+  void OnMatchSystemCancel() override { matchNotices_.OnMatchSystemCancel(); }
+  void OnMatchSelfCancel() override { matchNotices_.OnMatchSelfCancel(); }
+  void OnMatchWaitSignUpCheck() override { matchNotices_.OnMatchWaitSignUpCheck(); }
+  void OnMatchSystemRejected() override { matchNotices_.OnMatchSystemRejected(); }
+  void OnMatchLate() override { matchNotices_.OnMatchLate(); }
+  // The reply's kind, value and configuration are the table view's; the
+  // platform shows only the result.
+  void OnAllowanceConfig(int result, const std::string& text, int32_t, const uint8_t*, size_t) override {
+    roomNotices_.OnAllowanceConfig(result, text);
+  }
+  void OnAllowanceClaim(int result, const std::string& text, int32_t, int32_t, int32_t amount) override {
+    roomNotices_.OnAllowanceClaim(result, text, amount);
+  }
 
   // ---- The layers' slots ----
   virtual int GetChairCount() const override = 0;
@@ -365,15 +389,19 @@ class GameFrameApp : public AppServices, public RootViewHost {
   GameFrameView* GetRootView() const { return frameView_; }
   // The root view has gone with the main window's engine.
   void ForgetFrameView();
-  MainGameView* GetMainGameView() const;
-  RectScene* GetSubSystemView() const;
-  bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) override;
+  MainGameView* GetMainGameView() const { return frameView_ ? frameView_->GetMainGameView() : nullptr; }
+  RectScene* GetSubSystemView() const { return frameView_ ? frameView_->GetSubSystemView() : nullptr; }
+  bool SendViewEvent(AppView view, int32_t eventId, intptr_t param1, intptr_t param2) override {
+    return viewEvents_.SendViewEvent(view, eventId, param1, param2);
+  }
   // The same for an event made from its definition (its target is the view's).
   bool SendViewEvent(AppView view, const EventRecord& record) {
     return SendViewEvent(view, record.messageId, record.param1, record.param2);
   }
   // Sends an event at once to a named child of the side view.
-  bool SendSideChildEvent(const char* child, int32_t eventId, intptr_t param1, intptr_t param2);
+  bool SendSideChildEvent(const char* child, int32_t eventId, intptr_t param1, intptr_t param2) {
+    return viewEvents_.SendSideChildEvent(child, eventId, param1, param2);
+  }
 
   // ---- Seats and records (over TableRecords) ----
   TableRecords& Records() { return records_; }
@@ -491,6 +519,11 @@ class GameFrameApp : public AppServices, public RootViewHost {
   AppStartup startup_{*this};
   AppMainWindow window_{*this};
   AppWebPages pages_{*this};
+  AppEntering entering_{*this};
+  AppMessageBoards boards_{*this};
+  AppViewEvents viewEvents_{*this};
+  AppRoomNotices roomNotices_{*this};
+  AppMatchNotices matchNotices_{*this};
   AppReplayHost replayHost_{*this};
   AppMessageBoxServices boxServices_{*this};
   AppRecordsListener recordsListener_{*this};

@@ -53,6 +53,11 @@ class TableRecords {
 
   // The player's own identity from the command line.
   void SetOwnIdentity(int32_t userId, int32_t chair, int32_t tableNumber, int32_t lookOn);
+  // An own chair still unknown (-1) becomes chair 0 at the own table, as
+  // the enter replies and the match start take it.
+  void TakeChairZeroWhenUnknown(int32_t userId, bool lookOn) {
+    if (ownChair_ == -1) SetOwnIdentity(userId, 0, ownTable_, lookOn ? 1 : 0);
+  }
   void SetGameId(int32_t id) { gameId_ = id; }
   void SetChairCount(int n) { chairCount_ = n < 0 ? 0 : (n > kSeats ? kSeats : n); }
   void SetMatchMode(bool on) { matchMode_ = on; }
