@@ -311,7 +311,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   // inside a two-byte character.
   static std::string UrlWaitText(const std::string& url) { return AppWebPages::UrlWaitText(url); }
   std::string GetAdvertUrl() const;
-  std::string GetPayUrl() const;
+  std::string GetPayUrl() const override;
   std::string BuildSignedUrl(const std::string& url, bool signFlag) { return hall_.BuildSignedUrl(url, signFlag); }
   // The main window's answer to the worker (message 0x8618).
   void OnUrlOpened(UrlJob* job);

@@ -91,6 +91,8 @@ class RootViewHost : public MatchHost, public virtual PlayerIdentity {
   virtual std::string GetCharacterDir(int characterId) const = 0;
   // The shop's host address (a setting), without a trailing slash.
   virtual std::string GetShopHost() const = 0;
+  // The pay page's address (a setting), empty when there is none.
+  virtual std::string GetPayUrl() const = 0;
   // What the replay players need of the application (null: no replays).
   virtual ReplayHost* GetReplayHost() = 0;
   // The game configuration's idle-start seconds (-1 when none).

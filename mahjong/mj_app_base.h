@@ -52,7 +52,7 @@ class MjAppBase : public GameFrameApp, public MjFrameApp {
     GameFrameApp::ShowMessageBoard(text, seconds, static_cast<uint32_t>(icon), picture);
   }
   using GameFrameApp::ShowMessageBoard;
-  bool IsSoundOff() const override { return false; }
+  bool IsSoundOff() const override { return GameFrameApp::IsSoundOff(); }
   int GetScreenWidth() const override;
   int GetScreenHeight() const override;
   bool IsSmallScreen() const override { return GameFrameApp::IsSmallScreen(); }

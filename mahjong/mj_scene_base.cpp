@@ -101,6 +101,8 @@ void MjSceneBase::ShowUserDetail(int userId, int pinned) {
 
 // ---- Pages ----
 
+std::string MjSceneBase::GetRechargeAddress() const { return frame_.host ? frame_.host->GetPayUrl() : std::string(); }
+
 std::string MjSceneBase::GetPropsShopAddress() const {
   const std::string host = frame_.host ? frame_.host->GetShopHost() : std::string();
   return host.empty() ? std::string() : host + "/props";

@@ -52,8 +52,9 @@ class MjSceneBase : public GameFrameView {
   virtual void ShowRequestBoard(GameObject* board);
   virtual void OpenRechargePage();
   virtual void OpenPropsShop();
-  // The page addresses (settings of the platform); empty: nothing opens.
-  virtual std::string GetRechargeAddress() const { return {}; }
+  // The page addresses (settings of the platform: the pay page, and the
+  // shop's host with "/props"); empty: nothing opens.
+  virtual std::string GetRechargeAddress() const;
   virtual std::string GetPropsShopAddress() const;
 
   Button* GetClearNegativeButton() const { return clearNegativeButton_; }

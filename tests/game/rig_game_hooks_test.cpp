@@ -1,7 +1,8 @@
 // Where the platform leaves a hook, the real program's own answer, seen
 // through the program against the table server: the mahjong scene's table
 // corners 13 pixels inside the table with no halo, its player card (the
-// name drawn from its point, the picture 50 pixels down), the auto-play
+// name drawn from its point, the picture 50 pixels down, the recharge
+// button opening the pay page through the hall), the auto-play
 // animation 35 pixels above the table's middle, and the game's notice of
 // an exchange activity's silver paid into this game.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/sprite_object.h"
+#include "engine/widgets/button.h"
 #include "frame/game_frame_view.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
@@ -82,6 +84,24 @@ TEST(RigGameHooks, ThePlayerCardDrawsTheTablesPlaces) {
     EXPECT_TRUE(apprig::Near(rig.Pixel(left + 10 + 67, top + 50 + py), ImageRgb(picture, 67, py)));
   }
   ASSERT_TRUE(rig.Screenshot("rig_table_player_card_1366x768.png"));
+}
+
+TEST(RigGameHooks, TheCardsRechargeButtonAsksTheHallToOpenThePayPage) {
+  RigOptions o = TwoPlayers();
+  o.gameIni.push_back({"ADVERT", "Pay", " https://pay.example/vonu "});
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.MoveTo(400, 300);
+  rig.Frames(30);
+  ASSERT_TRUE(rig.SendHall(7, apprig::Player(1002, 1, "南风", 3000, 3, 1)));
+  auto* scene = dynamic_cast<MjSceneBase*>(rig.Frame());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(rig.WaitUntil([&] { return scene->GetRechargeButton() && scene->GetRechargeButton()->IsVisible(); }));
+  rig.Frames(3);
+  rig.ClickOn(scene->GetRechargeButton());
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.Hall().OpenUrls().empty(); }));
+  EXPECT_EQ(rig.Hall().OpenUrls().back().url, "https://pay.example/vonu");
+  EXPECT_EQ(rig.Hall().OpenUrls().back().flag, 1);
 }
 
 TEST(RigGameHooks, TheAutoPlayAnimationStandsAboveTheTablesMiddle) {

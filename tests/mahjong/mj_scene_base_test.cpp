@@ -214,9 +214,15 @@ TEST(MjScenePages, PropsShopAndRechargeThroughTheHallOrDirectly) {
   rig.host.standalone = true;
   v->OnEvent(MakeEvent(v->GetId(), MJ_SE_CLEAR_NEGATIVE));
   EXPECT_EQ(rig.host.urls.back(), "open:https://shop.example/props");
-  // Without a recharge address nothing opens.
+  // Without a recharge address nothing opens; the pay page is the recharge page.
   v->OnEvent(MakeEvent(v->GetId(), MJ_SE_RECHARGE));
   EXPECT_EQ(rig.host.urls.size(), 2u);
+  rig.host.payUrl = "https://pay.example/vonu";
+  v->OnEvent(MakeEvent(v->GetId(), MJ_SE_RECHARGE));
+  EXPECT_EQ(rig.host.urls.back(), "open:https://pay.example/vonu");
+  rig.host.standalone = false;
+  v->OnEvent(MakeEvent(v->GetId(), MJ_SE_RECHARGE));
+  EXPECT_EQ(rig.host.urls.back(), "hall:https://pay.example/vonu");
 }
 
 // ---- Player card ----

@@ -199,6 +199,7 @@ class RecordingRootViewHost : public RootViewHost {
   int32_t userId = 1001;
   int32_t chairNo = 2;
   int32_t roomId = 0, tableNo = 0;
+  std::string payUrl;  // empty: no pay page
   std::map<int32_t, PLAYER_RECORD> records;
   std::map<int32_t, MATCH_PLAYER_RECORD> matchPlayers;
   std::string characterRoot;  // native folder holding <id>/ picture folders
@@ -293,6 +294,7 @@ class RecordingRootViewHost : public RootViewHost {
     return characterRoot + "/" + std::to_string(id) + "/";
   }
   std::string GetShopHost() const override { return "https://shop.example"; }
+  std::string GetPayUrl() const override { return payUrl; }
   ReplayHost* GetReplayHost() override { return nullptr; }
   int GetIdleStartConfigSeconds() const override { return idleConfigSeconds; }
   void ShowMessageBoard(const std::string& text, int seconds, uint32_t flags, const std::string& picture) override {
