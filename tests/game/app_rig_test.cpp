@@ -13,6 +13,7 @@
 #include "engine/widgets/rich_text_edit.h"
 #include "engine/widgets/rich_text_view.h"
 #include "panels/chat_box.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bodies.h"
 
@@ -22,12 +23,7 @@ using apprig::AppRig;
 using apprig::RigOptions;
 
 // Two players at the table: the own one at chair 0 and "南风" at chair 1.
-RigOptions TwoPlayers() {
-  RigOptions o;
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
-  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
-  return o;
-}
+using rigtable::TwoPlayers;
 
 TEST(AppRig, TheProgramReachesTheTable) {
   AppRig rig(TwoPlayers());

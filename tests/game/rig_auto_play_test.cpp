@@ -15,6 +15,7 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_requests.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 
 namespace {
@@ -25,12 +26,7 @@ using apprig::RigOptions;
 constexpr int32_t kOwnChair = 1;
 
 RigOptions FourPlayersWithEcho() {
-  RigOptions o;
-  o.hall.chair = kOwnChair;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, kOwnChair, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  RigOptions o = rigtable::FourPlayers();
   // The server passes every relay on to the whole table.
   o.serverScript = "reply 229510 10 echo=229500\n";
   return o;

@@ -17,6 +17,7 @@
 #include "game/result_board.h"
 #include "game/settings_board.h"
 #include "mahjong/mj_requests.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_round_script.h"
@@ -26,12 +27,7 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions TwoPlayers() {
-  RigOptions o;
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
-  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
-  return o;
-}
+using rigtable::TwoPlayers;
 
 // The enter request's settings word.
 constexpr size_t kEnterSettings = 72;
@@ -124,34 +120,14 @@ TEST(RigResultBoard, RowClicksSwitchTheChairAndCloseTellsTheTable) {
   EXPECT_TRUE(rig.Skin().Complete());
 }
 
-// The own chair 1 (banker chair 2) wins on the banker's discard: the hu
-// request is answered with the round's result.
-constexpr const char* kWinningRound = R"(
-start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,1,11,20,6,15,24,40,49,58,100,104,108
-expect hu
-result winner=1 silver=-30,90,-30,-30
-)";
-
 TEST(RigResultBoard, TheRoundsResultShowsItAndItsCloseButtonBringsTheStartButtonBack) {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  AppRig rig(o);
+  AppRig rig(rigtable::FourPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  tsv::RoundScript script;
-  std::string why;
-  ASSERT_TRUE(script.Load(kWinningRound, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
   MjGame& table = *rig.Table();
   GameResult* board = table.GetResultBoard();
   ASSERT_NE(board, nullptr);
-  rig.ClickOn(table.GetStartButton());
-  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
-  rig.Step(3300);
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, rigtable::kWinningRound));
   ASSERT_EQ(table.TableRows().GetLastHandIndex(3), 13);
 
   // The banker's discard may be won (or passed); the seat plays on

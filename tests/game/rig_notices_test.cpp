@@ -22,6 +22,7 @@
 #include "mahjong/mj_requests.h"
 #include "panels/advert_bar.h"
 #include "platform/web_view.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_round_script.h"
 
@@ -30,15 +31,7 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions FourPlayers() {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
+using rigtable::FourPlayers;
 
 // The own chair 1 (view 3) is the banker and discards 109; chair 0 (view
 // 2) pengs it and discards 5; chair 3 (view 1) draws and discards 6.
@@ -81,15 +74,9 @@ TEST(RigNotices, TheOtherSeatsTurnsReachTheTable) {
   AppRig rig(FourPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   tsv::RoundScript script;
-  std::string why;
-  ASSERT_TRUE(script.Load(kRound, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
-  MjGame& table = *rig.Table();
-  rig.ClickOn(table.GetStartButton());
-  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
   // The round start rolls the dice and deals from the wall.
-  rig.Step(3300);
+  ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, kRound));
+  MjGame& table = *rig.Table();
   ASSERT_NE(table.HandPlace(3, 0), nullptr) << "the banker's fourteenth tile";
 
   // The own discard, shown back by the server's discard notice.
@@ -156,19 +143,9 @@ TEST(RigNotices, ASpectatorAskingTwiceGetsOneRequestBoard) {
 TEST(RigNotices, TheGameOverRefreshesTheAdvertRanking) {
   AppRig rig(FourPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  auto* bar = rig.FindAs<AdvertBar>("AdvertBar");
-  ASSERT_NE(bar, nullptr);
-  ASSERT_NE(bar->GetWebView(), nullptr);
-  auto* page = dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend());
+  plat::NullWebView* page = rigtable::AdvertPageWithRankingLink(rig);
   ASSERT_NE(page, nullptr);
-  const std::string ranking = "http://adverts.example/ranking";
-  page->SetElements({{apprig::Gbk("刷新排名"), ranking}});
-  auto clicked = [&] {
-    int n = 0;
-    for (const auto* list : {&page->Navigations(), &page->Cancelled()})
-      for (const plat::WebNavigation& nav : *list) n += nav.url == ranking ? 1 : 0;
-    return n;
-  };
+  auto clicked = [&] { return rigtable::RankingRefreshes(*page); };
   // Without an advert the page is left alone.
   rig.App().SetAdvertText("");
   rig.Table()->OnGameOver(GameEndRecord{});

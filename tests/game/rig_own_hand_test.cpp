@@ -16,6 +16,7 @@
 #include "engine/widgets/button.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 
 namespace {
@@ -23,12 +24,7 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions TwoPlayers() {
-  RigOptions o;
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
-  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
-  return o;
-}
+using rigtable::TwoPlayers;
 
 // Four own tiles at places 1-4, face up, laid out; the own turn.
 void DealFour(MjGame& table, const std::vector<TileId>& ids) {

@@ -41,6 +41,7 @@
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
 #include "engine/core/object_module.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bodies.h"
 #include "tools/tableserver/ts_bytes.h"
@@ -52,19 +53,10 @@ using apprig::AppRig;
 using apprig::RigOptions;
 
 // The own player "东风" at chair 0 with 5000 taels and "南风" at chair 1.
-RigOptions TwoPlayers() {
-  RigOptions o;
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 0, "东风", 5000));
-  o.hall.players.push_back(apprig::Player(1002, 1, "南风", 3000));
-  return o;
-}
-
-// A body of n bytes with little-endian words at the given offsets.
-tsv::Bytes Words(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
-  tsv::Bytes b(n, '\0');
-  for (const auto& [at, v] : words) tsv::SetWordAt(b, at, static_cast<uint32_t>(v));
-  return b;
-}
+using rigtable::AnswerTheSafeBox;
+using rigtable::ShownKeypad;
+using rigtable::TwoPlayers;
+using rigtable::Words;
 
 tsv::Bytes WithText(tsv::Bytes body, size_t at, const std::string& gbk) {
   body.replace(at, gbk.size(), gbk);
@@ -97,15 +89,6 @@ SystemMessageBox* TopBoard(AppRig& rig) {
   for (int32_t id = 1; id < 200000; ++id)
     if (auto* b = dynamic_cast<SystemMessageBox*>(rig.Objects()->FindById(id)); b && b->IsVisible()) top = b;
   return top;
-}
-
-// The safe box's answers: a balance of 9000, and every transfer and
-// challenge accepted.
-void AnswerTheSafeBox(AppRig& rig) {
-  rig.Server().Answer(200040, tsv::Answer{10, Words(32, {{0, rig.Script().userId}, {4, 9000}})});
-  rig.Server().Answer(200042, tsv::Answer{10, Words(8, {})});
-  rig.Server().Answer(200043, tsv::Answer{10, Words(24, {{0, rig.Script().userId}, {4, 777}})});
-  rig.Server().Answer(200041, tsv::Answer{10, Words(8, {})});
 }
 
 // Opens the overview through the quick-set menu's last entry.
@@ -178,7 +161,7 @@ TEST(RigPanels, TheTransferBoardsOfferEachNewAmountOnce) {
   rig.ClickOn(keypad->Key(11));
   ASSERT_TRUE(rig.WaitForRequest(200041)) << rig.Log();
   EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 20), 200);  // the amount
-  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + 777)
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + rigtable::kSafeBoxChallenge)
       << "the keypad's response to the challenge";
   EXPECT_EQ(box->TakeBoard()->Field()->GetEntries(), std::list<std::string>{"200"});
   EXPECT_EQ(box->SaveBoard()->Field()->GetEntries(), std::list<std::string>{"300"});
@@ -706,11 +689,6 @@ void TypePassword(AppRig& rig, NumKeyPadDlg* keypad) {
   rig.ClickOn(keypad->Key(11));
 }
 
-NumKeyPadDlg* ShownKeypad(AppRig& rig) {
-  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
-  return keypad && keypad->IsVisible() ? keypad : nullptr;
-}
-
 // OK with auto-refill on and more than the 5000 taels carried: the setting
 // is stored, the take-out board opens with the shortfall, the keypad asks
 // for the password at once, and the password sends the take-out.
@@ -737,7 +715,7 @@ TEST(RigRefill, OkBelowTheAmountTakesTheShortfallAfterThePassword) {
   TypePassword(rig, keypad);
   ASSERT_TRUE(rig.WaitForRequest(200041)) << rig.Log();
   EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 20), 3000) << "the shortfall";
-  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + 777);
+  EXPECT_EQ(apprig::WordAt(rig.LastRequest(200041)->body, 24), 1234 + 5678 + rigtable::kSafeBoxChallenge);
 }
 
 // Refill switched off, or an amount the carried silver already reaches:

@@ -14,6 +14,7 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_requests.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_round_script.h"
 
@@ -22,31 +23,16 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions FourPlayers(int32_t ownSilver = 5000) {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", ownSilver));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
+using rigtable::FourPlayers;
 
 // The round runs from the start button: the ready request answered with
 // the round start, then the dice and the deal on the program's clock.
 void StartRound(AppRig& rig, tsv::RoundScript& script, const char* text) {
-  std::string why;
-  ASSERT_TRUE(script.Load(text, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
-  MjGame& table = *rig.Table();
-  rig.ClickOn(table.GetStartButton());
-  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
   // The round start's dice and deal, then the sort of the own hand that
   // begins the play.
-  rig.Step(3300);
+  ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, text));
   rig.Step(2000);
-  ASSERT_GE(table.TableRows().GetLastHandIndex(3), 12) << rig.Log();
+  ASSERT_GE(rig.Table()->TableRows().GetLastHandIndex(3), 12) << rig.Log();
 }
 
 MjTile* OwnTile(MjGame& table, TileId id) {

@@ -18,6 +18,7 @@
 #include "mahjong/mj_requests.h"
 #include "panels/keypad_board.h"
 #include "panels/safe_box_dlg.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_round_script.h"
@@ -27,20 +28,6 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-// The own chair 1 wins the banker's discard; the hu request is answered
-// with the round's result.
-constexpr const char* kWinningRound = R"(
-start banker=2 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=0,1,11,20,6,15,24,40,49,58,100,104,108
-expect hu
-result winner=1 silver=-30,90,-30,-30
-)";
-
-// The safe box's requests: the balance, the password's challenge and the
-// take-out.
-constexpr int32_t kReqOpenSafeBox = 200040;
-constexpr int32_t kReqTakeSilver = 200041;
-constexpr int32_t kReqSafeBoxChallenge = 200043;
-constexpr int32_t kChallenge = 777;
 // Auto-refill keeps this much silver at the table; the seat carries 5000.
 constexpr int32_t kRefillAmount = 8000;
 
@@ -50,33 +37,13 @@ const char* Name(Back b) {
 }
 
 RigOptions FourPlayers(Back back) {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  RigOptions o = rigtable::FourPlayers();
   if (back == Back::kTestSwitch) o.gameIni.push_back({"AI", "nextReady", "1"});
   return o;
 }
 
-tsv::Bytes Words(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words) {
-  tsv::Bytes b(n, '\0');
-  for (const auto& [offset, value] : words) tsv::SetWordAt(b, offset, static_cast<uint32_t>(value));
-  return b;
-}
-
-void AnswerTheSafeBox(AppRig& rig) {
-  const int32_t user = rig.Script().userId;
-  rig.Server().Answer(kReqOpenSafeBox, tsv::Answer{10, Words(32, {{0, user}, {4, 9000}})});
-  rig.Server().Answer(kReqSafeBoxChallenge, tsv::Answer{10, Words(24, {{0, user}, {4, kChallenge}})});
-  rig.Server().Answer(kReqTakeSilver, tsv::Answer{10, Words(8, {})});
-}
-
-NumKeyPadDlg* ShownKeypad(AppRig& rig) {
-  auto* keypad = rig.FindAs<NumKeyPadDlg>("NumKeyPadDlg");
-  return keypad && keypad->IsVisible() ? keypad : nullptr;
-}
+using rigtable::AnswerTheSafeBox;
+using rigtable::ShownKeypad;
 
 class RigRefillAfterRound : public ::testing::TestWithParam<Back> {};
 
@@ -86,17 +53,11 @@ TEST_P(RigRefillAfterRound, TheStartButtonBackTakesTheShortfallAfterThePassword)
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   AnswerTheSafeBox(rig);
   rig.App().SetAutoRefill(kRefillAmount, 1);
-  tsv::RoundScript script;
-  std::string why;
-  ASSERT_TRUE(script.Load(kWinningRound, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
   MjGame& table = *rig.Table();
   GameResult* board = table.GetResultBoard();
   ASSERT_NE(board, nullptr);
-  rig.ClickOn(table.GetStartButton());
-  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
-  rig.Step(3300);
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, rigtable::kWinningRound));
   ASSERT_EQ(table.TableRows().GetLastHandIndex(3), 13);
 
   // The banker's discard won with the Hu button; the server ends the round.
@@ -131,7 +92,7 @@ TEST_P(RigRefillAfterRound, TheStartButtonBackTakesTheShortfallAfterThePassword)
   const int32_t shortfall = kRefillAmount - rig.App().OwnSilver();
   ASSERT_GT(shortfall, 0);
   ASSERT_TRUE(rig.WaitForRequest(kReqOpenSafeBox)) << rig.Log();
-  ASSERT_TRUE(rig.WaitForRequest(kReqSafeBoxChallenge)) << rig.Log();
+  ASSERT_TRUE(rig.WaitForRequest(kReqQuerySafeBoxCode)) << rig.Log();
   NumKeyPadDlg* keypad = nullptr;
   ASSERT_TRUE(rig.WaitUntil([&] { return (keypad = ShownKeypad(rig)) != nullptr; })) << rig.Log();
   auto* take = rig.FindAs<TakeDepositDlg>("TakeDepositDlg");

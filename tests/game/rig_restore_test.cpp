@@ -21,6 +21,7 @@
 #include "mahjong/mj_restore.h"
 #include "net/game_server_connection.h"
 #include "tests/mahjong/mj_table_fixture.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_mj_bodies.h"
 #include "tools/tableserver/ts_round_script.h"
@@ -30,17 +31,7 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions FourPlayers(int width, int height) {
-  RigOptions o;
-  o.width = width;
-  o.height = height;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
+using rigtable::FourPlayers;
 
 // The own chair 1 (view 3) holds the flowers 137 and 138, chair 0 (view 2)
 // the flower 136; the banker chair 2 (view 0) breaks the wall at 40, the
@@ -150,15 +141,7 @@ void ExpectSame(const TableView& played, const TableView& restored, bool spectat
   EXPECT_EQ(restored.tilesInUse, restored.tilesPlaced) << "every tile in use lies in one place";
 }
 
-bool Push(AppRig& rig, const std::string& name, const tsv::MjFields& fields) {
-  tsv::Notice n;
-  std::string why;
-  if (!tsv::MjNotice(name, fields, &n, &why)) {
-    ADD_FAILURE() << why;
-    return false;
-  }
-  return rig.Deliver(n.code, n.body);
-}
+using rigtable::Push;
 
 // The round from the start button as far as the banker's second discard:
 // the dice, the deal from the wall, the flowers set aside; the banker
@@ -170,14 +153,8 @@ TableView PlayTheRound(int width, int height, std::string screenshot) {
   AppRig rig(FourPlayers(width, height));
   EXPECT_NO_FATAL_FAILURE(rig.Start());
   tsv::RoundScript script;
-  std::string why;
-  EXPECT_TRUE(script.Load(kStart, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
+  EXPECT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, kStart));
   MjGame& table = *rig.Table();
-  rig.ClickOn(table.GetStartButton());
-  EXPECT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000));
-  rig.Step(3300);
   EXPECT_TRUE(Push(rig, "discard", {{"chair", 2}, {"tile", 2}}));
   EXPECT_TRUE(Push(rig, "peng-announced", {{"chair", 3}}));
   EXPECT_TRUE(Push(rig, "peng", {{"chair", 3}, {"giver", 2}, {"tile", 2}, {"own0", 11}, {"own1", 20}}));
@@ -197,21 +174,11 @@ TableView PlayTheRound(int width, int height, std::string screenshot) {
 std::vector<uint8_t> RecordOfTheRound(int32_t clock) {
   mjtest::RecordInfo record(nullptr);
   record.Start([](MJ_START_DATA& d) {
+    rigtable::RoundInPlay(d);
     d.dwStatus = kMjStatusPlaying | kMjStatusClaimPending;
-    d.nBoutCount = 1;
-    d.nBanker = 2;
     d.nCurrentChair = 1;
-    d.nBaseSilver = 100;
     d.nBaseScore = 10;
-    d.nThrowWait = 15;
-    d.nPGCHWait[0] = 8;
-    d.nDice = {3, 5, 0, 0};
-    d.nWallTail = 40;
     d.nWallHead = 94;
-    d.nJokerNO = 38;
-    d.nFanID = 77;
-    d.nWildA = 78;
-    d.nWildB = -1;
     d.nTailDraws = 2;  // the replacement at 39 and the turned-up tile passed over
   });
   record.Parts([clock](MjTableParts& s) {

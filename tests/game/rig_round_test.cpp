@@ -14,6 +14,7 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_requests.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_game_bodies.h"
@@ -24,15 +25,7 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions FourPlayers() {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
+using rigtable::FourPlayers;
 
 // The banker (chair 2, view 0) discards 2, which the own seat pengs with
 // 11 and 20; the server holds the peng once.
@@ -120,13 +113,7 @@ class RigRoundFlow : public ::testing::Test {
   void StartRound(RigOptions o) {
     rig = std::make_unique<AppRig>(std::move(o));
     ASSERT_NO_FATAL_FAILURE(rig->Start());
-    std::string why;
-    ASSERT_TRUE(script.Load(kQuietRound, &why)) << why;
-    script.Install(rig->Server());
-    rig->Frames(5);
-    rig->ClickOn(Table().GetStartButton());
-    ASSERT_TRUE(rig->WaitUntil([&] { return rig->App().IsEntered(); }, 10000)) << rig->Log();
-    rig->Step(3300);
+    ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(*rig, script, kQuietRound));
     ASSERT_EQ(Table().TableRows().GetLastHandIndex(3), 13);
   }
   MjGame& Table() { return *rig->Table(); }

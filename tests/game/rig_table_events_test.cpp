@@ -17,6 +17,7 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "mahjong/mj_requests.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 
 namespace {
@@ -25,14 +26,8 @@ using apprig::AppRig;
 using apprig::RigOptions;
 
 RigOptions Table(int32_t ownSilver = 5000) {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", ownSilver));
-  PLAYER_RECORD west = apprig::Player(1003, 2, "西风", 4000);
-  west.value68 = 1;  // she plays with the female voices
-  o.hall.players.push_back(west);
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  RigOptions o = rigtable::FourPlayers(ownSilver);
+  o.hall.players[2].value68 = 1;  // 西风 plays with the female voices
   return o;
 }
 

@@ -21,6 +21,7 @@
 #include "mahjong/mj_requests.h"
 #include "net/game_server_connection.h"
 #include "tests/mahjong/mj_table_fixture.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 
 namespace {
@@ -30,17 +31,7 @@ using apprig::RigOptions;
 
 // Four players; the own one sits at chair 1, as the running round of the
 // table fixtures has it.
-RigOptions FourPlayers(int width = 1366, int height = 768) {
-  RigOptions o;
-  o.width = width;
-  o.height = height;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
+using rigtable::FourPlayers;
 
 // The shown pixel at an object's centre against its image's middle pixel.
 bool ShowsItsImage(const AppRig& rig, GameObject* part, const char* image, int frame = 0) {
@@ -52,20 +43,7 @@ bool ShowsItsImage(const AppRig& rig, GameObject* part, const char* image, int f
   return apprig::Near(rig.Pixel(c.x, c.y), want, 4);
 }
 
-// The newest engine object of a kind.
-template <typename T>
-T* Newest(const AppRig& rig) {
-  ObjectModule* om = rig.Objects();
-  T* found = nullptr;
-  int seen = 0;
-  for (int32_t id = 1; seen < om->GetObjectCount() && id < (1 << 24); ++id) {
-    GameObject* o = om->FindById(id);
-    if (!o) continue;
-    ++seen;
-    if (auto* t = dynamic_cast<T*>(o)) found = t;
-  }
-  return found;
-}
+using rigtable::Newest;
 
 int RelaysOf(const AppRig& rig, int32_t subId) {
   int n = 0;

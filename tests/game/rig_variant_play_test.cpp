@@ -32,6 +32,7 @@
 #include "panels/advert_bar.h"
 #include "platform/web_view.h"
 #include "tests/mahjong/mj_table_fixture.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_game_bodies.h"
@@ -43,35 +44,13 @@ namespace {
 using apprig::AppRig;
 using apprig::RigOptions;
 
-RigOptions FourPlayers() {
-  RigOptions o;
-  o.hall.chair = 1;
-  o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, 1, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
-  return o;
-}
-
-bool Push(AppRig& rig, const std::string& name, const tsv::MjFields& fields) {
-  tsv::Notice n;
-  std::string why;
-  if (!tsv::MjNotice(name, fields, &n, &why)) {
-    ADD_FAILURE() << why;
-    return false;
-  }
-  return rig.Deliver(n.code, n.body);
-}
+using rigtable::FourPlayers;
+using rigtable::Newest;
+using rigtable::Push;
 
 // The start button, the round start of the script and the deal.
 void StartTheRound(AppRig& rig, tsv::RoundScript& script, const char* text) {
-  std::string why;
-  ASSERT_TRUE(script.Load(text, &why)) << why;
-  script.Install(rig.Server());
-  rig.Frames(5);
-  rig.ClickOn(rig.Table()->GetStartButton());
-  ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
-  rig.Step(3300);
+  ASSERT_NO_FATAL_FAILURE(rigtable::StartTheScriptedRound(rig, script, text));
   ASSERT_EQ(rig.Table()->TableRows().GetLastHandIndex(3), 13);
 }
 
@@ -199,20 +178,9 @@ TEST(RigVariantPlay, AtZeroWhileAnotherSeatThinksTheClockSendsTheWaitingRelayOnI
 std::vector<uint8_t> RunningRecord() {
   mjtest::RecordInfo record(nullptr);
   record.Start([](MJ_START_DATA& d) {
-    d.dwStatus = kMjStatusPlaying;
-    d.nBoutCount = 1;
-    d.nBanker = 2;
+    rigtable::RoundInPlay(d);
     d.nCurrentChair = 2;
-    d.nBaseSilver = 100;
-    d.nThrowWait = 15;
-    d.nPGCHWait[0] = 8;
-    d.nDice = {3, 5, 0, 0};
-    d.nWallTail = 40;
     d.nWallHead = 93;
-    d.nJokerNO = 38;
-    d.nFanID = 77;
-    d.nWildA = 78;
-    d.nWildB = -1;
   });
   record.Parts([](MjTableParts& s) {
     s.chairTileCounts = {13, 13, 14, 13};
@@ -309,19 +277,6 @@ TEST(RigVariantPlay, TheHandsTheResultLaysOpenShowTheWildTilesMarks) {
 // to leave.
 constexpr uint32_t kIdleStartRoom = 1u << 6;
 
-template <typename T>
-T* Newest(const AppRig& rig) {
-  ObjectModule* om = rig.Objects();
-  T* found = nullptr;
-  int seen = 0;
-  for (int32_t id = 1; seen < om->GetObjectCount() && id < (1 << 24); ++id) {
-    GameObject* o = om->FindById(id);
-    if (!o) continue;
-    ++seen;
-    if (auto* t = dynamic_cast<T*>(o)) found = t;
-  }
-  return found;
-}
 
 TEST(RigVariantPlay, AnIdlePlayersFortyFiveSecondsEndInTheBoardAskingToLeave) {
   RigOptions o = FourPlayers();
@@ -353,19 +308,9 @@ TEST(RigVariantPlay, TheStartEndsTheIdleCountdownAndItsRoundStartRefreshesTheAdv
   o.hall.roomOptions = kIdleStartRoom;
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  auto* bar = rig.FindAs<AdvertBar>("AdvertBar");
-  ASSERT_NE(bar, nullptr);
-  ASSERT_NE(bar->GetWebView(), nullptr);
-  auto* page = dynamic_cast<plat::NullWebView*>(bar->GetWebView()->GetBackend());
+  plat::NullWebView* page = rigtable::AdvertPageWithRankingLink(rig);
   ASSERT_NE(page, nullptr);
-  const std::string ranking = "http://adverts.example/ranking";
-  page->SetElements({{apprig::Gbk("刷新排名"), ranking}});
-  auto clicked = [&] {
-    int n = 0;
-    for (const auto* list : {&page->Navigations(), &page->Cancelled()})
-      for (const plat::WebNavigation& nav : *list) n += nav.url == ranking ? 1 : 0;
-    return n;
-  };
+  auto clicked = [&] { return rigtable::RankingRefreshes(*page); };
   rig.App().SetAdvertText("advert");
   MjGame& table = *rig.Table();
   ASSERT_TRUE(table.IsIdleStartRunning());
