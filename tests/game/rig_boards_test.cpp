@@ -132,10 +132,7 @@ TEST(RigResultBoard, TheRoundsResultShowsItAndItsCloseButtonBringsTheStartButton
 
   // The banker's discard may be won (or passed); the seat plays on
   // auto-play, whose second tick declares the win.
-  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
-  hu.giverChair = 2;
-  hu.tile = 2;
-  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+  rigtable::OfferTheWin(table);
   table.TableInput().EnableClaimButton(MJ_OPTION_GUO, 1);
   table.TableClock().SetClockValue(8);
   table.TableClock().SetAutoPlayFlag(1);

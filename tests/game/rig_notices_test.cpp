@@ -7,7 +7,6 @@
 // refreshes the advert page's ranking while an advert is shown.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,13 +121,11 @@ TEST(RigNotices, ASpectatorAskingTwiceGetsOneRequestBoard) {
   o.hall.spectators.push_back(testhall::MakePlayer(2001, 1, apprig::Gbk("看客"), o.hall.tableNumber, 1, 100));
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  tsv::Bytes ask(4, '\0');
   const int32_t spectator = 2001;
-  std::memcpy(ask.data(), &spectator, 4);
-  ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_LOOK_ON_REQUEST, ask));
+  ASSERT_TRUE(rigtable::AskToLookOn(rig, spectator));
   rig.Step(3000);  // the board slides in
   ASSERT_EQ(RequestBoards(rig).size(), 1u);
-  ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_LOOK_ON_REQUEST, ask));
+  ASSERT_TRUE(rigtable::AskToLookOn(rig, spectator));
   rig.Step(3000);
   const std::vector<ViewCardsRequestBox*> boards = RequestBoards(rig);
   ASSERT_EQ(boards.size(), 1u);

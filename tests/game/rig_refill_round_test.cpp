@@ -61,13 +61,7 @@ TEST_P(RigRefillAfterRound, TheStartButtonBackTakesTheShortfallAfterThePassword)
   ASSERT_EQ(table.TableRows().GetLastHandIndex(3), 13);
 
   // The banker's discard won with the Hu button; the server ends the round.
-  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
-  hu.giverChair = 2;
-  hu.tile = 2;
-  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
-  rig.Frames(3);
-  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
-  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(rigtable::WinWithTheHuButton(rig));
   ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered() && table.GetPhase() != 1; }, 10000)) << rig.Log();
   if (back != Back::kTestSwitch)
     EXPECT_TRUE(rig.Requests(kReqOpenSafeBox).empty()) << "nothing is taken while the board shows the result";

@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/image_codec.h"
 #include "tests/game/vonu_process_fixture.h"
+#include "tests/game/rig_table_setups.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/skin_check.h"
 #include "tests/support/test_env.h"
@@ -103,13 +104,7 @@ TEST(RigReplayRound, TheViewerPlaysTheRoundToTheSameResultBoard) {
     ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
     rig.Step(3300);
     // The banker's discard is won with the Hu button.
-    MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
-    hu.giverChair = 2;
-    hu.tile = 2;
-    table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
-    rig.Frames(3);
-    rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
-    ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+    ASSERT_NO_FATAL_FAILURE(rigtable::WinWithTheHuButton(rig));
     ASSERT_TRUE(rig.WaitUntil([&] { return table.GetResultBoard()->IsVisible() != 0; }, 10000)) << rig.Log();
     live = Rows(*table.GetResultBoard());
     EXPECT_EQ(script.StepsLeft(), 0u);

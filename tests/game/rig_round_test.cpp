@@ -175,12 +175,7 @@ TEST_F(RigRoundFlow, TheRoundStartDealsFromTheWallAndTellsTheNicknameOnce) {
 // A spectator's table is cleared at every round start: a second start
 // deals again with every tile laid once.
 TEST(RigRoundSpectator, EveryRoundStartClearsTheTable) {
-  RigOptions o = FourPlayers();
-  o.hall.lookOn = 1;
-  o.hall.players[1] = apprig::Player(1005, 1, "南风", 5000);
-  PLAYER_RECORD me = apprig::Player(o.hall.userId, 1, "看客", 100);
-  me.lookOn = 1;
-  o.hall.spectators.push_back(me);
+  RigOptions o = rigtable::FourPlayersWatched();
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   tsv::RoundScript script;

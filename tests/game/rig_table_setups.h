@@ -1,12 +1,13 @@
 #pragma once
 // What the table's tests through the real program share: the seatings they
-// start from (a full table with the own player at chair 1, two seats with
-// the own player at chair 0), a scripted round started from the start
-// button as far as its deal, the round the own seat wins on the banker's
-// discard, a table notice delivered by its script name, the start of the
-// table record of a round in play, the safe box's standing answers, the
-// advert page's ranking refresh link, and the newest engine object of a
-// kind.
+// start from (a full table with the own player at chair 1, the same table
+// watched by the own user, two seats with the own player at chair 0), a
+// scripted round started from the start button as far as its deal, the
+// round the own seat wins on the banker's discard and its Hu button, a
+// table notice delivered by its script name, a spectator's look-on
+// request, the start of the table record of a round in play, the safe
+// box's standing answers, the advert page's ranking refresh link, and the
+// newest engine object of a kind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +19,9 @@
 #include "frame/web_view.h"
 #include "game/game_app.h"
 #include "game/mj_game.h"
+#include "mahjong/mj_notify_base.h"
 #include "mahjong/mj_records.h"
+#include "mahjong/mj_requests.h"
 #include "net/game_server_connection.h"
 #include "panels/advert_bar.h"
 #include "panels/keypad_board.h"
@@ -51,6 +54,18 @@ inline apprig::RigOptions FourPlayers(int width, int height) {
   return o;
 }
 
+// The full table watched by the own user as a spectator (看客, 100 taels)
+// of chair 1, whose seat 南风 is user 1005.
+inline apprig::RigOptions FourPlayersWatched() {
+  apprig::RigOptions o = FourPlayers();
+  o.hall.lookOn = 1;
+  o.hall.players[1] = apprig::Player(1005, 1, "南风", 5000);
+  PLAYER_RECORD me = apprig::Player(o.hall.userId, 1, "看客", 100);
+  me.lookOn = 1;
+  o.hall.spectators.push_back(me);
+  return o;
+}
+
 // Two seats: the own player 东风 at chair 0 with 5000 taels, 南风 1002 at
 // chair 1 with 3000.
 inline apprig::RigOptions TwoPlayers() {
@@ -79,6 +94,30 @@ inline void StartTheScriptedRound(apprig::AppRig& rig, tsv::RoundScript& script,
   rig.ClickOn(rig.Table()->GetStartButton());
   ASSERT_TRUE(rig.WaitUntil([&] { return rig.App().IsEntered(); }, 10000)) << rig.Log();
   rig.Step(3300);
+}
+
+// The banker's (chair 2) discard of tile 2 may be won: the Hu button is on.
+inline void OfferTheWin(MjGame& table) {
+  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
+  hu.giverChair = 2;
+  hu.tile = 2;
+  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
+}
+
+// The win offered and taken with the Hu button: the hu request goes out.
+inline void WinWithTheHuButton(apprig::AppRig& rig) {
+  MjGame& table = *rig.Table();
+  OfferTheWin(table);
+  rig.Frames(3);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+}
+
+// A spectator's request to see the own hand, delivered.
+inline bool AskToLookOn(apprig::AppRig& rig, int32_t spectator) {
+  tsv::Bytes ask(4, '\0');
+  tsv::SetWordAt(ask, 0, static_cast<uint32_t>(spectator));
+  return rig.Deliver(MJ_NOTIFY_LOOK_ON_REQUEST, ask);
 }
 
 // A table notice by its script name, delivered; false (and a failure) when

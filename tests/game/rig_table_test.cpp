@@ -7,7 +7,6 @@
 // the table.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "engine/core/object_module.h"
@@ -185,10 +184,8 @@ TEST(RigTable, ASpectatorsLookOnRequestIsAnsweredFromItsBoard) {
   o.hall.spectators.push_back(testhall::MakePlayer(2001, 1, apprig::Gbk("看客"), o.hall.tableNumber, 1, 100));
   AppRig rig(o);
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  tsv::Bytes ask(4, '\0');
   const int32_t spectator = 2001;
-  std::memcpy(ask.data(), &spectator, 4);
-  ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_LOOK_ON_REQUEST, ask));
+  ASSERT_TRUE(rigtable::AskToLookOn(rig, spectator));
   auto* board = Newest<ViewCardsRequestBox>(rig);
   ASSERT_NE(board, nullptr) << "the request board";
   ASSERT_NE(board->GetOkButton(), nullptr);

@@ -191,12 +191,7 @@ std::vector<uint8_t> RunningRecord() {
 }
 
 TEST(RigVariantPlay, ASpectatorsSeeCardsAsksOnceInFifteenSecondsAndStaysOffOnceAllowed) {
-  RigOptions o = FourPlayers();
-  o.hall.lookOn = 1;
-  o.hall.players[1] = apprig::Player(1005, 1, "南风", 5000);
-  PLAYER_RECORD me = apprig::Player(o.hall.userId, 1, "看客", 100);
-  me.lookOn = 1;
-  o.hall.spectators.push_back(me);
+  RigOptions o = rigtable::FourPlayersWatched();
   const std::vector<uint8_t> record = RunningRecord();
   o.server.enterCode = kReplyEnteredAsSpectator;
   o.server.enterBody.assign(record.begin(), record.end());
@@ -243,13 +238,7 @@ TEST(RigVariantPlay, TheHandsTheResultLaysOpenShowTheWildTilesMarks) {
   tsv::RoundScript script;
   ASSERT_NO_FATAL_FAILURE(StartTheRound(rig, script, kWildRound));
   MjGame& table = *rig.Table();
-  MjClaimOption& hu = table.ClaimOption(MJ_OPTION_HU);
-  hu.giverChair = 2;
-  hu.tile = 2;
-  table.TableInput().EnableClaimButton(MJ_OPTION_HU, 1);
-  rig.Frames(3);
-  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
-  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_NO_FATAL_FAILURE(rigtable::WinWithTheHuButton(rig));
   ASSERT_TRUE(rig.WaitUntil([&] { return table.GetResultBoard() && table.GetResultBoard()->IsVisible(); }, 10000))
       << rig.Log();
   table.GetResultBoard()->Hide();
