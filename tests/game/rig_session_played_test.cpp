@@ -17,6 +17,7 @@
 #include "game/game_app.h"
 #include "game/mj_game.h"
 #include "game/result_board.h"
+#include "mahjong/mj_player_board.h"
 #include "mahjong/mj_requests.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/session_replay.h"
@@ -43,15 +44,21 @@ constexpr uint32_t kIdleStepMs = 5 * apprig::kFrameMs;
 // Flowers are the tile ids from 136 on.
 constexpr TileId kFirstFlower = 136;
 
+// The hall seats the robots as they name themselves (the wind of their
+// chair, user id 1002 + chair) and the own player under its own name
+// ("player" and the user id).
 RigOptions FourSeats() {
   RigOptions o;
   o.hall.chair = kOwnChair;
+  o.hall.ownSilver = 5000;
   o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
-  o.hall.players.push_back(apprig::Player(o.hall.userId, kOwnChair, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  o.hall.players.push_back(apprig::Player(1004, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1005, 3, "北风", 2000));
   return o;
 }
+
+// The names of the seats by chair, as the hall gives them.
+const char* const kSeatNames[4] = {"东风", "player1001", "西风", "北风"};
 
 // The own concealed tiles, and the one a click discards: a flower first,
 // else the drawn tile, else the last of the row.
@@ -124,25 +131,27 @@ struct Player {
 };
 
 void PlayARound(sessionreplay::LiveRound& live, int* claims, int* discards) {
-  AppRig rig(FourSeats());
-  ASSERT_NO_FATAL_FAILURE(rig.Start());
   tsv::TableConfig config;
   config.seed = kSeed;
   config.quick = true;
   tsv::PlayedTable played(config);
   const std::string folder = testenv::MakeTempDir("played-replays");
   tsv::ReplayRecorder recorder(folder, tsv::ReplayRecorder::Table{101, 3, 0x4, 0, true});
-  // The files name the hall's players.
-  for (const PLAYER_RECORD& p : rig.Script().players) {
-    tsv::Player seat;
-    seat.userId = p.userId;
-    seat.chair = p.chair;
-    seat.nickname = p.Nickname();
-    seat.silver = p.silver;
-    recorder.SetPlayer(seat);
-  }
   sessionreplay::CountingObserver observer(recorder);
-  played.Install(rig.Server());
+  RigOptions o = FourSeats();
+  // The table answers the enter too, and the recorder hears it: the files
+  // name the seats as the enter reply names them.
+  o.onServer = [&](tsv::TableServer& server) {
+    server.SetObserver(&observer);
+    played.Install(server);
+  };
+  AppRig rig(o);
+  // The table lets go of the rig's server before the rig ends it.
+  struct StopTable {
+    tsv::PlayedTable& played;
+    ~StopTable() { played.Stop(); }
+  } stopTable{played};
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
   sessionreplay::WatchLive(rig, kOwnChair, live, observer);
   rig.Frames(5);
@@ -169,7 +178,6 @@ void PlayARound(sessionreplay::LiveRound& live, int* claims, int* discards) {
   *claims = player.claims;
   *discards = player.discards;
   ASSERT_NO_FATAL_FAILURE(sessionreplay::TakeReplay(rig, recorder, live));
-  played.Stop();
 }
 
 TEST(RigSessionPlayed, AWholeRoundWithThreeRobotsByClicksAndAClaimToTheResultBoard) {
@@ -186,7 +194,21 @@ TEST(RigSessionPlayed, TheRoundsReplayShowsTheLiveTableAfterEveryNotification) {
   sessionreplay::LiveRound live;
   int claims = 0, discards = 0;
   ASSERT_NO_FATAL_FAILURE(PlayARound(live, &claims, &discards));
-  sessionreplay::ExpectReplayShowsLive(live, kOwnChair);
+  sessionreplay::ExpectReplayShowsLive(live, kOwnChair, [](MjGame& table) {
+    // The viewer's name boards name every seat: the robots by their own
+    // names, the own seat by the hall's.
+    for (int view = 0; view < 4; ++view) {
+      SCOPED_TRACE("view " + std::to_string(view));
+      MjPlayerBoard* board = table.GetBoard(view);
+      ASSERT_NE(board, nullptr);
+      ASSERT_GE(board->chair, 0);
+      ASSERT_LT(board->chair, 4);
+      const PLAYER_RECORD* seat = table.GetSeatRecord(board->chair);
+      ASSERT_NE(seat, nullptr);
+      EXPECT_EQ(apprig::Utf8(seat->Nickname()), kSeatNames[board->chair]);
+    }
+    EXPECT_EQ(table.GetBoard(kMjOwnView)->chair, kOwnChair);
+  });
 }
 
 }  // namespace

@@ -1,27 +1,34 @@
 // A player cut off in the middle of a round at the played table comes back
 // at the message boundary where it was cut: the program plays on auto-play;
-// after the k-th notification of the round the table stands still, the
-// program ends (its connection goes), starts again through the hall and is
-// answered with the table record of the round as it stands; the restored
-// table shows what the cut program showed after its last notification. The
-// round then plays on with the restored program to the next boundary.
+// the table, told to cut the player after its k-th notification of the
+// round, sends the seat nothing more after the table's step that sent it
+// and ends the link; the seat is then away and the table stands still. The
+// program sees the end after its last notification, ends, starts again
+// through the hall and is answered with the table record of the round as
+// the table stood; the restored table shows what the cut program showed
+// after its last notification. The round then plays on with the restored
+// program to the next cut.
 // What a restore does not bring back is left out of the comparison: a claim
 // of the own seat the server held (210050, the button pressed stays
-// pressed only in the program that pressed it), the clock within a second
-// (the record's seconds left at +5096 are whole seconds, and the own
-// seat's: they are compared while the own seat is to act) and the restored
+// pressed only in the program that pressed it; auto-play claims nothing
+// but a win, which ends the round), the clock within a second (the
+// record's seconds left at +5096 are whole seconds, and the own seat's:
+// they are compared while the own seat is to act) and the restored
 // program's own relay 19840325, which only the other seats receive.
+// The notices of one step of the table go out together (a robot's claim
+// announced and granted at once, the round's end with the hands): a cut
+// asked for between them comes after the step.
 //
-// CI cuts at a sample of boundaries; VONU_RECONNECT_EVERY=1 cuts at every
-// one of the round and prints the count.
+// CI cuts at a sample of boundaries spread over the round, among them a
+// discard that offers the own seat a claim and a gang with its replacement
+// draw; VONU_RECONNECT_EVERY=1 cuts at every boundary of the round and
+// prints its figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +37,9 @@
 #include "game/game_app.h"
 #include "game/main_frame.h"
 #include "game/mj_game.h"
-#include "game/result_board.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/table_hash.h"
+#include "tools/tableserver/ts_bytes.h"
 #include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_play.h"
 
@@ -45,18 +52,61 @@ constexpr int32_t kOwnChair = 1;
 constexpr uint64_t kSeed = 20261227;
 // Real time a part of the round may take on a loaded machine.
 constexpr uint32_t kRealMs = 120000;
-// The boundaries CI cuts at (notifications since the round start).
-const std::vector<long> kSampled = {8, 40, 90};
+// A discard notice: +24 the claim flags of chair 0, then of each chair.
+constexpr int32_t kDiscardNotice = 222170;
+constexpr size_t kDiscardFlagsAt = 24;
+// A dealt hand (the banker's holds one more); the program time from the
+// last dealt tile to the first turn's clock.
+constexpr int kDealtTiles = 13;
+constexpr uint32_t kDealEndMs = 1500;
+// A gang done, with its replacement tile: exposed, concealed, added.
+constexpr int32_t kGangNotices[] = {229195, 229197, 229199};
 
 RigOptions FourSeats() {
   RigOptions o;
   o.hall.chair = kOwnChair;
   o.hall.players.push_back(apprig::Player(1002, 0, "东风", 3000));
   o.hall.players.push_back(apprig::Player(o.hall.userId, kOwnChair, "南风", 5000));
-  o.hall.players.push_back(apprig::Player(1003, 2, "西风", 4000));
-  o.hall.players.push_back(apprig::Player(1004, 3, "北风", 2000));
+  o.hall.players.push_back(apprig::Player(1004, 2, "西风", 4000));
+  o.hall.players.push_back(apprig::Player(1005, 3, "北风", 2000));
   o.traceViewEvents = false;
   return o;
+}
+
+bool OffersTheOwnSeatAClaim(const tsv::Notice& n) {
+  return n.code == kDiscardNotice && n.body.size() >= kDiscardFlagsAt + 16 &&
+         tsv::WordAt(n.body, kDiscardFlagsAt + 4 * kOwnChair) != 0;
+}
+
+bool IsAGang(const tsv::Notice& n) {
+  return std::find(std::begin(kGangNotices), std::end(kGangNotices), n.code) != std::end(kGangNotices);
+}
+
+// Where CI cuts: from the notification `from` of the round on, the first
+// one the mark takes (none: that one).
+struct Cut {
+  long from;
+  const char* what;
+  tsv::PlayedTable::CutMark mark;
+};
+const std::vector<Cut>& Sampled() {
+  static const std::vector<Cut> cuts = {
+      {3, "the banker's first turn", {}},
+      {1, "a discard that offers the own seat a claim", OffersTheOwnSeatAClaim},
+      {1, "a gang with its replacement draw", IsAGang},
+      {30, "the middle of the round", {}},
+      {60, "late in the round", {}},
+      {90, "near the wall's end", {}},
+  };
+  return cuts;
+}
+
+// The tiles of the own row: none until the deal lays them.
+int OwnTiles(MjGame& table) {
+  int n = 0;
+  for (int i = 0; i <= kMjLastRowPlace; ++i)
+    if (MjTile* t = table.HandPlace(kMjOwnView, i); t && t->inUse) ++n;
+  return n;
 }
 
 // The table as both programs must show it (the melds as a set: the record
@@ -65,15 +115,16 @@ struct Shown {
   std::string table;
   int32_t clock = 0;
   int32_t pointer = 0;
-  std::chrono::steady_clock::time_point at;
+  int ownTiles = 0;
 };
 
 Shown Look(MjGame& table) {
   tablehash::Options o;
   o.clock = false;
   o.meldPlaces = false;
+  o.claims = true;
   return {tablehash::TableText(table, o), table.TableClock().GetClockValue(), table.TableClock().GetTurnPointer(),
-          std::chrono::steady_clock::now()};
+          OwnTiles(table)};
 }
 
 // The skill panel's auto-play button, once the table shows it.
@@ -83,19 +134,21 @@ void AutoPlayOn(AppRig& rig, tsv::PlayedTable& played) {
   Button* autoPlay = nullptr;
   ASSERT_TRUE(rig.WaitUntil([&] {
     autoPlay = table.State().autoPlayButton;
-    return (autoPlay && autoPlay->IsVisible()) || played.Rounds() > 0;
+    return (autoPlay && autoPlay->IsVisible()) || played.Rounds() > 0 || played.Away();
   }, kRealMs)) << rig.Log();
-  if (played.Rounds() > 0) return;
+  if (played.Rounds() > 0 || played.Away()) return;
   rig.ClickOn(autoPlay);
-  rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0; }, 10000);
+  rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0 || played.Away(); }, 10000);
 }
 
 TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw) {
   const bool every = std::getenv("VONU_RECONNECT_EVERY") != nullptr;
+  const auto began = std::chrono::steady_clock::now();
   tsv::TableConfig config;
   config.seed = kSeed;
   config.quick = true;
   tsv::PlayedTable played(config);
+  played.SetPlayerName(apprig::Gbk("南风"));
   RigOptions o = FourSeats();
   bool first = true;
   o.onServer = [&](tsv::TableServer& server) {
@@ -104,10 +157,19 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     else
       played.Attach(server);
   };
-  long delivered = 0;  // notifications of the round handled by the programs so far
-  int cuts = 0;
+  int cuts = 0, equal = 0;
+  long skipped = 0;  // boundaries inside a step of the table, cut after it
   Shown before;
+  long cutAt = 0;
+  const char* what = "";
   for (size_t next = 0;; ++next) {
+    // The next cut, asked for before the table goes on.
+    const long sent = played.NoticesSent();
+    if (every) {
+      played.CutAfter(first ? 1 : sent + 1);
+    } else if (next < Sampled().size()) {
+      played.CutAfter(std::max(Sampled()[next].from, first ? 1 : sent + 1), Sampled()[next].mark);
+    }
     auto rig = std::make_unique<AppRig>(o);
     // The table lets go of this program's server before the rig ends it.
     struct StopTable {
@@ -116,7 +178,14 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     } stopTable{played};
     ASSERT_NO_FATAL_FAILURE(rig->Start());
     MjGame& table = *rig->Table();
-    long seenHere = 0;
+    // The program's deliveries before the round (the first program: the
+    // robots' ready notices), and the table after its last notification.
+    long beforeRound = first ? -1 : 0;
+    Shown last;
+    rig->Window()->SetDeliveryWatch([&](int32_t code, const uint8_t*, size_t) {
+      if (code == tsv::kNoteRoundStart && beforeRound < 0) beforeRound = rig->Window()->DeliveredCount() - 1;
+      last = Look(table);
+    });
     if (first) {
       rig->Frames(5);
       rig->ClickOn(table.GetStartButton());
@@ -126,40 +195,52 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       ASSERT_TRUE(rig->WaitUntil([&] { return table.GetPhase() == 1; }, 20000)) << rig->Log();
       rig->Frames(10);
       const Shown after = Look(table);
-      SCOPED_TRACE("cut after notification " + std::to_string(delivered));
+      SCOPED_TRACE(std::string("cut after notification ") + std::to_string(cutAt) + " (" + what + ")");
       EXPECT_EQ(after.table, before.table);
-      // The record's seconds left are the own seat's: while the own seat
-      // is to act they count on while the program is away, in whole
-      // seconds.
-      if (before.pointer == kMjOwnTurnPosition) {
-        const auto away = std::chrono::duration_cast<std::chrono::seconds>(after.at - before.at).count();
-        EXPECT_LE(after.clock, before.clock + 1);
-        EXPECT_GE(after.clock, std::max<int64_t>(0, before.clock - away - 1)) << "away " << away << " s";
-      }
+      if (before.pointer == kMjOwnTurnPosition) EXPECT_NEAR(after.clock, before.clock, 1);
       ++cuts;
+      if (after.table == before.table) ++equal;
       if (::testing::Test::HasFailure()) break;
+      // A relay of its own may come back before the table goes on: it
+      // changes nothing on the table.
+      last = after;
       played.StartClock();
     }
     first = false;
-    rig->Window()->SetDeliveryWatch([&](int32_t, const uint8_t*, size_t) { ++seenHere; });
     ASSERT_NO_FATAL_FAILURE(AutoPlayOn(*rig, played));
-    const long target = every ? delivered + seenHere + 1
-                              : (next < kSampled.size() ? kSampled[next] : std::numeric_limits<long>::max());
-    ASSERT_TRUE(rig->WaitUntil([&] { return delivered + seenHere >= target || played.Rounds() > 0; }, kRealMs,
-                               5 * apprig::kFrameMs))
+    ASSERT_TRUE(rig->WaitUntil([&] { return played.Away() || played.Rounds() > 0; }, kRealMs, 5 * apprig::kFrameMs))
         << played.Summary();
-    if (played.Rounds() > 0) break;
-    // The table stands still; what it sent has arrived.
-    played.Stop();
-    rig->Step(500);
-    rig->WaitUntil([] { return false; }, 300);
-    delivered += seenHere;
-    before = Look(table);
+    if (played.Rounds() > 0) {
+      // A sampled cut the round did not reach is a sample lost.
+      if (!every && next < Sampled().size()) ADD_FAILURE() << "the round ended before " << Sampled()[next].what;
+      break;
+    }
+    // The program reads all the table sent, then the link's end.
+    ASSERT_TRUE(rig->WaitUntil([&] { return rig->App().GetDisconnectNotice(); }, 20000)) << rig->Log();
+    if (last.ownTiles == 0) {
+      // Cut while the program still deals the round it was sent: the
+      // restored table is dealt, so the cut one is seen once its deal and
+      // the first turn's start are over (the own seat has nothing to do
+      // until the banker's first discard).
+      ASSERT_TRUE(rig->StepUntil([&] { return OwnTiles(table) >= kDealtTiles; }, 20000)) << rig->Log();
+      rig->Step(kDealEndMs);
+      last = Look(table);
+    }
+    const long asked = every ? sent + 1 : std::max(next < Sampled().size() ? Sampled()[next].from : 0, sent + 1);
+    cutAt = played.NoticesSent();
+    if (every) skipped += cutAt - asked;
+    what = every ? "every boundary" : Sampled()[next].what;
+    // Its deliveries: the notifications and the link's end.
+    const long seenHere = rig->Window()->DeliveredCount() - 1 - beforeRound;
+    EXPECT_EQ(sent + seenHere, cutAt) << "the program handled every notification up to the cut, and none after it";
+    before = last;
     rig->Window()->SetDeliveryWatch(nullptr);
   }
   for (const std::string& why : played.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
-  std::printf("reconnect: %d cuts, %ld notifications; %s\n", cuts, delivered, played.Summary().c_str());
-  EXPECT_GE(cuts, every ? 1 : static_cast<int>(kSampled.size()));
+  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
+  std::printf("reconnect: %d cuts, %d equal, %ld boundaries inside a step of the table, %ld notifications, %lld s; %s\n",
+              cuts, equal, skipped, played.NoticesSent(), static_cast<long long>(took), played.Summary().c_str());
+  EXPECT_GE(cuts, every ? 1 : static_cast<int>(Sampled().size()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/mj_game.h"
 #include "game/result_board.h"
 #include "mahjong/mj_player_board.h"
+#include "mahjong/mj_table_input.h"
 #include "mahjong/mj_table_state.h"
 
 namespace tablehash {
@@ -77,6 +78,11 @@ std::string TableText(MjGame& table, const Options& o) {
     Add(out, "chair", r->GetShownChair());
     for (int chair = 0; chair < 4; ++chair)
       if (ResultListRow* row = r->GetScoreRow(chair)) Add(out, "silver", row->GetRowData().silver);
+  }
+  if (o.claims) {
+    out += "\nclaims ";
+    for (int32_t kind = MJ_OPTION_PENG; kind <= MJ_OPTION_GUO; ++kind)
+      Add(out, "enabled", table.TableInput().IsClaimButtonEnabled(kind));
   }
   out += "\nclock ";
   if (o.clock) Add(out, "seconds", table.TableClock().GetClockValue());

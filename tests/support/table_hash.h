@@ -23,6 +23,8 @@ struct Options {
   // The melds by their places in the row; false: as a set of melds (a
   // restored table lays them kind by kind, not in the order they were made).
   bool meldPlaces = true;
+  // The claim buttons the own seat may press (the replay viewer offers none).
+  bool claims = false;
 };
 
 std::string TableText(MjGame& table, const Options& options = {});

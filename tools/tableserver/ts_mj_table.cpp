@@ -670,6 +670,12 @@ void MjTable::Tick(int64_t now, TableOutput* out) {
   }
 }
 
+void MjTable::StoodStill(int64_t ms) {
+  dueAt_ += ms;
+  if (firstStartAt_ > 0) firstStartAt_ += ms;
+  for (Seat& s : seats_) s.decideAt += ms;
+}
+
 // ---- a player who comes back ---------------------------------------------------------
 
 GameTableRecord MjTable::RestoreRecord(int64_t now) const {

@@ -92,6 +92,7 @@ class MjTable {
   // The player's seat (from the enter request); the robots take the others.
   void SeatPlayer(int32_t chair, int32_t userId);
   int32_t PlayerChair() const { return player_; }
+  int32_t PlayerUserId() const { return userId_; }
   // The notices that show the robots ready (after the enter and a result).
   std::vector<Notice> RobotsReady() const;
   // The player has entered the table: with startFirst, the first round
@@ -103,6 +104,9 @@ class MjTable {
   bool OnRequest(const Request& r, int64_t nowMs, Answer* out, TableOutput* more);
   // Runs what is due by now (robots' acts, the player's time-outs).
   void Tick(int64_t nowMs, TableOutput* out);
+  // The table stood still for ms (its player was away): what was due
+  // becomes due that much later.
+  void StoodStill(int64_t ms);
   // The table record a player who comes back during the round is answered
   // with: the round as it stands, seen from the player's chair.
   GameTableRecord RestoreRecord(int64_t nowMs) const;
@@ -122,6 +126,7 @@ class MjTable {
   int MeldCount(int32_t chair) const { return static_cast<int>(seats_[Index(chair)].melds.size()); }
   const std::vector<TileId>& Discards(int32_t chair) const { return seats_[Index(chair)].discards; }
   const std::vector<TileId>& Flowers(int32_t chair) const { return seats_[Index(chair)].flowers; }
+  int32_t Silver(int32_t chair) const { return seats_[Index(chair)].silver; }
   const Wall& TableWall() const { return wall_; }
   int32_t Banker() const { return banker_; }
   int32_t Current() const { return current_; }

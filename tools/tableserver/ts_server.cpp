@@ -532,6 +532,18 @@ bool TableServer::CloseClient(bool reset) {
   return true;
 }
 
+bool TableServer::EndSending(int connection) {
+  std::shared_ptr<Conn> c;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (const auto& each : conns_)
+      if (each->number == connection && !each->done.load()) c = each;
+  }
+  if (!c) return false;
+  std::lock_guard<std::mutex> g(c->writeLock);
+  return c->socket.Valid() && shutdown(c->socket.Handle(), SHUT_WR) == 0;
+}
+
 namespace {
 
 // The kept entries of a log from the seen-th received on (the older ones

@@ -165,6 +165,10 @@ class TableServer {
   bool SendBytes(const Bytes& bytes);
   // Ends the newest connection: a plain close or a reset.
   bool CloseClient(bool reset);
+  // Ends what the server sends on a connection (by its number): the peer
+  // reads everything written before, then the end of the stream; what it
+  // still sends is read as before. False when there is no such connection.
+  bool EndSending(int connection);
 
   // The requests kept (the most recent kKeptRequests), in order.
   std::vector<Request> Requests() const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/socket.h"
+#include "platform/text.h"
 #include "tests/support/test_env.h"
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_round_script.h"
@@ -395,7 +396,7 @@ TEST(TableServerCommand, ServesTheScriptOnTheGivenPort) {
 }
 
 // The played table from the command: the enter seats the player with the
-// three robots ready, a discard out of turn is refused and printed, and
+// three robots ready and names the four seats, a discard out of turn is refused and printed, and
 // the end (SIGTERM) prints the line of rounds, turns and refusals.
 TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
   std::string dir = testenv::MakeTempDir("tableserver-play");
@@ -419,6 +420,18 @@ TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
     Record r;
     ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
     EXPECT_EQ(r.Id(), 210200);
+    // The seats it names: +8 the count, +60 the entries of 136 bytes (+0
+    // the user id, +16 the chair, +36 the nickname).
+    const char* const names[4] = {"东风", "player1001", "西风", "北风"};
+    const uint32_t users[4] = {1002, 1001, 1004, 1005};
+    ASSERT_EQ(r.body.size(), 60u + 4 * 136);
+    EXPECT_EQ(WordAt(r.body, 8), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      const size_t at = 60 + i * 136;
+      EXPECT_EQ(WordAt(r.body, at), users[i]) << i;
+      EXPECT_EQ(WordAt(r.body, at + 16), i);
+      EXPECT_EQ(std::string(r.body.c_str() + at + 36), plat::Utf8ToGbk(names[i])) << i;
+    }
     for (int robot = 0; robot < 3; ++robot) {
       ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
       EXPECT_EQ(r.Id(), 201160) << "robot " << robot << " is ready";
