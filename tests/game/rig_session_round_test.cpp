@@ -120,10 +120,16 @@ void PlayTheRound(sessionreplay::LiveRound& live) {
   script.Install(rig.Server());
   MjGame& table = *rig.Table();
   sessionreplay::WatchLive(rig, kOwnChair, live, observer);
-  // Each click waits until the program has handled all the server sent.
+  // Each click waits until the program has handled all the server sent:
+  // a notification handled after the click would be seen with the click's
+  // own move on the table, where the replay shows it before that move.
+  // After the click, what the server answered is handled before the
+  // program's clock moves on, so that the live table's clock, set when the
+  // answer came, ticks from the moment the replay sets it.
   auto click = [&](const GameObject* object) {
     ASSERT_TRUE(rig.WaitUntil([&] { return sessionreplay::CaughtUp(rig); })) << rig.Log();
     rig.ClickOn(object);
+    ASSERT_TRUE(rig.WaitUntil([&] { return sessionreplay::CaughtUp(rig); }, 10000, 0)) << rig.Log();
   };
   rig.Frames(5);
 
