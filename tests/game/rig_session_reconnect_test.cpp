@@ -13,8 +13,12 @@
 // pressed only in the program that pressed it; auto-play claims nothing
 // but a win, which ends the round), the clock within a second (the
 // record's seconds left at +5096 are whole seconds, and the own seat's:
-// they are compared while the own seat is to act) and the restored
-// program's own relay 19840325, which only the other seats receive.
+// they are compared while the own seat is to act), the restored
+// program's own relay 19840325, which only the other seats receive, the
+// order of the melds (the record keeps them kind by kind) and the place of
+// the own tile just drawn (the record does not name it, and the restore
+// sorts it into the row: the own tiles compare by their places and, apart,
+// their faces).
 // The notices of one step of the table go out together (a robot's claim
 // announced and granted at once, the round's end with the hands): a cut
 // asked for between them comes after the step.
@@ -123,6 +127,7 @@ Shown Look(MjGame& table) {
   o.clock = false;
   o.meldPlaces = false;
   o.claims = true;
+  o.ownFacesAsSet = true;
   return {tablehash::TableText(table, o), table.TableClock().GetClockValue(), table.TableClock().GetTurnPointer(),
           OwnTiles(table)};
 }
@@ -208,8 +213,9 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     }
     first = false;
     ASSERT_NO_FATAL_FAILURE(AutoPlayOn(*rig, played));
-    ASSERT_TRUE(rig->WaitUntil([&] { return played.Away() || played.Rounds() > 0; }, kRealMs, 5 * apprig::kFrameMs))
-        << played.Summary();
+    // Program time follows the wall clock here, as the table's does: the
+    // clocks of both count the same seconds.
+    ASSERT_TRUE(rig->WaitUntil([&] { return played.Away() || played.Rounds() > 0; }, kRealMs)) << played.Summary();
     if (played.Rounds() > 0) {
       // A sampled cut the round did not reach is a sample lost.
       if (!every && next < Sampled().size()) ADD_FAILURE() << "the round ended before " << Sampled()[next].what;

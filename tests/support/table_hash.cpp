@@ -43,9 +43,15 @@ std::string TableText(MjGame& table, const Options& o) {
     const bool own = view == kMjOwnView;
     out += "view " + std::to_string(view) + " row ";
     std::map<int32_t, std::string> melds;  // by block
+    std::multiset<int32_t> ownFaces;
     for (int i = 0; i <= kMjLastRowPlace; ++i) {
       MjTile* t = table.HandPlace(view, i);
       if (!t || !t->inUse) continue;
+      if (own && o.ownFacesAsSet && t->concealed) {
+        ownFaces.insert(t->tileId);
+        out += std::to_string(i) + ":? ";
+        continue;
+      }
       const bool hidden = t->concealed && !own && !o.otherFaces;
       if (!o.meldPlaces && !t->concealed) {
         melds[t->rowCount] += std::to_string(t->tileId) + "." + std::to_string(t->turnedPlace) + " ";
@@ -57,6 +63,10 @@ std::string TableText(MjGame& table, const Options& o) {
       std::set<std::string> set;
       for (const auto& [block, tiles] : melds) set.insert(tiles);
       for (const std::string& m : set) out += "[" + m + "] ";
+    }
+    if (!ownFaces.empty()) {
+      out += "faces ";
+      for (int32_t id : ownFaces) out += std::to_string(id) + " ";
     }
     out += "\n  discards ";
     for (int i = 0; i < kMjDiscardPlaces; ++i)

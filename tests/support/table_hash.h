@@ -25,6 +25,11 @@ struct Options {
   bool meldPlaces = true;
   // The claim buttons the own seat may press (the replay viewer offers none).
   bool claims = false;
+  // The own concealed tiles by their places and, apart, their faces as a
+  // set: a restored hand sorts the tile just drawn into the row (the table
+  // record does not say which it is), where the live one keeps it in the
+  // draw slot.
+  bool ownFacesAsSet = false;
 };
 
 std::string TableText(MjGame& table, const Options& options = {});
