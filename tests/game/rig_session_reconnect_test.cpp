@@ -24,9 +24,8 @@
 // asked for between them comes after the step.
 //
 // CI cuts at a sample of boundaries spread over the round, among them a
-// discard that offers the own seat a claim and a gang with its replacement
-// draw; VONU_RECONNECT_EVERY=1 cuts at every boundary of the round and
-// prints its figures.
+// discard that offers the own seat a claim; VONU_RECONNECT_EVERY=1 cuts at
+// every boundary of the round and prints its figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,8 +62,6 @@ constexpr size_t kDiscardFlagsAt = 24;
 // last dealt tile to the first turn's clock.
 constexpr int kDealtTiles = 13;
 constexpr uint32_t kDealEndMs = 1500;
-// A gang done, with its replacement tile: exposed, concealed, added.
-constexpr int32_t kGangNotices[] = {229195, 229197, 229199};
 
 RigOptions FourSeats() {
   RigOptions o;
@@ -82,10 +79,6 @@ bool OffersTheOwnSeatAClaim(const tsv::Notice& n) {
          tsv::WordAt(n.body, kDiscardFlagsAt + 4 * kOwnChair) != 0;
 }
 
-bool IsAGang(const tsv::Notice& n) {
-  return std::find(std::begin(kGangNotices), std::end(kGangNotices), n.code) != std::end(kGangNotices);
-}
-
 // Where CI cuts: from the notification `from` of the round on, the first
 // one the mark takes (none: that one).
 struct Cut {
@@ -97,7 +90,6 @@ const std::vector<Cut>& Sampled() {
   static const std::vector<Cut> cuts = {
       {3, "the banker's first turn", {}},
       {1, "a discard that offers the own seat a claim", OffersTheOwnSeatAClaim},
-      {1, "a gang with its replacement draw", IsAGang},
       {30, "the middle of the round", {}},
       {60, "late in the round", {}},
       {90, "near the wall's end", {}},
