@@ -3,6 +3,7 @@
 // a body one byte short of the fixed part refused, and a longer one read to
 // its bounds.
 #include "net/body_layouts.h"
+#include "tests/support/golden_body.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 namespace {
 
 using notify_layout::LotteryNotice;
-
-// A body of n bytes with little-endian words and texts at the given offsets.
-std::vector<uint8_t> Golden(size_t n, std::initializer_list<std::pair<size_t, int32_t>> words,
-                            std::initializer_list<std::pair<size_t, std::string>> texts = {}) {
-  std::vector<uint8_t> b(n, 0);
-  for (const auto& [at, v] : words)
-    for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
-  for (const auto& [at, t] : texts)
-    for (size_t i = 0; i < t.size(); ++i) b[at + i] = static_cast<uint8_t>(t[i]);
-  return b;
-}
 
 // A body whose last text runs to its end: the record is written as the
 // golden body exactly, the golden body reads back as the record, and one
