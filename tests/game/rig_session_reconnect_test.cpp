@@ -24,8 +24,9 @@
 // asked for between them comes after the step.
 //
 // CI cuts at a sample of boundaries spread over the round, among them a
-// discard that offers the own seat a claim; VONU_RECONNECT_EVERY=1 cuts at
-// every boundary of the round and prints its figures.
+// discard that offers the own seat a claim and a robot's gang with its
+// replacement draw; VONU_RECONNECT_EVERY=1 cuts at every boundary of the
+// round and prints its figures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +53,8 @@ using apprig::AppRig;
 using apprig::RigOptions;
 
 constexpr int32_t kOwnChair = 1;
-constexpr uint64_t kSeed = 20261227;
+// A round whose robots peng, chi and add a tile to a peng.
+constexpr uint64_t kSeed = 5;
 // Real time a part of the round may take on a loaded machine.
 constexpr uint32_t kRealMs = 120000;
 // A discard notice: +24 the claim flags of chair 0, then of each chair.
@@ -62,6 +64,10 @@ constexpr size_t kDiscardFlagsAt = 24;
 // last dealt tile to the first turn's clock.
 constexpr int kDealtTiles = 13;
 constexpr uint32_t kDealEndMs = 1500;
+// A gang done, with its replacement tile (exposed, concealed, added): +12
+// the chair that made it.
+constexpr int32_t kGangNotices[] = {229195, 229197, 229199};
+constexpr size_t kGangChairAt = 12;
 
 RigOptions FourSeats() {
   RigOptions o;
@@ -79,6 +85,11 @@ bool OffersTheOwnSeatAClaim(const tsv::Notice& n) {
          tsv::WordAt(n.body, kDiscardFlagsAt + 4 * kOwnChair) != 0;
 }
 
+bool IsARobotsGang(const tsv::Notice& n) {
+  return std::find(std::begin(kGangNotices), std::end(kGangNotices), n.code) != std::end(kGangNotices) &&
+         n.body.size() >= kGangChairAt + 4 && static_cast<int32_t>(tsv::WordAt(n.body, kGangChairAt)) != kOwnChair;
+}
+
 // Where CI cuts: from the notification `from` of the round on, the first
 // one the mark takes (none: that one).
 struct Cut {
@@ -92,6 +103,7 @@ const std::vector<Cut>& Sampled() {
       {1, "a discard that offers the own seat a claim", OffersTheOwnSeatAClaim},
       {30, "the middle of the round", {}},
       {60, "late in the round", {}},
+      {1, "right after a robot's gang's replacement draw", IsARobotsGang},
       {90, "near the wall's end", {}},
   };
   return cuts;

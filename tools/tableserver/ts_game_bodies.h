@@ -77,7 +77,8 @@ Bytes RoundResultBody(const GameRoundResult& r);
 // is answered with (enter reply 210210): the start data (the round start's
 // first 196 bytes, its status word replaced), the five meld lists of every
 // chair (pengs, chis, gangs on a discard, concealed gangs, added gangs; at
-// most six each: the claimed tile last), the discard and flower rows (at
+// most six each: the claimed tile last; an added gang's peng stays in the
+// pengs), the discard and flower rows (at
 // most 36), each chair's concealed tile count, the own hand, each chair's
 // claim flags on the discard that waits, and the clock's seconds left.
 constexpr int32_t kEnterReturned = 210210;

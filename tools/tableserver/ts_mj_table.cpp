@@ -720,14 +720,23 @@ GameTableRecord MjTable::RestoreRecord(int64_t now) const {
           for (size_t k = 0; k < 3; ++k) e.tiles[k] = m.own[k];
           e.tiles[3] = m.claimed;
           break;
-        case MeldKind::kAddedGang:
-          // The three of the peng, then the tile added.
+        case MeldKind::kAddedGang: {
+          // The peng stays in the pengs, as it was claimed: the client
+          // lays the pengs first and puts the added tile on the one of
+          // its code. The added gang: the three of the peng, then the
+          // tile added.
+          GameTableRecord::Meld peng = e;
+          peng.tiles[0] = m.own[0];
+          peng.tiles[1] = m.own[1];
+          peng.tiles[2] = m.claimed;
+          r.melds[kPeng][c].push_back(peng);
           list = kAdded;
           e.tiles[0] = m.claimed;
           e.tiles[1] = m.own[0];
           e.tiles[2] = m.own[1];
           e.tiles[3] = m.own[2];
           break;
+        }
       }
       r.melds[list][c].push_back(e);
     }

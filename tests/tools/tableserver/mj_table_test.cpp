@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "mahjong/mj_restore.h"
 #include "tests/support/played_walls.h"
 #include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_mj_table.h"
@@ -293,7 +294,8 @@ TEST(PlayedTable, TheRecordOfARunningRoundIsTheTableAsItStands) {
     SCOPED_TRACE(chair);
     int listed = 0;
     for (size_t list = 0; list < 5; ++list) listed += Word(b, 196 + 688 * list + 672 + 4 * c);
-    EXPECT_EQ(listed, t.MeldCount(chair));
+    const int added = Word(b, 196 + 688 * 4 + 672 + 4 * c);
+    EXPECT_EQ(listed - added, t.MeldCount(chair)) << "an added gang is listed with its peng";
     melds += listed;
     ASSERT_EQ(Word(b, 4212 + 4 * c), static_cast<int32_t>(t.Discards(chair).size()));
     for (size_t i = 0; i < t.Discards(chair).size(); ++i) EXPECT_EQ(Word(b, 3636 + 144 * c + 4 * i), t.Discards(chair)[i]);
@@ -843,6 +845,58 @@ TEST(PlayedTable, ARobotsPengHeldForThePlayersWinGoesOnWhenThePlayerPassesAndThe
   EXPECT_EQ(Word(result->body, 532), 3) << "chair 3 gave the tile";
   EXPECT_EQ(Word(result->body, 540), fourth);
   EXPECT_EQ(d.Count(229199), 0u) << "the robbed gang was never made";
+  EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
+}
+
+// A robot's tile added to its peng, the player passing the robbery: the
+// record of the table then keeps the peng among the pengs, where it was
+// claimed (the client lays the pengs first and adds the fourth tile to the
+// one of its code), and names the added tile last in the added gang; the
+// client's own reading of the record finds both.
+TEST(PlayedTable, TheRecordKeepsARobotsAddedGangWithItsPeng) {
+  const playedwalls::PlayerRobsGang g;
+  const auto dealt = Dealt(g.s);
+  Driver& d = *dealt;
+  const TileId dragon = d.AwaitDiscard();
+  ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
+  d.Run(2000 + kStepMs);
+  ASSERT_EQ(d.Send(229005, Body(40, 0, {{16, 1}, {20, dragon}})).code, 10);
+  const Notice* peng = d.Last(229185);
+  ASSERT_NE(peng, nullptr);
+  const TileId pengOwn[2] = {Word(peng->body, 24), Word(peng->body, 28)};
+  ASSERT_TRUE(d.RunUntil(MjTable::Expecting::kDraw)) << d.Refusals();
+  const Answer draw = d.Send(229000, Body(96, 0, {}));
+  ASSERT_EQ(draw.code, 10);
+  ASSERT_EQ(d.Send(222080, ThrowBody(0, Word(draw.body, 4))).code, 10);
+  for (int i = 0; i < 2000 && !d.Last(229180); ++i) d.Run(kStepMs);
+  ASSERT_NE(d.Last(229180), nullptr) << d.Refusals();
+  const TileId fourth = Word(d.Last(229180)->body, 8);
+  EXPECT_EQ(d.Send(229005, Body(40, 0, {{16, 3}, {20, fourth}})).code, 10) << d.Refusals();
+  for (int i = 0; i < 200 && !d.Last(229199); ++i) d.Run(kStepMs);
+  ASSERT_NE(d.Last(229199), nullptr) << "the gang was made, with its replacement";
+
+  const Bytes b = TableRecordBody(d.Table().RestoreRecord(d.Now()));
+  MjTableRecord record;
+  record.Assign(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+  MjTableLists lists;
+  std::string why;
+  ASSERT_TRUE(MjReadTableLists(record, 144, 4, lists, why)) << why;
+  const MjChairLists& c = lists.chairs[3];
+  const int32_t counts[MJ_MELD_LISTS] = {1, 0, 0, 0, 1};
+  for (int list = 0; list < MJ_MELD_LISTS; ++list) EXPECT_EQ(c.meldCounts[list], counts[list]) << "list " << list;
+  const MjMeldRecord& p = c.melds[MJ_MELDS_PENG][0];
+  EXPECT_EQ(p.tiles[0], pengOwn[0]);
+  EXPECT_EQ(p.tiles[1], pengOwn[1]);
+  EXPECT_EQ(p.tiles[2], dragon);
+  EXPECT_EQ(p.fromChair, 1);
+  const MjMeldRecord& a = c.melds[MJ_MELDS_ADDED_GANG][0];
+  std::vector<TileId> three(a.tiles.begin(), a.tiles.begin() + 3), peng3 = {pengOwn[0], pengOwn[1], dragon};
+  std::sort(three.begin(), three.end());
+  std::sort(peng3.begin(), peng3.end());
+  EXPECT_EQ(three, peng3) << "the three of the peng";
+  EXPECT_EQ(a.tiles[3], fourth);
+  EXPECT_EQ(a.fromChair, 1);
+  EXPECT_EQ(Word(b, 4888 + 4 * 3), static_cast<int32_t>(d.Table().Hand(3).size()));
   EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
 }
 
