@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <set>
 
 #include "tests/support/kept_words.h"
 #include "engine/core/sprite_object.h"
@@ -16,6 +18,8 @@
 #include "game/mj_game.h"
 #include "mahjong/mj_notify_base.h"
 #include "tests/mahjong/mj_table_fixture.h"
+#include "tests/support/played_driver.h"
+#include "tools/tableserver/ts_game_bodies.h"
 
 namespace {
 
@@ -92,9 +96,9 @@ class RecordApp : public mjtest::FakeMjApp {
 
 class GameViewTest : public mjtest::EngineFixture {
  protected:
-  void Open(int width = 1024, int height = 768) {
+  void Open(int width = 1024, int height = 768, int32_t chair = 1) {
     StartEngine(width, height);
-    game.chair = 1;
+    game.chair = chair;
     game.Records().SetOwnIdentity(5, 1, 7, 0);
     for (int c = 0; c < 4; ++c) game.Records().MutableSeat(c)->userId = game.seatUsers[c];
     gameInfo.Start([](MJ_START_DATA& d) { d.nWildA = d.nWildB = d.nFanID = -1; });
@@ -150,6 +154,98 @@ TEST_F(GameViewTest, TheRestoredTableLaysTheFlowersAndKeepsTheClocksSeconds) {
   for (int i = 0; i < kMjPoolSize; ++i)
     if (view.GetPoolTile(i) && view.GetPoolTile(i)->state == TILE_FLOWER) ++flowerTiles;
   EXPECT_EQ(flowerTiles, 3);
+}
+
+// A robot's meld on the played table, and the record the table answers a
+// returning player with right after it, restored into the table view: the
+// robot's row shows the meld with its tiles and as many hidden tiles as
+// the robot holds.
+struct RobotMeldCase {
+  const char* name;
+  int32_t chair;   // the robot's
+  int32_t notice;  // the meld done
+  int32_t kind;    // of its tiles in the row
+  int places;      // of the meld in the row
+};
+
+playedwalls::Scenario ExposedGang() {
+  playedwalls::Tiles t;
+  playedwalls::Scenario s;
+  s.banker = 1;
+  s.hands[1] = t.Of({1, 2, 3, 11, 12, 13, 21, 22, 23, 14, 15, 16, 9, 37});
+  s.hands[3] = t.Of({37, 37, 37, 3, 5, 8, 13, 16, 18, 25, 27, 29, 32});
+  s.hands[0] = t.Of({31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 2, 5});
+  s.hands[2] = t.Of(playedwalls::kNothing);
+  return s;
+}
+
+playedwalls::Scenario ConcealedGang() {
+  playedwalls::Tiles t;
+  playedwalls::Scenario s;
+  s.banker = 1;
+  s.hands[1] = t.Of({2, 2, 2, 2, 11, 12, 13, 22, 23, 24, 14, 15, 16, 37});
+  s.hands[0] = t.Of({31, 33, 4, 7, 17, 18, 26, 28, 24, 6, 19, 3, 5});
+  s.hands[3] = t.Of(playedwalls::kNothing);
+  s.hands[2] = t.Of(playedwalls::kNothing);
+  return s;
+}
+
+TEST_F(GameViewTest, ARobotsMeldComesBackFromThePlayedTablesRecordInItsRow) {
+  using playeddriver::Driver;
+  const RobotMeldCase cases[] = {
+      {"a peng", 3, 229185, MJ_OPTION_PENG, 3},
+      {"a gang on a discard", 3, 229195, MJ_OPTION_GANG, 4},
+      {"a concealed gang", 1, 229197, MJ_OPTION_GANG, 4},
+      {"a tile added to a peng", 3, 229199, MJ_OPTION_GANG, 4},
+  };
+  const playedwalls::Scenario scenarios[] = {playedwalls::DragonDiscard(false), ExposedGang(), ConcealedGang(),
+                                             playedwalls::PlayerRobsGang().s};
+  Open(1024, 768, 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const RobotMeldCase& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const auto dealt = playeddriver::Dealt(scenarios[i]);
+    Driver& d = *dealt;
+    if (c.notice == 229199) {
+      playeddriver::AddedGangSeen seen;
+      ASSERT_NO_FATAL_FAILURE(playeddriver::PlayToARobotsAddedGang(d, seen));
+    }
+    const tsv::Notice* meld = playeddriver::RunUntilNotice(d, c.notice);
+    ASSERT_NE(meld, nullptr) << d.Refusals();
+    ASSERT_EQ(playeddriver::Word(meld->body, 12), c.chair);
+    // The meld's tiles as the notice named them: the claimed or fourth, the own.
+    std::multiset<TileId> named;
+    for (int k = 0; k < c.places; ++k) named.insert(playeddriver::Word(meld->body, 20 + 4 * static_cast<size_t>(k)));
+
+    const tsv::Bytes b = tsv::TableRecordBody(d.Table().RestoreRecord(d.Now()));
+    gameInfo.GetTableRecord()->Assign(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+    game.record = gameInfo.GetTableRecord();
+    view.ResetAll();
+    ASSERT_EQ(view.GetPhase(), 1);
+    const int32_t row = view.ChairToView(c.chair);
+    std::multiset<TileId> shown;
+    int meldTiles = 0, hidden = 0;
+    for (int place = 0; place <= kMjLastRowPlace; ++place) {
+      const MjTile* t = view.HandPlace(row, place);
+      if (!t || !t->inUse) continue;
+      if (t->concealed) {
+        ++hidden;
+        continue;
+      }
+      ++meldTiles;
+      EXPECT_EQ(t->meldKind, c.kind) << place;
+      if (t->faceUp) shown.insert(t->tileId);
+    }
+    EXPECT_EQ(meldTiles, c.places);
+    EXPECT_EQ(hidden, static_cast<int>(d.Table().Hand(c.chair).size()));
+    // Open melds show every tile; a concealed one at most its fourth.
+    if (c.notice == 229197) {
+      EXPECT_LE(shown.size(), 1u);
+      for (TileId id : shown) EXPECT_EQ(named.count(id), 1u);
+    } else {
+      EXPECT_EQ(shown, named);
+    }
+  }
 }
 
 TEST_F(GameViewTest, TheTableIsMadeOfTheGamesTilesAndBoardsLaidInItsPlace) {

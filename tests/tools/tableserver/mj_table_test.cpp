@@ -1,7 +1,6 @@
-// The played table on its own clock: a simple player in the test (it draws
-// when the table waits for its draw, discards its drawn tile, plays its
-// flowers, wins when it may and passes every other claim) plays whole
-// rounds with the three robots; requests that are not legal at that moment
+// The played table on its own clock: a simple player in the test
+// (tests/support/played_driver.h) plays whole rounds with the three
+// robots; requests that are not legal at that moment
 // are refused with the code the client knows and counted; and the claims
 // of a discard go by their rank and the seats' order.
 #include <gtest/gtest.h>
@@ -13,11 +12,12 @@
 #include <random>
 
 #include "mahjong/mj_restore.h"
-#include "tests/support/played_walls.h"
+#include "tests/support/played_driver.h"
 #include "tools/tableserver/ts_game_bodies.h"
 #include "tools/tableserver/ts_mj_table.h"
 
 using namespace tsv;
+using namespace playeddriver;
 using playedwalls::DragonDiscard;
 using playedwalls::kNothing;
 using playedwalls::Scenario;
@@ -25,163 +25,6 @@ using playedwalls::ScenarioTable;
 using playedwalls::Tiles;
 
 namespace {
-
-constexpr int32_t kUser = 1001;
-constexpr int32_t kReady = 201160;
-// The table's clock steps this far at a time.
-constexpr int64_t kStepMs = 20;
-
-int32_t Word(const Bytes& b, size_t at) { return at + 4 <= b.size() ? static_cast<int32_t>(WordAt(b, at)) : 0; }
-
-// The body of a play request: the head, then words at their offsets.
-Bytes Body(size_t size, int32_t chair, std::initializer_list<std::pair<size_t, int32_t>> words) {
-  Bytes b(size, '\0');
-  SetWordAt(b, 0, kUser);
-  SetWordAt(b, 12, static_cast<uint32_t>(chair));
-  for (auto [at, v] : words) SetWordAt(b, at, static_cast<uint32_t>(v));
-  return b;
-}
-
-Bytes ThrowBody(int32_t chair, TileId tile) {
-  Bytes b = Body(108, chair, {{100, 1}, {104, tile}});
-  return b;
-}
-
-class Driver {
- public:
-  explicit Driver(TableConfig config, int32_t chair = 1) : table_(std::move(config)), chair_(chair) {}
-
-  MjTable& Table() { return table_; }
-  int64_t Now() const { return now_; }
-
-  Answer Send(int32_t id, const Bytes& body) {
-    Request r;
-    r.id = id;
-    r.body = body;
-    r.replyWanted = true;
-    Answer a;
-    TableOutput out;
-    EXPECT_TRUE(table_.OnRequest(r, now_, &a, &out)) << id;
-    Take(out.notices);
-    Take(a.pushes);
-    return a;
-  }
-  Answer Ready() { return Send(kReady, Body(32, chair_, {})); }
-
-  void Run(int64_t ms) {
-    for (int64_t until = now_ + ms; now_ < until;) {
-      now_ += kStepMs;
-      TableOutput out;
-      table_.Tick(now_, &out);
-      Take(out.notices);
-    }
-  }
-
-  // Runs the clock until a discard comes; its tile (kNoTile: none came).
-  TileId AwaitDiscard() {
-    for (int i = 0; i < 1000 && !Last(222170); ++i) Run(kStepMs);
-    return Last(222170) ? Word(Last(222170)->body, 84) : kNoTile;
-  }
-  // Runs the clock until the table waits for e from the player.
-  bool RunUntil(MjTable::Expecting e) {
-    for (int i = 0; i < 2000 && table_.PlayerExpected() != e; ++i) Run(kStepMs);
-    return table_.PlayerExpected() == e;
-  }
-
-  // Plays as the simple player until the round's result (false when it
-  // does not come within the time).
-  bool PlayRound(int64_t limitMs) {
-    const size_t results = Count(kNoteRoundResult);
-    for (int64_t until = now_ + limitMs; now_ < until;) {
-      if (Count(kNoteRoundResult) > results) return true;
-      Act();
-      Run(kStepMs);
-    }
-    return Count(kNoteRoundResult) > results;
-  }
-
-  size_t Count(int32_t code) const {
-    return static_cast<size_t>(std::count_if(seen_.begin(), seen_.end(), [&](const Notice& n) { return n.code == code; }));
-  }
-  const std::vector<Notice>& Seen() const { return seen_; }
-  const Notice* Last(int32_t code) const {
-    for (auto it = seen_.rbegin(); it != seen_.rend(); ++it)
-      if (it->code == code) return &*it;
-    return nullptr;
-  }
-  std::string Refusals() {
-    std::string all;
-    for (const std::string& r : table_.TakeRefusals()) all += r + "\n";
-    return all;
-  }
-
- private:
-  void Take(const std::vector<Notice>& notices) {
-    for (const Notice& n : notices) {
-      seen_.push_back(n);
-      if (n.code == 222170) lastDiscard_ = n;
-    }
-  }
-
-  void Act() {
-    const std::vector<TileId>& hand = table_.Hand(chair_);
-    switch (table_.PlayerExpected()) {
-      case MjTable::Expecting::kDraw:
-        Send(229000, Body(96, chair_, {}));
-        break;
-      case MjTable::Expecting::kTurn: {
-        if (auto f = std::find_if(hand.begin(), hand.end(), IsFlower); f != hand.end()) {
-          Send(229060, Body(44, chair_, {{16, *f}}));
-          break;
-        }
-        if (IsWinningHand(hand, table_.MeldCount(chair_), table_.TableWall().RoundWilds())) {
-          Send(229080, Body(48, chair_, {{16, chair_}, {20, hand.back()}, {24, 2}}));
-          break;
-        }
-        Send(222080, ThrowBody(chair_, table_.Hand(chair_).back()));
-        break;
-      }
-      case MjTable::Expecting::kClaim: {
-        const int32_t from = Word(lastDiscard_.body, 4), tile = Word(lastDiscard_.body, 84);
-        const int32_t flags = Word(lastDiscard_.body, 24 + 4 * static_cast<size_t>(chair_));
-        if (flags & kClaimHu) Send(229080, Body(48, chair_, {{16, from}, {20, tile}, {24, 1}}));
-        else Send(229005, Body(40, chair_, {{16, from}, {20, tile}}));
-        break;
-      }
-      case MjTable::Expecting::kNothing: break;
-    }
-  }
-
- private:
-  MjTable table_;
-  int32_t chair_;
-  int64_t now_ = 1000000;
-  std::vector<Notice> seen_;
-  Notice lastDiscard_;
-};
-
-// A table on the scenario's wall with the player at `chair`, its round
-// started; every chair holds the hand the scenario named.
-std::unique_ptr<Driver> Dealt(const Scenario& s, int32_t chair = 0, TableConfig config = {}) {
-  if (config.wall.empty()) config = ScenarioTable(s);
-  auto d = std::make_unique<Driver>(config, chair);
-  d->Table().SeatPlayer(chair, kUser);
-  EXPECT_EQ(d->Ready().code, 10);
-  for (int32_t c = 0; c < 4; ++c) {
-    std::vector<TileId> want = s.hands[static_cast<size_t>(c)], got = d->Table().Hand(c);
-    std::sort(want.begin(), want.end());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, want) << "chair " << c << " was dealt its hand";
-  }
-  return d;
-}
-
-TableConfig Quick(uint64_t seed) {
-  TableConfig c;
-  c.seed = seed;
-  c.quick = true;
-  return c;
-}
 
 TEST(PlayedTable, PlaysWholeRoundsToTheirResultsAndTheNextRound) {
   for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
@@ -854,26 +697,10 @@ TEST(PlayedTable, ARobotsPengHeldForThePlayersWinGoesOnWhenThePlayerPassesAndThe
 // one of its code), and names the added tile last in the added gang; the
 // client's own reading of the record finds both.
 TEST(PlayedTable, TheRecordKeepsARobotsAddedGangWithItsPeng) {
-  const playedwalls::PlayerRobsGang g;
-  const auto dealt = Dealt(g.s);
+  const auto dealt = Dealt(playedwalls::PlayerRobsGang().s);
   Driver& d = *dealt;
-  const TileId dragon = d.AwaitDiscard();
-  ASSERT_EQ(MjTileCode(dragon, kGameRuleWord), 37);
-  d.Run(2000 + kStepMs);
-  ASSERT_EQ(d.Send(229005, Body(40, 0, {{16, 1}, {20, dragon}})).code, 10);
-  const Notice* peng = d.Last(229185);
-  ASSERT_NE(peng, nullptr);
-  const TileId pengOwn[2] = {Word(peng->body, 24), Word(peng->body, 28)};
-  ASSERT_TRUE(d.RunUntil(MjTable::Expecting::kDraw)) << d.Refusals();
-  const Answer draw = d.Send(229000, Body(96, 0, {}));
-  ASSERT_EQ(draw.code, 10);
-  ASSERT_EQ(d.Send(222080, ThrowBody(0, Word(draw.body, 4))).code, 10);
-  for (int i = 0; i < 2000 && !d.Last(229180); ++i) d.Run(kStepMs);
-  ASSERT_NE(d.Last(229180), nullptr) << d.Refusals();
-  const TileId fourth = Word(d.Last(229180)->body, 8);
-  EXPECT_EQ(d.Send(229005, Body(40, 0, {{16, 3}, {20, fourth}})).code, 10) << d.Refusals();
-  for (int i = 0; i < 200 && !d.Last(229199); ++i) d.Run(kStepMs);
-  ASSERT_NE(d.Last(229199), nullptr) << "the gang was made, with its replacement";
+  AddedGangSeen seen;
+  ASSERT_NO_FATAL_FAILURE(PlayToARobotsAddedGang(d, seen));
 
   const Bytes b = TableRecordBody(d.Table().RestoreRecord(d.Now()));
   MjTableRecord record;
@@ -885,16 +712,16 @@ TEST(PlayedTable, TheRecordKeepsARobotsAddedGangWithItsPeng) {
   const int32_t counts[MJ_MELD_LISTS] = {1, 0, 0, 0, 1};
   for (int list = 0; list < MJ_MELD_LISTS; ++list) EXPECT_EQ(c.meldCounts[list], counts[list]) << "list " << list;
   const MjMeldRecord& p = c.melds[MJ_MELDS_PENG][0];
-  EXPECT_EQ(p.tiles[0], pengOwn[0]);
-  EXPECT_EQ(p.tiles[1], pengOwn[1]);
-  EXPECT_EQ(p.tiles[2], dragon);
+  EXPECT_EQ(p.tiles[0], seen.pengOwn[0]);
+  EXPECT_EQ(p.tiles[1], seen.pengOwn[1]);
+  EXPECT_EQ(p.tiles[2], seen.dragon);
   EXPECT_EQ(p.fromChair, 1);
   const MjMeldRecord& a = c.melds[MJ_MELDS_ADDED_GANG][0];
-  std::vector<TileId> three(a.tiles.begin(), a.tiles.begin() + 3), peng3 = {pengOwn[0], pengOwn[1], dragon};
+  std::vector<TileId> three(a.tiles.begin(), a.tiles.begin() + 3), peng3 = {seen.pengOwn[0], seen.pengOwn[1], seen.dragon};
   std::sort(three.begin(), three.end());
   std::sort(peng3.begin(), peng3.end());
   EXPECT_EQ(three, peng3) << "the three of the peng";
-  EXPECT_EQ(a.tiles[3], fourth);
+  EXPECT_EQ(a.tiles[3], seen.fourth);
   EXPECT_EQ(a.fromChair, 1);
   EXPECT_EQ(Word(b, 4888 + 4 * 3), static_cast<int32_t>(d.Table().Hand(3).size()));
   EXPECT_EQ(d.Table().Refused(), 0) << d.Refusals();
