@@ -13,13 +13,33 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds of a monotonic count; only differences mean anything.
   virtual uint64_t NowMs() = 0;
+  // How long a thread sleeps, in real milliseconds, for this clock to move
+  // on by ms (rounded up; kForever stays kForever).
+  virtual uint32_t RealWaitMs(uint32_t ms) { return ms; }
 };
 
-// The monotonic system clock.
+// A wait with no end.
+constexpr uint32_t kForever = 0xFFFFFFFFu;
+
+// The monotonic system clock. At a rate N above 1 (a test aid for long
+// unattended runs) it counts N milliseconds for each real one from the
+// moment it was made, and waits on it last 1/N as long in real time.
 class SystemClock : public Clock {
  public:
+  explicit SystemClock(int rate = 1);
   uint64_t NowMs() override;
+  uint32_t RealWaitMs(uint32_t ms) override;
+  int Rate() const { return rate_; }
+
+ private:
+  int rate_;
+  uint64_t originUs_;  // the real clock when the clock was made
 };
+
+// The clock rate the environment asks for: VONU_CLOCK_RATE, an integer from
+// 1 to kMostClockRate; absent or anything else is 1 (bad is then set).
+constexpr int kMostClockRate = 16;
+int ClockRateFromText(const char* text, bool* bad = nullptr);
 
 // A clock that moves only when told to.
 class FakeClock : public Clock {
@@ -33,7 +53,8 @@ class FakeClock : public Clock {
   std::atomic<uint64_t> now_;
 };
 
-// The clock in force: the system clock unless a test set another one.
+// The clock in force: the system clock (at the environment's rate, read
+// once, when the clock is first used) unless a test set another one.
 Clock& CurrentClock();
 // Installs a clock (not owned; nullptr restores the system clock).
 void SetClock(Clock* clock);
@@ -44,7 +65,10 @@ uint32_t TickCount();
 // now - then, as an unsigned 32-bit difference.
 inline uint32_t Elapsed(uint32_t now, uint32_t then) { return now - then; }
 
-// Sleeps on the real clock.
+// The real wait for the current clock to move on by ms.
+inline uint32_t RealWaitMs(uint32_t ms) { return CurrentClock().RealWaitMs(ms); }
+
+// Sleeps on the real clock, whatever the program clock's rate.
 void SleepMs(uint32_t ms);
 
 }  // namespace plat

@@ -273,7 +273,8 @@ int GetMessage(Message& out, uint32_t timeoutMs) {
     if (timeoutMs != kInfiniteWait && now >= deadline) return kGetTimedOut;
     auto until = timeoutMs == kInfiniteWait ? Clock::time_point::max() : deadline;
     if (timerDelay != kInfiniteWait) {
-      auto timerAt = now + std::chrono::milliseconds(timerDelay);
+      // Timers are due on the program clock, which may run faster than the real one.
+      auto timerAt = now + std::chrono::milliseconds(RealWaitMs(timerDelay));
       if (timerAt < until) until = timerAt;
     }
     if (until == Clock::time_point::max()) {

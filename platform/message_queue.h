@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock.h"
+
 namespace plat {
 
 struct Message {
@@ -75,7 +77,8 @@ inline int HighWord(intptr_t v) { return static_cast<uint16_t>((static_cast<uint
 inline int SignedLow(intptr_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 inline int SignedHigh(intptr_t v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
 
-constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
+// A wait with no end.
+constexpr uint32_t kInfiniteWait = kForever;
 
 // Frees what a message dropped undelivered carries.
 using MessageDisposer = void (*)(const Message&);
@@ -102,6 +105,8 @@ enum GetMessageResult : int { kGetTimedOut = -1, kGetQuit = 0, kGetMessage = 1 }
 // Waits for the next posted or timer message of the calling thread, answering
 // messages sent from other threads meanwhile. kGetQuit for WM_QUIT (the
 // message is still filled in), kGetTimedOut when nothing came in time.
+// timeoutMs is real time; timers wake the wait when the program clock
+// reaches their time, however fast it runs.
 int GetMessage(Message& out, uint32_t timeoutMs = kInfiniteWait);
 
 // Looks at the queue without waiting (sent messages are answered first).
@@ -120,8 +125,9 @@ size_t PendingMessageCount();
 // sets one that pushes an SDL event. nullptr removes it.
 void SetQueueWaker(std::function<void()> waker);
 
-// Milliseconds until the calling thread's next timer is due: 0 when one is
-// due, kInfiniteWait when it has none.
+// Milliseconds of the program clock until the calling thread's next timer is
+// due: 0 when one is due, kInfiniteWait when it has none (a real wait for it:
+// plat::RealWaitMs).
 uint32_t NextTimerDelay();
 
 // A record moved with a message: on success the queue owns it, on failure

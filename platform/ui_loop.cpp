@@ -6,6 +6,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/sdl_window.h"
 #include "platform/window_registry.h"
@@ -87,7 +88,8 @@ void DrainSdlEvents(Handler handle) {
 
 bool PumpUiOnce(uint32_t waitMs, int* quitCode) {
   if (waitMs > 0 && PendingMessageCount() == 0) {
-    uint32_t wait = std::min(waitMs, NextTimerDelay());
+    // The next timer is due on the program clock; the wait is real.
+    uint32_t wait = std::min(waitMs, RealWaitMs(NextTimerDelay()));
     if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(wait, 0x7FFFFFFF)));
   }
   DrainSdlEvents([](const Message& m) { DispatchMessage(m); });

@@ -19,8 +19,8 @@ void ShutdownUiThread();
 bool IsUiThread();
 ThreadId UiThreadId();
 
-// One turn of the loop: waits at most waitMs for something to do (sooner
-// when a timer falls due), then runs everything waiting. false when WM_QUIT
+// One turn of the loop: waits at most waitMs (real time) for something to do
+// (sooner when a timer falls due on the program clock), then runs everything waiting. false when WM_QUIT
 // came (its code in *quitCode).
 bool PumpUiOnce(uint32_t waitMs = 0, int* quitCode = nullptr);
 

@@ -20,6 +20,14 @@
 # other option goes to the test hall (for example --timeout 60, --user 1002,
 # --players 1002:1, --match).
 #
+# VONU_CLOCK_RATE=N (an integer from 1 to 16), set in the environment,
+# reaches the game through the hall and makes its clock run N times the real
+# one: every wait of the game's own (the deal, the turn clock, the next
+# start) lasts 1/N as long, so that a long unattended soak fits in a working
+# session, for example
+#   VONU_CLOCK_RATE=8 bash scripts/run.sh --autoplay --rounds 1000
+# The table server, the hall and the game's connection keep real time.
+#
 # The session ends with the hall (the game's exit notice, --timeout), after
 # its rounds, or with Ctrl-C; either way the table server prints its line
 # "tableserver: R rounds, T turns, X refused", nothing of the session is
@@ -157,6 +165,9 @@ echo "run.sh: table server on 127.0.0.1:$port (requests in $log)"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   echo "run.sh: no display; the window opens on SDL's dummy driver"
+fi
+if [ -n "${VONU_CLOCK_RATE:-}" ]; then
+  echo "run.sh: VONU_CLOCK_RATE=$VONU_CLOCK_RATE: the game's clock runs that many times the real one"
 fi
 export VONU_PACKET_KEY_FILE="$key"
 # The game's ini holds its match-room switch.

@@ -255,3 +255,23 @@ TEST_F(UiLoopTest, TimersRunInTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a program clock that runs 16 times the real one, a 4 s timer wakes the
+// loop after a quarter of a real second, well before a wait of the real
+// clock's 4 s would end.
+TEST_F(UiLoopTest, AFastClocksTimerWakesTheLoopAfterItsShareOfRealTime) {
+  plat::SystemClock fast(16);
+  plat::SetClock(&fast);
+  plat::SetTimer(window, 1, 4000);
+  auto start = std::chrono::steady_clock::now();
+  for (int turn = 0; turn < 20 && !Seen(plat::WM_TIMER); ++turn) plat::PumpUiOnce(60000);
+  auto took = std::chrono::steady_clock::now() - start;
+  plat::KillTimer(window, 1);
+  plat::SetClock(nullptr);
+  EXPECT_TRUE(Seen(plat::WM_TIMER));
+  EXPECT_LT(took, std::chrono::milliseconds(2000));
+}
+
+}  // namespace

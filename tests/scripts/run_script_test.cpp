@@ -40,6 +40,11 @@ if [ "${FAKE_GAME_STAYS:-0}" = 1 ]; then
 fi
 exit 0
 )";
+// Notes the clock rate its environment hands it, and ends.
+constexpr const char* kRateNotingGame = R"(#!/bin/sh
+echo "${VONU_CLOCK_RATE-unset}" > "$FAKE_DIR/game.rate"
+exit 0
+)";
 // A table server that cannot serve.
 constexpr const char* kBrokenServer = R"(#!/bin/sh
 echo "tableserver: cannot listen on the port" >&2
@@ -121,6 +126,7 @@ class RunScript : public ::testing::Test {
                                     "FAKE_REFUSED=" + refused,
                                     "REAL_TABLESERVER=" TABLESERVER_PROGRAM, "SDL_VIDEODRIVER=dummy",
                                     "SDL_AUDIODRIVER=dummy", std::string("FAKE_GAME_STAYS=") + (gameStays ? "1" : "0")};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (char** e = environ; *e; ++e) {
       const std::string v = *e;
       if (v.rfind("PATH=", 0) == 0 || v.rfind("HOME=", 0) == 0 || v.rfind("TMPDIR=", 0) == 0) env.push_back(v);
@@ -174,6 +180,7 @@ class RunScript : public ::testing::Test {
 
   std::string fake, home;
   std::string refused = "0";
+  std::vector<std::string> extraEnv;  // more of the run command's environment
   pid_t script = 0;
 };
 
@@ -272,6 +279,29 @@ TEST_F(RunScript, AfterItsRoundsTheStatusSaysWhetherTheServerRefusedAnything) {
     EXPECT_NE(testenv::ReadFile(fake + "/out.txt").find("tableserver: 3 rounds, 200 turns, " + refused + " refused"),
               std::string::npos)
         << Output();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The clock rate of an unattended soak reaches the game the hall starts, and
+// the run command says what it is.
+TEST_F(RunScript, TheClockRateReachesTheGameThroughTheHall) {
+  ASSERT_NO_FATAL_FAILURE(Link("tools/tableserver/tableserver", TABLESERVER_PROGRAM));
+  ASSERT_NO_FATAL_FAILURE(Link("tools/hall/testhall", TESTHALL_PROGRAM));
+  ASSERT_NO_FATAL_FAILURE(Put("game/vonu", kRateNotingGame));
+  for (const char* rate : {"8", ""}) {
+    SCOPED_TRACE(*rate ? std::string("rate ") + rate : std::string("no rate"));
+    std::filesystem::remove(fake + "/game.rate");
+    extraEnv.clear();
+    if (*rate) extraEnv.push_back(std::string("VONU_CLOCK_RATE=") + rate);
+    ASSERT_NO_FATAL_FAILURE(Run({"--timeout", "3"}));
+    EXPECT_EQ(WaitExit(30000), 1) << Output();
+    EXPECT_EQ(testenv::ReadFile(fake + "/game.rate"), std::string(*rate ? rate : "unset") + "\n") << Output();
+    const bool said = testenv::ReadFile(fake + "/out.txt").find("VONU_CLOCK_RATE=8") != std::string::npos;
+    EXPECT_EQ(said, *rate != 0) << Output();
   }
 }
 
