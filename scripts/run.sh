@@ -26,7 +26,11 @@
 # start) lasts 1/N as long, so that a long unattended soak fits in a working
 # session, for example
 #   VONU_CLOCK_RATE=8 bash scripts/run.sh --autoplay --rounds 1000
-# The table server, the hall and the game's connection keep real time.
+# The table server is told the rate (--clock-rate N) and keeps pace: its
+# wait for the deal and its robots' delays are 1/N as long. Its time-outs
+# for a player who did not act, the hall and the game's connection keep
+# real time. A value that is not a rate from 1 to 16 leaves both at 1 (the
+# game says so in its log).
 #
 # The session ends with the hall (the game's exit notice, --timeout), after
 # its rounds, or with Ctrl-C; either way the table server prints its line
@@ -137,6 +141,7 @@ server_options=(--key-file "$key" --port 0 --play --replays "$session/replays")
 if [ "$match" = 1 ]; then server_options+=(--match); fi
 if [ "$autoplay" = 1 ]; then server_options+=(--quick --start-first); fi
 if [ -n "$rounds" ]; then server_options+=(--rounds "$rounds"); fi
+if [[ "${VONU_CLOCK_RATE:-}" =~ ^([1-9]|1[0-6])$ ]]; then server_options+=(--clock-rate "$VONU_CLOCK_RATE"); fi
 # The server and the hall get process groups of their own: Ctrl-C reaches
 # this script alone, which ends the session in order (the game, then the
 # server), and the game and any game it starts again share the hall's.
@@ -166,8 +171,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   echo "run.sh: no display; the window opens on SDL's dummy driver"
 fi
-if [ -n "${VONU_CLOCK_RATE:-}" ]; then
+if [[ "${VONU_CLOCK_RATE:-}" =~ ^([1-9]|1[0-6])$ ]]; then
   echo "run.sh: VONU_CLOCK_RATE=$VONU_CLOCK_RATE: the game's clock runs that many times the real one"
+elif [ -n "${VONU_CLOCK_RATE+set}" ]; then
+  echo "run.sh: VONU_CLOCK_RATE=\"$VONU_CLOCK_RATE\" is not a rate from 1 to 16: the clock runs in real time"
 fi
 export VONU_PACKET_KEY_FILE="$key"
 # The game's ini holds its match-room switch.

@@ -286,22 +286,36 @@ TEST_F(RunScript, AfterItsRoundsTheStatusSaysWhetherTheServerRefusedAnything) {
 
 namespace {
 
-// The clock rate of an unattended soak reaches the game the hall starts, and
-// the run command says what it is.
-TEST_F(RunScript, TheClockRateReachesTheGameThroughTheHall) {
-  ASSERT_NO_FATAL_FAILURE(Link("tools/tableserver/tableserver", TABLESERVER_PROGRAM));
+// The clock rate of an unattended soak reaches the game the hall starts and
+// the table server, and the run command says what it is; a value that is no
+// rate reaches the game, which runs in real time then, and not the server.
+TEST_F(RunScript, TheClockRateReachesTheGameThroughTheHallAndTheServer) {
+  ASSERT_NO_FATAL_FAILURE(Put("tools/tableserver/tableserver", kNotingServer));
   ASSERT_NO_FATAL_FAILURE(Link("tools/hall/testhall", TESTHALL_PROGRAM));
   ASSERT_NO_FATAL_FAILURE(Put("game/vonu", kRateNotingGame));
-  for (const char* rate : {"8", ""}) {
-    SCOPED_TRACE(*rate ? std::string("rate ") + rate : std::string("no rate"));
+  struct Case {
+    const char* rate;  // nullptr: not set
+    const char* said;  // what the run command says of it
+    bool toServer;
+  };
+  const Case cases[] = {{"8", "VONU_CLOCK_RATE=8: the game's clock runs", true},
+                        {"abc", "VONU_CLOCK_RATE=\"abc\" is not a rate", false},
+                        {nullptr, nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate ? std::string("rate ") + c.rate : std::string("no rate"));
     std::filesystem::remove(fake + "/game.rate");
     extraEnv.clear();
-    if (*rate) extraEnv.push_back(std::string("VONU_CLOCK_RATE=") + rate);
+    if (c.rate) extraEnv.push_back(std::string("VONU_CLOCK_RATE=") + c.rate);
     ASSERT_NO_FATAL_FAILURE(Run({"--timeout", "3"}));
     EXPECT_EQ(WaitExit(30000), 1) << Output();
-    EXPECT_EQ(testenv::ReadFile(fake + "/game.rate"), std::string(*rate ? rate : "unset") + "\n") << Output();
-    const bool said = testenv::ReadFile(fake + "/out.txt").find("VONU_CLOCK_RATE=8") != std::string::npos;
-    EXPECT_EQ(said, *rate != 0) << Output();
+    EXPECT_EQ(testenv::ReadFile(fake + "/game.rate"), std::string(c.rate ? c.rate : "unset") + "\n") << Output();
+    const std::string out = testenv::ReadFile(fake + "/out.txt");
+    if (c.said) EXPECT_NE(out.find(c.said), std::string::npos) << Output();
+    else EXPECT_EQ(out.find("VONU_CLOCK_RATE"), std::string::npos) << Output();
+    const std::string args = testenv::ReadFile(fake + "/server.args");
+    EXPECT_EQ(args.find(std::string("--clock-rate ") + (c.rate ? c.rate : "")) != std::string::npos, c.toServer)
+        << args;
+    EXPECT_EQ(args.find("--clock-rate") != std::string::npos, c.toServer) << args;
   }
 }
 

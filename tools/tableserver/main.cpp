@@ -1,5 +1,5 @@
 // tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR]
-//             [--play [--seed S] [--rounds N] [--quick] [--start-first]] [SCRIPT]
+//             [--play [--seed S] [--rounds N] [--quick] [--start-first] [--clock-rate N]] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
@@ -12,7 +12,8 @@
 // --seed chooses its shuffle, --rounds ends the server after that many
 // rounds (status 1 when it refused a request), --quick shortens its waits,
 // --start-first starts the first round once the player has entered, as if
-// the player had pressed start.
+// the player had pressed start, --clock-rate N keeps pace with a game whose
+// clock runs N times the real one (1 to 16).
 // Every request and every problem is printed; a played table ends with its
 // line of rounds, turns and refusals.
 #include <chrono>
@@ -27,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/clock.h"
 #include "tools/tableserver/ts_key_file.h"
 #include "tools/tableserver/ts_match_script.h"
 #include "tools/tableserver/ts_mj_bodies.h"
@@ -48,7 +50,8 @@ void OnSignal(int) { g_stop = 1; }
 int Usage(const char* why) {
   std::fprintf(stderr,
                "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND]\n"
-               "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick] [--start-first]] [SCRIPT]\n",
+               "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick] [--start-first]\n"
+               "                   [--clock-rate N]] [SCRIPT]\n",
                why);
   return 2;
 }
@@ -61,10 +64,11 @@ int main(int argc, char** argv) {
        startFirst = false;
   uint64_t seed = 0;
   long rounds = 0;
+  long clockRate = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--key-file" || a == "--port" || a == "--round" || a == "--replays" || a == "--seed" ||
-         a == "--rounds") && i + 1 >= argc)
+         a == "--rounds" || a == "--clock-rate") && i + 1 >= argc)
       return Usage("missing value");
     if (a == "--play") {
       play = true;
@@ -82,6 +86,11 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       rounds = std::strtol(argv[++i], &end, 10);
       if (!end || *end || rounds < 1 || rounds > 100000000) return Usage("--rounds must be 1 or more");
+    } else if (a == "--clock-rate") {
+      char* end = nullptr;
+      clockRate = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || clockRate < 1 || clockRate > plat::kMostClockRate)
+        return Usage("--clock-rate must be 1 to 16");
     } else if (a == "--defaults") {
       defaults = true;
     } else if (a == "--mahjong") {
@@ -106,8 +115,8 @@ int main(int argc, char** argv) {
   }
   if (keyFile.empty()) return Usage("--key-file is required");
   if (port < 0) return Usage("--port is required");
-  if (!play && (seeded || rounds || quick || startFirst))
-    return Usage("--seed, --rounds, --quick and --start-first need --play");
+  if (!play && (seeded || rounds || quick || startFirst || clockRate))
+    return Usage("--seed, --rounds, --quick, --start-first and --clock-rate need --play");
   if (play && !roundFile.empty()) return Usage("--play and --round exclude each other");
   tsv::Bytes table;
   std::string why;
@@ -163,6 +172,7 @@ int main(int argc, char** argv) {
     config.quick = quick;
     config.drawAtOnce = quick;
     config.startFirst = startFirst;
+    if (clockRate) config.clockRate = static_cast<int32_t>(clockRate);
     played = std::make_unique<tsv::PlayedTable>(config);
     played->Install(server);
   }

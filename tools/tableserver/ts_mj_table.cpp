@@ -84,7 +84,7 @@ std::vector<Notice> MjTable::RobotsReady() const {
 }
 
 void MjTable::PlayerEntered(int64_t now) {
-  if (config_.startFirst && round_ == 0 && phase_ == Phase::kIdle) firstStartAt_ = now + kFirstStartMs;
+  if (config_.startFirst && round_ == 0 && phase_ == Phase::kIdle) firstStartAt_ = now + GameMs(kFirstStartMs);
 }
 
 std::vector<std::string> MjTable::TakeRefusals() {
@@ -94,6 +94,10 @@ std::vector<std::string> MjTable::TakeRefusals() {
 }
 
 int64_t MjTable::Grace() const { return config_.quick ? kQuickGraceMs : kGraceMs; }
+
+int64_t MjTable::GameMs(int64_t ms) const { return ms / std::max(config_.clockRate, 1); }
+
+int64_t MjTable::RobotDelay() { return GameMs(RobotDelayMs(config_.quick, random_)); }
 
 int32_t MjTable::RefusalCode(int32_t requestId) {
   switch (requestId) {
@@ -249,7 +253,7 @@ void MjTable::StartRound(int64_t now, TableOutput* out) {
   out->notices.push_back(Notice{kNoteRoundStart, RoundStartBody(s)});
   out->dealtHands = AllHands();
   out->dealtRound = round_;
-  BeginTurn(banker_, now + kDealMs);
+  BeginTurn(banker_, now + GameMs(kDealMs));
 }
 
 void MjTable::EndRound(int32_t winner, int32_t discarder, TileId tile, bool robbedGang, TableOutput* out) {
@@ -309,7 +313,7 @@ void MjTable::BeginTurn(int32_t chair, int64_t now) {
   phase_ = Phase::kTurn;
   current_ = chair;
   gangApproved_ = false;
-  dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + throwWait_ * 1000 + Grace();
+  dueAt_ = IsRobot(chair) ? now + RobotDelay() : now + throwWait_ * 1000 + Grace();
 }
 
 void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out, bool playerDraws) {
@@ -322,7 +326,7 @@ void MjTable::BeginDraw(int32_t chair, int64_t now, TableOutput* out, bool playe
   if (chair == player_) drawForestalled_ = false;
   phase_ = Phase::kDraw;
   current_ = chair;
-  dueAt_ = IsRobot(chair) ? now + RobotDelayMs(config_.quick, random_) : now + claimWait_ * 1000 + Grace();
+  dueAt_ = IsRobot(chair) ? now + RobotDelay() : now + claimWait_ * 1000 + Grace();
   // The player hears at once that nobody claimed (unless it is drawing
   // already), when told to.
   if (config_.drawAtOnce && chair == player_ && !playerDraws) out->notices.push_back(Notice{kNoteTimeout, Bytes()});
@@ -451,7 +455,7 @@ void MjTable::OpenClaims(int32_t discarder, TileId tile, int64_t now, TableOutpu
                                                  wall_.Left() > 0, wilds);
     s.decision = s.flags ? Decision::kUndecided : Decision::kPass;
     if (!s.flags || !IsRobot(c)) continue;
-    s.decideAt = now + RobotDelayMs(config_.quick, random_);
+    s.decideAt = now + RobotDelay();
     const RobotClaim choice = ChooseRobotClaim(s.flags, random_);
     switch (config_.passingRobots & (1u << c) ? RobotClaim::kPass : choice) {
       case RobotClaim::kHu: s.robotChoice = Decision::kHu; break;
@@ -494,7 +498,7 @@ void MjTable::OpenRobGang(int32_t chair, TileId tile, int64_t now, TableOutput* 
     s.flags = c != chair && IsWinningHand(with, static_cast<int>(s.melds.size()), wilds) ? kClaimHu | kClaimPass : 0;
     s.decision = s.flags ? Decision::kUndecided : Decision::kPass;
     s.robotChoice = config_.passingRobots & (1u << c) ? Decision::kPass : Decision::kHu;
-    s.decideAt = now + RobotDelayMs(config_.quick, random_);
+    s.decideAt = now + RobotDelay();
   }
   // The player hears a robot's announcement with its chance to rob it.
   if (IsRobot(chair)) {

@@ -73,6 +73,12 @@ struct TableConfig {
   // Chairs (a bit each) whose robots pass every claim they could make,
   // so that a test sees a claim held for them released.
   uint32_t passingRobots = 0;
+  // The game's clock runs this many times the real one (its test aid for
+  // unattended runs): the table's waits for what the game shows on its own
+  // clock (the deal, the table laid out before the first start) and the
+  // robots' delays last 1/clockRate as long. The time-outs for a player
+  // who did not act stay real: the game's clock acts first anyway.
+  int32_t clockRate = 1;
   AiWeights weights;
 };
 
@@ -102,6 +108,8 @@ class MjTable {
   // A request of the player. True when the table answers it (out filled:
   // code, body, pushes); false for requests it leaves to other answers.
   bool OnRequest(const Request& r, int64_t nowMs, Answer* out, TableOutput* more);
+  // A wait of the game's clock, in real milliseconds.
+  int64_t GameMs(int64_t ms) const;
   // Runs what is due by now (robots' acts, the player's time-outs).
   void Tick(int64_t nowMs, TableOutput* out);
   // The table stood still for ms (its player was away): what was due
@@ -173,6 +181,8 @@ class MjTable {
   // The code a request not legal now is refused with.
   static int32_t RefusalCode(int32_t requestId);
   int64_t Grace() const;
+  // The delay before a robot acts, at the game's clock rate.
+  int64_t RobotDelay();
   // A pass or claim on the window whose close ended the round, or the
   // draw that such a close forestalled: sent before the player heard the
   // result, so not refused.

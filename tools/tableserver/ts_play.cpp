@@ -1,5 +1,6 @@
 #include "tools/tableserver/ts_play.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "tools/tableserver/ts_bodies.h"
@@ -9,8 +10,8 @@
 namespace tsv {
 namespace {
 
-// The table's clock looks this often for what is due.
-constexpr int kTickMs = 20;
+// The table's clock looks this often for what is due (of the game's clock).
+constexpr int64_t kTickMs = 20;
 // The enter request's user id, table and chair.
 constexpr size_t kEnterUserAt = 0, kEnterTableAt = 16, kEnterChairAt = 20;
 // The robots' user ids: this plus their chair, as the session's hall seats them.
@@ -25,7 +26,8 @@ int64_t NowMs() {
 
 }  // namespace
 
-PlayedTable::PlayedTable(TableConfig config) : table_(std::move(config)) {}
+PlayedTable::PlayedTable(TableConfig config)
+    : table_(std::move(config)), tickMs_(std::max<int64_t>(table_.GameMs(kTickMs), 1)) {}
 
 PlayedTable::~PlayedTable() { Stop(); }
 
@@ -190,7 +192,7 @@ void PlayedTable::EndCutLink() {
 
 void PlayedTable::Run() {
   while (!stopping_.load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(tickMs_));
     std::lock_guard<std::mutex> g(lock_);
     EndCutLink();
     // A table whose player is away (or back, but not yet told to go on)

@@ -90,6 +90,7 @@ class PlayedTable {
   mutable std::mutex lock_;
   mutable std::condition_variable changed_;
   MjTable table_;
+  int64_t tickMs_;  // how often the table's clock looks for what is due
   TableServer* server_ = nullptr;
   std::atomic<bool> stopping_{false};
   std::thread clock_;

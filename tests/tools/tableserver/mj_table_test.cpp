@@ -728,3 +728,50 @@ TEST(PlayedTable, TheRecordKeepsARobotsAddedGangWithItsPeng) {
 }
 
 }  // namespace
+
+namespace {
+
+// How long after the round start the first notice of that code came.
+int64_t FirstNoticeAfterStart(Driver& d, int32_t code) {
+  const int64_t start = d.Now();
+  for (int i = 0; i < 1000 && !d.Last(code); ++i) d.Run(kStepMs);
+  return d.Last(code) ? d.Now() - start : -1;
+}
+
+struct RateCase {
+  int32_t rate;
+  int64_t dealMs;  // the deal at that rate, in real time
+};
+
+// A game whose clock runs N times the real one deals in 1/N of the time and
+// the robots think N times as fast; the time-out of a player who does not
+// act stays real (one second of the clock and the grace after it).
+class FastGameClock : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(FastGameClock, TheDealAndTheRobotsKeepPaceAndThePlayersTimeOutStaysReal) {
+  const RateCase& c = GetParam();
+  constexpr int64_t kPlayerTimeOutMs = 1000 + 1200;
+  for (int32_t banker : {0, 1}) {
+    SCOPED_TRACE(banker == 1 ? "the player deals" : "a robot deals");
+    TableConfig config = Quick(3);
+    config.clockRate = c.rate;
+    config.firstBanker = banker;
+    Driver d(config);
+    d.Table().SeatPlayer(1, kUser);
+    ASSERT_EQ(d.Ready().code, 10);
+    if (banker == 1) {
+      const int64_t at = FirstNoticeAfterStart(d, 229165);
+      EXPECT_GE(at, c.dealMs + kPlayerTimeOutMs);
+      EXPECT_LE(at, c.dealMs + kPlayerTimeOutMs + kStepMs);
+    } else {
+      const int64_t at = FirstNoticeAfterStart(d, 222170);
+      EXPECT_GE(at, c.dealMs + 20 / c.rate);
+      EXPECT_LE(at, c.dealMs + 80 / c.rate + kStepMs);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FastGameClock,
+                         ::testing::Values(RateCase{1, 6000}, RateCase{8, 750}, RateCase{16, 375}));
+
+}  // namespace
