@@ -734,8 +734,7 @@ namespace {
 // How long after the round start the first notice of that code came.
 int64_t FirstNoticeAfterStart(Driver& d, int32_t code) {
   const int64_t start = d.Now();
-  for (int i = 0; i < 1000 && !d.Last(code); ++i) d.Run(kStepMs);
-  return d.Last(code) ? d.Now() - start : -1;
+  return RunUntilNotice(d, code) ? d.Now() - start : -1;
 }
 
 struct RateCase {
