@@ -387,7 +387,7 @@ void MjTable::RobotTurn(int32_t chair, int64_t now, TableOutput* out) {
     EndRound(chair, -1, s.drawn != kNoTile ? s.drawn : s.hand.back(), false, out);
     return;
   }
-  if (wall_.Left() > 0) {
+  if (wall_.TailHasTile()) {
     // A concealed gang, then a tile added to an exposed peng.
     const auto gangs = ConcealedGangs(s.hand);
     if (!gangs.empty()) {
@@ -452,7 +452,7 @@ void MjTable::OpenClaims(int32_t discarder, TileId tile, int64_t now, TableOutpu
     s.claimTiles.clear();
     s.flags = c == discarder ? 0
                              : DiscardClaimFlags(s.hand, static_cast<int>(s.melds.size()), tile, c == NextSeat(discarder),
-                                                 wall_.Left() > 0, wilds);
+                                                 wall_.TailHasTile(), wilds);
     s.decision = s.flags ? Decision::kUndecided : Decision::kPass;
     if (!s.flags || !IsRobot(c)) continue;
     s.decideAt = now + RobotDelay();
@@ -1042,7 +1042,7 @@ void MjTable::OnOwnGang(int32_t id, const std::vector<int32_t>& w, int64_t now, 
   const TileId tile = w[5];
   const std::vector<TileId> others = {w[6], w[7], w[8]};
   if (id == kReqGangConcealed) {
-    bool ok = wall_.Left() > 0 && InHand(player_, tile) && !IsFlower(tile);
+    bool ok = wall_.TailHasTile() && InHand(player_, tile) && !IsFlower(tile);
     for (TileId t : others) ok = ok && t != tile && InHand(player_, t) && MjSameCode(t, tile, kGameRuleWord);
     ok = ok && others[0] != others[1] && others[1] != others[2] && others[0] != others[2];
     if (!ok) {
@@ -1074,7 +1074,7 @@ void MjTable::OnOwnGang(int32_t id, const std::vector<int32_t>& w, int64_t now, 
     std::sort(named.begin(), named.end());
     if (of == named) peng = &m;
   }
-  if (!peng || !InHand(player_, tile) || wall_.Left() == 0) {
+  if (!peng || !InHand(player_, tile) || !wall_.TailHasTile()) {
     Refuse(name, "no exposed peng takes that tile", kCodeRefused, out);
     return;
   }

@@ -52,14 +52,14 @@ void Wall::Open() {
   wilds_ = Wilds{WildFor(Flipped()), kNoTile};
   head_ = break_;
   tailDrawn_ = 0;
-  left_ = kPlaces - 1;
+  left_ = kPlaces;
 }
 
 WallDraw Wall::DrawHead() {
   for (int32_t guard = 0; left_ > 0 && guard < kPlaces; ++guard) {
     const int32_t at = head_;
     head_ = (head_ + 1) % kPlaces;
-    if (taken_[static_cast<size_t>(at)] || at == flippedIndex_) continue;
+    if (taken_[static_cast<size_t>(at)]) continue;
     return Take(at);
   }
   return {};
@@ -75,7 +75,7 @@ WallDraw Wall::Take(int32_t at) {
 }
 
 WallDraw Wall::DrawTail() {
-  for (int32_t guard = 0; left_ > 0 && guard < 2 * kPlaces; ++guard) {
+  for (int32_t guard = 0; TailHasTile() && guard < 2 * kPlaces; ++guard) {
     int32_t skipped = 0;
     const int32_t at = MjTailWallIndex(break_, flippedIndex_, kPlaces, tailDrawn_, skipped);
     if (at < 0 || taken_[static_cast<size_t>(at)] || at == flippedIndex_) continue;

@@ -4,8 +4,10 @@
 // draw take the head, forwards from the break; replacement tiles (for
 // flowers and gangs) come from the tail, backwards from the break two by
 // two through the client's own tail rule, passing over the turned-up tile
-// whose next rank is the wild tile. The shuffle is seeded, or injected
-// whole by a test.
+// whose next rank is the wild tile. That tile stays in the wall until the
+// head comes to it: the head draws it as any other (a returning client
+// empties every place from the break to the head). The shuffle is seeded,
+// or injected whole by a test.
 #include <array>
 #include <cstdint>
 #include <random>
@@ -32,8 +34,11 @@ class Wall {
 
   WallDraw DrawHead();
   WallDraw DrawTail();
-  // Tiles still to draw (the turned-up tile stays in the wall).
+  // Tiles still to draw, the turned-up one among them until the head takes it.
   int32_t Left() const { return left_; }
+  // Whether the tail still gives a tile (it passes over the turned-up one):
+  // a replacement for a gang.
+  bool TailHasTile() const { return left_ > (taken_[static_cast<size_t>(flippedIndex_)] ? 0 : 1); }
 
   const std::array<int32_t, 4>& Dice() const { return dice_; }
   int32_t Break() const { return break_; }

@@ -170,26 +170,54 @@ TEST(TableWall, DrawsTheHeadFromTheBreakAndTheTailByTheClientsRule) {
   }
   for (int32_t at : expected) EXPECT_EQ(wall.DrawTail().index, at);
   EXPECT_EQ(wall.TailDraws(), drawn);
-  EXPECT_EQ(wall.Left(), Wall::kPlaces - 1 - 3 - 8);
+  EXPECT_EQ(wall.Left(), Wall::kPlaces - 3 - 8) << "the turned-up tile is still to draw";
 }
 
-TEST(TableWall, GivesEveryTileButTheTurnedUpOneOnceThenNothing) {
+// Every tile once, the turned-up one from the head alone: the tail passes
+// over it, and gives nothing once it is all that is left.
+TEST(TableWall, GivesEveryTileOnceTheTurnedUpOneOnlyAtTheHeadThenNothing) {
   std::mt19937_64 random(7);
   Wall wall;
   wall.Lay(random);
   std::set<int32_t> places, tiles;
-  for (int i = 0; i < 200; ++i) {
-    const WallDraw d = i % 3 ? wall.DrawHead() : wall.DrawTail();
-    if (d.tile == kNoTile) break;
-    EXPECT_NE(d.index, wall.FlippedIndex());
+  auto take = [&](const WallDraw& d) {
     EXPECT_TRUE(places.insert(d.index).second) << d.index;
     EXPECT_TRUE(tiles.insert(d.tile).second) << d.tile;
+  };
+  for (int i = 0; i < 200 && wall.TailHasTile(); ++i) {
+    const bool tail = i % 3 == 0;
+    const WallDraw d = tail ? wall.DrawTail() : wall.DrawHead();
+    ASSERT_NE(d.tile, kNoTile) << i;
+    if (tail) EXPECT_NE(d.index, wall.FlippedIndex());
+    take(d);
   }
-  EXPECT_EQ(places.size(), static_cast<size_t>(Wall::kPlaces - 1));
+  if (wall.Left() > 0) {
+    // The head had not come to the turned-up tile: the tail cannot give it.
+    EXPECT_EQ(wall.Left(), 1);
+    EXPECT_EQ(wall.DrawTail().tile, kNoTile);
+    const WallDraw last = wall.DrawHead();
+    EXPECT_EQ(last.index, wall.FlippedIndex());
+    take(last);
+  }
+  EXPECT_EQ(places.size(), static_cast<size_t>(Wall::kPlaces));
   EXPECT_EQ(wall.Left(), 0);
+  EXPECT_FALSE(wall.TailHasTile());
   EXPECT_EQ(wall.DrawHead().tile, kNoTile);
   EXPECT_EQ(wall.DrawTail().tile, kNoTile);
   EXPECT_FALSE(IsFlower(wall.Flipped()));
+}
+
+// The head that comes to the turned-up tile draws it, in its turn.
+TEST(TableWall, TheHeadDrawsTheTurnedUpTileWhenItComesToIt) {
+  Wall wall;
+  ASSERT_TRUE(wall.Lay(InOrder(), {3, 4, 2, 1}));
+  const int32_t before = (wall.FlippedIndex() - wall.Break() + Wall::kPlaces) % Wall::kPlaces;
+  for (int32_t i = 0; i < before; ++i) ASSERT_NE(wall.DrawHead().index, wall.FlippedIndex()) << i;
+  const WallDraw d = wall.DrawHead();
+  EXPECT_EQ(d.index, wall.FlippedIndex());
+  EXPECT_EQ(d.tile, wall.Flipped());
+  EXPECT_EQ(wall.Head(), (wall.FlippedIndex() + 1) % Wall::kPlaces);
+  EXPECT_TRUE(wall.TailHasTile()) << "the places behind the break are still there";
 }
 
 TEST(TableWall, RefusesAWallThatIsNotTheSet) {
