@@ -101,6 +101,66 @@ TEST(MemoryPoolTest, OddSizesAreRoundedForAlignmentAndResetStartsOver) {
   EXPECT_NE(pool.Alloc(0), nullptr);
 }
 
+// A pane that keeps a window of records, dropping the oldest for each new
+// one: once warm the pool stops growing, and no two live records overlap.
+TEST(MemoryPoolTest, AWindowOfRecordsIsServedFromFreedChunksWithoutGrowing) {
+  MemoryPool pool(40, 16);
+  std::vector<unsigned char*> window;
+  uint32_t tag = 0;
+  auto add = [&] {
+    auto* p = static_cast<unsigned char*>(pool.Alloc(40));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, static_cast<int>(++tag & 0xFF), 40);
+    window.push_back(p);
+  };
+  for (int i = 0; i < 300; ++i) add();
+  const uint32_t blocks = pool.GetBlockCount();
+  const uint32_t freeWhenFull = pool.GetFree();
+  for (int step = 0; step < 3000; ++step) {
+    pool.Free(window.front());
+    window.erase(window.begin());
+    add();
+  }
+  EXPECT_EQ(pool.GetBlockCount(), blocks);
+  EXPECT_EQ(pool.GetFree(), freeWhenFull);
+  // Each live record still holds the byte it was filled with.
+  for (size_t i = 0; i < window.size(); ++i) {
+    const auto expected = static_cast<unsigned char>((tag - window.size() + 1 + i) & 0xFF);
+    for (int b = 0; b < 40; ++b) ASSERT_EQ(window[i][b], expected) << "record " << i;
+  }
+}
+
+// Mixed sizes: a request that no free chunk of its size serves takes the
+// block's room, then a piece of a larger free chunk, before the pool grows.
+TEST(MemoryPoolTest, LargerFreeChunksAreSplitBeforeThePoolGrows) {
+  MemoryPool pool(16, 8);  // 8 × 24 = 192 data bytes
+  void* big = pool.Alloc(120);
+  void* small = pool.Alloc(16);
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  pool.Free(big);
+  // 192 - 128 - 24 = 40 bytes of room: one 16-byte record, then pieces of
+  // the freed 120 bytes (24 bytes each with its header) for four more.
+  std::set<void*> seen{small};
+  for (int i = 0; i < 5; ++i) {
+    auto* p = static_cast<unsigned char*>(pool.Alloc(16));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(seen.insert(p).second);
+    if (i > 0) {
+      EXPECT_GE(p, static_cast<unsigned char*>(big));
+      EXPECT_LT(p, static_cast<unsigned char*>(big) + 120);
+    }
+  }
+  EXPECT_EQ(pool.GetBlockCount(), 1u);
+  // A record larger than anything free grows the pool; the room the first
+  // block had left then serves a small one.
+  void* grown = pool.Alloc(400);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(pool.GetBlockCount(), 2u);
+  EXPECT_NE(pool.Alloc(8), nullptr);
+  EXPECT_EQ(pool.GetBlockCount(), 2u);
+}
+
 TEST(ByteBufferTest, GrowsSeeksAndChecksOffsets) {
   ByteBuffer b;
   EXPECT_EQ(b.GetCapacity(), 32);
