@@ -25,6 +25,9 @@ constexpr size_t kInflateWindow = 32768;
 // The output room zlib's fast decoding loop asks for (its longest match,
 // 258 bytes, and then some).
 constexpr size_t kInflateFastRoom = 512;
+// Messages shorter than this decode faster symbol by symbol than through
+// the set-up of zlib's fast loop, so they get no extra room.
+constexpr size_t kInflateFastFrom = 64;
 
 // Calls step (deflate or inflate) with fresh output windows appended to out
 // for as long as it fills them; check sees every result code and ends the
@@ -115,7 +118,9 @@ bool ZlibCompressor::Transform(const uint8_t* input, size_t length, PacketBuffer
   size_t before = out.Size();
   bool ok = false;
   if (flags & kStageEncode) ok = Compress(input, length, out);
-  else if (flags & kStageDecode) ok = Decompress(input, length, out, expectedLength);
+  // An input longer than any stage can hold is refused before inflating.
+  else if (flags & kStageDecode)
+    ok = length <= kMaxMessageBytes * 2 && Decompress(input, length, out, expectedLength);
   if (ok && out.Size() == before) ok = false;  // an empty output is a failure
   if (!ok) out.DropBack(out.Size() - before);
   return ok;
@@ -142,7 +147,7 @@ bool ZlibCompressor::Compress(const uint8_t* input, size_t length, PacketBuffer&
   return true;
 }
 
-inline bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out,
+bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, PacketBuffer& out,
                                 size_t expectedLength) {
   if (!inflateReady_) {
     if (inflateInit(&inflate_) != Z_OK) return false;
@@ -150,7 +155,6 @@ inline bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, Pack
   } else if (inflateReset(&inflate_) != Z_OK) {
     return false;
   }
-  if (length > kMaxMessageBytes * 2) return false;  // more than any stage can hold
   z_stream& z = inflate_;
   const size_t start = out.Size();
   // All the input in one call, into one window of the size the stage header
@@ -159,18 +163,19 @@ inline bool ZlibCompressor::Decompress(const uint8_t* input, size_t length, Pack
   // Deflate never expands more than about 1032 to 1: a header that
   // announces more than the input can give gets no larger window.
   // A small message still gets kInflateFastRoom: with less room to write
-  // in, zlib decodes symbol by symbol on its slow path.
+  // in, zlib decodes symbol by symbol on its slow path, which only the
+  // shortest messages are better off with.
   size_t window = expectedLength ? expectedLength + 1 : kInflateWindow;
   if (window > kMaxMessageBytes + 1) window = kMaxMessageBytes + 1;
   if (window > length * 1032 + 64) window = length * 1032 + 64;
-  if (window < kInflateFastRoom) window = kInflateFastRoom;
+  if (window < kInflateFastRoom && window > kInflateFastFrom) window = kInflateFastRoom;
   bool ended = false;
   z.next_in = const_cast<Bytef*>(input);
   z.avail_in = static_cast<uInt>(length);
   bool pumped = PumpWindows(z, inflate, kInflateWindow, out, [&](int rc) {
     if (rc == Z_STREAM_END) ended = true;
     else if (rc != Z_OK && rc != Z_BUF_ERROR) return false;  // corrupt data, dictionary...
-    return out.Size() - start <= kMaxMessageBytes;
+    return WithinLimit("decompressed", out.Size() - start);
   }, window);
   if (!pumped) return false;
   if (ended && z.avail_in != 0) return false;  // bytes after the end of the stream
@@ -191,14 +196,6 @@ AesEcbCipher::~AesEcbCipher() {
   OPENSSL_cleanse(decryptKey_, sizeof(decryptKey_));
 }
 
-inline bool AesEcbCipher::Key(const uint8_t* key, int keyBits, bool encrypt) {
-  if (!key || keyBits != 128) return false;
-  // The same key as the last message's: its schedule is ready.
-  if ((encrypt ? encryptKeyed_ : decryptKeyed_) && std::memcmp(encrypt ? encryptKey_ : decryptKey_, key, 16) == 0)
-    return true;
-  return Rekey(key, encrypt);
-}
-
 bool AesEcbCipher::Rekey(const uint8_t* key, bool encrypt) {
   EVP_CIPHER_CTX* ctx = encrypt ? encrypt_ : decrypt_;
   uint8_t* kept = encrypt ? encryptKey_ : decryptKey_;
@@ -211,19 +208,6 @@ bool AesEcbCipher::Rekey(const uint8_t* key, bool encrypt) {
   std::memcpy(kept, key, 16);
   keyed = true;
   return true;
-}
-
-// Runs `blocks` blocks: the full blocks of the input, then (when the input
-// ends inside the last block) that block zero-padded.
-inline bool AesEcbCipher::Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
-                              size_t blocks) {
-  if (length < blocks * 16) return RunPadded(ctx, input, length, output, blocks);
-  // Every block is there: one cipher call straight over the input.
-  int n = 0;
-  const int bytes = static_cast<int>(blocks * 16);
-  if (blocks == 0) return true;
-  return (ctx == decrypt_ ? EVP_DecryptUpdate(ctx, output, &n, input, bytes)
-                          : EVP_EncryptUpdate(ctx, output, &n, input, bytes)) == 1;
 }
 
 bool AesEcbCipher::RunPadded(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
@@ -258,11 +242,6 @@ bool AesEcbCipher::Transform(const uint8_t* key, int keyBits, const uint8_t* inp
   if (!output) return true;
   if (!Key(key, keyBits, encrypt)) return false;
   return Run(encrypt ? encrypt_ : decrypt_, input, length, output, m / 16);
-}
-
-bool AesEcbCipher::DecryptBlocks(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
-                                 uint8_t* output, size_t blocks) {
-  return Key(key, keyBits, false) && Run(decrypt_, input, length, output, blocks);
 }
 
 bool AesEcbCipher::Decrypt(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
@@ -323,22 +302,19 @@ bool MessageCodec::CompressStage(PacketBuffer& buffer, int direction) {
   if (direction != kDecode) return false;
   const uint8_t* p = buffer.Data();
   size_t n = buffer.Size();
-  if (!Inflate(p, n, scratch_)) return false;
+  if (!Inflate(p, n, scratch_, false)) return false;
   TakeStageOutput(buffer, scratch_, p);
   return true;
 }
 
-inline bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out) {
+inline bool MessageCodec::Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out, bool sizeChecked) {
   StageHeader h;
   if (!ReadStageHeader(p, n, h)) return false;
-  if (!WithinLimit(h.flags == kStageStored ? "stored" : "compressed", n)) return false;
+  if (!sizeChecked && !WithinLimit(h.flags == kStageStored ? "stored" : "compressed", n)) return false;
   if (h.flags == kStageStored) return true;
-  if (n != h.storedLength) return false;
+  if (n != h.storedLength || !(h.flags & kStageZlib)) return false;
   out.Clear();
-  if (!zlib_.Transform(p, n, out, StageKind(h.flags) | kStageDecode, h.inputLength)) {
-    (void)WithinLimit("decompressed", out.Size());
-    return false;
-  }
+  if (!zlib_.Decompress(p, n, out, h.inputLength) || out.Size() == 0) return false;
   p = out.Data();
   n = out.Size();
   return true;
@@ -457,7 +433,9 @@ bool MessageCodec::DecodeMessage(const uint8_t* data, size_t length, size_t maxP
     n = message_.Size();
   }
   if (!Decipher(p, n, scratch_)) return false;
-  if (!Inflate(p, n, p == scratch_.Data() ? message_ : scratch_)) return false;
+  // The cipher stage checked its bytes against the message limit, and what
+  // it leaves is never longer.
+  if (!Inflate(p, n, p == scratch_.Data() ? message_ : scratch_, true)) return false;
   if (n < kMessageHeadSize) return false;
   int32_t bodyLength = static_cast<int32_t>(GetLe32(p + 24));
   // A body longer than the bytes that came is as corrupt as a negative one.

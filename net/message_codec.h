@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "net/message_record.h"
@@ -60,10 +61,14 @@ class ZlibCompressor {
   // windows of 32 KiB). A wrong value changes the cost, never the outcome.
   bool Transform(const uint8_t* input, size_t length, PacketBuffer& out, uint32_t flags,
                  size_t expectedLength = 0);
+  // The decoding direction alone, for a caller that has checked the stage's
+  // kind and that its input is within kMaxMessageBytes. Appends to out; on
+  // failure out may hold part of the output. Output past kMaxMessageBytes is
+  // logged and refused. An empty output counts as a success here.
+  bool Decompress(const uint8_t* input, size_t length, PacketBuffer& out, size_t expectedLength);
 
  private:
   bool Compress(const uint8_t* input, size_t length, PacketBuffer& out);
-  bool Decompress(const uint8_t* input, size_t length, PacketBuffer& out, size_t expectedLength);
   z_stream deflate_{};
   z_stream inflate_{};
   bool deflateReady_ = false;
@@ -90,18 +95,34 @@ class AesEcbCipher {
   // Decrypts just enough blocks to give the first `wanted` (<= length) bytes.
   bool Decrypt(const uint8_t* key, int keyBits, const uint8_t* input, size_t length,
                uint8_t* output, size_t wanted);
-  // Decrypts the first `blocks` whole blocks of the input (blocks * 16 <=
-  // length) into output, which has room for them.
+  // Decrypts the first `blocks` blocks of the input into output, which has
+  // room for them; a block the input ends inside is zero-padded.
   bool DecryptBlocks(const uint8_t* key, int keyBits, const uint8_t* input, size_t length, uint8_t* output,
-                     size_t blocks);
+                     size_t blocks) {
+    return Key(key, keyBits, false) && Run(decrypt_, input, length, output, blocks);
+  }
 
  private:
   // Readies the schedule of key for one direction; the same key as last
   // time costs one comparison.
-  bool Key(const uint8_t* key, int keyBits, bool encrypt);
+  bool Key(const uint8_t* key, int keyBits, bool encrypt) {
+    if (!key || keyBits != 128) return false;
+    if ((encrypt ? encryptKeyed_ : decryptKeyed_) && std::memcmp(encrypt ? encryptKey_ : decryptKey_, key, 16) == 0)
+      return true;
+    return Rekey(key, encrypt);
+  }
   bool Rekey(const uint8_t* key, bool encrypt);
-  bool Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
-           size_t blocks);
+  // Runs `blocks` blocks: the full blocks of the input, then (when the input
+  // ends inside the last block) that block zero-padded.
+  bool Run(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output, size_t blocks) {
+    if (length < blocks * 16) return RunPadded(ctx, input, length, output, blocks);
+    // Every block is there: one cipher call straight over the input.
+    int n = 0;
+    const int bytes = static_cast<int>(blocks * 16);
+    if (blocks == 0) return true;
+    return (ctx == decrypt_ ? EVP_DecryptUpdate(ctx, output, &n, input, bytes)
+                            : EVP_EncryptUpdate(ctx, output, &n, input, bytes)) == 1;
+  }
   // Run when the input ends before the last block: the missing bytes are zeros.
   bool RunPadded(EVP_CIPHER_CTX* ctx, const uint8_t* input, size_t length, uint8_t* output,
                  size_t blocks);
@@ -147,7 +168,8 @@ class MessageCodec {
   // n) on its output, in place for a stored stage, else in out (which must
   // not hold the input).
   bool Decipher(const uint8_t*& p, size_t& n, PacketBuffer& out);
-  bool Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out);
+  // sizeChecked: the caller knows that n is within kMaxMessageBytes.
+  bool Inflate(const uint8_t*& p, size_t& n, PacketBuffer& out, bool sizeChecked);
 
   // The message being coded and each stage's output; they trade places
   // after every stage and keep their storage between messages.

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "engine/core/drop_log.h"
 #include "engine/core/engine_log.h"
 #include "net/message_codec.h"
 #include "net/transport_log.h"
@@ -351,12 +352,29 @@ TEST(MessageCodec, EveryStageAboveTheMessageLimitIsRefusedWithALogLine) {
   MessageRecord r;
   ASSERT_TRUE(Decodes(codec, Assembled(stored(kMaxMessageBytes - 20)), &r));
   EXPECT_EQ(r.body.size(), kMaxMessageBytes - 48);
-  // One byte more.
+  // One byte more. (Each refusal below is the first of its code since the
+  // drop log forgot the earlier ones, so none is folded.)
+  FlushDropLog();
   EXPECT_FALSE(Decodes(codec, Assembled(stored(kMaxMessageBytes - 19))));
+  // A few kilobytes that inflate past the limit: refused at the first
+  // window that passes it.
+  std::vector<uint8_t> zeros(5u << 20, 0), z(compressBound(zeros.size()));
+  uLongf zn = z.size();
+  compress(z.data(), &zn, zeros.data(), zeros.size());
+  std::vector<uint8_t> inflating(40, 0);
+  Put32(inflating, 4, static_cast<uint32_t>(zn + 20));
+  Put32(inflating, 16, static_cast<uint32_t>(zn + 20));
+  Put32(inflating, 20, kStageZlib);
+  Put32(inflating, 24, static_cast<uint32_t>(zeros.size()));
+  Put32(inflating, 36, static_cast<uint32_t>(zn));
+  inflating.insert(inflating.end(), z.begin(), z.begin() + zn);
+  MessageCodec zipOnly(kKey.data(), 128, 0, kStageZlib);
+  FlushDropLog();
+  EXPECT_FALSE(Decodes(zipOnly, Assembled(inflating)));
   const std::string log = testenv::ReadFile(DailyLogPath());
-  EXPECT_NE(log.find("a stored stage of 4194305 bytes passes the 4194304-byte message limit; dropped"),
-            std::string::npos)
-      << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  for (const char* line : {"a stored stage of 4194305 bytes passes the 4194304-byte message limit; dropped",
+                           "a decompressed stage of 4194305 bytes passes the 4194304-byte message limit; dropped"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
 }
 
 // The compression stage's input length only sizes the inflate window: a
