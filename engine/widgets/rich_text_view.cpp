@@ -1000,7 +1000,8 @@ void RichTextView::FreeNode(TextNode* node) {
     placed_.erase(std::remove(placed_.begin(), placed_.end(), id), placed_.end());
     if (GameObject* obj = FindObject(id)) DestroyObject(obj, 1);
   }
-  if (auto it = links_.find(node); it != links_.end()) {
+  // Only a link's first node is in the link map (and carries the mark).
+  if (auto it = node->flags & TN_LINK_FIRST ? links_.find(node) : links_.end(); it != links_.end()) {
     if (hoveredLinkId_ == it->second) hoveredLinkId_ = 0;
     if (GameObject* link = FindObject(it->second)) DestroyObject(link, 1);
     links_.erase(it);
