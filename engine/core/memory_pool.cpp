@@ -110,8 +110,12 @@ void* MemoryPool::Carve(Block* b, uint32_t n) {
   Chunk* c = b->At(b->top);
   b->top += n + kChunkHeader;
   c->size = n;
+  return Hand(c);
+}
+
+void* MemoryPool::Hand(Chunk* c) {
   c->state = kInUse;
-  Add(free_, -static_cast<int64_t>(n));
+  Add(free_, -static_cast<int64_t>(c->size));
   return &c->nextFree;
 }
 
@@ -128,9 +132,7 @@ void* MemoryPool::TakeFree(Chunk*& list, uint32_t n) {
     }
     // A few bytes too many stay with the chunk unused, as when it is carved.
     c->size = n;
-    c->state = kInUse;
-    Add(free_, -static_cast<int64_t>(n));
-    return &c->nextFree;
+    return Hand(c);
   }
   return nullptr;
 }
@@ -146,7 +148,16 @@ void* MemoryPool::Alloc(uint32_t n) {
   if (n == 0) n = kSmallestRecord;
   if (n > 0x7FFFFFF0u) return nullptr;
   n = (n + 7u) & ~7u;
-  if (void* p = TakeFree(ListOf(n), n)) return p;
+  if (n <= kLargestBinned) {
+    // The chunk of this size given back last.
+    if (Chunk*& bin = bins_[n / 8 - 1]) {
+      Chunk* c = bin;
+      bin = c->nextFree;
+      return Hand(c);
+    }
+  } else if (void* p = TakeFree(large_, n)) {
+    return p;
+  }
   // Carving goes through the blocks in order; a block left behind gives the
   // room it has left to the free lists.
   while (firstRoomy_ < blocks_.size()) {

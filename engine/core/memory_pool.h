@@ -57,6 +57,8 @@ class MemoryPool {
 
   Block* AddBlock(uint32_t dataSize);
   void* Carve(Block* b, uint32_t n);
+  // Marks c handed out and returns its record.
+  void* Hand(Chunk* c);
   void* TakeFree(Chunk*& list, uint32_t n);
   void* SplitLarger(uint32_t n);
   void PushFree(Chunk* c);
