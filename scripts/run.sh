@@ -16,7 +16,10 @@
 # --autoplay sets the game's test switch [AI] nextReady (each round starts
 # by itself after the result, and auto-play comes on and off) and asks the
 # server for short waits and to start the first round once the player has
-# entered; --rounds N ends the session after N rounds. Every
+# entered; --rounds N ends the session after N rounds. Each seat then
+# starts with 10,000,000 silver where a played session gives 10,000, so that
+# a long run never leaves the player short of the room's stake (the game
+# would stop at the safe box's take board and wait for the player). Every
 # other option goes to the test hall (for example --timeout 60, --user 1002,
 # --players 1002:1, --match).
 #
@@ -78,17 +81,19 @@ while [ $# -gt 0 ]; do
 done
 # The hall seats the three robots at the other chairs, and every seat
 # carries the silver the played table starts with, unless told otherwise.
+seat_silver=10000
+if [ "$autoplay" = 1 ]; then seat_silver=10000000; fi
 if [ "$named_players" = 0 ]; then
   winds=(东风 南风 西风 北风)
   robots=""
   for chair in 0 1 2 3; do
     if [ "$chair" != "$own_chair" ]; then
-      robots+="${robots:+,}$((1002 + chair)):$chair:${winds[$chair]}:10000"
+      robots+="${robots:+,}$((1002 + chair)):$chair:${winds[$chair]}:$seat_silver"
     fi
   done
   hall_options+=(--players "$robots")
 fi
-if [ "$own_silver" = 0 ]; then hall_options+=(--silver 10000); fi
+if [ "$own_silver" = 0 ]; then hall_options+=(--silver "$seat_silver"); fi
 if [ "$build" = 1 ]; then
   "$root/scripts/deps.sh"
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -137,7 +142,7 @@ trap stop_session EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-server_options=(--key-file "$key" --port 0 --play --replays "$session/replays")
+server_options=(--key-file "$key" --port 0 --play --replays "$session/replays" --start-silver "$seat_silver")
 if [ "$match" = 1 ]; then server_options+=(--match); fi
 if [ "$autoplay" = 1 ]; then server_options+=(--quick --start-first); fi
 if [ -n "$rounds" ]; then server_options+=(--rounds "$rounds"); fi

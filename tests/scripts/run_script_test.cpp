@@ -257,7 +257,8 @@ TEST_F(RunScript, AutoplayAndRoundsReachTheSessionsIniAndThePlayedTable) {
   ASSERT_NO_FATAL_FAILURE(Run({"--autoplay", "--rounds", "7", "--timeout", "1"}));
   EXPECT_EQ(WaitExit(30000), 1) << Output();
   const std::string args = testenv::ReadFile(fake + "/server.args");
-  for (const char* option : {"--play", "--quick", "--start-first", "--rounds 7", "--replays "})
+  // An unattended run's seats never run short of the stake.
+  for (const char* option : {"--play", "--quick", "--start-first", "--rounds 7", "--replays ", "--start-silver 10000000"})
     EXPECT_NE(args.find(option), std::string::npos) << option << " in " << args;
   EXPECT_NE(args.find(fake + "/session/replays"), std::string::npos) << args;
   plat::IniFile ini;
@@ -316,6 +317,9 @@ TEST_F(RunScript, TheClockRateReachesTheGameThroughTheHallAndTheServer) {
     EXPECT_EQ(args.find(std::string("--clock-rate ") + (c.rate ? c.rate : "")) != std::string::npos, c.toServer)
         << args;
     EXPECT_EQ(args.find("--clock-rate") != std::string::npos, c.toServer) << args;
+    const size_t silver = args.find("--start-silver ");
+    ASSERT_NE(silver, std::string::npos) << args;
+    EXPECT_EQ(std::strtol(args.c_str() + silver + 15, nullptr, 10), 10000) << "a played session's silver: " << args;
   }
 }
 

@@ -1,5 +1,6 @@
 // tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND] [--replays DIR]
-//             [--play [--seed S] [--rounds N] [--quick] [--start-first] [--clock-rate N]] [SCRIPT]
+//             [--play [--seed S] [--rounds N] [--quick] [--start-first] [--clock-rate N]
+//                     [--start-silver N]] [SCRIPT]
 // Serves the game channel on 127.0.0.1:N (0: a free port, which the first
 // line it prints names) with the game key row of the packet key table, answering from the script file (see LoadScript), until
 // it is interrupted. --defaults first sets the start-up and enter answers,
@@ -13,7 +14,8 @@
 // rounds (status 1 when it refused a request), --quick shortens its waits,
 // --start-first starts the first round once the player has entered, as if
 // the player had pressed start, --clock-rate N keeps pace with a game whose
-// clock runs N times the real one (1 to 16).
+// clock runs N times the real one (1 to 16), --start-silver N gives each
+// seat N silver before the first round (10,000 unless given).
 // Every request and every problem is printed; a played table ends with its
 // line of rounds, turns and refusals.
 #include <chrono>
@@ -51,7 +53,7 @@ int Usage(const char* why) {
   std::fprintf(stderr,
                "tableserver: %s\nusage: tableserver --key-file PATH --port N [--defaults] [--mahjong] [--match] [--round ROUND]\n"
                "                   [--replays DIR] [--play [--seed S] [--rounds N] [--quick] [--start-first]\n"
-               "                   [--clock-rate N]] [SCRIPT]\n",
+               "                   [--clock-rate N] [--start-silver N]] [SCRIPT]\n",
                why);
   return 2;
 }
@@ -65,10 +67,11 @@ int main(int argc, char** argv) {
   uint64_t seed = 0;
   long rounds = 0;
   long clockRate = 0;
+  long startSilver = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if ((a == "--key-file" || a == "--port" || a == "--round" || a == "--replays" || a == "--seed" ||
-         a == "--rounds" || a == "--clock-rate") && i + 1 >= argc)
+         a == "--rounds" || a == "--clock-rate" || a == "--start-silver") && i + 1 >= argc)
       return Usage("missing value");
     if (a == "--play") {
       play = true;
@@ -91,6 +94,12 @@ int main(int argc, char** argv) {
       clockRate = std::strtol(argv[++i], &end, 10);
       if (!end || *end || clockRate < 1 || clockRate > plat::kMostClockRate)
         return Usage("--clock-rate must be 1 to 16");
+    } else if (a == "--start-silver") {
+      char* end = nullptr;
+      errno = 0;
+      startSilver = std::strtol(argv[++i], &end, 10);
+      if (errno || !end || *end || startSilver < 1 || startSilver > 100000000)
+        return Usage("--start-silver must be 1 to 100000000");
     } else if (a == "--defaults") {
       defaults = true;
     } else if (a == "--mahjong") {
@@ -115,8 +124,8 @@ int main(int argc, char** argv) {
   }
   if (keyFile.empty()) return Usage("--key-file is required");
   if (port < 0) return Usage("--port is required");
-  if (!play && (seeded || rounds || quick || startFirst || clockRate))
-    return Usage("--seed, --rounds, --quick, --start-first and --clock-rate need --play");
+  if (!play && (seeded || rounds || quick || startFirst || clockRate || startSilver))
+    return Usage("--seed, --rounds, --quick, --start-first, --clock-rate and --start-silver need --play");
   if (play && !roundFile.empty()) return Usage("--play and --round exclude each other");
   tsv::Bytes table;
   std::string why;
@@ -173,6 +182,7 @@ int main(int argc, char** argv) {
     config.drawAtOnce = quick;
     config.startFirst = startFirst;
     if (clockRate) config.clockRate = static_cast<int32_t>(clockRate);
+    if (startSilver) config.startSilver = static_cast<int32_t>(startSilver);
     played = std::make_unique<tsv::PlayedTable>(config);
     played->Install(server);
   }

@@ -407,7 +407,7 @@ TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
   chmod(keys.c_str(), 0600);
   {
     testenv::TableServerProcess server(
-        TABLESERVER_PATH, {"--key-file", keys, "--port", "0", "--play", "--quick", "--seed", "77"},
+        TABLESERVER_PATH, {"--key-file", keys, "--port", "0", "--play", "--quick", "--seed", "77", "--start-silver", "250000"},
         dir + "/tableserver.out");
     ASSERT_NE(server.Port(), 0) << server.Output();
     RawClient c(server.Port());
@@ -421,7 +421,7 @@ TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
     ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
     EXPECT_EQ(r.Id(), 210200);
     // The seats it names: +8 the count, +60 the entries of 136 bytes (+0
-    // the user id, +16 the chair, +36 the nickname).
+    // the user id, +16 the chair, +36 the nickname, +84 the silver).
     const char* const names[4] = {"东风", "player1001", "西风", "北风"};
     const uint32_t users[4] = {1002, 1001, 1004, 1005};
     ASSERT_EQ(r.body.size(), 60u + 4 * 136);
@@ -431,6 +431,7 @@ TEST(TableServerCommand, PlaysATableAndEndsWithItsLine) {
       EXPECT_EQ(WordAt(r.body, at), users[i]) << i;
       EXPECT_EQ(WordAt(r.body, at + 16), i);
       EXPECT_EQ(std::string(r.body.c_str() + at + 36), plat::Utf8ToGbk(names[i])) << i;
+      EXPECT_EQ(WordAt(r.body, at + 84), 250000u) << i;
     }
     for (int robot = 0; robot < 3; ++robot) {
       ASSERT_TRUE(c.DecodeFrame(c.ReadFrame(kEventMs), &r));
