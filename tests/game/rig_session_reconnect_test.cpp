@@ -23,10 +23,19 @@
 // announced and granted at once, the round's end with the hands): a cut
 // asked for between them comes after the step.
 //
+// The table hands a relay back to every seat, the one that sent it too: the
+// restored program's own 19840325 comes back to it as a notification, which
+// is none of the round's. Its boundary is not cut at when every boundary is,
+// and the round's notifications are numbered without these.
+//
 // CI cuts at a sample of boundaries spread over the round, among them a
 // discard that offers the own seat a claim and a robot's gang with its
-// replacement draw; VONU_RECONNECT_EVERY=1 cuts at every boundary of the
-// round and prints its figures.
+// replacement draw. VONU_RECONNECT_EVERY=1 cuts at every boundary of the
+// round (of the seed VONU_RECONNECT_SEED, if set) and goes on past a
+// restore that differs. Either way the run prints its figures: one line for
+// the run (the boundaries tried, equal and left out, and why, and the time
+// taken), and one for each boundary whose restore differs (the
+// notification and what differs).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +68,8 @@ constexpr uint64_t kSeed = 5;
 constexpr uint32_t kRealMs = 120000;
 // A discard notice: +24 the claim flags of chair 0, then of each chair.
 constexpr int32_t kDiscardNotice = 222170;
+// A seat's relay, handed back to the table.
+constexpr int32_t kRelayNotice = 229500;
 constexpr size_t kDiscardFlagsAt = 24;
 // A dealt hand (the banker's holds one more); the program time from the
 // last dealt tile to the first turn's clock.
@@ -89,6 +100,8 @@ bool IsARobotsGang(const tsv::Notice& n) {
   return std::find(std::begin(kGangNotices), std::end(kGangNotices), n.code) != std::end(kGangNotices) &&
          n.body.size() >= kGangChairAt + 4 && static_cast<int32_t>(tsv::WordAt(n.body, kGangChairAt)) != kOwnChair;
 }
+
+bool OfTheRound(const tsv::Notice& n) { return n.code != kRelayNotice; }
 
 // Where CI cuts: from the notification `from` of the round on, the first
 // one the mark takes (none: that one).
@@ -150,14 +163,43 @@ void AutoPlayOn(AppRig& rig, tsv::PlayedTable& played) {
   rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0 || played.Away(); }, 10000);
 }
 
+// The figures of a run, printed when it ends, however it ends.
+struct Figures {
+  bool every = false;
+  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+  const tsv::PlayedTable* played = nullptr;
+  uint64_t seed = 0;
+  int tried = 0, equal = 0;
+  long insideAStep = 0;  // boundaries inside a step of the table: cut after it
+  long atTheEnd = 0;     // in the round's last step: the round is over
+  long relays = 0;       // the restored programs' own relays handed back
+  ~Figures() {
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+    std::string leftOut;
+    if (every)
+      leftOut = "; left out: " + std::to_string(insideAStep) + " inside a step of the table (cut after it), " +
+                std::to_string(atTheEnd) + " in the round's last step (the round is over)";
+    std::printf(
+        "reconnect: %s, seed %llu: %ld notifications of the round, %d boundaries tried, %d equal, %d unequal%s; %ld "
+        "relays of the restored programs' own, none of the round's; %lld s; %s\n",
+        every ? "every boundary" : "sample", static_cast<unsigned long long>(seed), played->NoticesSent() - relays,
+        tried, equal, tried - equal, leftOut.c_str(), relays, static_cast<long long>(took.count()),
+        played->Summary().c_str());
+  }
+};
+
 TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw) {
   const bool every = std::getenv("VONU_RECONNECT_EVERY") != nullptr;
-  const auto began = std::chrono::steady_clock::now();
+  const char* seed = every ? std::getenv("VONU_RECONNECT_SEED") : nullptr;
   tsv::TableConfig config;
-  config.seed = kSeed;
+  config.seed = seed ? std::strtoull(seed, nullptr, 10) : kSeed;
   config.quick = true;
   tsv::PlayedTable played(config);
   played.SetPlayerName(apprig::Gbk("南风"));
+  Figures figures;
+  figures.every = every;
+  figures.played = &played;
+  figures.seed = config.seed;
   RigOptions o = FourSeats();
   bool first = true;
   o.onServer = [&](tsv::TableServer& server) {
@@ -166,16 +208,15 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     else
       played.Attach(server);
   };
-  int cuts = 0, equal = 0;
-  long skipped = 0;  // boundaries inside a step of the table, cut after it
   Shown before;
-  long cutAt = 0;
+  long cutAt = 0;       // the cut's notification, of those sent
+  int32_t cutCode = 0;  // and its code
   const char* what = "";
   for (size_t next = 0;; ++next) {
     // The next cut, asked for before the table goes on.
     const long sent = played.NoticesSent();
     if (every) {
-      played.CutAfter(first ? 1 : sent + 1);
+      played.CutAfter(first ? 1 : sent + 1, OfTheRound);
     } else if (next < Sampled().size()) {
       played.CutAfter(std::max(Sampled()[next].from, first ? 1 : sent + 1), Sampled()[next].mark);
     }
@@ -188,11 +229,18 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     ASSERT_NO_FATAL_FAILURE(rig->Start());
     MjGame& table = *rig->Table();
     // The program's deliveries before the round (the first program: the
-    // robots' ready notices), and the table after its last notification.
+    // robots' ready notices), its own relays handed back, and the table
+    // after its last notification.
     long beforeRound = first ? -1 : 0;
+    long relaysHere = 0;
+    int32_t lastCode = 0;
     Shown last;
     rig->Window()->SetDeliveryWatch([&](int32_t code, const uint8_t*, size_t) {
       if (code == tsv::kNoteRoundStart && beforeRound < 0) beforeRound = rig->Window()->DeliveredCount() - 1;
+      if (code == kRelayNotice)
+        ++relaysHere;
+      else
+        lastCode = code;
       last = Look(table);
     });
     if (first) {
@@ -206,10 +254,22 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       const Shown after = Look(table);
       SCOPED_TRACE(std::string("cut after notification ") + std::to_string(cutAt) + " (" + what + ")");
       EXPECT_EQ(after.table, before.table);
-      if (before.pointer == kMjOwnTurnPosition) EXPECT_NEAR(after.clock, before.clock, 1);
-      ++cuts;
-      if (after.table == before.table) ++equal;
-      if (::testing::Test::HasFailure()) break;
+      const bool clockKept = before.pointer != kMjOwnTurnPosition || std::abs(after.clock - before.clock) <= 1;
+      if (before.pointer == kMjOwnTurnPosition) {
+        EXPECT_NEAR(after.clock, before.clock, 1);
+      }
+      ++figures.tried;
+      if (after.table == before.table && clockKept) {
+        ++figures.equal;
+      } else {
+        std::string differs = tablehash::Differences(before.table, after.table, "cut", "restored");
+        if (!clockKept)
+          differs += (differs.empty() ? "" : "; ") + std::string("clock: cut ") + std::to_string(before.clock) +
+                     ", restored " + std::to_string(after.clock);
+        std::printf("reconnect: unequal after notification %ld of the round (%d): %s\n", cutAt - figures.relays,
+                    cutCode, differs.c_str());
+      }
+      if (!every && ::testing::Test::HasFailure()) break;
       // A relay of its own may come back before the table goes on: it
       // changes nothing on the table.
       last = after;
@@ -223,6 +283,8 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     if (played.Rounds() > 0) {
       // A sampled cut the round did not reach is a sample lost.
       if (!every && next < Sampled().size()) ADD_FAILURE() << "the round ended before " << Sampled()[next].what;
+      figures.relays += relaysHere;
+      if (every) figures.atTheEnd = played.NoticesSent() - sent - relaysHere;
       break;
     }
     // The program reads all the table sent, then the link's end.
@@ -238,7 +300,9 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     }
     const long asked = every ? sent + 1 : std::max(next < Sampled().size() ? Sampled()[next].from : 0, sent + 1);
     cutAt = played.NoticesSent();
-    if (every) skipped += cutAt - asked;
+    cutCode = lastCode;
+    figures.relays += relaysHere;
+    if (every) figures.insideAStep += cutAt - asked - relaysHere;
     what = every ? "every boundary" : Sampled()[next].what;
     // Its deliveries: the notifications and the link's end.
     const long seenHere = rig->Window()->DeliveredCount() - 1 - beforeRound;
@@ -247,10 +311,7 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     rig->Window()->SetDeliveryWatch(nullptr);
   }
   for (const std::string& why : played.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
-  const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began).count();
-  std::printf("reconnect: %d cuts, %d equal, %ld boundaries inside a step of the table, %ld notifications, %lld s; %s\n",
-              cuts, equal, skipped, played.NoticesSent(), static_cast<long long>(took), played.Summary().c_str());
-  EXPECT_GE(cuts, every ? 1 : static_cast<int>(Sampled().size()));
+  EXPECT_GE(figures.tried, every ? 1 : static_cast<int>(Sampled().size()));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tests/support/table_hash.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/mj_game.h"
 #include "game/result_board.h"
@@ -99,6 +103,70 @@ std::string TableText(MjGame& table, const Options& o) {
   Add(out, "pointer", table.TableClock().GetTurnPointer());
   Add(out, "phase", table.GetPhase());
   out += '\n';
+  return out;
+}
+
+namespace {
+
+// The parts of a text between the separators (empty parts kept).
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> out;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    out.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return out;
+    at = end + 1;
+  }
+}
+
+// The words of a line, sorted (a multiset).
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  for (std::string& w : Split(line, ' '))
+    if (!w.empty()) out.push_back(std::move(w));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  if (words.empty()) return " nothing";
+  std::string out;
+  for (const std::string& w : words) out += " " + w;
+  return out;
+}
+
+// What line i of a table text is about: its words up to the first tile or
+// value ("view 2 row", "wall", "claims"); a view's further lines
+// ("  discards") name their view too.
+std::string LineLabel(const std::vector<std::string>& lines, size_t i) {
+  std::string label;
+  for (const std::string& w : Split(lines[i], ' ')) {
+    if (w.find_first_of(":=[") != std::string::npos) break;
+    if (!w.empty()) label += (label.empty() ? "" : " ") + w;
+  }
+  if (lines[i].empty() || lines[i][0] != ' ') return label;
+  for (size_t j = i; j-- > 0;)
+    if (lines[j].rfind("view ", 0) == 0) return lines[j].substr(0, lines[j].find(' ', 5)) + " " + label;
+  return label;
+}
+
+}  // namespace
+
+std::string Differences(const std::string& first, const std::string& second, const std::string& firstName,
+                        const std::string& secondName) {
+  const std::vector<std::string> a = Split(first, '\n'), b = Split(second, '\n');
+  std::string out;
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const std::string x = i < a.size() ? a[i] : "", y = i < b.size() ? b[i] : "";
+    if (x == y) continue;
+    const std::vector<std::string> wx = Words(x), wy = Words(y);
+    std::vector<std::string> onlyFirst, onlySecond;
+    std::set_difference(wx.begin(), wx.end(), wy.begin(), wy.end(), std::back_inserter(onlyFirst));
+    std::set_difference(wy.begin(), wy.end(), wx.begin(), wx.end(), std::back_inserter(onlySecond));
+    if (!out.empty()) out += "; ";
+    out += LineLabel(i < a.size() ? a : b, i) + ": " + firstName + Joined(onlyFirst) + ", " + secondName +
+           Joined(onlySecond);
+  }
   return out;
 }
 

@@ -34,6 +34,12 @@ struct Options {
 
 std::string TableText(MjGame& table, const Options& options = {});
 uint64_t TableHash(MjGame& table, const Options& options = {});
+// Where two table texts differ: for each line that differs, what it is
+// about ("view 2 row", "view 0 discards", "claims") and the words each text
+// has there that the other lacks, as "view 2 row: cut 3:? 4:?, restored
+// [28.0 10.0 19.0 1.0]" with the names given; empty when they are equal.
+std::string Differences(const std::string& first, const std::string& second, const std::string& firstName,
+                        const std::string& secondName);
 // FNV-1a of the text.
 uint64_t HashText(const std::string& text);
 
