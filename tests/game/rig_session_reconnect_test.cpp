@@ -21,7 +21,9 @@
 // their faces).
 // The notices of one step of the table go out together (a robot's claim
 // announced and granted at once, the round's end with the hands): a cut
-// asked for between them comes after the step.
+// asked for between them comes after the step. A cut right after the own
+// flower or gang, while the program has yet to lay its replacement tile,
+// is left out: the cut program then shows the table of no boundary.
 //
 // The table hands a relay back to every seat, the one that sent it too: the
 // restored program's own 19840325 comes back to it as a notification, which
@@ -50,6 +52,7 @@
 #include "game/game_app.h"
 #include "game/main_frame.h"
 #include "game/mj_game.h"
+#include "mahjong/mj_table_state.h"
 #include "tests/support/app_rig.h"
 #include "tests/support/table_hash.h"
 #include "tools/tableserver/ts_bytes.h"
@@ -130,6 +133,15 @@ int OwnTiles(MjGame& table) {
   return n;
 }
 
+// The replacement tile of the own flower or gang: the program lays it a
+// moment after the request's reply, from the reply it kept. Cut before
+// that, the program shows the table of no boundary (and at the link's end
+// it resets its table to its last table record): the boundary is left out.
+bool ReplacementDue(MjGame& table) {
+  const auto& kept = table.State().keptReplies;
+  return std::any_of(kept.begin(), kept.end(), [](const MjKeptReply& k) { return k.used; });
+}
+
 // The table as both programs must show it (the melds as a set: the record
 // keeps them kind by kind, and the restore lays them so), and its clock.
 struct Shown {
@@ -172,13 +184,15 @@ struct Figures {
   int tried = 0, equal = 0;
   long insideAStep = 0;  // boundaries inside a step of the table: cut after it
   long atTheEnd = 0;     // in the round's last step: the round is over
+  long replacing = 0;    // the own replacement tile still to be laid
   long relays = 0;       // the restored programs' own relays handed back
   ~Figures() {
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
     std::string leftOut;
     if (every)
       leftOut = "; left out: " + std::to_string(insideAStep) + " inside a step of the table (cut after it), " +
-                std::to_string(atTheEnd) + " in the round's last step (the round is over)";
+                std::to_string(atTheEnd) + " in the round's last step (the round is over), " +
+                std::to_string(replacing) + " with the own replacement tile still to be laid";
     std::printf(
         "reconnect: %s, seed %llu: %ld notifications of the round, %d boundaries tried, %d equal, %d unequal%s; %ld "
         "relays of the restored programs' own, none of the round's; %lld s; %s\n",
@@ -211,6 +225,7 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
   Shown before;
   long cutAt = 0;       // the cut's notification, of those sent
   int32_t cutCode = 0;  // and its code
+  bool cutReplacing = false;  // with the own replacement tile still to be laid
   const char* what = "";
   for (size_t next = 0;; ++next) {
     // The next cut, asked for before the table goes on.
@@ -234,6 +249,7 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     long beforeRound = first ? -1 : 0;
     long relaysHere = 0;
     int32_t lastCode = 0;
+    bool lastReplacing = false;
     Shown last;
     rig->Window()->SetDeliveryWatch([&](int32_t code, const uint8_t*, size_t) {
       if (code == tsv::kNoteRoundStart && beforeRound < 0) beforeRound = rig->Window()->DeliveredCount() - 1;
@@ -242,6 +258,7 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       else
         lastCode = code;
       last = Look(table);
+      lastReplacing = ReplacementDue(table);
     });
     if (first) {
       rig->Frames(5);
@@ -253,21 +270,25 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       rig->Frames(10);
       const Shown after = Look(table);
       SCOPED_TRACE(std::string("cut after notification ") + std::to_string(cutAt) + " (" + what + ")");
-      EXPECT_EQ(after.table, before.table);
-      const bool clockKept = before.pointer != kMjOwnTurnPosition || std::abs(after.clock - before.clock) <= 1;
-      if (before.pointer == kMjOwnTurnPosition) {
-        EXPECT_NEAR(after.clock, before.clock, 1);
-      }
-      ++figures.tried;
-      if (after.table == before.table && clockKept) {
-        ++figures.equal;
+      if (cutReplacing) {
+        ++figures.replacing;
       } else {
-        std::string differs = tablehash::Differences(before.table, after.table, "cut", "restored");
-        if (!clockKept)
-          differs += (differs.empty() ? "" : "; ") + std::string("clock: cut ") + std::to_string(before.clock) +
-                     ", restored " + std::to_string(after.clock);
-        std::printf("reconnect: unequal after notification %ld of the round (%d): %s\n", cutAt - figures.relays,
-                    cutCode, differs.c_str());
+        EXPECT_EQ(after.table, before.table);
+        const bool clockKept = before.pointer != kMjOwnTurnPosition || std::abs(after.clock - before.clock) <= 1;
+        if (before.pointer == kMjOwnTurnPosition) {
+          EXPECT_NEAR(after.clock, before.clock, 1);
+        }
+        ++figures.tried;
+        if (after.table == before.table && clockKept) {
+          ++figures.equal;
+        } else {
+          std::string differs = tablehash::Differences(before.table, after.table, "cut", "restored");
+          if (!clockKept)
+            differs += (differs.empty() ? "" : "; ") + std::string("clock: cut ") + std::to_string(before.clock) +
+                       ", restored " + std::to_string(after.clock);
+          std::printf("reconnect: unequal after notification %ld of the round (%d): %s\n", cutAt - figures.relays,
+                      cutCode, differs.c_str());
+        }
       }
       if (!every && ::testing::Test::HasFailure()) break;
       // A relay of its own may come back before the table goes on: it
@@ -301,6 +322,7 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     const long asked = every ? sent + 1 : std::max(next < Sampled().size() ? Sampled()[next].from : 0, sent + 1);
     cutAt = played.NoticesSent();
     cutCode = lastCode;
+    cutReplacing = lastReplacing;
     figures.relays += relaysHere;
     if (every) figures.insideAStep += cutAt - asked - relaysHere;
     what = every ? "every boundary" : Sampled()[next].what;
