@@ -1,13 +1,32 @@
 // A player cut off in the middle of a round at the played table comes back
-// at the message boundary where it was cut: the program plays on auto-play;
-// the table, told to cut the player after its k-th notification of the
-// round, sends the seat nothing more after the table's step that sent it
-// and ends the link; the seat is then away and the table stands still. The
-// program sees the end after its last notification, ends, starts again
-// through the hall and is answered with the table record of the round as
-// the table stood; the restored table shows what the cut program showed
-// after its last notification. The round then plays on with the restored
-// program to the next cut.
+// at the message boundary where it was cut, started again through the hall
+// and answered with the table record of the round as the table stood: the
+// restored table shows what the program showed after its last
+// notification.
+//
+// CI cuts at a sample of boundaries spread over one round, among them a
+// discard that offers the own seat a claim and a robot's gang with its
+// replacement draw: the program plays on
+// auto-play; the table, told to cut the player after its k-th
+// notification of the round, sends the seat nothing more after the
+// table's step that sent it and ends the link; the seat is then away and
+// the table stands still. The program sees the end after its last
+// notification and ends; the restored program is compared with it and
+// plays on to the next cut.
+//
+// VONU_RECONNECT_EVERY=1 tries every boundary of one round (of the seed
+// VONU_RECONNECT_SEED, if set): the round is played once, live and uncut,
+// and the table is copied after each of its steps; then, for each step, a
+// fresh table stands as that copy, with the player cut off right after the
+// step, and a fresh program is restored from it and compared with what the
+// live program showed after the same notification. A restore that differs
+// does not stop the run. CI does the same for the round's first turns.
+//
+// Either way the run prints its figures: one line for the run (the
+// boundaries tried, equal and left out, and why, and the time taken), and
+// one for each boundary whose restore differs (the notification and what
+// differs).
+//
 // What a restore does not bring back is left out of the comparison: a claim
 // of the own seat the server held (210050, the button pressed stays
 // pressed only in the program that pressed it; auto-play claims nothing
@@ -19,31 +38,25 @@
 // the own tile just drawn (the record does not name it, and the restore
 // sorts it into the row: the own tiles compare by their places and, apart,
 // their faces).
-// The notices of one step of the table go out together (a robot's claim
-// announced and granted at once, the round's end with the hands): a cut
-// asked for between them comes after the step. A cut right after the own
-// flower or gang, while the program has yet to lay its replacement tile,
-// is left out: the cut program then shows the table of no boundary.
-//
-// The table hands a relay back to every seat, the one that sent it too: the
-// restored program's own 19840325 comes back to it as a notification, which
-// is none of the round's. Its boundary is not cut at when every boundary is,
-// and the round's notifications are numbered without these.
-//
-// CI cuts at a sample of boundaries spread over the round, among them a
-// discard that offers the own seat a claim and a robot's gang with its
-// replacement draw. VONU_RECONNECT_EVERY=1 cuts at every boundary of the
-// round (of the seed VONU_RECONNECT_SEED, if set) and goes on past a
-// restore that differs. Either way the run prints its figures: one line for
-// the run (the boundaries tried, equal and left out, and why, and the time
-// taken), and one for each boundary whose restore differs (the
-// notification and what differs).
+// Boundaries left out: those inside a step of the table (a robot's claim
+// announced and granted at once, the round's end with the hands), whose
+// notices go out together, so that a cut asked for between them comes
+// after the step; those of the round's last step, after which there is no
+// round to restore; and those right after the own flower or gang, while
+// the program has yet to lay its replacement tile: the program then shows
+// the table of no boundary.
+// The table hands a relay back to every seat, the one that sent it too: a
+// restored program's own 19840325 comes back to it as a notification,
+// which is none of the round's, and the round's notifications are numbered
+// without these.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +95,12 @@ constexpr uint32_t kDealEndMs = 1500;
 // the chair that made it.
 constexpr int32_t kGangNotices[] = {229195, 229197, 229199};
 constexpr size_t kGangChairAt = 12;
+// The notifications of the round's first turns: the deal's, the robots'
+// flowers and the first discards and draws.
+constexpr long kFirstTurns = 12;
+// The program time a dealt table must show the same to count as settled,
+// looked at this often.
+constexpr uint32_t kSettledMs = 3000, kLookMs = 100;
 
 RigOptions FourSeats() {
   RigOptions o;
@@ -103,8 +122,6 @@ bool IsARobotsGang(const tsv::Notice& n) {
   return std::find(std::begin(kGangNotices), std::end(kGangNotices), n.code) != std::end(kGangNotices) &&
          n.body.size() >= kGangChairAt + 4 && static_cast<int32_t>(tsv::WordAt(n.body, kGangChairAt)) != kOwnChair;
 }
-
-bool OfTheRound(const tsv::Notice& n) { return n.code != kRelayNotice; }
 
 // Where CI cuts: from the notification `from` of the round on, the first
 // one the mark takes (none: that one).
@@ -175,45 +192,217 @@ void AutoPlayOn(AppRig& rig, tsv::PlayedTable& played) {
   rig.WaitUntil([&] { return table.IsAutoPlayOn() == 1 || played.Rounds() > 0 || played.Away(); }, 10000);
 }
 
+// The table lets go of a program's server before the rig ends it.
+struct StopTable {
+  tsv::PlayedTable& played;
+  ~StopTable() { played.Stop(); }
+};
+
+tsv::TableConfig Config(uint64_t seed) {
+  tsv::TableConfig config;
+  config.seed = seed;
+  config.quick = true;
+  return config;
+}
+
 // The figures of a run, printed when it ends, however it ends.
 struct Figures {
-  bool every = false;
-  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
-  const tsv::PlayedTable* played = nullptr;
+  const char* mode = "";
   uint64_t seed = 0;
+  std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+  long notifications = 0;  // of the round
   int tried = 0, equal = 0;
-  long insideAStep = 0;  // boundaries inside a step of the table: cut after it
+  long insideAStep = 0;  // inside a step of the table: cut after it
   long atTheEnd = 0;     // in the round's last step: the round is over
   long replacing = 0;    // the own replacement tile still to be laid
-  long relays = 0;       // the restored programs' own relays handed back
+  long inTheDeal = 0;    // in the deal, which went on past the next notification
+  long relays = 0;       // relays handed back, none of the round's
+  std::string table;     // the table server's line
   ~Figures() {
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
-    std::string leftOut;
-    if (every)
-      leftOut = "; left out: " + std::to_string(insideAStep) + " inside a step of the table (cut after it), " +
-                std::to_string(atTheEnd) + " in the round's last step (the round is over), " +
-                std::to_string(replacing) + " with the own replacement tile still to be laid";
     std::printf(
-        "reconnect: %s, seed %llu: %ld notifications of the round, %d boundaries tried, %d equal, %d unequal%s; %ld "
-        "relays of the restored programs' own, none of the round's; %lld s; %s\n",
-        every ? "every boundary" : "sample", static_cast<unsigned long long>(seed), played->NoticesSent() - relays,
-        tried, equal, tried - equal, leftOut.c_str(), relays, static_cast<long long>(took.count()),
-        played->Summary().c_str());
+        "reconnect: %s, seed %llu: %ld notifications of the round, %d boundaries tried, %d equal, %d unequal; left "
+        "out: %ld inside a step of the table (cut after it), %ld in the round's last step (the round is over), %ld "
+        "with the own replacement tile still to be laid, %ld in a deal that went on past the next notification; "
+        "%ld relays handed back, none of the round's; %lld s; %s\n",
+        mode, static_cast<unsigned long long>(seed), notifications, tried, equal, tried - equal, insideAStep, atTheEnd,
+        replacing, inTheDeal, relays, static_cast<long long>(took.count()), table.c_str());
   }
 };
 
-TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw) {
-  const bool every = std::getenv("VONU_RECONNECT_EVERY") != nullptr;
-  const char* seed = every ? std::getenv("VONU_RECONNECT_SEED") : nullptr;
-  tsv::TableConfig config;
-  config.seed = seed ? std::strtoull(seed, nullptr, 10) : kSeed;
-  config.quick = true;
-  tsv::PlayedTable played(config);
-  played.SetPlayerName(apprig::Gbk("南风"));
+// The restored table against the one the program showed after
+// notification k (of the round) with its code.
+void Compare(const Shown& before, const Shown& after, long k, int32_t code, Figures& figures) {
+  SCOPED_TRACE("cut after notification " + std::to_string(k) + " of the round (" + std::to_string(code) + ")");
+  EXPECT_EQ(after.table, before.table);
+  const bool clockKept = before.pointer != kMjOwnTurnPosition || std::abs(after.clock - before.clock) <= 1;
+  if (before.pointer == kMjOwnTurnPosition) {
+    EXPECT_NEAR(after.clock, before.clock, 1);
+  }
+  ++figures.tried;
+  if (after.table == before.table && clockKept) {
+    ++figures.equal;
+    return;
+  }
+  std::string differs = tablehash::Differences(before.table, after.table, "cut", "restored");
+  if (!clockKept)
+    differs += (differs.empty() ? "" : "; ") + std::string("clock: cut ") + std::to_string(before.clock) +
+               ", restored " + std::to_string(after.clock);
+  std::printf("reconnect: unequal after notification %ld of the round (%d): %s\n", k, code, differs.c_str());
+}
+
+// A program started against the table and restored from its record: the
+// restored table.
+Shown Restored(AppRig& rig) {
+  MjGame& table = *rig.Table();
+  EXPECT_TRUE(rig.WaitUntil([&] { return table.GetPhase() == 1; }, 20000)) << rig.Log();
+  rig.Frames(10);
+  return Look(table);
+}
+
+// The table once the program's own moves after the deal are over (the
+// deal's flowers laid out seat by seat, the banker's turn shown): it has
+// shown the same for kSettledMs of program time.
+Shown Settled(AppRig& rig) {
+  MjGame& table = *rig.Table();
+  Shown shown = Look(table);
+  for (uint32_t still = 0, t = 0; still < kSettledMs && t < kRealMs; t += kLookMs) {
+    rig.Step(kLookMs);
+    const Shown now = Look(table);
+    still = now.table == shown.table ? still + kLookMs : 0;
+    shown = now;
+  }
+  return shown;
+}
+
+// What the live program showed after a notification of the round.
+struct Seen {
+  Shown shown;
+  int32_t code = 0;
+  bool replacing = false;
+};
+
+// A step of the live table: the notifications of the round up to its
+// last, the table it left, and when.
+struct Step {
+  long sent;
+  tsv::MjTable table;
+  int64_t atMs;
+};
+
+// Every boundary of one round up to the notification `last` of those sent
+// (the round's end, if sooner).
+void EveryBoundary(uint64_t seed, long last, const char* mode) {
   Figures figures;
-  figures.every = every;
-  figures.played = &played;
-  figures.seed = config.seed;
+  figures.mode = mode;
+  figures.seed = seed;
+  const tsv::TableConfig config = Config(seed);
+  // The live round, its table copied after each step.
+  tsv::PlayedTable live(config);
+  live.SetPlayerName(apprig::Gbk("南风"));
+  std::vector<Step> steps;
+  std::atomic<long> copiedUpTo{0};  // the last copied step's notification
+  std::atomic<bool> copied{false};  // the round's end, or the last boundary, copied
+  // (Under the table's lock: up to the step that ends the round, or that
+  // reaches the last boundary asked for.)
+  live.SetStepWatch([&](long sent, const tsv::MjTable& table, int64_t atMs) {
+    if (copied.load()) return;
+    steps.push_back(Step{sent, table, atMs});
+    copiedUpTo.store(sent);
+    if (!table.InRound() || sent >= last) copied.store(true);
+  });
+  std::vector<Seen> seen;
+  // Notifications the deal was still going after (the restored table is
+  // dealt), and the live table once the deal and what the program does by
+  // itself after it were over, if that came before the next notification.
+  long inTheDeal = 0;
+  Shown dealt;
+  bool dealtSeen = false;
+  {
+    RigOptions o = FourSeats();
+    o.onServer = [&](tsv::TableServer& server) { live.Install(server); };
+    AppRig rig(o);
+    StopTable stopTable{live};
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    MjGame& table = *rig.Table();
+    bool inRound = false;
+    rig.Window()->SetDeliveryWatch([&](int32_t code, const uint8_t*, size_t) {
+      if (code == tsv::kNoteRoundStart) inRound = true;
+      if (inRound) seen.push_back({Look(table), code, ReplacementDue(table)});
+    });
+    rig.Frames(5);
+    rig.ClickOn(table.GetStartButton());
+    ASSERT_TRUE(rig.WaitUntil([&] { return OwnTiles(table) >= kDealtTiles; }, kRealMs)) << rig.Log();
+    inTheDeal = static_cast<long>(seen.size());
+    dealt = Settled(rig);
+    dealtSeen = static_cast<long>(seen.size()) == inTheDeal;
+    ASSERT_NO_FATAL_FAILURE(AutoPlayOn(rig, live));
+    // Until the program has handled the notifications of the steps copied.
+    ASSERT_TRUE(rig.WaitUntil([&] { return copied.load() && static_cast<long>(seen.size()) >= copiedUpTo.load(); },
+                              kRealMs))
+        << live.Summary();
+    rig.Window()->SetDeliveryWatch(nullptr);
+  }
+  figures.table = live.Summary();
+  for (const std::string& why : live.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
+  // The last step is the round's end, or reaches the last boundary.
+  ASSERT_FALSE(steps.empty());
+  figures.notifications = steps.back().sent;
+  ASSERT_GE(static_cast<long>(seen.size()), figures.notifications)
+      << "the live program handled every notification of the round";
+  // The boundaries of the round are numbered without the relays handed
+  // back (the auto-play switch's): a step that sent only relays changes
+  // nothing on the table.
+  std::vector<long> ofTheRound(seen.size() + 1, 0);
+  for (size_t i = 0; i < seen.size(); ++i) ofTheRound[i + 1] = ofTheRound[i] + (seen[i].code != kRelayNotice);
+  figures.relays = figures.notifications - ofTheRound[static_cast<size_t>(figures.notifications)];
+  figures.notifications -= figures.relays;
+  long before = 0;
+  for (const Step& step : steps) {
+    const long k = ofTheRound[static_cast<size_t>(step.sent)];
+    const long inStep = k - before;
+    before = k;
+    if (inStep == 0) continue;
+    if (!step.table.InRound()) {
+      figures.atTheEnd += inStep;
+      continue;
+    }
+    figures.insideAStep += inStep - 1;
+    const Seen& shown = seen[static_cast<size_t>(step.sent - 1)];
+    if (shown.replacing) {
+      ++figures.replacing;
+      continue;
+    }
+    if (step.sent <= inTheDeal && !dealtSeen) {
+      ++figures.inTheDeal;
+      continue;
+    }
+    tsv::PlayedTable cut(config);
+    cut.SetPlayerName(apprig::Gbk("南风"));
+    cut.StandAsCut(step.table, step.sent, step.atMs);
+    RigOptions o = FourSeats();
+    o.onServer = [&](tsv::TableServer& server) { cut.Attach(server); };
+    AppRig rig(o);
+    StopTable stopTable{cut};
+    ASSERT_NO_FATAL_FAILURE(rig.Start());
+    const Shown after = Restored(rig);
+    Compare(step.sent <= inTheDeal ? dealt : shown.shown, after, k, shown.code, figures);
+    for (const std::string& why : cut.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
+  }
+}
+
+TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw) {
+  if (std::getenv("VONU_RECONNECT_EVERY")) {
+    const char* seed = std::getenv("VONU_RECONNECT_SEED");
+    EveryBoundary(seed ? std::strtoull(seed, nullptr, 10) : kSeed, std::numeric_limits<long>::max(),
+                  "every boundary");
+    return;
+  }
+  Figures figures;
+  figures.mode = "sample";
+  figures.seed = kSeed;
+  tsv::PlayedTable played(Config(kSeed));
+  played.SetPlayerName(apprig::Gbk("南风"));
   RigOptions o = FourSeats();
   bool first = true;
   o.onServer = [&](tsv::TableServer& server) {
@@ -223,24 +412,16 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       played.Attach(server);
   };
   Shown before;
-  long cutAt = 0;       // the cut's notification, of those sent
-  int32_t cutCode = 0;  // and its code
+  long cutAt = 0;             // the cut's notification, of those sent
+  int32_t cutCode = 0;        // and its code
   bool cutReplacing = false;  // with the own replacement tile still to be laid
-  const char* what = "";
   for (size_t next = 0;; ++next) {
     // The next cut, asked for before the table goes on.
     const long sent = played.NoticesSent();
-    if (every) {
-      played.CutAfter(first ? 1 : sent + 1, OfTheRound);
-    } else if (next < Sampled().size()) {
+    if (next < Sampled().size())
       played.CutAfter(std::max(Sampled()[next].from, first ? 1 : sent + 1), Sampled()[next].mark);
-    }
     auto rig = std::make_unique<AppRig>(o);
-    // The table lets go of this program's server before the rig ends it.
-    struct StopTable {
-      tsv::PlayedTable& played;
-      ~StopTable() { played.Stop(); }
-    } stopTable{played};
+    StopTable stopTable{played};
     ASSERT_NO_FATAL_FAILURE(rig->Start());
     MjGame& table = *rig->Table();
     // The program's deliveries before the round (the first program: the
@@ -266,31 +447,12 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       ASSERT_TRUE(rig->WaitUntil([&] { return rig->App().IsEntered(); })) << rig->Log();
     } else {
       // Restored from the table record: the table the cut program showed.
-      ASSERT_TRUE(rig->WaitUntil([&] { return table.GetPhase() == 1; }, 20000)) << rig->Log();
-      rig->Frames(10);
-      const Shown after = Look(table);
-      SCOPED_TRACE(std::string("cut after notification ") + std::to_string(cutAt) + " (" + what + ")");
-      if (cutReplacing) {
+      const Shown after = Restored(*rig);
+      if (cutReplacing)
         ++figures.replacing;
-      } else {
-        EXPECT_EQ(after.table, before.table);
-        const bool clockKept = before.pointer != kMjOwnTurnPosition || std::abs(after.clock - before.clock) <= 1;
-        if (before.pointer == kMjOwnTurnPosition) {
-          EXPECT_NEAR(after.clock, before.clock, 1);
-        }
-        ++figures.tried;
-        if (after.table == before.table && clockKept) {
-          ++figures.equal;
-        } else {
-          std::string differs = tablehash::Differences(before.table, after.table, "cut", "restored");
-          if (!clockKept)
-            differs += (differs.empty() ? "" : "; ") + std::string("clock: cut ") + std::to_string(before.clock) +
-                       ", restored " + std::to_string(after.clock);
-          std::printf("reconnect: unequal after notification %ld of the round (%d): %s\n", cutAt - figures.relays,
-                      cutCode, differs.c_str());
-        }
-      }
-      if (!every && ::testing::Test::HasFailure()) break;
+      else
+        Compare(before, after, cutAt - figures.relays, cutCode, figures);
+      if (::testing::Test::HasFailure()) break;
       // A relay of its own may come back before the table goes on: it
       // changes nothing on the table.
       last = after;
@@ -303,9 +465,8 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
     ASSERT_TRUE(rig->WaitUntil([&] { return played.Away() || played.Rounds() > 0; }, kRealMs)) << played.Summary();
     if (played.Rounds() > 0) {
       // A sampled cut the round did not reach is a sample lost.
-      if (!every && next < Sampled().size()) ADD_FAILURE() << "the round ended before " << Sampled()[next].what;
+      if (next < Sampled().size()) ADD_FAILURE() << "the round ended before " << Sampled()[next].what;
       figures.relays += relaysHere;
-      if (every) figures.atTheEnd = played.NoticesSent() - sent - relaysHere;
       break;
     }
     // The program reads all the table sent, then the link's end.
@@ -319,21 +480,26 @@ TEST(RigSessionReconnect, APlayerCutAtAMessageBoundaryIsRestoredToTheTableItSaw)
       rig->Step(kDealEndMs);
       last = Look(table);
     }
-    const long asked = every ? sent + 1 : std::max(next < Sampled().size() ? Sampled()[next].from : 0, sent + 1);
     cutAt = played.NoticesSent();
     cutCode = lastCode;
     cutReplacing = lastReplacing;
     figures.relays += relaysHere;
-    if (every) figures.insideAStep += cutAt - asked - relaysHere;
-    what = every ? "every boundary" : Sampled()[next].what;
     // Its deliveries: the notifications and the link's end.
     const long seenHere = rig->Window()->DeliveredCount() - 1 - beforeRound;
     EXPECT_EQ(sent + seenHere, cutAt) << "the program handled every notification up to the cut, and none after it";
     before = last;
     rig->Window()->SetDeliveryWatch(nullptr);
   }
+  figures.notifications = played.NoticesSent() - figures.relays;
+  figures.table = played.Summary();
   for (const std::string& why : played.TakeRefusals()) ADD_FAILURE() << "refused: " << why;
-  EXPECT_GE(figures.tried, every ? 1 : static_cast<int>(Sampled().size()));
+  EXPECT_GE(figures.tried, static_cast<int>(Sampled().size()));
+}
+
+// Each boundary of the round's first turns, restored from a fresh table
+// that stands as the live table stood after the step that sent it.
+TEST(RigSessionReconnect, EachBoundaryOfTheFirstTurnsIsRestoredFromTheTableAsItStoodThen) {
+  EveryBoundary(kSeed, kFirstTurns, "the first turns");
 }
 
 }  // namespace

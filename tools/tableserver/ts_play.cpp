@@ -81,8 +81,25 @@ bool PlayedTable::Away() const {
   return away_;
 }
 
+void PlayedTable::SetStepWatch(StepWatch watch) {
+  std::lock_guard<std::mutex> g(lock_);
+  stepWatch_ = std::move(watch);
+}
+
+void PlayedTable::StandAsCut(const MjTable& table, long sent, int64_t atMs) {
+  std::lock_guard<std::mutex> g(lock_);
+  table_ = table;
+  sent_ = sent;
+  roundSent_ = true;
+  cutFrom_ = 0;
+  away_ = true;
+  restored_ = false;
+  awaySince_ = atMs;
+  cutConnection_ = 0;
+}
+
 bool PlayedTable::CountSent(const std::vector<Notice>& notices, int64_t now) {
-  bool cut = false;
+  bool cut = false, counted = false;
   for (const Notice& n : notices) {
     if (n.code == kNoteRoundStart) {
       sent_ = 0;
@@ -90,8 +107,10 @@ bool PlayedTable::CountSent(const std::vector<Notice>& notices, int64_t now) {
     }
     if (!roundSent_) continue;
     ++sent_;
+    counted = true;
     if (cutFrom_ > 0 && sent_ >= cutFrom_ && (!cutMark_ || cutMark_(n))) cut = true;
   }
+  if (counted && stepWatch_) stepWatch_(sent_, table_, now);
   if (!cut) return false;
   cutFrom_ = 0;
   away_ = true;

@@ -64,6 +64,17 @@ class PlayedTable {
   long NoticesSent() const;
   bool Away() const;
 
+  // Called under the table's lock after each step of the table that sent
+  // notifications of the round to the player's seat: their count so far
+  // (the step's last), the table as it stands and the step's time.
+  using StepWatch = std::function<void(long sent, const MjTable& table, int64_t atMs)>;
+  void SetStepWatch(StepWatch watch);
+  // The table stands as a step left it at atMs (a copy a StepWatch took),
+  // its player cut off right then: the player's enter is answered with the
+  // table record as it stood, and StartClock goes on from there. Before
+  // Install or Attach.
+  void StandAsCut(const MjTable& table, long sent, int64_t atMs);
+
   int32_t Rounds() const;
   int32_t Turns() const;
   int32_t Refused() const;
@@ -99,6 +110,7 @@ class PlayedTable {
   bool roundSent_ = false;    // a round start went to the seat
   long cutFrom_ = 0;          // the cut's first boundary (0: no cut asked)
   CutMark cutMark_;
+  StepWatch stepWatch_;
   bool away_ = false;         // the seat was cut off and has not come back
   bool restored_ = false;     // came back; the table goes on at StartClock
   int64_t awaySince_ = 0;
