@@ -54,10 +54,10 @@ using ExitReasonGiven = EventDef<80000008, const char*>;
 // A leave-request board answered: param1 the requester's user id, param2 1
 // to agree, 0 to refuse (request 201213).
 using LeaveRequestAnswer = EventDef<80000010, int32_t, int32_t>;
-// The event sender releases a queued match end or match result: param1 its
-// heap copy (freed by the view), param2 its length.
-using MatchEndQueued = EventDef<80000027, const uint8_t*, int32_t>;
-using MatchResultQueued = EventDef<80000029, const uint8_t*, int32_t>;
+// The event sender releases a queued match end or match result: param1 the
+// decoded record, a heap object the view takes and deletes.
+using MatchEndQueued = EventDef<80000027, table_layout::MatchEndRecord*>;
+using MatchResultQueued = EventDef<80000029, table_layout::MatchResultRecord*>;
 // The pointer rests on a player (table view or side panel): param1 the user
 // id, param2 the point; the player's card shows.
 using PlayerHover = EventDef<80000047, int32_t, const IntPoint*>;

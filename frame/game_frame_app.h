@@ -351,7 +351,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   void OnMatchLate() override { matchNotices_.OnMatchLate(); }
   // The reply's kind, value and configuration are the table view's; the
   // platform shows only the result.
-  void OnAllowanceConfig(int result, const std::string& text, int32_t, const uint8_t*, size_t) override {
+  void OnAllowanceConfig(int result, const std::string& text, int32_t, const ReliefConfig&) override {
     roomNotices_.OnAllowanceConfig(result, text);
   }
   void OnAllowanceClaim(int result, const std::string& text, int32_t, int32_t, int32_t amount) override {

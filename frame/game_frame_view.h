@@ -206,8 +206,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // A plain message box of the main window: the text, no caption, an OK
   // button that only closes it, no countdown.
   virtual void ShowPlainMessageBox(const std::string& text);
-  virtual void ShowMatchResult(const uint8_t* record, size_t length);
-  virtual void OnMatchEnd(const uint8_t* body, size_t length);
+  virtual void ShowMatchResult(const table_layout::MatchResultRecord& result);
+  virtual void OnMatchEnd(const table_layout::MatchEndRecord& end);
   virtual void HideMatchResult();
   virtual void RequestShownPlayerInfo();
   virtual void ShowMatchPlayerCard(const MatchPlayerCard* card);
@@ -221,8 +221,8 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void ShowPlayer(const MatchPlayerCard* card);
   // Notification 211241, decoded by the sink.
   void ShowPlayer(const MatchPlayerCard& card) override;
-  void QueueMatchEnd(const uint8_t* body, size_t length) override;
-  void QueueMatchResult(const uint8_t* body, size_t length) override;
+  void QueueMatchEnd(const table_layout::MatchEndRecord& end) override;
+  void QueueMatchResult(const table_layout::MatchResultRecord& result) override;
 
   // ---- Seat relays ----
   void OnTableData() override;
@@ -391,7 +391,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   CanvasObject* GetDimmingLayer() const { return frame_.dimLayer; }
   RichTextView* GetResultText() const { return frame_.resultText; }
   Button* GetResultActionButton() const { return frame_.resultAction; }
-  const uint8_t* GetLastMatchResult() const { return frame_.lastResult; }
+  const table_layout::MatchResultRecord& GetLastMatchResult() const { return frame_.lastResult; }
   int64_t GetMatchCountdownAction() const { return frame_.countdownAction; }
 
  protected:

@@ -109,10 +109,10 @@ void MainGameView::QueryAllowanceConfig(int32_t kind) {
   const std::string wait = "正在获取低保配置，请稍等......";
   host_->ShowWaitText(&wait, 1);
   std::string text;
-  uint8_t config[124] = {};
+  ReliefConfig config;
   const int result = host_->QueryReliefConfig(text, kind, config);
   host_->ShowWaitText(nullptr, 0);
-  host_->OnAllowanceConfig(result, text, kind, config, 120);
+  host_->OnAllowanceConfig(result, text, kind, config);
 }
 
 void MainGameView::ClaimAllowance(int32_t kind, int32_t value) {

@@ -3,13 +3,12 @@
 // the final states and the result board.
 #include "frame/match_view.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "engine/core/canvas_object.h"
-#include "engine/core/drop_log.h"
 #include "engine/core/engine_events.h"
 #include "engine/core/engine_log.h"
 #include "engine/core/sprite_object.h"
@@ -473,25 +472,20 @@ void RootViewMatchScreens::ShowTablesPlaying(const MatchTablesRecord& r) {
 
 // ---- End of the match and the result board ----
 
-void RootViewMatchScreens::QueueMatchEnd(const uint8_t* body, size_t length) {
+void RootViewMatchScreens::QueueMatchEnd(const MatchEndRecord& end) {
   if (frame_.matchGroup) {
     view_.RemoveAction(frame_.matchGroup);
     frame_.matchGroup = 0;
   }
   if (!frame_.eventSender) return;
-  uint8_t end[kMatchEndBodySize] = {};
-  if (body) std::memcpy(end, body, std::min(length, sizeof end));
-  frame_.eventSender->Post(view_.GetId(), MatchEndQueued::kId, end, static_cast<int>(sizeof end));
+  auto queued = std::make_unique<MatchEndRecord>(end);
+  frame_.eventSender->PostOwned<MatchEndQueued>(view_.GetId(), queued);
 }
 
-void RootViewMatchScreens::QueueMatchResult(const uint8_t* body, size_t length) {
+void RootViewMatchScreens::QueueMatchResult(const MatchResultRecord& result) {
   if (!frame_.eventSender) return;
-  if (!body || length < kMatchResultSize) {
-    WriteDropLog(NOTIFY_MATCH_RESULT, "GameFrameView: a match result of %zu bytes (needs %zu) dropped", length,
-                 kMatchResultSize);
-    return;
-  }
-  frame_.eventSender->Post(view_.GetId(), MatchResultQueued::kId, body, static_cast<int>(kMatchResultSize));
+  auto queued = std::make_unique<MatchResultRecord>(result);
+  frame_.eventSender->PostOwned<MatchResultQueued>(view_.GetId(), queued);
 }
 
 void RootViewMatchScreens::OnMatchEnd() {
@@ -501,13 +495,8 @@ void RootViewMatchScreens::OnMatchEnd() {
   ShowMatchAnimation("animation_MatchEnd");
 }
 
-void RootViewMatchScreens::ShowMatchResult(const uint8_t* record, size_t length) {
-  MatchResultRecord r;
-  if (!kMatchResultLayout.Read(record, length, r)) {
-    WriteDailyLog("GameFrameView: a match result of %zu bytes cannot be shown", length);
-    return;
-  }
-  std::memcpy(frame_.lastResult, record, sizeof frame_.lastResult);
+void RootViewMatchScreens::ShowMatchResult(const MatchResultRecord& r) {
+  frame_.lastResult = r;
   HideMatchWaitAnimations();
   view_.DeliverTo(frame_.mainGame, FE_TABLE_MATCH_RESULT);
   if (frame_.resultBoard && frame_.resultBoard->IsVisible()) return;
@@ -641,9 +630,8 @@ void RootViewMatchScreens::HideMatchResult() {
 
 void RootViewMatchScreens::OpenAwardPage() {
   if (!frame_.host) return;
-  const int32_t awardId = ReadMatchResultAwardId(frame_.lastResult, sizeof frame_.lastResult);
-  frame_.host->AskHallOpenUrl(plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), awardId),
-                              1);
+  frame_.host->AskHallOpenUrl(
+      plat::FormatText("%s&act=lj&awardid=%d", frame_.host->GetMatchText2().c_str(), frame_.lastResult.awardId), 1);
 }
 
 void RootViewMatchScreens::OpenExchangePage() {
@@ -677,10 +665,10 @@ void GameFrameView::HideMatchWaitAnimations() { match_.HideMatchWaitAnimations()
 void GameFrameView::ShowEliminationRound() { match_.ShowEliminationRound(); }
 void GameFrameView::RequestMatchInfo() { match_.RequestMatchInfo(); }
 void GameFrameView::ShowTablesPlaying(const MatchTablesRecord& r) { match_.ShowTablesPlaying(r); }
-void GameFrameView::QueueMatchEnd(const uint8_t* body, size_t length) { match_.QueueMatchEnd(body, length); }
-void GameFrameView::QueueMatchResult(const uint8_t* body, size_t length) { match_.QueueMatchResult(body, length); }
-void GameFrameView::OnMatchEnd(const uint8_t*, size_t) { match_.OnMatchEnd(); }
-void GameFrameView::ShowMatchResult(const uint8_t* record, size_t length) { match_.ShowMatchResult(record, length); }
+void GameFrameView::QueueMatchEnd(const MatchEndRecord& end) { match_.QueueMatchEnd(end); }
+void GameFrameView::QueueMatchResult(const MatchResultRecord& result) { match_.QueueMatchResult(result); }
+void GameFrameView::OnMatchEnd(const MatchEndRecord&) { match_.OnMatchEnd(); }
+void GameFrameView::ShowMatchResult(const MatchResultRecord& result) { match_.ShowMatchResult(result); }
 void GameFrameView::RequestShownPlayerInfo() { match_.RequestShownPlayerInfo(); }
 void GameFrameView::HideMatchResult() { match_.HideMatchResult(); }
 void GameFrameView::OpenAwardPage() { match_.OpenAwardPage(); }

@@ -60,10 +60,10 @@ class RootViewMatchScreens {
   void ShowTablesPlaying(const MatchTablesRecord& r);
 
   // ---- the end and the result board ----
-  void QueueMatchEnd(const uint8_t* body, size_t length);
-  void QueueMatchResult(const uint8_t* body, size_t length);
+  void QueueMatchEnd(const MatchEndRecord& end);
+  void QueueMatchResult(const MatchResultRecord& result);
   void OnMatchEnd();
-  void ShowMatchResult(const uint8_t* record, size_t length);
+  void ShowMatchResult(const MatchResultRecord& r);
   void RequestShownPlayerInfo();
   void HideMatchResult();
   void OpenAwardPage();

@@ -2,8 +2,7 @@
 // its two children.
 #include "frame/root_view_events.h"
 
-#include <cstring>
-#include <type_traits>
+#include <memory>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
@@ -59,21 +58,17 @@ int RootViewEvents::HandleFrameEvent(const EventRecord& r, bool& handled) {
     case FE_ELIMINATION_DELAY_DONE:
       view_.RequestMatchInfo();
       return 1;
-    case MatchEndQueued::kId:
-    case MatchResultQueued::kId: {
-      // Both carry the sender's heap copy and its length in the same places.
-      static_assert(std::is_same_v<MatchEndQueued::Param1Type, MatchResultQueued::Param1Type> &&
-                    std::is_same_v<MatchEndQueued::Param2Type, MatchResultQueued::Param2Type>);
+    case MatchEndQueued::kId: {
+      // The queued record is the view's from here on.
+      const std::unique_ptr<table_layout::MatchEndRecord> end(MatchEndQueued::Param1(r));
       if (frame_.eventSender) frame_.eventSender->Next();
-      const uint8_t* block = MatchEndQueued::Param1(r);
-      const int32_t held = MatchEndQueued::Param2(r);
-      const size_t length = static_cast<size_t>(held > 0 ? held : 0);
-      if (r.messageId == MatchEndQueued::kId) {
-        view_.OnMatchEnd(block, length);
-      } else {
-        view_.ShowMatchResult(block, length);
-      }
-      FreeEventBlock(r.param1);
+      if (end) view_.OnMatchEnd(*end);
+      return 1;
+    }
+    case MatchResultQueued::kId: {
+      const std::unique_ptr<table_layout::MatchResultRecord> result(MatchResultQueued::Param1(r));
+      if (frame_.eventSender) frame_.eventSender->Next();
+      if (result) view_.ShowMatchResult(*result);
       return 1;
     }
     case FE_SIGN_UP:

@@ -32,7 +32,7 @@ int RootViewHost::Request201302(std::string& text) {
   return c ? c->Request201302(text) : 0;
 }
 
-int RootViewHost::QueryReliefConfig(std::string& text, int32_t kind, uint8_t out[124]) {
+int RootViewHost::QueryReliefConfig(std::string& text, int32_t kind, ReliefConfig& out) {
   GameServerConnection* c = GetConnection();
   return c ? c->QueryReliefConfig(text, kind, out) : 0;
 }

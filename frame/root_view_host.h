@@ -10,6 +10,7 @@
 
 #include "engine/core/game_object.h"
 #include "frame/match_host.h"
+#include "net/body_layouts.h"
 #include "net/player_identity.h"
 #include "net/player_records.h"
 
@@ -118,14 +119,13 @@ class RootViewHost : public MatchHost, public virtual PlayerIdentity {
   virtual int AnswerExitRequest(int32_t requesterId, int32_t agree);
   virtual int Request201221();
   virtual int Request201302(std::string& text);
-  virtual int QueryReliefConfig(std::string& text, int32_t kind, uint8_t out[124]);
+  virtual int QueryReliefConfig(std::string& text, int32_t kind, ReliefConfig& out);
   virtual int ClaimRelief(std::string& text, int32_t kind, int32_t value, int32_t& amount);
   virtual int ClaimRelief2(std::string& text, int32_t kind, int32_t value, int32_t& amount);
   virtual int ClaimSilverReward(std::string& text, int32_t value);
 
   // ---- Answers the application shows ----
-  virtual void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const uint8_t* config,
-                                 size_t length) = 0;
+  virtual void OnAllowanceConfig(int result, const std::string& text, int32_t kind, const ReliefConfig& config) = 0;
   virtual void OnAllowanceClaim(int result, const std::string& text, int32_t kind, int32_t value,
                                 int32_t amount) = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "frame/board_shelf.h"
+#include "net/table_bodies.h"
 
 class Button;
 class CanvasObject;
@@ -89,5 +90,6 @@ struct RootViewState {
   int64_t matchGroup = 0;
   int64_t countdownAction = 0;
   int closeDelay = 15;
-  uint8_t lastResult[172] = {};
+  // The last match result; its award id feeds the award link.
+  table_layout::MatchResultRecord lastResult;
 };

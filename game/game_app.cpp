@@ -222,10 +222,8 @@ void CGameApp::OnWealthUpdated(const table_layout::WealthUpdate& wealth) {
 int CGameApp::QueryReliefConfig(ReliefConfig& config) {
   if (!info_.ReliefFlag()) return 0;
   std::string text;
-  uint8_t answer[game_layout::kReliefConfigSize] = {};
-  int result = connection_.QueryReliefConfig(text, info_.ReliefId(), answer);
-  (void)game_layout::kReliefConfig.Read(answer, sizeof(answer), config);
-  OnAllowanceConfig(result, text, config.value, answer, sizeof(answer));
+  const int result = connection_.QueryReliefConfig(text, info_.ReliefId(), config);
+  OnAllowanceConfig(result, text, config.value, config);
   return result;
 }
 

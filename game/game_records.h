@@ -83,16 +83,6 @@ struct AllHands {
   std::vector<TileId> tiles = std::vector<TileId>(4 * kTileListSize);
 };
 
-// The relief allowance's configuration (the 124-byte answer of the
-// platform's relief request) as the game reads it.
-struct ReliefConfig {
-  int32_t value = 0;      // handed to the platform's notice with the record
-  int32_t opensAt = 0;    // seconds since 1970
-  int32_t closesAt = 0;   // seconds since 1970, included
-  int32_t active = 0;     // 1: the relief is given
-  int32_t threshold = 0;  // the silver below which a player gets it
-};
-
 // The recharge page address (230002): the whole body is the text.
 struct RechargeAddress {
   std::string url;
@@ -108,11 +98,6 @@ using RQ = MjRequestFields;
 
 constexpr auto kSessionEnd = layout::Make<SE>(28, I32(4, &SE::chair), I32(8, &SE::forced),
                                               I32(20, &SE::pointsDeducted), I32(24, &SE::silverDeducted));
-
-constexpr size_t kReliefConfigSize = 124;
-constexpr auto kReliefConfig = layout::Make<ReliefConfig>(
-    kReliefConfigSize, I32(4, &ReliefConfig::value), I32(64, &ReliefConfig::opensAt),
-    I32(68, &ReliefConfig::closesAt), I32(72, &ReliefConfig::active), I32(80, &ReliefConfig::threshold));
 
 constexpr auto kRechargeAddress = layout::Make<RechargeAddress>(0, layout::Tail(0, 0xFFFF, &RechargeAddress::url));
 

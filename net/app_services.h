@@ -49,8 +49,10 @@ class RootMatchView {
   virtual void ShowTablesPlaying(const table_layout::MatchTablesRecord& tables) = 0;
   // A match player's card (211241).
   virtual void ShowPlayer(const table_layout::MatchPlayerCard& card) = 0;
-  virtual void QueueMatchEnd(const uint8_t* body, size_t length) = 0;
-  virtual void QueueMatchResult(const uint8_t* body, size_t length) = 0;
+  // The match is over (211190) and its result (211191): each queued for
+  // the view to show in the order they came.
+  virtual void QueueMatchEnd(const table_layout::MatchEndRecord& end) = 0;
+  virtual void QueueMatchResult(const table_layout::MatchResultRecord& result) = 0;
   virtual void ShowSystemCancel() = 0;
   virtual void OnSignUpSucceeded() = 0;
   virtual void OnWithdrawn() = 0;

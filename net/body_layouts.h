@@ -119,7 +119,20 @@ struct SignUpFee {
 struct SilverLimit {
   int32_t carried = 0, limit = 0;
 };
+// 214010's answer: the relief allowance's configuration, a record of 124
+// bytes.
+struct ReliefConfig {
+  int32_t value = 0;      // handed to the platform's notice with the record
+  int32_t opensAt = 0;    // seconds since 1970
+  int32_t closesAt = 0;   // seconds since 1970, included
+  int32_t active = 0;     // 1: the relief is given
+  int32_t threshold = 0;  // the silver below which a player gets it
+};
 namespace reply_layout {
+constexpr auto kReliefConfig = layout::Make<ReliefConfig>(
+    124, layout::I32(4, &ReliefConfig::value), layout::I32(64, &ReliefConfig::opensAt),
+    layout::I32(68, &ReliefConfig::closesAt), layout::I32(72, &ReliefConfig::active),
+    layout::I32(80, &ReliefConfig::threshold));
 constexpr auto kSignUpFee =
     layout::Make<SignUpFee>(8, layout::I32(0, &SignUpFee::kind), layout::I32(4, &SignUpFee::amount));
 constexpr auto kSilverLimit =

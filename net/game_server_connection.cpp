@@ -812,15 +812,17 @@ int GameServerConnection::QuerySafeBoxCode(std::string& text, uint8_t out[24], i
   return 0;
 }
 
-int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, uint8_t out[124]) {
+int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, ReliefConfig& out) {
   RequestFields f = Fields();
   f.value = value;
   int32_t code;
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqReliefConfig, rq::kReliefConfig.Write(f), code, reply)) return 0;
   if (code != RESULT_SUCCESS || reply.empty()) return 0;
-  std::memset(out, 0, 124);
-  std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 124));
+  if (const layout::Result r = reply_layout::kReliefConfig.Read(reply, out); !r) {
+    WriteDailyLog("GameServerConnection: relief configuration reply refused: %s", r.Reason().c_str());
+    return 0;
+  }
   return 1;
 }
 

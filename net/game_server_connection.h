@@ -223,7 +223,7 @@ class GameServerConnection : public GameChannelSocket {
   int DepositSilver(std::string& text, int32_t& amount, int32_t& code);
   int TakeSilver(std::string& text, int32_t amount, int32_t answer);
   int QuerySafeBoxCode(std::string& text, uint8_t out[24], int32_t& code);
-  int QueryReliefConfig(std::string& text, int32_t value, uint8_t out[124]);
+  int QueryReliefConfig(std::string& text, int32_t value, ReliefConfig& out);
   int ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result);
   int ClaimRelief2(std::string& text, int32_t value, int32_t kind, int32_t& result);
 

@@ -79,6 +79,8 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_LOTTERY_UPDATE, notify_layout::kLotteryUpdate.size},
     {NOTIFY_LOTTERY_RESULT, notify_layout::kLotteryResult.size},
     {NOTIFY_MATCH_TABLES_PLAYING, table_layout::kMatchTablesLayout.size},
+    {NOTIFY_MATCH_OVER, table_layout::kMatchEndLayout.size},
+    {NOTIFY_MATCH_RESULT, table_layout::kMatchResultLayout.size},
     {NOTIFY_MATCH_PLAYER, table_layout::kMatchPlayerCard.size},
     {NOTIFY_SEAT_NAMES, table_layout::kSeatNames.End(table_layout::kSeats)},
     {NOTIFY_ELIMINATION_ROUND, table_layout::kMatchTable.size},
@@ -505,14 +507,18 @@ int ServerNotifySink::OnMatch211241(const uint8_t* b, size_t n) {
 }
 
 int ServerNotifySink::OnMatchState600(const uint8_t* b, size_t n) {
+  table_layout::MatchEndRecord end;
+  if (!Read(NOTIFY_MATCH_OVER, table_layout::kMatchEndLayout, b, n, end)) return 0;
   app_->SetMatchState(sink_match_state::kOver);
   app_->SendViewEvent(AppView::kSide, MatchOverRelay::kId, 0, 0);
-  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(b, n);
+  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchEnd(end);
   return 1;
 }
 
 int ServerNotifySink::OnMatch211191(const uint8_t* b, size_t n) {
-  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchResult(b, n);
+  table_layout::MatchResultRecord result;
+  if (!Read(NOTIFY_MATCH_RESULT, table_layout::kMatchResultLayout, b, n, result)) return 0;
+  if (FrameViewOps* root = app_->GetFrameView()) root->QueueMatchResult(result);
   return 1;
 }
 

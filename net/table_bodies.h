@@ -4,8 +4,9 @@
 // table entries and the seat lists around them, the match table with its
 // players, the seats' names, a player's values after a round, the silver,
 // points and wealth updates, a character or member change, a leave
-// request, the match's tables still playing and a match player's card. The application's hooks take the decoded records (net/app_services.h);
-// the frame's records and views read them by name.
+// request, the match's tables still playing, its end and result, and a
+// match player's card. The application's hooks take the decoded records
+// (net/app_services.h); the frame's records and views read them by name.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -164,6 +165,33 @@ struct MatchTablesRecord {
 inline constexpr auto kMatchTablesLayout = layout::Make<MatchTablesRecord>(
     28, layout::I32(16, &MatchTablesRecord::showImage), layout::I32(20, &MatchTablesRecord::tables),
     layout::I32(24, &MatchTablesRecord::places), layout::Tail(28, 255, &MatchTablesRecord::text));
+
+// The match is over (notification 211190): its 40 bytes carry nothing the
+// client reads; the end animation is queued with the record.
+struct MatchEndRecord {};
+inline constexpr auto kMatchEndLayout = layout::Make<MatchEndRecord>(40);
+
+// The match's result for the own player (notification 211191, 224 bytes).
+struct MatchResultRecord {
+  int32_t userId = 0;          // 12: whose match player record is updated
+  int32_t value16 = 0;         // 16: kept for the side panel's match list
+  int32_t place = 0;           // 20: final place
+  int32_t gainedPoints = 0;    // 24: rank points gained
+  int32_t coupons = 0;         // 28
+  int32_t silver = 0;          // 32
+  int32_t awardId = 0;         // 36: above 0 when there is an award to collect
+  std::string awardText;       // 44
+  int32_t rankBadge = 0;       // 180: new rank badge index
+  int32_t rankPoints = 0;      // 184: new rank points
+  int32_t nextRankPoints = 0;  // 188: rank points of the next rank
+};
+inline constexpr auto kMatchResultLayout = layout::Make<MatchResultRecord>(
+    224, I32(12, &MatchResultRecord::userId), I32(16, &MatchResultRecord::value16),
+    I32(20, &MatchResultRecord::place), I32(24, &MatchResultRecord::gainedPoints),
+    I32(28, &MatchResultRecord::coupons), I32(32, &MatchResultRecord::silver),
+    I32(36, &MatchResultRecord::awardId), Text(44, 136, &MatchResultRecord::awardText),
+    I32(180, &MatchResultRecord::rankBadge), I32(184, &MatchResultRecord::rankPoints),
+    I32(188, &MatchResultRecord::nextRankPoints));
 
 constexpr size_t kMatchStateSize = 68;
 // The match enter reply's start data (210500): the own match player

@@ -34,8 +34,7 @@ class Views : public testsupport::RecordingRootView {
   void OnPlayerUpdated(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }
   void ShowTablesPlaying(const table_layout::MatchTablesRecord& r) override { Touch(r.text); }
   void ShowPlayer(const table_layout::MatchPlayerCard& c) override { Touch(c.name); }
-  void QueueMatchEnd(const uint8_t* b, size_t n) override { Touch(b, n); }
-  void QueueMatchResult(const uint8_t* b, size_t n) override { Touch(b, n); }
+  void QueueMatchResult(const table_layout::MatchResultRecord& r) override { Touch(r.awardText); }
   void ShowSystemBoard(const std::string& t, uint32_t, int) override { Touch(t); }
   void OnPlayerSeated(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }
   void OnPlayerLeft(const PLAYER_RECORD& r) override { Touch(&r, sizeof(r)); }

@@ -341,9 +341,9 @@ TEST_F(AppTest, SilverLimitsAndAllowanceTexts) {
   app.OnSilverBelowMinimum({.carried = 300, .limit = 1000});
   ASSERT_EQ(app.boards.size(), 1u);
   EXPECT_EQ(app.boards[0], Gbk("对不起，您的银子不够啦！|10|cvf没钱"));
-  app.OnAllowanceConfig(0, "", 0, nullptr, 0);
-  app.OnAllowanceConfig(0, "<b>", 0, nullptr, 0);
-  app.OnAllowanceConfig(1, "ignored", 0, nullptr, 0);
+  app.OnAllowanceConfig(0, "", 0, ReliefConfig{});
+  app.OnAllowanceConfig(0, "<b>", 0, ReliefConfig{});
+  app.OnAllowanceConfig(1, "ignored", 0, ReliefConfig{});
   ASSERT_EQ(app.chat.size(), 2u);
   EXPECT_EQ(app.chat[0], Gbk(" <z=qz系统通知> <c=255>获取低保活动配置失败!\r\n"));
   EXPECT_EQ(app.chat[1].find("<b>"), std::string::npos) << "the server's text is escaped";

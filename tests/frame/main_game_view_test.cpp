@@ -141,9 +141,9 @@ class RequestHost : public rootview::RecordingHost {
   void ShowWaitText(const std::string* t, int on) override {
     waits.push_back(on && t ? plat::GbkToUtf8(*t) : "off");
   }
-  int QueryReliefConfig(std::string& out, int32_t kind, uint8_t config[124]) override {
+  int QueryReliefConfig(std::string& out, int32_t kind, ReliefConfig& config) override {
     out = text;
-    config[0] = 9;
+    config.value = 9;
     calls.push_back("config:" + std::to_string(kind));
     return result;
   }
@@ -161,9 +161,8 @@ class RequestHost : public rootview::RecordingHost {
     calls.push_back("reward:" + std::to_string(value));
     return result;
   }
-  void OnAllowanceConfig(int r, const std::string&, int32_t kind, const uint8_t* config, size_t n) override {
-    calls.push_back("onConfig:" + std::to_string(r) + "," + std::to_string(kind) + "," + std::to_string(config[0]) +
-                    "," + std::to_string(n));
+  void OnAllowanceConfig(int r, const std::string&, int32_t kind, const ReliefConfig& config) override {
+    calls.push_back("onConfig:" + std::to_string(r) + "," + std::to_string(kind) + "," + std::to_string(config.value));
   }
   void OnAllowanceClaim(int r, const std::string&, int32_t kind, int32_t value, int32_t amount) override {
     calls.push_back("onClaim:" + std::to_string(r) + "," + std::to_string(amount));
@@ -190,7 +189,7 @@ TEST(MainGameRequests, WaitTextsAroundEachRequestAndTheAnswers) {
                                           "正在领取低保，请稍等......",   "off", "正在领取银子奖励，请稍等......", "off",
                                           "正在领取银子奖励，请稍等......", "off"};
   EXPECT_EQ(host.waits, waits);
-  const std::vector<std::string> calls = {"config:2",      "onConfig:0,2,9,120", "claim:1,5",  "onClaim:0,300",
+  const std::vector<std::string> calls = {"config:2",      "onConfig:0,2,9", "claim:1,5",  "onClaim:0,300",
                                           "claim2:0,6",    "onClaim:0,0",        "reward:500", "reward:600",
                                           "board:请求处理失败。,10,48,cvf抱歉"};
   EXPECT_EQ(host.calls, calls);

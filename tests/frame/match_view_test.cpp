@@ -63,8 +63,8 @@ void StartSignUp(MatchRig& rig, int32_t countdown, int32_t fee) {
   return ::testing::AssertionSuccess();
 }
 
-std::vector<uint8_t> ResultBody(int32_t userId, int32_t place, int32_t gained, int32_t coupons, int32_t silver,
-                                int32_t awardId, const char* awardUtf8) {
+MatchResultRecord Result(int32_t userId, int32_t place, int32_t gained, int32_t coupons, int32_t silver,
+                         int32_t awardId, const char* awardUtf8) {
   MatchResultRecord r;
   r.userId = userId;
   r.value16 = 77;
@@ -77,7 +77,7 @@ std::vector<uint8_t> ResultBody(int32_t userId, int32_t place, int32_t gained, i
   r.rankBadge = 4;
   r.rankPoints = 1200;
   r.nextRankPoints = 1500;
-  return kMatchResultLayout.Write(r);
+  return r;
 }
 
 MatchTablesRecord Tables(int32_t flag, int32_t tables, int32_t places, const std::string& gbkText) {
@@ -432,11 +432,9 @@ TEST(MatchEnd, EndAnimationThenTheResultBoardInArrivalOrder) {
   rig.Start();
   rig.view->OnMatchBegin();
   rig.host.state = kMatchStateOver;
-  const uint8_t end[40] = {};
-  const std::vector<uint8_t> result = ResultBody(rig.host.userId, 2, 35, 12, 800, 0, "");
   // Both in the same frame.
-  rig.view->QueueMatchEnd(end, sizeof end);
-  rig.view->QueueMatchResult(result.data(), result.size());
+  rig.view->QueueMatchEnd(MatchEndRecord{});
+  rig.view->QueueMatchResult(Result(rig.host.userId, 2, 35, 12, 800, 0, ""));
   EXPECT_EQ(rig.host.Count("201221"), 0) << "the start sequence was removed";
   rig.Step(1);
   EXPECT_EQ(rig.host.sounds.back(), "Snd_GameWin");
@@ -478,10 +476,9 @@ TEST(MatchEnd, EndAnimationThenTheResultBoardInArrivalOrder) {
   EXPECT_EQ(rig.host.urls.back(), "hall:http://award.example/m?id=5&act=dj");
 
   // A second result while the board is shown replaces only the kept copy.
-  const std::vector<uint8_t> second = ResultBody(rig.host.userId, 1, 0, 0, 0, 9, "奖");
-  rig.view->QueueMatchResult(second.data(), second.size());
+  rig.view->QueueMatchResult(Result(rig.host.userId, 1, 0, 0, 0, 9, "奖"));
   rig.Step(2);
-  EXPECT_EQ(ReadMatchResultAwardId(rig.view->GetLastMatchResult(), kKeptMatchResult), 9);
+  EXPECT_EQ(rig.view->GetLastMatchResult().awardId, 9);
   EXPECT_EQ(rig.host.resultPlace, 2);
   EXPECT_EQ(rig.host.sorts, 1);
   EXPECT_EQ(Ids(rig.view->table->heard, 80000053), 2);
@@ -501,16 +498,10 @@ TEST(MatchEnd, AwardResultShowsTheAwardButton) {
   MatchRig rig;
   rig.host.state = kMatchStateOver;
   rig.Start();
-  const std::vector<uint8_t> result = ResultBody(rig.host.userId, 1, 0, 0, 0, 1, "冠军奖杯");
-  rig.view->QueueMatchResult(result.data(), result.size());
+  rig.view->QueueMatchResult(Result(rig.host.userId, 1, 0, 0, 0, 1, "冠军奖杯"));
   rig.Step(2);
   Button* action = rig.view->GetResultActionButton();
   ASSERT_TRUE(action);
   EXPECT_TRUE(rig.Shows(action->GetSprite(), "btn_Award"));
   EXPECT_EQ(action->GetClickEvent().messageId, FE_AWARD_PAGE);
-  // A short result is dropped with a log line.
-  rig.view->HideMatchResult();
-  rig.view->QueueMatchResult(result.data(), 100);
-  rig.Step(2);
-  EXPECT_FALSE(rig.view->GetResultBoard()->IsVisible());
 }

@@ -31,18 +31,6 @@ TEST(GameRecords, TheEndOfTheTable) {
   EXPECT_FALSE(game_layout::kSessionEnd.Read(b.data(), 27, e));
 }
 
-TEST(GameRecords, TheReliefConfiguration) {
-  const auto config = Body(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}});
-  ReliefConfig c;
-  ASSERT_TRUE(game_layout::kReliefConfig.Read(config, c));
-  EXPECT_EQ(c.value, 3);
-  EXPECT_EQ(c.opensAt, 1000);
-  EXPECT_EQ(c.closesAt, 2000);
-  EXPECT_EQ(c.active, 1);
-  EXPECT_EQ(c.threshold, 500);
-  EXPECT_EQ(game_layout::kReliefConfig.Write(c), config);
-}
-
 TEST(GameRecords, TheRechargeAddressIsTheWholeBody) {
   const std::string text = "http://pay.example/x";
   RechargeAddress a;

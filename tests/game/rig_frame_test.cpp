@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "engine/core/canvas_object.h"
+#include "engine/core/sprite_object.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/image_font.h"
+#include "engine/widgets/rich_text_view.h"
 #include "frame/game_frame_view.h"
 #include "frame/replay_file_chooser.h"
 #include "frame/replay_player.h"
@@ -268,6 +270,94 @@ TEST(RigFrame, TheSignUpFeeTheMatchStartAndTheResultReachTheApplication) {
   ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchResult, tsv::MatchResultBody(result)));
   ASSERT_TRUE(rig.StepUntil([&] { return rig.App().GetMatchFinalPlace() == 3; }, 10000));
   EXPECT_EQ(rig.App().GetMatchResultValue16(), 12);
+}
+
+// Whether the sprite shows the named image (UTF-8).
+bool ShowsImage(GameFrameView* view, SpriteObject* sprite, const char* utf8) {
+  if (!sprite || !sprite->IsVisible()) return false;
+  ImageInfo shown, named;
+  sprite->GetImageRef(shown);
+  view->FindImage(named, apprig::Gbk(utf8).c_str(), 0);
+  return shown.frame && shown.frame == named.frame;
+}
+
+// The match's end and result through the real program: the end animation,
+// then the result board and the own match record written from the server's
+// result record. Bodies short of their records are refused at the sink:
+// nothing shows and the match is not over.
+TEST(RigFrame, TheMatchEndAndTheResultBoardShowTheServersRecords) {
+  RigOptions o;
+  o.room = apprig::RoomKind::kMatch;
+  tsv::MatchStart start;
+  start.userId = o.hall.userId;
+  start.rankBadge = 1;
+  start.rankPoints = 100;
+  o.match.firstEnterCode = tsv::kMatchStartData;
+  o.match.firstEnterBody = tsv::MatchStartBody(start);
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Frames(10);
+  GameFrameView* view = rig.Frame();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(rig.App().FindMatchPlayer(o.hall.userId), nullptr);
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchBegin, tsv::Bytes(16, 0)));
+
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchEnd, tsv::Bytes(39, 0)));
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchResult, tsv::Bytes(223, 0)));
+  rig.Frames(5);
+  EXPECT_FALSE(rig.App().IsMatchOver());
+  EXPECT_FALSE(ShowsImage(view, view->GetMatchAnimation(), "animation_MatchEnd"));
+  EXPECT_EQ(view->GetResultBoard(), nullptr);
+  const std::string log = rig.Log();
+  EXPECT_NE(log.find("notification 211190 with 39 bytes (needs 40) dropped"), std::string::npos) << log;
+  EXPECT_NE(log.find("notification 211191 with 223 bytes (needs 224) dropped"), std::string::npos) << log;
+
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchEnd, tsv::MatchEndBody()));
+  ASSERT_TRUE(rig.WaitUntil([&] { return ShowsImage(view, view->GetMatchAnimation(), "animation_MatchEnd"); }));
+  EXPECT_TRUE(rig.App().IsMatchOver());
+  ASSERT_TRUE(rig.Screenshot("rig_match_end_1366x768.png"));
+
+  tsv::MatchResult result;
+  result.userId = o.hall.userId;
+  result.value16 = 12;
+  result.place = 2;
+  result.gainedPoints = 35;
+  result.coupons = 6;
+  result.silver = 800;
+  result.awardId = 9;
+  result.awardText = apprig::Gbk("冠军奖杯");
+  result.rankBadge = 4;
+  result.rankPoints = 1200;
+  result.nextRankPoints = 1500;
+  ASSERT_TRUE(rig.Deliver(tsv::kNoteMatchResult, tsv::MatchResultBody(result)));
+  ASSERT_TRUE(rig.WaitUntil([&] { return view->GetResultBoard() && view->GetResultBoard()->IsVisible(); }));
+  rig.Frames(3);
+  EXPECT_EQ(rig.App().GetMatchFinalPlace(), 2);
+  EXPECT_EQ(rig.App().GetMatchResultValue16(), 12);
+  const table_layout::MatchPlayer me = table_layout::ReadMatchPlayer(*rig.App().FindMatchPlayer(o.hall.userId));
+  EXPECT_EQ(me.rankBadge, 4);
+  EXPECT_EQ(me.rankPoints, 1200);
+  EXPECT_EQ(me.nextRankPoints, 1500);
+  ASSERT_NE(view->GetResultText(), nullptr);
+  const std::string text = apprig::Utf8(apprig::PaneText(*view->GetResultText()));
+  for (const char* line : {"冠军奖杯", "银两   +800", "奖券   +6", "段位分   +35"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+  Button* action = view->GetResultActionButton();
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(ShowsImage(view, action->GetSprite(), "btn_Award"));
+  // The award text shows in its colour once the pane has painted.
+  const IntRect award = apprig::TextRect(*view->GetResultText(), apprig::Gbk("冠军奖杯"));
+  ASSERT_GT(award.Width(), 0);
+  ASSERT_TRUE(rig.WaitUntil([&] {
+    return rig.CountPixels(award, [](uint32_t p) { return (p >> 16 & 0xFF) > 160 && (p >> 8 & 0xFF) > 160 && (p & 0xFF) < 96; }) > 0;
+  })) << "the award text is painted";
+  ASSERT_TRUE(rig.Screenshot("rig_match_result_1366x768.png"));
+
+  // The award button opens the page of the result's award.
+  rig.ClickOn(action);
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.Hall().OpenUrls().empty(); }));
+  EXPECT_NE(rig.Hall().OpenUrls().back().url.find("&act=lj&awardid=9"), std::string::npos)
+      << rig.Hall().OpenUrls().back().url;
 }
 
 // ---------------------------------------------------------------------------

@@ -93,12 +93,16 @@ TEST(RigTableEvents, TheDialectToggleWritesOneOrZeroAndFollowsTheSetting) {
 
 // ---- relief ---------------------------------------------------------------------------
 
-// The relief configuration's answer: open from 0 to 2000, active, for
-// players below 10000 taels with their safe box.
-std::string ReliefScript(int claimCode) {
+// The relief configuration's answer in `words` words (31: the whole
+// record): open from opensAt to closesAt, on when active, for players below
+// the threshold with their safe box.
+struct ReliefAnswer {
+  int active = 1, opensAt = 0, closesAt = 2000, threshold = 10000, words = 31;
+};
+std::string ReliefScript(int claimCode, const ReliefAnswer& a = {}) {
   std::string config = "reply 214010 10 words=";
-  for (int i = 0; i < 31; ++i) {
-    const int v = i == 16 ? 0 : i == 17 ? 2000 : i == 18 ? 1 : i == 20 ? 10000 : 0;
+  for (int i = 0; i < a.words; ++i) {
+    const int v = i == 16 ? a.opensAt : i == 17 ? a.closesAt : i == 18 ? a.active : i == 20 ? a.threshold : 0;
     config += (i ? "," : "") + std::to_string(v);
   }
   return config + "\nreply 200040 10 words=1001,100\nreply 214000 " + std::to_string(claimCode) +
@@ -159,6 +163,67 @@ INSTANTIATE_TEST_SUITE_P(Answers, RigRelief,
                          ::testing::Values(ReliefCase{"Accepted", MJ_RESULT_SUCCESS, false},
                                            ReliefCase{"Refused", MJ_RESULT_FAILURE, true}),
                          [](const ::testing::TestParamInfo<ReliefCase>& info) { return std::string(info.param.name); });
+
+// The server's configuration decides the claim: each case changes one of
+// its fields (own silver 5000, 100 in the safe box, the clock at 1000). A
+// reply shorter than the configuration's record is refused and claims
+// nothing.
+struct ReliefConfigCase {
+  const char* name;
+  ReliefAnswer answer;
+  bool claims;
+};
+void PrintTo(const ReliefConfigCase& c, std::ostream* os) { *os << c.name; }
+
+class RigReliefConfig : public ::testing::TestWithParam<ReliefConfigCase> {};
+
+TEST_P(RigReliefConfig, TheServersConfigurationDecidesTheClaim) {
+  const ReliefConfigCase& c = GetParam();
+  RigOptions o = Table();
+  o.serverScript = ReliefScript(MJ_RESULT_SUCCESS, c.answer);
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  CGameApp& app = rig.App();
+  app.SetNowForTests(1000);
+  MjEnterFeatures features;
+  features.reliefFlag = 1;
+  features.reliefId = 7;
+  app.Info().SetEnterValues(features);
+  MjGame& table = *rig.Table();
+  IntRect r;
+  table.GetRect(r);
+  GameButton* button = table.GetReliefButton();
+  ASSERT_NE(button, nullptr);
+  button->SetPosition((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  app.ShowReliefOption(true, true);
+  rig.Frames(3);
+  ASSERT_TRUE(button->IsVisible());
+
+  rig.ClickOn(button);
+  ASSERT_TRUE(rig.WaitForRequest(214010)) << rig.Log();
+  if (c.claims) {
+    ASSERT_TRUE(rig.WaitForRequest(214000)) << rig.Log();
+  }
+  // The click's handler has run once the frames after it have.
+  rig.Frames(5);
+  EXPECT_EQ(rig.Requests(214000).size(), c.claims ? 1u : 0u);
+  EXPECT_EQ(button->IsVisible(), !c.claims) << "a claim takes the offer away";
+  ASSERT_TRUE(rig.Screenshot(std::string("rig_relief_config_") + c.name + "_1366x768.png"));
+  if (c.answer.words < 31) {
+    EXPECT_NE(rig.Log().find("relief configuration reply refused"), std::string::npos) << rig.Log();
+    EXPECT_NE(rig.ChatText().find("获取低保活动配置失败!"), std::string::npos) << rig.ChatText();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, RigReliefConfig,
+    ::testing::Values(ReliefConfigCase{"Open", {}, true},
+                      ReliefConfigCase{"Inactive", {.active = 0}, false},
+                      ReliefConfigCase{"NotYetOpen", {.opensAt = 1001}, false},
+                      ReliefConfigCase{"Closed", {.closesAt = 999}, false},
+                      ReliefConfigCase{"SilverAboveTheLine", {.threshold = 5100}, false},
+                      ReliefConfigCase{"ShortReply", {.words = 30}, false}),
+    [](const ::testing::TestParamInfo<ReliefConfigCase>& info) { return std::string(info.param.name); });
 
 // ---- the silver check ------------------------------------------------------------------
 

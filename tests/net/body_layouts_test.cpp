@@ -1,7 +1,7 @@
-// The notification bodies the sink decodes and lends to the views, each
-// through its one layout: golden bytes for every field, a write read back,
-// a body one byte short of the fixed part refused, and a longer one read to
-// its bounds.
+// The notification bodies the sink decodes and lends to the views, and the
+// replies the connection reads, each through its one layout: golden bytes
+// for every field, a write read back, a body one byte short of the fixed
+// part refused, and a longer one read to its bounds.
 #include "net/body_layouts.h"
 #include "tests/support/golden_body.h"
 
@@ -192,6 +192,16 @@ TEST(BodyLayouts, ServerAndTaskTexts) {
   ASSERT_TRUE(notify_layout::kTaskAward.Read(Golden(40, {{32, 0}}, {{8, std::string(24, 't')}}), read));
   EXPECT_EQ(read.text, std::string(24, 't'));
   EXPECT_EQ(read.status, 0);
+}
+
+TEST(BodyLayouts, ReliefConfiguration) {
+  ReliefConfig c;
+  c.value = 3;
+  c.opensAt = 1000;
+  c.closesAt = 2000;
+  c.active = 1;
+  c.threshold = 500;
+  CheckBothWays(reply_layout::kReliefConfig, c, Golden(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}}));
 }
 
 }  // namespace

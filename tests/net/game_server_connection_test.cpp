@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/text.h"
+#include "tests/support/golden_body.h"
 #include "tests/support/recording_app.h"
 
 namespace {
@@ -152,6 +153,7 @@ TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
   std::string text;
   int32_t i32 = 0;
   uint8_t out[124];
+  ReliefConfig relief;
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -207,7 +209,7 @@ TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
        // +80 carries the own silver, as for a deposit.
        {{20, 400}, {24, 1234}, {80, 5000}, {84, 2}}, 10},
       {"QuerySafeBoxCode", [&] { conn.QuerySafeBoxCode(text, out, i32); }, 200043, 1, 76, {{0, 1001}, {4, 44}}, 10},
-      {"QueryReliefConfig", [&] { conn.QueryReliefConfig(text, 6, out); }, 214010, 1, 320, with({{20, 6}}), 30},
+      {"QueryReliefConfig", [&] { conn.QueryReliefConfig(text, 6, relief); }, 214010, 1, 320, with({{20, 6}}), 30},
       {"ClaimRelief", [&] { conn.ClaimRelief(text, 7, 1, i32); }, 214000, 1, 104, with({{52, 7}, {56, 1}}), 30},
       {"ClaimRelief2", [&] { conn.ClaimRelief2(text, 7, 0, i32); }, 214001, 1, 136, with({{52, 7}, {56, 0}}), 30},
       {"EnterGameRoom", [&] { conn.EnterGameRoom(text); }, 200110, 1, 108,
@@ -477,6 +479,25 @@ TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
   EXPECT_TRUE(conn.sent.empty());
 }
 
+// The relief configuration comes back as its record; a reply shorter than
+// the record is refused and leaves the caller's record as it was.
+TEST_F(ConnectionTest, TheReliefConfigurationIsReadAsItsRecord) {
+  std::string text;
+  conn.replyBody = Golden(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}});
+  ReliefConfig relief;
+  ASSERT_EQ(conn.QueryReliefConfig(text, 6, relief), 1);
+  EXPECT_EQ(relief.value, 3);
+  EXPECT_EQ(relief.opensAt, 1000);
+  EXPECT_EQ(relief.closesAt, 2000);
+  EXPECT_EQ(relief.active, 1);
+  EXPECT_EQ(relief.threshold, 500);
+  conn.replyBody.resize(123);
+  ReliefConfig untouched;
+  EXPECT_EQ(conn.QueryReliefConfig(text, 6, untouched), 0);
+  EXPECT_EQ(untouched.active, 0);
+  EXPECT_EQ(untouched.threshold, 0);
+}
+
 TEST_F(ConnectionTest, RefusalsThatSendNothing) {
   std::string text;
   int32_t result = 5;
@@ -534,6 +555,7 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
   std::string text;
   int32_t i32 = 0;
   uint8_t out[124];
+  ReliefConfig relief;
   const wiretest::Ops<GameServerConnection> ops = {
       // First, while neither connection has timed a request yet.
       {201020, [&](GameServerConnection& c) { c.SendResponseStats(); }},
@@ -553,7 +575,7 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
       {200040, [&](GameServerConnection& c) { c.OpenSafeBox(text, out); }},
       {200042, [&](GameServerConnection& c) { c.DepositSilver(text, i32 = 300, i32); }},
       {200041, [&](GameServerConnection& c) { c.TakeSilver(text, 400, 1234); }},
-      {214010, [&](GameServerConnection& c) { c.QueryReliefConfig(text, 6, out); }},
+      {214010, [&](GameServerConnection& c) { c.QueryReliefConfig(text, 6, relief); }},
       {214001, [&](GameServerConnection& c) { c.ClaimRelief2(text, 7, 0, i32); }},
       {200110, [&](GameServerConnection& c) { c.EnterGameRoom(text); }},
   };

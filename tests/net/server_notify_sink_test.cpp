@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/text.h"
+#include "tests/support/golden_body.h"
 #include "tests/support/recording_app.h"
 
 namespace {
@@ -138,8 +139,10 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   void ShowPlayer(const table_layout::MatchPlayerCard& c) override {
     Hook("Root.ShowPlayer:" + std::to_string(c.userId) + ":" + c.name);
   }
-  void QueueMatchEnd(const uint8_t*, size_t) override { Hook("Root.QueueMatchEnd"); }
-  void QueueMatchResult(const uint8_t*, size_t) override { Hook("Root.QueueMatchResult"); }
+  void QueueMatchEnd(const table_layout::MatchEndRecord&) override { Hook("Root.QueueMatchEnd"); }
+  void QueueMatchResult(const table_layout::MatchResultRecord& r) override {
+    Hook("Root.QueueMatchResult:" + std::to_string(r.userId) + ":" + std::to_string(r.place) + ":" + r.awardText);
+  }
   void ShowSystemCancel() override { Hook("Root.ShowSystemCancel"); }
   void OnSignUpSucceeded() override { Hook("Root.OnSignUpSucceeded"); }
   void OnWithdrawn() override { Hook("Root.OnWithdrawn"); }
@@ -200,7 +203,8 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
       {211242, Body(12, {{8, 3}}), {"table:80000028", "side:80000028"}, {}},
       {211430, Body(12), {"table:80000064", "side:80000064"}, {"SetPlayerCharacter"}},
       {211440, Body(12), {"table:80000065", "side:80000065"}, {"SetPlayerFlagBit0"}},
-      {211190, Body(8), {"side:80000026"}, {"MatchState:600", "Root.QueueMatchEnd"}},
+      {211190, Body(40), {"side:80000026"}, {"MatchState:600", "Root.QueueMatchEnd"}},
+      {211190, Body(39), {}, {}},  // the match's end one byte short: nothing changes
       {211910, Body(416), {}, {"SetSeatNames"}},
       {211510, Body(64), {}, {"UpdatePlayerAfterRound"}},
       {211600, Body(24), {}, {"SetPlayerSilver"}},
@@ -219,7 +223,8 @@ TEST_F(SinkTest, RelaysAndHooksByCode) {
       {211199, Body(4), {}, {"MatchState:500", "Root.OnMatchBegin"}},
       {211220, Body(28, {{20, 3}, {24, 2}}), {}, {"Root.ShowTablesPlaying:3:2:"}},
       {211241, Body(160, {{0, 8}}), {}, {"Root.ShowPlayer:8:"}},
-      {211191, Body(4), {}, {"Root.QueueMatchResult"}},
+      {211191, Golden(224, {{12, 8}, {20, 2}}, {{44, "cup"}}), {}, {"Root.QueueMatchResult:8:2:cup"}},
+      {211191, Body(223), {}, {}},
       {211201, Body(4), {}, {"Root.ShowSystemCancel"}},
       {211203, Body(4), {}, {"Root.OnSignUpSucceeded"}},
       {211204, Body(4), {}, {"Root.OnWithdrawn"}},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "tests/support/golden_body.h"
 
 namespace {
 
@@ -196,6 +197,46 @@ TEST(TableBodies, SilverChangeAndWealthUpdateBothWays) {
   ASSERT_TRUE(kWealthUpdate.Read(hooked, back));
   EXPECT_EQ(back.chair, 0) << "the first form reads its chair at 112";
   EXPECT_FALSE(kWealthUpdateHooked.Read(hooked.data(), 155, back));
+}
+
+// The match's end carries nothing but its length; its result every field
+// the result board and the match player record take.
+TEST(TableBodies, MatchEndAndResultBothWays) {
+  EXPECT_EQ(kMatchEndLayout.Write(MatchEndRecord{}), std::vector<uint8_t>(40, 0));
+  MatchEndRecord end;
+  EXPECT_TRUE(kMatchEndLayout.Read(Golden(40, {{0, 9}}), end));
+  EXPECT_FALSE(kMatchEndLayout.Read(Golden(39, {}), end));
+
+  const std::string award = plat::Utf8ToGbk("冠军奖杯");
+  MatchResultRecord r;
+  r.userId = 1001;
+  r.value16 = 12;
+  r.place = 3;
+  r.gainedPoints = 35;
+  r.coupons = 6;
+  r.silver = 800;
+  r.awardId = 9;
+  r.awardText = award;
+  r.rankBadge = 4;
+  r.rankPoints = 1200;
+  r.nextRankPoints = 1500;
+  const std::vector<uint8_t> golden = Golden(
+      224, {{12, 1001}, {16, 12}, {20, 3}, {24, 35}, {28, 6}, {32, 800}, {36, 9}, {180, 4}, {184, 1200}, {188, 1500}},
+      {{44, award}});
+  EXPECT_EQ(kMatchResultLayout.Write(r), golden);
+  MatchResultRecord back;
+  ASSERT_TRUE(kMatchResultLayout.Read(golden, back));
+  EXPECT_EQ(kMatchResultLayout.Write(back), golden);
+  EXPECT_EQ(back.awardText, award);
+  EXPECT_EQ(back.nextRankPoints, 1500);
+  // An award text that fills its field ends before the rank badge.
+  MatchResultRecord full;
+  ASSERT_TRUE(kMatchResultLayout.Read(Golden(224, {{180, 4}}, {{44, std::string(136, 'a')}}), full));
+  EXPECT_EQ(full.awardText, std::string(136, 'a'));
+  EXPECT_EQ(full.rankBadge, 4);
+  MatchResultRecord untouched;
+  EXPECT_FALSE(kMatchResultLayout.Read(golden.data(), 223, untouched));
+  EXPECT_EQ(untouched.place, 0);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ class RecordingRootView : public FrameViewOps {
   void OnMatchBegin() override { Note("Root.OnMatchBegin"); }
   void ShowTablesPlaying(const table_layout::MatchTablesRecord&) override { Note("Root.ShowTablesPlaying"); }
   void ShowPlayer(const table_layout::MatchPlayerCard&) override { Note("Root.ShowPlayer"); }
-  void QueueMatchEnd(const uint8_t*, size_t) override { Note("Root.QueueMatchEnd"); }
-  void QueueMatchResult(const uint8_t*, size_t) override { Note("Root.QueueMatchResult"); }
+  void QueueMatchEnd(const table_layout::MatchEndRecord&) override { Note("Root.QueueMatchEnd"); }
+  void QueueMatchResult(const table_layout::MatchResultRecord&) override { Note("Root.QueueMatchResult"); }
   void ShowSystemCancel() override { Note("Root.ShowSystemCancel"); }
   void OnSignUpSucceeded() override { Note("Root.OnSignUpSucceeded"); }
   void OnWithdrawn() override { Note("Root.OnWithdrawn"); }
@@ -324,7 +324,7 @@ class RecordingRootViewHost : public RootViewHost {
     answers.push_back({requester, agree});
     return 1;
   }
-  void OnAllowanceConfig(int result, const std::string&, int32_t kind, const uint8_t*, size_t) override {
+  void OnAllowanceConfig(int result, const std::string&, int32_t kind, const ReliefConfig&) override {
     calls.push_back("AllowanceConfig:" + std::to_string(result) + "," + std::to_string(kind));
   }
   void OnAllowanceClaim(int result, const std::string&, int32_t kind, int32_t value, int32_t amount) override {
