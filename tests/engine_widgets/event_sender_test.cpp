@@ -6,20 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/event_params.h"
 #include "tests/engine_core/scene_api_fakes.h"
 
 namespace {
 
 constexpr int32_t kMenuRequest = 80000401;
+// A record handed over whole: param1 the receiver's to delete.
+using OwnedNote = EventDef<80000402, std::string*>;
 
 // Takes each event's payload as text, frees it, and asks for the next one
 // unless told to hold.
 class Receiver : public SceneObject {
  public:
   int OnEvent(const EventRecord& r) override {
+    if (r.messageId == OwnedNote::kId) {
+      const std::unique_ptr<std::string> note(OwnedNote::Param1(r));
+      got.push_back({note ? *note : "<none>", r.param2});
+      if (sender && !hold) nextResults.push_back(sender->Next());
+      return 1;
+    }
     if (r.messageId != kMenuRequest) return SceneObject::OnEvent(r);
     got.push_back({r.param1 ? std::string(reinterpret_cast<const char*>(r.param1), r.param2) : "<none>", r.param2});
     if (r.param1) FreeEventBlock(r.param1);
@@ -107,6 +117,42 @@ TEST_F(EventSenderTest, PayloadIsACopyAndEmptyPostsCarryNone) {
   ASSERT_EQ(receiver->got.size(), 2u);
   EXPECT_EQ(receiver->got[1].text, "<none>");
   EXPECT_EQ(receiver->got[1].length, 0);
+}
+
+// A typed record goes to the receiver whole, in order with byte copies; a
+// successful post takes it from the caller, a refused one leaves it there.
+// Records that never reach a receiver are deleted by the sender.
+TEST_F(EventSenderTest, OwnedRecordsMoveWithASuccessfulPost) {
+  receiver->hold = false;
+  auto first = std::make_unique<std::string>("whole");
+  ASSERT_EQ(sender->PostOwned<OwnedNote>(receiver->GetId(), first), 1);
+  EXPECT_EQ(first, nullptr);
+  Post("copied");
+  std::unique_ptr<std::string> none;
+  EXPECT_EQ(sender->PostOwned<OwnedNote>(receiver->GetId(), none), 0);
+  Step();
+  Step();
+  EXPECT_EQ(Texts(*receiver), (std::vector<std::string>{"whole", "copied"}));
+  EXPECT_EQ(receiver->got[0].length, 0);
+
+  auto* other = new Receiver();
+  scene->AddObject(other);
+  auto lost = std::make_unique<std::string>("lost");
+  ASSERT_EQ(sender->PostOwned<OwnedNote>(other->GetId(), lost), 1);
+  scene->DestroyObject(other, 0);
+  auto queued = std::make_unique<std::string>("queued");
+  ASSERT_EQ(sender->PostOwned<OwnedNote>(receiver->GetId(), queued), 1);
+  Step();  // the lost record is freed and counts as acknowledged
+  Step();
+  EXPECT_EQ(Texts(*receiver), (std::vector<std::string>{"whole", "copied", "queued"}));
+  // Left with the sender when it goes: freed with it.
+  receiver->hold = true;
+  auto held = std::make_unique<std::string>("held");
+  ASSERT_EQ(sender->PostOwned<OwnedNote>(receiver->GetId(), held), 1);
+  scene->DestroyObject(sender, 0);
+  receiver->sender = nullptr;
+  Step();
+  EXPECT_EQ(receiver->got.size(), 3u);
 }
 
 TEST_F(EventSenderTest, SetBusyHoldsPostsUntilNext) {
