@@ -137,10 +137,7 @@ void CGameInformation::UpdateLottery2(const LotteryNotice& n) {
   lottery_.drawsToday = n.drawsToday;
 }
 
-void CGameInformation::SetAllHands(const uint8_t* body, size_t length) {
-  // The hands as the buffer holds them: the body's bytes, the rest zero.
-  std::vector<uint8_t> kept(game_layout::kAllHandsSize, 0);
-  std::copy_n(body, body ? std::min(length, kept.size()) : 0, kept.begin());
-  (void)game_layout::kAllHands.Read(kept, allHands_);
+void CGameInformation::SetAllHands(const AllHands& hands) {
+  allHands_ = hands;
   hasAllHands_ = true;
 }

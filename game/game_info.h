@@ -51,7 +51,7 @@ class CGameInformation : public MjGameInfoBase {
   void UpdateLottery2(const LotteryNotice& notice);
   // 229700: the body kept as it came, at most its 512 bytes, until the
   // next round starts.
-  void SetAllHands(const uint8_t* body, size_t length);
+  void SetAllHands(const AllHands& hands);
   // Whether this round's all-hands record came.
   bool HasAllHands() const { return hasAllHands_; }
 

@@ -78,7 +78,7 @@ int CGameNotifySink::Dispatch(int32_t code, const uint8_t* body, size_t length) 
       if (length > game_layout::kAllHandsSize)
         WriteDailyLog("CGameNotifySink: all hands of %zu bytes, the first %zu kept", length,
                       game_layout::kAllHandsSize);
-      game_->Info().SetAllHands(body, length);
+      game_->Info().SetAllHands(ReadAllHands(body, length));
       return 1;
     case GAME_NOTIFY_RECHARGE_URL: {
       RechargeAddress address;

@@ -116,3 +116,7 @@ constexpr auto kServerRecordsRequest = layout::Make<RQ>(32, I32(0, &RQ::userId),
 // The round result of a 211080 body; refused (out unchanged) for a body
 // shorter than the game-end record and the four result records.
 layout::Result ReadRoundResult(const uint8_t* body, size_t length, RoundResult& out);
+
+// The four hands of a 229700 body as far as it reaches (the rest zero; a
+// longer body's bytes past the hands are not read).
+AllHands ReadAllHands(const uint8_t* body, size_t length);

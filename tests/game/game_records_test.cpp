@@ -46,16 +46,16 @@ TEST(GameRecords, TheRechargeAddressIsTheWholeBody) {
 TEST(GameRecords, TheAllHandsBodyAsFarAsItReaches) {
   CGameInformation info(nullptr);
   std::vector<uint8_t> hands = Body(600, {{0, 77}, {4 * 32, 78}, {508, 79}, {512, 80}});
-  info.SetAllHands(hands.data(), hands.size());
+  info.SetAllHands(ReadAllHands(hands.data(), hands.size()));
   EXPECT_EQ(info.GetAllHands().tiles[0], 77);
   EXPECT_EQ(info.GetAllHands().tiles[32], 78);  // the second chair's first
   EXPECT_EQ(info.GetAllHands().tiles[127], 79);
   hands.resize(512);
   EXPECT_EQ(game_layout::kAllHands.Write(info.GetAllHands()), hands);
-  info.SetAllHands(hands.data(), 6);
+  info.SetAllHands(ReadAllHands(hands.data(), 6));
   EXPECT_EQ(info.GetAllHands().tiles[0], 77);
   EXPECT_EQ(info.GetAllHands().tiles[1], 0);
-  info.SetAllHands(nullptr, 0);
+  info.SetAllHands(ReadAllHands(nullptr, 0));
   EXPECT_EQ(info.GetAllHands().tiles[0], 0);
 }
 
