@@ -239,10 +239,8 @@ bool CGameApp::IsReliefDue(const ReliefConfig& config, bool& autoClaim) {
 bool CGameApp::GetSafeBoxSilver(int32_t& silver) {
   if (!safeBox_) {
     std::string text;
-    uint8_t answer[kSafeBoxRecordSize] = {};
-    if (!connection_.OpenSafeBox(text, answer)) return false;
     SafeBoxRecord box;
-    (void)kSafeBoxRecord.Read(answer, sizeof(answer), box);
+    if (!connection_.OpenSafeBox(text, box)) return false;
     safeBox_ = box;
   }
   silver = safeBox_->balance;

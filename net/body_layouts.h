@@ -120,7 +120,7 @@ struct SilverLimit {
   int32_t carried = 0, limit = 0;
 };
 // 214010's answer: the relief allowance's configuration, a record of 124
-// bytes.
+// bytes whose words read end at 84 (a reply shorter than that is refused).
 struct ReliefConfig {
   int32_t value = 0;      // handed to the platform's notice with the record
   int32_t opensAt = 0;    // seconds since 1970
@@ -128,9 +128,25 @@ struct ReliefConfig {
   int32_t active = 0;     // 1: the relief is given
   int32_t threshold = 0;  // the silver below which a player gets it
 };
+// The safe box's reply to 200040 (a record of 32 bytes): the user and the
+// silver held in the safe box.
+struct SafeBoxRecord {
+  int32_t userId = 0;
+  int32_t balance = 0;
+};
+// The protection code's reply to 200043 (a record of 24 bytes): the user and
+// the challenge the keypad's response answers.
+struct ProtectCodeRecord {
+  int32_t userId = 0;
+  int32_t challenge = 0;
+};
 namespace reply_layout {
+constexpr auto kSafeBoxRecord = layout::Make<SafeBoxRecord>(8, layout::I32(0, &SafeBoxRecord::userId),
+                                                            layout::I32(4, &SafeBoxRecord::balance));
+constexpr auto kProtectCodeRecord = layout::Make<ProtectCodeRecord>(
+    8, layout::I32(0, &ProtectCodeRecord::userId), layout::I32(4, &ProtectCodeRecord::challenge));
 constexpr auto kReliefConfig = layout::Make<ReliefConfig>(
-    124, layout::I32(4, &ReliefConfig::value), layout::I32(64, &ReliefConfig::opensAt),
+    84, layout::I32(4, &ReliefConfig::value), layout::I32(64, &ReliefConfig::opensAt),
     layout::I32(68, &ReliefConfig::closesAt), layout::I32(72, &ReliefConfig::active),
     layout::I32(80, &ReliefConfig::threshold));
 constexpr auto kSignUpFee =

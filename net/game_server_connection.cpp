@@ -276,6 +276,10 @@ int GameServerConnection::Tell(int32_t id, const std::vector<uint8_t>& body) {
   return SendRequest(text, id, length, body, code, reply, 0);
 }
 
+void GameServerConnection::LogRefusedReply(const char* what, const layout::Result& why) {
+  WriteDailyLog("GameServerConnection: %s reply refused: %s", what, why.Reason().c_str());
+}
+
 void GameServerConnection::CopyInto(ReplyBuffer buffer, const uint8_t* data, size_t length, const char* what) {
   if (!buffer.data || !data) return;
   size_t n = std::min(length, buffer.capacity);
@@ -686,16 +690,12 @@ int GameServerConnection::Request201302(std::string& text) {
   }
 }
 
-int GameServerConnection::OpenSafeBox(std::string& text, uint8_t out[32]) {
+int GameServerConnection::OpenSafeBox(std::string& text, SafeBoxRecord& out) {
   if (app_->IsLookOn()) return 0;
   int32_t code;
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqOpenSafeBox, rq::kSafeBox.Write(Fields()), code, reply)) return 0;
-  if (code == RESULT_SUCCESS && !reply.empty()) {
-    std::memset(out, 0, 32);
-    std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 32));
-    return 1;
-  }
+  if (code == RESULT_SUCCESS && !reply.empty()) return ReadReply("safe box", reply_layout::kSafeBoxRecord, reply, out);
   GetSafeBoxResultText(text, code);
   return 0;
 }
@@ -800,14 +800,11 @@ int GameServerConnection::TakeSilver(std::string& text, int32_t amount, int32_t 
   return 0;
 }
 
-int GameServerConnection::QuerySafeBoxCode(std::string& text, uint8_t out[24], int32_t& code) {
+int GameServerConnection::QuerySafeBoxCode(std::string& text, ProtectCodeRecord& out, int32_t& code) {
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqQuerySafeBoxCode, rq::kSafeBox.Write(Fields()), code, reply)) return 0;
-  if (code == RESULT_SUCCESS && !reply.empty()) {
-    std::memset(out, 0, 24);
-    std::memcpy(out, reply.data(), std::min<size_t>(reply.size(), 24));
-    return 1;
-  }
+  if (code == RESULT_SUCCESS && !reply.empty())
+    return ReadReply("protection code", reply_layout::kProtectCodeRecord, reply, out);
   GetSafeBoxResultText(text, code);
   return 0;
 }
@@ -819,11 +816,7 @@ int GameServerConnection::QueryReliefConfig(std::string& text, int32_t value, Re
   std::vector<uint8_t> reply;
   if (!Ask(text, kReqReliefConfig, rq::kReliefConfig.Write(f), code, reply)) return 0;
   if (code != RESULT_SUCCESS || reply.empty()) return 0;
-  if (const layout::Result r = reply_layout::kReliefConfig.Read(reply, out); !r) {
-    WriteDailyLog("GameServerConnection: relief configuration reply refused: %s", r.Reason().c_str());
-    return 0;
-  }
-  return 1;
+  return ReadReply("relief configuration", reply_layout::kReliefConfig, reply, out);
 }
 
 int GameServerConnection::ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result) {

@@ -219,10 +219,10 @@ class GameServerConnection : public GameChannelSocket {
   // A silver-limit reply (210541 below the room's least, 210542 above its
   // most) decoded and handed to the application.
   void OnSilverLimit(int32_t code, const std::vector<uint8_t>& reply);
-  int OpenSafeBox(std::string& text, uint8_t out[32]);
+  int OpenSafeBox(std::string& text, SafeBoxRecord& out);
   int DepositSilver(std::string& text, int32_t& amount, int32_t& code);
   int TakeSilver(std::string& text, int32_t amount, int32_t answer);
-  int QuerySafeBoxCode(std::string& text, uint8_t out[24], int32_t& code);
+  int QuerySafeBoxCode(std::string& text, ProtectCodeRecord& out, int32_t& code);
   int QueryReliefConfig(std::string& text, int32_t value, ReliefConfig& out);
   int ClaimRelief(std::string& text, int32_t value, int32_t kind, int32_t& result);
   int ClaimRelief2(std::string& text, int32_t value, int32_t kind, int32_t& result);
@@ -256,6 +256,15 @@ class GameServerConnection : public GameChannelSocket {
   int Claim(std::string& text, int32_t requestId, int32_t value, int32_t kind, int32_t& result);
   // Copies a reply into an application buffer, never past its capacity.
   static void CopyInto(ReplyBuffer buffer, const uint8_t* data, size_t length, const char* what);
+  // Reads a successful reply into its record: 1, or 0 with a log line when
+  // it is refused (out is left as it was).
+  template <class L, class R>
+  static int ReadReply(const char* what, const L& layout, const std::vector<uint8_t>& reply, R& out) {
+    const layout::Result r = layout.Read(reply, out);
+    if (!r) LogRefusedReply(what, r);
+    return r ? 1 : 0;
+  }
+  static void LogRefusedReply(const char* what, const layout::Result& why);
   std::string Nickname() const;
   // The request fields every body may use, filled from the application.
   RequestFields Fields() const;

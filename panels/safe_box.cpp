@@ -17,10 +17,8 @@ constexpr size_t kMaxRecentValue = 1023;
 
 int ConnectionBank::OpenSafeBox(std::string& text, int32_t& balance) {
   if (!connection_) return 0;
-  uint8_t bytes[kSafeBoxRecordSize] = {0};
-  if (!connection_->OpenSafeBox(text, bytes)) return 0;
   SafeBoxRecord record;
-  if (!kSafeBoxRecord.Read(bytes, sizeof bytes, record)) return 0;
+  if (!connection_->OpenSafeBox(text, record)) return 0;
   balance = record.balance;
   return 1;
 }
@@ -37,11 +35,9 @@ int ConnectionBank::TakeSilver(std::string& text, int32_t amount, int32_t respon
 
 int ConnectionBank::QuerySafeBoxCode(std::string& text, int32_t& challenge, int32_t& code) {
   if (!connection_) return 0;
-  uint8_t bytes[kProtectCodeRecordSize] = {0};
   code = 0;
-  if (!connection_->QuerySafeBoxCode(text, bytes, code)) return 0;
   ProtectCodeRecord record;
-  if (!kProtectCodeRecord.Read(bytes, sizeof bytes, record)) return 0;
+  if (!connection_->QuerySafeBoxCode(text, record, code)) return 0;
   challenge = record.challenge;
   return 1;
 }

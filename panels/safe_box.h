@@ -12,30 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/record_layout.h"
+#include "net/body_layouts.h"
 #include "panels/keypad.h"
 
 class GameServerConnection;
-
-// The safe box's reply to 200040 (a record of 32 bytes): the user and the
-// silver held in the safe box.
-struct SafeBoxRecord {
-  int32_t userId = 0;
-  int32_t balance = 0;
-};
-inline constexpr size_t kSafeBoxRecordSize = 32;
-inline constexpr auto kSafeBoxRecord = layout::Make<SafeBoxRecord>(
-    8, layout::I32(0, &SafeBoxRecord::userId), layout::I32(4, &SafeBoxRecord::balance));
-
-// The protection code's reply to 200043 (a record of 24 bytes): the user and
-// the challenge the keypad's response answers.
-struct ProtectCodeRecord {
-  int32_t userId = 0;
-  int32_t challenge = 0;
-};
-inline constexpr size_t kProtectCodeRecordSize = 24;
-inline constexpr auto kProtectCodeRecord = layout::Make<ProtectCodeRecord>(
-    8, layout::I32(0, &ProtectCodeRecord::userId), layout::I32(4, &ProtectCodeRecord::challenge));
 
 // The object names of the safe box's boards.
 inline constexpr const char* kSafeBoxBoardName = "SafeBoxDlg";

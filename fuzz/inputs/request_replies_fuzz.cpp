@@ -82,9 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6: conn.code = Pick(kAnyCodes, record); conn.ChangeTable(text); break;
       case 7: {
         conn.code = Pick(kSilverCodes, record);
-        uint8_t out[32];
-        conn.OpenSafeBox(text, out);
-        Touch(out, sizeof out);
+        SafeBoxRecord box;
+        if (conn.OpenSafeBox(text, box)) Touch(&box, sizeof box);
         break;
       }
       case 8: conn.code = Pick(kSilverCodes, record); a = 100; conn.DepositSilver(text, a, b); break;

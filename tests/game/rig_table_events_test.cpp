@@ -94,8 +94,8 @@ TEST(RigTableEvents, TheDialectToggleWritesOneOrZeroAndFollowsTheSetting) {
 // ---- relief ---------------------------------------------------------------------------
 
 // The relief configuration's answer in `words` words (31: the whole
-// record): open from opensAt to closesAt, on when active, for players below
-// the threshold with their safe box.
+// record; the threshold is the 21st): open from opensAt to closesAt, on when
+// active, for players below the threshold with their safe box.
 struct ReliefAnswer {
   int active = 1, opensAt = 0, closesAt = 2000, threshold = 10000, words = 31;
 };
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, RigRelief,
 
 // The server's configuration decides the claim: each case changes one of
 // its fields (own silver 5000, 100 in the safe box, the clock at 1000). A
-// reply shorter than the configuration's record is refused and claims
-// nothing.
+// reply that ends with the threshold is enough; one that ends before it is
+// refused and claims nothing.
 struct ReliefConfigCase {
   const char* name;
   ReliefAnswer answer;
@@ -209,7 +209,7 @@ TEST_P(RigReliefConfig, TheServersConfigurationDecidesTheClaim) {
   EXPECT_EQ(rig.Requests(214000).size(), c.claims ? 1u : 0u);
   EXPECT_EQ(button->IsVisible(), !c.claims) << "a claim takes the offer away";
   ASSERT_TRUE(rig.Screenshot(std::string("rig_relief_config_") + c.name + "_1366x768.png"));
-  if (c.answer.words < 31) {
+  if (c.answer.words < 21) {
     EXPECT_NE(rig.Log().find("relief configuration reply refused"), std::string::npos) << rig.Log();
     EXPECT_NE(rig.ChatText().find("获取低保活动配置失败!"), std::string::npos) << rig.ChatText();
   }
@@ -222,7 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReliefConfigCase{"NotYetOpen", {.opensAt = 1001}, false},
                       ReliefConfigCase{"Closed", {.closesAt = 999}, false},
                       ReliefConfigCase{"SilverAboveTheLine", {.threshold = 5100}, false},
-                      ReliefConfigCase{"ShortReply", {.words = 30}, false}),
+                      ReliefConfigCase{"EndsWithTheThreshold", {.words = 21}, true},
+                      ReliefConfigCase{"EndsBeforeTheThreshold", {.words = 20}, false}),
     [](const ::testing::TestParamInfo<ReliefConfigCase>& info) { return std::string(info.param.name); });
 
 // ---- the silver check ------------------------------------------------------------------

@@ -201,7 +201,11 @@ TEST(BodyLayouts, ReliefConfiguration) {
   c.closesAt = 2000;
   c.active = 1;
   c.threshold = 500;
-  CheckBothWays(reply_layout::kReliefConfig, c, Golden(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}}));
+  CheckBothWays(reply_layout::kReliefConfig, c, Golden(84, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}}));
+  // The whole record of 124 bytes reads the same.
+  ReliefConfig whole;
+  ASSERT_TRUE(reply_layout::kReliefConfig.Read(Golden(124, {{80, 500}, {120, 9}}), whole));
+  EXPECT_EQ(whole.threshold, 500);
 }
 
 }  // namespace

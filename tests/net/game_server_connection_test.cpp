@@ -152,7 +152,8 @@ class ConnectionTest : public ::testing::Test {
 TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
   std::string text;
   int32_t i32 = 0;
-  uint8_t out[124];
+  SafeBoxRecord box;
+  ProtectCodeRecord protect;
   ReliefConfig relief;
   struct Case {
     const char* name;
@@ -202,13 +203,13 @@ TEST_F(ConnectionTest, EveryRequestHasItsBodyWaitAndTimeout) {
       {"Request214104", [&] { conn.Request214104(); }, 214104, 0, 428, head, 10},
       {"Request214110", [&] { conn.Request214110(8); }, 214110, 0, 380, with({{52, 8}}), 10},
       {"ChangeTable", [&] { conn.ChangeTable(text); }, 201300, 1, 32, head, 10},
-      {"OpenSafeBox", [&] { conn.OpenSafeBox(text, out); }, 200040, 1, 76, {{0, 1001}, {4, 44}}, 10},
+      {"OpenSafeBox", [&] { conn.OpenSafeBox(text, box); }, 200040, 1, 76, {{0, 1001}, {4, 44}}, 10},
       {"DepositSilver", [&] { conn.DepositSilver(text, i32 = 300, i32); }, 200042, 1, 112,
        {{0, 1001}, {4, 44}, {8, 22}, {12, 33}, {16, 2}, {20, 300}, {80, 5000}, {84, 1}}, 10},
       {"TakeSilver", [&] { conn.TakeSilver(text, 400, 1234); }, 200041, 1, 112,
        // +80 carries the own silver, as for a deposit.
        {{20, 400}, {24, 1234}, {80, 5000}, {84, 2}}, 10},
-      {"QuerySafeBoxCode", [&] { conn.QuerySafeBoxCode(text, out, i32); }, 200043, 1, 76, {{0, 1001}, {4, 44}}, 10},
+      {"QuerySafeBoxCode", [&] { conn.QuerySafeBoxCode(text, protect, i32); }, 200043, 1, 76, {{0, 1001}, {4, 44}}, 10},
       {"QueryReliefConfig", [&] { conn.QueryReliefConfig(text, 6, relief); }, 214010, 1, 320, with({{20, 6}}), 30},
       {"ClaimRelief", [&] { conn.ClaimRelief(text, 7, 1, i32); }, 214000, 1, 104, with({{52, 7}, {56, 1}}), 30},
       {"ClaimRelief2", [&] { conn.ClaimRelief2(text, 7, 0, i32); }, 214001, 1, 136, with({{52, 7}, {56, 0}}), 30},
@@ -479,10 +480,28 @@ TEST_F(ConnectionTest, LeaveTableAndSafeBoxTexts) {
   EXPECT_TRUE(conn.sent.empty());
 }
 
-// The relief configuration comes back as its record; a reply shorter than
-// the record is refused and leaves the caller's record as it was.
-TEST_F(ConnectionTest, TheReliefConfigurationIsReadAsItsRecord) {
+// The safe box, its protection code and the relief configuration come back
+// as their records; a reply that ends before the words read is refused and
+// leaves the caller's record as it was.
+TEST_F(ConnectionTest, RecordRepliesAreReadThroughTheirLayouts) {
   std::string text;
+  int32_t code = 0;
+  conn.replyBody = Golden(32, {{0, 1001}, {4, 700}});
+  SafeBoxRecord box;
+  ASSERT_EQ(conn.OpenSafeBox(text, box), 1);
+  EXPECT_EQ(box.balance, 700);
+  conn.replyBody = Golden(24, {{0, 1001}, {4, 0x1234}});
+  ProtectCodeRecord protect;
+  ASSERT_EQ(conn.QuerySafeBoxCode(text, protect, code), 1);
+  EXPECT_EQ(protect.challenge, 0x1234);
+  conn.replyBody.resize(7);
+  SafeBoxRecord untouchedBox;
+  EXPECT_EQ(conn.OpenSafeBox(text, untouchedBox), 0);
+  EXPECT_EQ(untouchedBox.balance, 0);
+  ProtectCodeRecord untouchedCode;
+  EXPECT_EQ(conn.QuerySafeBoxCode(text, untouchedCode, code), 0);
+  EXPECT_EQ(untouchedCode.challenge, 0);
+
   conn.replyBody = Golden(124, {{4, 3}, {64, 1000}, {68, 2000}, {72, 1}, {80, 500}});
   ReliefConfig relief;
   ASSERT_EQ(conn.QueryReliefConfig(text, 6, relief), 1);
@@ -491,7 +510,10 @@ TEST_F(ConnectionTest, TheReliefConfigurationIsReadAsItsRecord) {
   EXPECT_EQ(relief.closesAt, 2000);
   EXPECT_EQ(relief.active, 1);
   EXPECT_EQ(relief.threshold, 500);
-  conn.replyBody.resize(123);
+  conn.replyBody.resize(84);
+  ASSERT_EQ(conn.QueryReliefConfig(text, 6, relief), 1);
+  EXPECT_EQ(relief.threshold, 500);
+  conn.replyBody.resize(83);
   ReliefConfig untouched;
   EXPECT_EQ(conn.QueryReliefConfig(text, 6, untouched), 0);
   EXPECT_EQ(untouched.active, 0);
@@ -507,8 +529,8 @@ TEST_F(ConnectionTest, RefusalsThatSendNothing) {
   EXPECT_EQ(conn.Request201302(text), 0);  // room option bits 1 and 7 are clear
   app.lookOn = true;
   EXPECT_EQ(conn.ChangeTable(text), 0);
-  uint8_t out[32];
-  EXPECT_EQ(conn.OpenSafeBox(text, out), 0);
+  SafeBoxRecord box;
+  EXPECT_EQ(conn.OpenSafeBox(text, box), 0);
   EXPECT_TRUE(conn.sent.empty());
   app.lookOn = false;
   conn.replyCode = 210550;
@@ -554,7 +576,8 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
 
   std::string text;
   int32_t i32 = 0;
-  uint8_t out[124];
+  SafeBoxRecord box;
+  ProtectCodeRecord protect;
   ReliefConfig relief;
   const wiretest::Ops<GameServerConnection> ops = {
       // First, while neither connection has timed a request yet.
@@ -572,7 +595,7 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
       {229560, [&](GameServerConnection& c) { c.SetLookOnAllowed(3, 4); }},
       {214102, [&](GameServerConnection& c) { c.Request214102(); }},
       {201300, [&](GameServerConnection& c) { c.ChangeTable(text); }},
-      {200040, [&](GameServerConnection& c) { c.OpenSafeBox(text, out); }},
+      {200040, [&](GameServerConnection& c) { c.OpenSafeBox(text, box); }},
       {200042, [&](GameServerConnection& c) { c.DepositSilver(text, i32 = 300, i32); }},
       {200041, [&](GameServerConnection& c) { c.TakeSilver(text, 400, 1234); }},
       {214010, [&](GameServerConnection& c) { c.QueryReliefConfig(text, 6, relief); }},

@@ -33,15 +33,15 @@ TEST(PanelRecords, SafeBoxReplies) {
   SafeBoxRecord box;
   box.userId = 4321;
   box.balance = -98765;
-  CheckBothWays(kSafeBoxRecord, box, Golden(kSafeBoxRecordSize, {{0, 4321}, {4, -98765}}));
+  CheckBothWays(reply_layout::kSafeBoxRecord, box, Golden(32, {{0, 4321}, {4, -98765}}));
   SafeBoxRecord readBox;
-  ASSERT_TRUE(kSafeBoxRecord.Read(Golden(kSafeBoxRecordSize, {{0, 4321}, {4, -98765}}), readBox));
+  ASSERT_TRUE(reply_layout::kSafeBoxRecord.Read(Golden(32, {{0, 4321}, {4, -98765}}), readBox));
   EXPECT_EQ(readBox.balance, -98765);
 
   ProtectCodeRecord code;
   code.userId = 7;
   code.challenge = 0x12345678;
-  CheckBothWays(kProtectCodeRecord, code, Golden(kProtectCodeRecordSize, {{0, 7}, {4, 0x12345678}}));
+  CheckBothWays(reply_layout::kProtectCodeRecord, code, Golden(24, {{0, 7}, {4, 0x12345678}}));
 }
 
 TEST(PanelRecords, KeptRankingEntryWhole) {
