@@ -422,7 +422,7 @@ class GameFrameApp : public AppServices, public RootViewHost {
   int32_t GetUserExtra(int32_t userId) const { return records_.GetUserExtra(userId); }
   bool IsSeatOccupied(int chair) const override { return records_.IsSeatOccupied(chair); }
   PLAYER_RECORD* SeatRecord(int chair) override { return records_.MutableSeat(chair); }
-  void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const override {
+  void PlayerRecordFromWire(PLAYER_RECORD& record, const WirePlayerForm& wire) const override {
     records_.PlayerRecordFromWire(record, wire);
   }
   void UpdateSeats(const table_layout::SeatsUpdate& u) override { records_.UpdateSeats(u); }

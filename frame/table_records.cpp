@@ -137,8 +137,8 @@ int32_t TableRecords::GetMatchPlayerValue(int chair) const {
   return p.word88 != 0 ? p.rankBadge : -1;
 }
 
-void TableRecords::PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const {
-  PlayerRecordFromWireBytes(record, wire);
+void TableRecords::PlayerRecordFromWire(PLAYER_RECORD& record, const WirePlayerForm& wire) const {
+  FillPlayerRecord(record, wire);
   plat::SetFieldText(record.levelTitle, sizeof(record.levelTitle), GetLevelTitle(record.levelId));
 }
 
@@ -327,7 +327,10 @@ void TableRecords::ReadEntries(const std::vector<table_layout::TableEntry>& entr
     const int target = byOwnChair ? e.chair : static_cast<int>(i);
     if (!ValidChair(target)) continue;
     if (skipOwnChair && e.chair == ownChair_) continue;
-    PlayerRecordFromWire(seats_[target], e.wirePlayer.data());
+    // The entry keeps the wire form whole; it is read through its layout.
+    WirePlayerForm wire;
+    (void)kWirePlayer.Read(e.wirePlayer, wire);  // the entry's layout took all 120 bytes
+    PlayerRecordFromWire(seats_[target], wire);
   }
 }
 

@@ -140,7 +140,7 @@ class TableRecords {
   int SetPlayerCharacter(const table_layout::PlayerChange& change);
   int SetPlayerFlagBit0(const table_layout::PlayerChange& change);
 
-  void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const;
+  void PlayerRecordFromWire(PLAYER_RECORD& record, const WirePlayerForm& wire) const;
 
   void ClearScoreRows();
   int AddScoreRow(const int32_t* values);

@@ -126,7 +126,7 @@ class AppSeats {
   virtual PLAYER_RECORD* SeatRecord(int chair) = 0;
   virtual int GetPlayerCount() const = 0;
   virtual void SetPlayerCount(int n) = 0;
-  virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const uint8_t* wire) const = 0;
+  virtual void PlayerRecordFromWire(PLAYER_RECORD& record, const WirePlayerForm& wire) const = 0;
   // The seats from the server's table records, decoded by the sink or the
   // connection (net/table_bodies.h): a table update (the spectator's enter
   // reply), the look-on table (211028), a seat list (211700).

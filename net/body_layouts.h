@@ -263,13 +263,6 @@ struct IdleRounds {
 constexpr auto kIdleRounds = layout::Make<IdleRounds>(12, I32(0, &IdleRounds::userId), I32(4, &IdleRounds::chair),
                                                       I32(8, &IdleRounds::rounds));
 
-// 211011: a player in the 120-byte wire form; its user and chair.
-struct SeatedPlayer {
-  int32_t userId = 0, chair = 0;
-};
-constexpr auto kSeatedPlayer =
-    layout::Make<SeatedPlayer>(120, I32(0, &SeatedPlayer::userId), I32(16, &SeatedPlayer::chair));
-
 // 211010: a player left a seat (agreed: the others agreed to the exit).
 struct PlayerLeft {
   int32_t userId = 0, chair = 0, tableNumber = 0, agreed = 0;

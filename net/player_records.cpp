@@ -79,25 +79,7 @@ std::string PLAYER_RECORD::DisplayName() const {
 
 namespace {
 
-// The 120-byte wire form of a player, as the server's table entries and
-// notification 211011 carry it.
-struct WirePlayer {
-  int32_t userId = 0;
-  uint32_t flags = 0;
-  int32_t state = 0, tableNumber = 0, chair = 0, value68 = 0, value72 = 0, netSpeed = 0, characterId = 0;
-  std::string nickname, remark;
-  int32_t silver = 0, levelId = 0, points = 0, disconnections = 0, wins = 0, losses = 0, draws = 0, rounds = 0;
-  int32_t experienceTime = 0;
-};
-using W = WirePlayer;
-constexpr auto kWirePlayer = layout::Make<W>(
-    kWirePlayerSize, layout::I32(0, &W::userId), layout::U32(4, &W::flags), layout::I32(8, &W::state),
-    layout::I32(12, &W::tableNumber), layout::I32(16, &W::chair), layout::I32(20, &W::value68),
-    layout::I32(24, &W::value72), layout::I32(28, &W::netSpeed), layout::I32(32, &W::characterId),
-    layout::Text(36, 32, &W::nickname), layout::Text(68, 16, &W::remark), layout::I32(84, &W::silver),
-    layout::I32(88, &W::levelId), layout::I32(92, &W::points), layout::I32(96, &W::disconnections),
-    layout::I32(100, &W::wins), layout::I32(104, &W::losses), layout::I32(108, &W::draws),
-    layout::I32(112, &W::rounds), layout::I32(116, &W::experienceTime));
+using W = WirePlayerForm;
 
 // The integer fields the wire form and the record share.
 struct SharedInt {
@@ -117,9 +99,7 @@ constexpr SharedInt kSharedInts[] = {
 };
 }  // namespace
 
-void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
-  WirePlayer w;
-  (void)kWirePlayer.Read(wire, kWirePlayerSize, w);  // the caller has checked its 120 bytes
+void FillPlayerRecord(PLAYER_RECORD& record, const WirePlayerForm& w) {
   for (const SharedInt& f : kSharedInts) record.*(f.record) = w.*(f.wire);
   record.flags = w.flags;
   plat::SetFieldText(record.nickname, sizeof(record.nickname), w.nickname);
@@ -127,8 +107,14 @@ void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
   record.experienceShown = record.experienceTime / 60;
 }
 
+void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire) {
+  WirePlayerForm w;
+  (void)kWirePlayer.Read(wire, kWirePlayerSize, w);  // the caller has checked its 120 bytes
+  FillPlayerRecord(record, w);
+}
+
 void PlayerRecordToWireBytes(uint8_t* wire, const PLAYER_RECORD& record) {
-  WirePlayer w;
+  WirePlayerForm w;
   for (const SharedInt& f : kSharedInts) w.*(f.wire) = record.*(f.record);
   w.flags = record.flags;
   w.nickname = record.Nickname();

@@ -219,7 +219,30 @@ struct MATCH_PLAYER_RECORD : RawRecord<288> {
   int32_t Silver() const;
 };
 
-// Fills a record from the 120-byte wire form (bytes checked by the caller),
-// and writes the wire form of a record.
+// The 120-byte wire form of a player, as the server's table entries and
+// notification 211011 carry it.
+struct WirePlayerForm {
+  int32_t userId = 0;
+  uint32_t flags = 0;
+  int32_t state = 0, tableNumber = 0, chair = 0, value68 = 0, value72 = 0, netSpeed = 0, characterId = 0;
+  std::string nickname, remark;
+  int32_t silver = 0, levelId = 0, points = 0, disconnections = 0, wins = 0, losses = 0, draws = 0, rounds = 0;
+  int32_t experienceTime = 0;
+};
+inline constexpr auto kWirePlayer = layout::Make<WirePlayerForm>(
+    kWirePlayerSize, layout::I32(0, &WirePlayerForm::userId), layout::U32(4, &WirePlayerForm::flags),
+    layout::I32(8, &WirePlayerForm::state), layout::I32(12, &WirePlayerForm::tableNumber),
+    layout::I32(16, &WirePlayerForm::chair), layout::I32(20, &WirePlayerForm::value68),
+    layout::I32(24, &WirePlayerForm::value72), layout::I32(28, &WirePlayerForm::netSpeed),
+    layout::I32(32, &WirePlayerForm::characterId), layout::Text(36, 32, &WirePlayerForm::nickname),
+    layout::Text(68, 16, &WirePlayerForm::remark), layout::I32(84, &WirePlayerForm::silver),
+    layout::I32(88, &WirePlayerForm::levelId), layout::I32(92, &WirePlayerForm::points),
+    layout::I32(96, &WirePlayerForm::disconnections), layout::I32(100, &WirePlayerForm::wins),
+    layout::I32(104, &WirePlayerForm::losses), layout::I32(108, &WirePlayerForm::draws),
+    layout::I32(112, &WirePlayerForm::rounds), layout::I32(116, &WirePlayerForm::experienceTime));
+
+// Fills a record from the decoded wire form; the same from its 120 bytes
+// (checked by the caller); and writes the wire form of a record.
+void FillPlayerRecord(PLAYER_RECORD& record, const WirePlayerForm& wire);
 void PlayerRecordFromWireBytes(PLAYER_RECORD& record, const uint8_t* wire);
 void PlayerRecordToWireBytes(uint8_t* wire, const PLAYER_RECORD& record);

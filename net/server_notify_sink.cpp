@@ -68,7 +68,7 @@ const CodeMinimum kMinimumLengths[] = {
     {NOTIFY_SERVER_MESSAGE, notify_layout::kTextAt8.size},
     {NOTIFY_MATCH_FINISHED, notify_layout::kTextAt32.size},
     {NOTIFY_IDLE_ROUNDS, notify_layout::kIdleRounds.size},
-    {NOTIFY_PLAYER_SEATED, notify_layout::kSeatedPlayer.size},
+    {NOTIFY_PLAYER_SEATED, kWirePlayer.size},
     {NOTIFY_PLAYER_LEFT, notify_layout::kPlayerLeft.size},
     {NOTIFY_TABLE_DATA, notify_layout::kTableData.size},
     {NOTIFY_TABLE_SCORES, notify_layout::kRankingHead.size},
@@ -378,8 +378,9 @@ int ServerNotifySink::Relay211920(const uint8_t* b, size_t n) {
 
 int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
   if (!SeatChangesApply()) return 0;
-  notify_layout::SeatedPlayer seated;
-  if (!Read(NOTIFY_PLAYER_SEATED, notify_layout::kSeatedPlayer, b, n, seated)) return 0;
+  // A player in the wire form.
+  WirePlayerForm seated;
+  if (!Read(NOTIFY_PLAYER_SEATED, kWirePlayer, b, n, seated)) return 0;
   if (seated.userId <= 0) return 0;
   const int32_t chair = seated.chair;
   PLAYER_RECORD* seat = app_->SeatRecord(chair);
@@ -390,7 +391,7 @@ int ServerNotifySink::OnPlayerSeated(const uint8_t* b, size_t n) {
   if (!app_->IsSeatOccupied(chair) && app_->GetPlayerCount() < app_->GetChairCount())
     app_->SetPlayerCount(app_->GetPlayerCount() + 1);
   std::memset(seat, 0, sizeof(*seat));
-  app_->PlayerRecordFromWire(*seat, b);
+  app_->PlayerRecordFromWire(*seat, seated);
   if (FrameViewOps* root = app_->GetFrameView()) root->OnPlayerSeated(*seat);
   return 1;
 }

@@ -77,7 +77,7 @@ class QuietApp : public testsupport::RecordingApp {
   void SetPlayerCount(int n) override { players = n; }
   std::string GetUserDisplayName(int32_t id) const override { return records.GetUserDisplayName(id); }
   std::string GetSeatDisplayName(int c) const override { return records.GetSeatDisplayName(c); }
-  void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override {
+  void PlayerRecordFromWire(PLAYER_RECORD& r, const WirePlayerForm& wire) const override {
     records.PlayerRecordFromWire(r, wire);
   }
   void SetSeatsFromTable(const table_layout::LookOnSeats& t) override { records.SetSeatsFromTable(t); }

@@ -29,7 +29,7 @@ class SeatApp : public testsupport::RecordingApp {
   bool IsSeatOccupied(int chair) const override { return records.IsSeatOccupied(chair); }
   std::string GetSeatDisplayName(int chair) const override { return records.GetSeatDisplayName(chair); }
   int GetUserChair(int32_t id) const override { return records.GetUserChair(id); }
-  void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override {
+  void PlayerRecordFromWire(PLAYER_RECORD& r, const WirePlayerForm& wire) const override {
     records.PlayerRecordFromWire(r, wire);
   }
   void SetPlayerSilver(const table_layout::SilverChange& silver) override {

@@ -74,7 +74,7 @@ class RecordingApp : public testsupport::RecordingApp, public FrameViewOps {
   PLAYER_RECORD* SeatRecord(int chair) override { return chair >= 0 && chair < 8 ? &seats[chair] : nullptr; }
   int GetPlayerCount() const override { return players; }
   void SetPlayerCount(int n) override { players = n; }
-  void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override { PlayerRecordFromWireBytes(r, wire); }
+  void PlayerRecordFromWire(PLAYER_RECORD& r, const WirePlayerForm& wire) const override { FillPlayerRecord(r, wire); }
   void SetSeatsFromTable(const table_layout::LookOnSeats&) override { Hook("SetSeatsFromTable"); }
   void SetSeatNames(const table_layout::SeatNames&) override { Hook("SetSeatNames"); }
   void SetMatchTable(const table_layout::MatchTableUpdate&) override { Hook("SetMatchTable"); }

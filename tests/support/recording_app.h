@@ -92,7 +92,7 @@ class RecordingApp : public AppServices {
   PLAYER_RECORD* SeatRecord(int) override { return nullptr; }
   int GetPlayerCount() const override { return playerCount; }
   void SetPlayerCount(int n) override { playerCount = n; }
-  void PlayerRecordFromWire(PLAYER_RECORD& r, const uint8_t* wire) const override { PlayerRecordFromWireBytes(r, wire); }
+  void PlayerRecordFromWire(PLAYER_RECORD& r, const WirePlayerForm& wire) const override { FillPlayerRecord(r, wire); }
   void UpdateSeats(const table_layout::SeatsUpdate&) override { Note("UpdateSeats"); }
   void SetSeatsFromTable(const table_layout::LookOnSeats&) override { Note("SetSeatsFromTable"); }
   void SetSeatsFromList(const table_layout::SeatListUpdate&) override { Note("SetSeatsFromList"); }
