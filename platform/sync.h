@@ -1,11 +1,17 @@
 #pragma once
 // Locks and events.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace plat {
 
@@ -32,6 +38,44 @@ class RecursiveLock {
  private:
   std::recursive_mutex mutex_;
   int held_ = 0;
+};
+
+// One turn of a spin: tells the core that this thread only waits.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// A lock for a few dozen instructions between two threads that take it
+// often (a queue's hand-over): a thread that finds it held spins, and
+// yields only when the holder takes long, where a sleeping lock would make
+// every meeting of the two a pair of system calls. Not for anything that
+// blocks while held.
+class BriefLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      for (int spins = 0; held_.load(std::memory_order_relaxed); ++spins) {
+        if (spins < kSpinsBeforeYield) {
+          CpuRelax();
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    }
+  }
+  bool try_lock() { return !held_.load(std::memory_order_relaxed) && !held_.exchange(true, std::memory_order_acquire); }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  // A few microseconds of spinning.
+  static constexpr int kSpinsBeforeYield = 64;
+  std::atomic<bool> held_{false};
 };
 
 class ScopedLock {

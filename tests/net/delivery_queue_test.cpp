@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,135 @@ TEST(DeliveryQueue, TheWindowTakesAtMostWhatItAsksAndHearsWhetherMoreWait) {
   EXPECT_EQ(batch.size(), 2u);
   w.queue.GiveBack(batch);
   EXPECT_EQ(w.queue.Waiting(), 0u);
+}
+
+// A window that only counts how often it is told; the test takes.
+struct CountingWindow {
+  DeliveryQueue queue;
+  int told = 0;
+  uint32_t window = 0;
+  std::vector<Delivery*> batch;
+  CountingWindow() {
+    plat::EnsureThreadQueue();
+    window = plat::CreateWindow("Counting", [this](uint32_t, uint32_t m, intptr_t, intptr_t) -> intptr_t {
+      if (m == WM_SOCKET_DELIVERIES) ++told;
+      return 0;
+    });
+    queue.SetTarget(window);
+  }
+  ~CountingWindow() { plat::DestroyWindow(window); }
+  void Push(int32_t id) {
+    Delivery* d = queue.Take();
+    d->record.header.id = id;
+    ASSERT_TRUE(queue.Push(d));
+  }
+  int Told() {
+    plat::Message m;
+    while (plat::PeekMessage(m)) plat::DispatchMessage(m);
+    return told;
+  }
+  std::vector<int32_t> Ids() const {
+    std::vector<int32_t> ids;
+    for (const Delivery* d : batch) ids.push_back(d->record.Id());
+    return ids;
+  }
+};
+
+TEST(DeliveryQueue, ALingeringWindowStaysToldUntilATakeFindsNothing) {
+  using Clock = DeliveryQueue::LingerClock;
+  const auto later = Clock::now() + std::chrono::hours(1);
+  CountingWindow w;
+  for (int32_t id = 1; id <= 3; ++id) w.Push(id);
+  EXPECT_EQ(w.Told(), 1);
+  // Emptied with room for more: still told, so the next push posts nothing.
+  EXPECT_TRUE(w.queue.TakeWaiting(w.batch, 64, later));
+  EXPECT_EQ(w.Ids(), (std::vector<int32_t>{1, 2, 3}));
+  w.queue.GiveBack(w.batch);
+  w.Push(4);
+  EXPECT_EQ(w.Told(), 1);
+  EXPECT_TRUE(w.queue.TakeWaiting(w.batch, 64, later));
+  EXPECT_EQ(w.Ids(), (std::vector<int32_t>{4}));
+  w.queue.GiveBack(w.batch);
+  // A take that finds nothing by its time makes the window idle.
+  EXPECT_FALSE(w.queue.TakeWaiting(w.batch, 64, Clock::now() + std::chrono::milliseconds(1)));
+  EXPECT_TRUE(w.batch.empty());
+  w.Push(5);
+  EXPECT_EQ(w.Told(), 2);
+  // A take that fills what it asked for and empties the queue goes idle:
+  // the window has no room left to linger with.
+  EXPECT_FALSE(w.queue.TakeWaiting(w.batch, 1, later));
+  w.queue.GiveBack(w.batch);
+  w.Push(6);
+  EXPECT_EQ(w.Told(), 3);
+  // Once its time is up a window goes idle as soon as the queue is empty.
+  EXPECT_FALSE(w.queue.TakeWaiting(w.batch, 64, Clock::now() - std::chrono::seconds(1)));
+  EXPECT_EQ(w.Ids(), (std::vector<int32_t>{6}));
+  w.queue.GiveBack(w.batch);
+  // An idle window's take does not linger, however long it may.
+  EXPECT_FALSE(w.queue.TakeWaiting(w.batch, 64, later));
+  EXPECT_TRUE(w.batch.empty());
+  w.Push(7);
+  EXPECT_EQ(w.Told(), 4);
+}
+
+TEST(DeliveryQueue, ALingeringWindowTakesWhatArrivesFromAnotherThreadWithoutAPost) {
+  CountingWindow w;
+  w.Push(1);
+  EXPECT_EQ(w.Told(), 1);
+  EXPECT_TRUE(w.queue.TakeWaiting(w.batch, 64, DeliveryQueue::LingerClock::now() + std::chrono::hours(1)));
+  w.queue.GiveBack(w.batch);
+  std::thread socket([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<Delivery*> read;
+    for (int32_t id = 2; id <= 4; ++id) {
+      read.push_back(w.queue.Take());
+      read.back()->record.header.id = id;
+    }
+    EXPECT_TRUE(w.queue.Push(read));
+  });
+  // Spins until they come (the hour is only a bound).
+  w.queue.TakeWaiting(w.batch, 64, DeliveryQueue::LingerClock::now() + std::chrono::hours(1));
+  socket.join();
+  EXPECT_EQ(w.Ids(), (std::vector<int32_t>{2, 3, 4}));
+  w.queue.GiveBack(w.batch);
+  EXPECT_EQ(w.Told(), 1);
+}
+
+TEST(DeliveryQueue, AReadsDeliveriesGoInOrderUnderOnePostAndPastTheBoundAsOnePushWould) {
+  Receiver r;
+  auto read = [&](int32_t first, size_t count) {
+    std::vector<Delivery*> ds;
+    for (size_t i = 0; i < count; ++i) {
+      ds.push_back(r.queue.Take());
+      ds.back()->record.header.id = first + static_cast<int32_t>(i);
+    }
+    return ds;
+  };
+  std::vector<Delivery*> ds = read(1, 5);
+  EXPECT_TRUE(r.queue.Push(ds));
+  EXPECT_TRUE(ds.empty());
+  r.Run();
+  EXPECT_EQ(r.ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(r.told, 1);
+  // A read that runs past the bound: the window, told by its first
+  // delivery, finds the queue emptied, and hears what comes next.
+  r.ids.clear();
+  ds = read(100, DeliveryQueue::kMaxWaiting + 3);
+  EXPECT_FALSE(r.queue.Push(ds));
+  EXPECT_TRUE(ds.empty());
+  EXPECT_TRUE(r.queue.TakeOverflow());
+  EXPECT_EQ(r.queue.Waiting(), 0u);
+  EXPECT_LE(r.queue.PoolSize(), DeliveryQueue::kPooled);
+  r.Push(kConnectionError, 0);
+  r.Run();
+  EXPECT_EQ(r.ids, (std::vector<int32_t>{kConnectionError}));
+  EXPECT_EQ(r.told, 2);
+  // Without a window every one goes back.
+  DeliveryQueue alone;
+  std::vector<Delivery*> lost{alone.Take(), alone.Take()};
+  EXPECT_FALSE(alone.Push(lost));
+  EXPECT_TRUE(lost.empty());
+  EXPECT_EQ(alone.PoolSize(), 2u);
 }
 
 TEST(DeliveryQueue, FromAnotherThreadEveryDeliveryArrivesInOrder) {
