@@ -141,7 +141,9 @@ bool CGameFrameWnd::Create(const std::string& title, uint32_t style, uint32_t ex
 bool CGameFrameWnd::IsTimerRunning(uint32_t id) const { return id < 6 && timers_[id]; }
 
 void CGameFrameWnd::SetWindowTimer(uint32_t id, uint32_t periodMs) {
-  if (id >= 6) return;
+  // Without its window there is nothing to time: the platform would make a
+  // thread timer of another id, which no kill would ever find.
+  if (id >= 6 || GetSafeHwnd() == 0) return;
   if (plat::SetTimer(GetSafeHwnd(), id, periodMs)) timers_[id] = true;
 }
 
@@ -408,12 +410,29 @@ void CGameFrameWnd::OnDeliveries(DeliveryQueue& queue) {
   // A fixed number a turn of the UI loop, so that input, the other timers
   // (the frame passes, the hall's watchdog) and the window system are
   // served between the shares of a burst; what is left waits for the next
-  // turn. Deliveries that arrive meanwhile need no message of their own.
-  // One share is handled within a tick or two: it is timed once.
-  const bool more = queue.TakeWaiting(batch_, kDeliveriesPerTurn);
-  const uint32_t now = plat::TickCount();
-  for (const Delivery* d : batch_) HandleDelivery(&d->prefix, d->record, now);
-  queue.GiveBack(batch_);
+  // turn. Deliveries that arrive meanwhile need no message of their own,
+  // and while they keep coming the share lingers for them a moment rather
+  // than have the socket thread post and wake the window for each.
+  // Each take of a share is handled within a tick or two: it is timed once.
+  const auto lingerUntil = DeliveryQueue::LingerClock::now() + kDeliveriesLinger;
+  size_t left = kDeliveriesPerTurn;
+  bool more = true;
+  while (more && left > 0) {
+    more = queue.TakeWaiting(batch_, left, lingerUntil);
+    const uint32_t now = plat::TickCount();
+    // The socket thread wrote these on its own core: ask for them all at
+    // once rather than wait for each in turn.
+    for (const Delivery* d : batch_) {
+      __builtin_prefetch(d);
+      __builtin_prefetch(reinterpret_cast<const char*>(d) + sizeof(Delivery) - 1);
+    }
+    for (size_t i = 0; i < batch_.size(); ++i) {
+      if (i + 1 < batch_.size()) __builtin_prefetch(batch_[i + 1]->record.body.data());
+      HandleDelivery(&batch_[i]->prefix, batch_[i]->record, now);
+    }
+    left -= batch_.size();
+    queue.GiveBack(batch_);
+  }
   if (!more)
     KillWindowTimer(kTimerDeliveries);
   else if (!IsTimerRunning(kTimerDeliveries))

@@ -7,6 +7,7 @@
 // and the response statistics (timer 5), and decides what closing means
 // during and outside a game. Boards the handlers show are engine boards: no
 // nested loop runs under the frame lock.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,10 @@ enum : uint32_t {
 constexpr uint32_t kWatchdogPeriodMs = 1000;
 // The period of kTimerDeliveries: the next turn of the UI loop.
 constexpr uint32_t kDeliveriesPeriodMs = 1;
+// How long one share waits in all, spinning, for deliveries still on their
+// way once the queue is empty: far less than a turn of the UI loop, more
+// than the socket thread takes to decode the next message of a burst.
+constexpr std::chrono::microseconds kDeliveriesLinger{50};
 // The wait box is brought up to date every this many frame passes.
 constexpr long kWaitBoxFrames = 20;
 constexpr uint32_t kAutoCloseMs = 3000;

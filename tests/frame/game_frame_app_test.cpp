@@ -523,6 +523,56 @@ TEST_F(WindowTest, ABurstIsHandledAFixedShareAtATime) {
   plat::DestroyWindow(told);
 }
 
+TEST_F(WindowTest, AfterEachShareTheWindowIsToldOfTheNextDeliveryAgain) {
+  TestApp app;
+  Enter(app, 0, 0);
+  CGameFrameWnd wnd(&app);
+  DeliveryQueue& queue = *app.Deliveries();
+  plat::EnsureThreadQueue();
+  int told = 0;
+  const uint32_t window = plat::CreateWindow("Told", [&told](uint32_t, uint32_t m, intptr_t, intptr_t) -> intptr_t {
+    if (m == WM_SOCKET_DELIVERIES) ++told;
+    return 0;
+  });
+  queue.SetTarget(window);
+  auto push = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      ::Delivery* d = queue.Take();
+      d->prefix.instanceId = app.conn.GetInstanceId();
+      d->record.header.id = 211020;
+      ASSERT_TRUE(queue.Push(d));
+    }
+  };
+  auto run = [] {
+    plat::Message m;
+    while (plat::PeekMessage(m)) plat::DispatchMessage(m);
+  };
+  const size_t share = CGameFrameWnd::kDeliveriesPerTurn;
+  size_t handled = 0;
+  int tells = 0;
+  for (size_t burst : {size_t{1}, size_t{10}, share, share + 1, 3 * share}) {
+    SCOPED_TRACE(burst);
+    push(burst);
+    run();
+    EXPECT_EQ(told, ++tells);
+    handled += burst;
+    for (int turn = 0; turn < 10 && app.sink.dispatched.size() < handled; ++turn) {
+      wnd.OnDeliveries(queue);
+      // This window was never made: it keeps no timer for the next share.
+      EXPECT_FALSE(wnd.IsTimerRunning(kTimerDeliveries));
+    }
+    ASSERT_EQ(app.sink.dispatched.size(), handled);
+    // The share lingered for more and then went idle: the next push tells it.
+    push(1);
+    run();
+    EXPECT_EQ(told, ++tells);
+    wnd.OnDeliveries(queue);
+    ASSERT_EQ(app.sink.dispatched.size(), ++handled);
+  }
+  queue.SetTarget(0);
+  plat::DestroyWindow(window);
+}
+
 TEST_F(WindowTest, ALostConnectionShowsItsBoard) {
   struct {
     bool entered;
