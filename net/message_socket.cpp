@@ -426,12 +426,8 @@ void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assemble
       deliveries_->GiveBack(d);
       return;
     }
-    if (!deliveries_->Push(d) && deliveries_->TakeOverflow()) {
-      // A server that sends faster than the window handles, far beyond any
-      // burst of the game, is treated as broken.
-      peer.flooded = true;
-      CloseBrokenStream(peer, "the server's messages run past what the main window can take");
-    }
+    // Pushed with the rest of its read.
+    decoded_.push_back(d);
     return;
   }
   auto prefix = std::make_unique<ReceivePrefix>();
@@ -447,7 +443,19 @@ void MessageSocket::DeliverMessage(PeerState& peer, const PacketBuffer& assemble
   PostToOwner(ownerWindow_, ownerThread_, std::move(prefix), std::move(record), peer.posted);
 }
 
+void MessageSocket::PushDecoded(PeerState& peer) {
+  if (decoded_.empty()) return;
+  if (!deliveries_->Push(decoded_) && deliveries_->TakeOverflow()) {
+    // A server that sends faster than the window handles, far beyond any
+    // burst of the game, is treated as broken.
+    peer.flooded = true;
+    CloseBrokenStream(peer, "the server's messages run past what the main window can take");
+  }
+}
+
 void MessageSocket::DeliverReply(PeerState& peer, int32_t messageId, const PacketBuffer& assembled) {
+  // The notifications that came before the reply are on their way first.
+  PushDecoded(peer);
   ReceivePrefix prefix;
   MessageRecord record;
   if (!Decode(assembled, &prefix, &record)) return;  // the sender runs into its time-out
@@ -500,7 +508,10 @@ bool MessageSocket::OnReadable() {
     if (n > 0) {
       bytesRead_.fetch_add(static_cast<uint64_t>(n));
       if (!peer) continue;
-      if (!peer->receiver.Feed(chunk, static_cast<size_t>(n))) {
+      const bool fed = peer->receiver.Feed(chunk, static_cast<size_t>(n));
+      PushDecoded(*peer);
+      if (peer->flooded) return false;
+      if (!fed) {
         if (peer->lostFraming) {
           // Nothing after a bad length word can be cut into frames again:
           // the connection ends here, and a waiting request fails at once.
@@ -511,14 +522,17 @@ bool MessageSocket::OnReadable() {
         if (!readFailed) PostEvent(kConnectionError);
         readFailed = true;
         // Frames after the failing one are still taken.
-        while (!peer->receiver.Feed(nullptr, 0)) {
+        for (;;) {
+          const bool rest = peer->receiver.Feed(nullptr, 0);
+          PushDecoded(*peer);
+          if (peer->flooded) return false;
+          if (rest) break;
           if (peer->lostFraming) {
             CloseBrokenStream(*peer, "the stream from the server cannot be framed any more");
             return false;
           }
         }
       }
-      if (peer->flooded) return false;
       continue;
     }
     if (n == 0) {

@@ -124,6 +124,9 @@ class MessageSocket : public RequestChannel {
   void CloseBrokenStream(PeerState& peer, const char* why);
   bool PostDelivery(std::unique_ptr<ReceivePrefix> prefix, std::unique_ptr<MessageRecord> record);
   void PostEvent(int32_t eventId);
+  // Hands the deliveries decoded so far from the current read to the queue
+  // in one push; a queue run past its bound ends the stream.
+  void PushDecoded(PeerState& peer);
   bool Decode(const PacketBuffer& assembled, ReceivePrefix* prefix, MessageRecord* record);
 
   // Codec settings (guarded by codecLock_).
@@ -142,6 +145,9 @@ class MessageSocket : public RequestChannel {
   uint32_t ownerWindow_ = 0;
   plat::ThreadId ownerThread_ = 0;
   std::shared_ptr<DeliveryQueue> deliveries_;
+  // Socket thread: the deliveries decoded from the current read, in order,
+  // not yet pushed.
+  std::vector<Delivery*> decoded_;
 
   std::thread thread_;
   std::atomic<bool> stopping_{false};

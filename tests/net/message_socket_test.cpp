@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "net/comm_thread.h"
+#include "net/delivery_queue.h"
 #include "net/transport_log.h"
 #include "platform/log.h"
 #include "tests/support/test_env.h"
@@ -519,6 +520,52 @@ TEST_F(MessageSocketTest, DeliveriesReachTheUiQueueInOrderThroughTheCommThread) 
   ASSERT_EQ(fresh.size(), 300u);
   for (int i = 0; i < 300; ++i) EXPECT_EQ(fresh[i], 222100 + i);
   comm.Stop();
+  plat::DestroyWindow(main);
+}
+
+// The game's connection hands what it reads to the main window's delivery
+// queue, each read's notifications together: a burst written at once
+// arrives whole and in order, the window is told, and the end of the
+// connection comes after it.
+TEST_F(MessageSocketTest, ABurstReachesTheDeliveryQueueInOrderBeforeTheConnectionsEnd) {
+  int told = 0;
+  uint32_t main = plat::CreateWindow("TestMain", [&told](uint32_t, uint32_t m, intptr_t, intptr_t) -> intptr_t {
+    if (m == WM_SOCKET_DELIVERIES) ++told;
+    return 0;
+  });
+  auto queue = std::make_shared<DeliveryQueue>();
+  queue->SetTarget(main);
+  socket_->Close();
+  socket_->SetDeliveryQueue(queue);
+  ASSERT_TRUE(Open());
+  ASSERT_TRUE(server_->WaitConnections(2, kEventMs));
+  std::vector<tsv::Notice> burst;
+  for (int i = 0; i < 300; ++i) burst.push_back({222100 + i, Pattern(180, i)});
+  ASSERT_TRUE(server_->PushBurst(burst, true));
+  ASSERT_TRUE(server_->CloseClient(false));
+  std::vector<::Delivery*> batch;
+  std::vector<int32_t> ids;
+  const auto until = Clock::now() + std::chrono::milliseconds(kEventMs);
+  while ((ids.empty() || ids.back() != kConnectionClosed) && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (queue->Waiting() == 0) continue;
+    queue->TakeWaiting(batch);
+    for (const ::Delivery* d : batch) {
+      EXPECT_EQ(d->prefix.instanceId, socket_->GetInstanceId());
+      ids.push_back(d->record.Id());
+      if (d->record.Id() != kConnectionClosed)
+        EXPECT_EQ(Str(d->record.body), Pattern(180, d->record.Id() - 222100)) << d->record.Id();
+    }
+    queue->GiveBack(batch);
+  }
+  ASSERT_EQ(ids.size(), burst.size() + 1);
+  for (size_t i = 0; i < burst.size(); ++i) ASSERT_EQ(ids[i], burst[i].code) << i;
+  EXPECT_EQ(ids.back(), kConnectionClosed);
+  plat::Message m;
+  while (plat::PeekMessage(m)) plat::DispatchMessage(m);
+  EXPECT_GE(told, 1);
+  socket_->Close();
+  queue->SetTarget(0);
   plat::DestroyWindow(main);
 }
 
