@@ -5,6 +5,15 @@
 // notification kept), against the same notifications dispatched directly.
 // Each notification carries its send time; the median and 99th-percentile
 // latencies are reported.
+//
+// That stream is no pattern the program has: a socket thread that only
+// fills and pushes, 100,000 times in a row, where a real one reads and
+// decodes. What a player meets is a burst: the server writes a round's
+// records or a claim's notices at once, the game connection's socket
+// thread reads and decodes them read by read, and the window's loop takes
+// them. deliver/socket_burst/ours sends such bursts from the table server
+// over loopback, one after another once the last one was handled, and
+// reports the time per notification from the write to the sink.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,8 +26,11 @@
 #include "frame/game_frame_wnd.h"
 #include "net/delivery_queue.h"
 #include "net/message_record.h"
+#include "net/message_socket.h"
+#include "net/wire_format.h"
 #include "platform/message_queue.h"
 #include "platform/window_registry.h"
+#include "tools/tableserver/ts_server.h"
 
 namespace {
 
@@ -144,5 +156,88 @@ void BM_DeliverDirect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kNotifications);
 }
 BENCHMARK(BM_DeliverDirect)->Name("deliver/direct")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bursts of notifications the size of a round's records on entering, as
+// the table server writes them, through the game connection's socket
+// thread into the window's loop.
+constexpr int kBursts = 200;
+constexpr int kBurstNotifications = 200;
+constexpr size_t kBurstBody = 64;
+const uint8_t kBenchKey[16] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+
+void BM_DeliverSocketBurst(benchmark::State& state) {
+  plat::EnsureThreadQueue();
+  BenchApp app;
+  CGameFrameWnd wnd(&app);
+  uint32_t window = plat::CreateWindow("DeliverBench", [&wnd](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
+    return wnd.WindowProc(m, w, l);
+  });
+  DeliveryQueue& queue = *app.Deliveries();
+  queue.SetTarget(window);
+  tsv::ServerOptions options;
+  options.key16 = std::string(reinterpret_cast<const char*>(kBenchKey), sizeof(kBenchKey));
+  tsv::TableServer server(options);
+  MessageSocket socket(kBenchKey, 128, kStageAes, 0, true, 4000);
+  // The application owns the queue; the socket only borrows it here.
+  socket.SetDeliveryQueue(std::shared_ptr<DeliveryQueue>(&queue, [](DeliveryQueue*) {}));
+  std::string why;
+  if (!server.Start(0, &why) ||
+      !socket.Open("127.0.0.1", server.Port(), 5, 0, plat::CurrentThreadId(), kGreetingText, kGreetingLength) ||
+      !server.WaitConnections(1, 5000)) {
+    state.SkipWithError("no loopback connection");
+    return;
+  }
+  // The bursts' bytes, coded and framed before the clock runs.
+  tsv::Codec codec(options.key16);
+  std::vector<tsv::Bytes> bursts(kBursts);
+  int32_t sequence = 0, message = 0;
+  for (tsv::Bytes& burst : bursts) {
+    for (int i = 0; i < kBurstNotifications; ++i) {
+      tsv::Record r;
+      r.head[1] = kCode;
+      r.body.assign(kBurstBody, static_cast<char>(i));
+      for (const tsv::Bytes& f : tsv::MessageFrames(codec.Encode(r, tsv::kStageAes, tsv::kStageStored),
+                                                    tsv::kKindMessage, ++message, false, true, sequence))
+        burst += f;
+    }
+  }
+  bool lost = false;
+  for (auto _ : state) {
+    app.sink.latencies.clear();
+    for (const tsv::Bytes& burst : bursts) {
+      const size_t want = app.sink.latencies.size() + kBurstNotifications;
+      if (!server.SendBytes(burst)) {
+        lost = true;
+        break;
+      }
+      while (app.sink.latencies.size() < want) {
+        plat::Message m;
+        if (plat::PeekMessage(m)) {
+          plat::DispatchMessage(m);
+        } else if (queue.Waiting() > 0) {
+          wnd.OnDeliveries(queue);
+        } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
+          plat::DispatchMessage(m);
+        } else {
+          lost = true;
+          break;
+        }
+      }
+      if (lost) break;
+    }
+    if (lost) break;
+  }
+  if (lost) state.SkipWithError("notifications were lost on the way");
+  state.SetItemsProcessed(state.iterations() * kBursts * kBurstNotifications);
+  state.counters["per_notification_us"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBursts * kBurstNotifications / 1e6,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["pool"] = static_cast<double>(queue.PoolSize());
+  socket.Close();
+  server.Stop();
+  queue.SetTarget(0);
+  plat::DestroyWindow(window);
+}
+BENCHMARK(BM_DeliverSocketBurst)->Name("deliver/socket_burst/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
