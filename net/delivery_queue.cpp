@@ -183,7 +183,11 @@ bool DeliveryQueue::TakeWaiting(std::vector<Delivery*>& batch, size_t most, Ling
   batch.clear();
   const bool mayLinger = lingerUntil != LingerClock::time_point{};
   std::unique_lock<plat::BriefLock> hold(waitingLock_);
-  if (mayLinger && waiting_.empty() && told_ && LingerClock::now() < lingerUntil) {
+  // A lingering window that finds fewer than it may take lets them gather
+  // first, while they keep coming: one take of many costs the socket
+  // thread far less than many takes of one, each of which moves the
+  // queue's cache lines between the two cores.
+  if (mayLinger && waiting_.size() < most && told_ && LingerClock::now() < lingerUntil) {
     hold.unlock();
     AwaitPush(lingerUntil, most);
     hold.lock();
