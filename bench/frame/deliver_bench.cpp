@@ -4,7 +4,9 @@
 // takes them (instance check, dispatch under the frame lock, last
 // notification kept), against the same notifications dispatched directly.
 // Each notification carries its send time; the median and 99th-percentile
-// latencies are reported.
+// latencies are reported. Run on two cores (taskset -c a,b), the window
+// stays on the first and the socket thread on the second, where the
+// scheduler would otherwise often put both on one of them.
 //
 // That stream is no pattern the program has: a socket thread that only
 // fills and pushes, 100,000 times in a row, where a real one reads and
@@ -12,9 +14,12 @@
 // records or a claim's notices at once, the game connection's socket
 // thread reads and decodes them read by read, and the window's loop takes
 // them. deliver/socket_burst/ours sends such bursts from the table server
-// over loopback, one after another once the last one was handled, and
-// reports the time per notification from the write to the sink.
+// over loopback, one after another once the last one was handled: the
+// time from the write to the sink, as notifications a second.
 #include <benchmark/benchmark.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -66,6 +71,38 @@ class BenchApp : public GameFrameApp {
   TimingSink sink;
 };
 
+// The cores the process may run on, in order.
+std::vector<int> AllowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cores;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cores.push_back(c);
+  return cores;
+}
+
+// Keeps the calling thread on one core while it lives; nothing when core < 0.
+class PinnedToCore {
+ public:
+  explicit PinnedToCore(int core) {
+    if (core < 0 || pthread_getaffinity_np(pthread_self(), sizeof(old_), &old_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    pinned_ = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+  }
+  ~PinnedToCore() {
+    if (pinned_) pthread_setaffinity_np(pthread_self(), sizeof(old_), &old_);
+  }
+  PinnedToCore(const PinnedToCore&) = delete;
+  PinnedToCore& operator=(const PinnedToCore&) = delete;
+
+ private:
+  cpu_set_t old_;
+  bool pinned_ = false;
+};
+
 std::vector<uint8_t> Body() {
   std::vector<uint8_t> b(64, 0);
   int64_t now = NowNs();
@@ -82,6 +119,9 @@ void Report(benchmark::State& state, std::vector<int64_t>& lat) {
 }
 
 void BM_DeliverOurs(benchmark::State& state) {
+  const std::vector<int> cores = AllowedCores();
+  const bool twoCores = cores.size() >= 2;
+  PinnedToCore onFirst(twoCores ? cores[0] : -1);
   plat::EnsureThreadQueue();
   BenchApp app;
   CGameFrameWnd wnd(&app);
@@ -95,6 +135,7 @@ void BM_DeliverOurs(benchmark::State& state) {
     app.sink.latencies.clear();
     app.sink.latencies.reserve(kNotifications);
     std::thread socket([&] {
+      PinnedToCore onSecond(twoCores ? cores[1] : -1);
       for (int i = 0; i < kNotifications; ++i) {
         // A loaded machine may keep the window from running for a while:
         // the socket thread waits rather than run past the queue's bound,
@@ -229,9 +270,6 @@ void BM_DeliverSocketBurst(benchmark::State& state) {
   }
   if (lost) state.SkipWithError("notifications were lost on the way");
   state.SetItemsProcessed(state.iterations() * kBursts * kBurstNotifications);
-  state.counters["per_notification_us"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kBursts * kBurstNotifications / 1e6,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pool"] = static_cast<double>(queue.PoolSize());
   socket.Close();
   server.Stop();
