@@ -118,6 +118,26 @@ void Report(benchmark::State& state, std::vector<int64_t>& lat) {
   state.counters["notifications"] = static_cast<double>(lat.size());
 }
 
+// The window's loop until the sink has had `want` notifications: its
+// messages first, then a share of the waiting deliveries a turn (this
+// loop's next turn comes at once; the program's comes with its next pass of
+// the UI loop). False when nothing came for 5 s.
+bool PumpUntil(BenchApp& app, CGameFrameWnd& wnd, DeliveryQueue& queue, size_t want) {
+  while (app.sink.latencies.size() < want) {
+    plat::Message m;
+    if (plat::PeekMessage(m)) {
+      plat::DispatchMessage(m);
+    } else if (queue.Waiting() > 0) {
+      wnd.OnDeliveries(queue);
+    } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
+      plat::DispatchMessage(m);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 void BM_DeliverOurs(benchmark::State& state) {
   const std::vector<int> cores = AllowedCores();
   const bool twoCores = cores.size() >= 2;
@@ -149,22 +169,7 @@ void BM_DeliverOurs(benchmark::State& state) {
         queue.Push(d);
       }
     });
-    bool lost = false;
-    while (app.sink.latencies.size() < static_cast<size_t>(kNotifications)) {
-      plat::Message m;
-      if (plat::PeekMessage(m)) {
-        plat::DispatchMessage(m);
-      } else if (queue.Waiting() > 0) {
-        // The window takes a share a turn; this loop's next turn comes at
-        // once (the program's comes with its next pass of the UI loop).
-        wnd.OnDeliveries(queue);
-      } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
-        plat::DispatchMessage(m);
-      } else {
-        lost = true;
-        break;
-      }
-    }
+    const bool lost = !PumpUntil(app, wnd, queue, kNotifications);
     socket.join();
     if (lost) {
       state.SkipWithError("notifications were lost on the way");
@@ -251,20 +256,10 @@ void BM_DeliverSocketBurst(benchmark::State& state) {
         lost = true;
         break;
       }
-      while (app.sink.latencies.size() < want) {
-        plat::Message m;
-        if (plat::PeekMessage(m)) {
-          plat::DispatchMessage(m);
-        } else if (queue.Waiting() > 0) {
-          wnd.OnDeliveries(queue);
-        } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
-          plat::DispatchMessage(m);
-        } else {
-          lost = true;
-          break;
-        }
+      if (!PumpUntil(app, wnd, queue, want)) {
+        lost = true;
+        break;
       }
-      if (lost) break;
     }
     if (lost) break;
   }
