@@ -141,4 +141,20 @@ MatchPlayerCard CardOfMatchPlayer(const MatchPlayer& p) {
   return c;
 }
 
+layout::Result Read(const uint8_t* body, size_t length, RoundResultRecord& out) {
+  RoundResultRecord r;
+  if (layout::Result e = kRoundResult.Read(body, length, r); !e) return e;
+  // The titles lie within the fixed part just read.
+  if (layout::Result e = kRoundResultTitles.Read(body, length, kSeats, r.levelTitles); !e) return e;
+  out = std::move(r);
+  return {};
+}
+
+std::vector<uint8_t> Write(const RoundResultRecord& record) {
+  std::vector<uint8_t> bytes = kRoundResult.Write(record);
+  const std::vector<LevelTitle>& titles = record.levelTitles;
+  kRoundResultTitles.Write(bytes, {titles.begin(), titles.begin() + std::min<ptrdiff_t>(titles.size(), kSeats)});
+  return bytes;
+}
+
 }  // namespace table_layout

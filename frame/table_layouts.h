@@ -178,29 +178,41 @@ inline constexpr auto kMatchState =
 
 // ---- A round's result and the players' single-field updates ----
 
-// The 432-byte round result, kept whole: four rows of words by chair, the
-// players' level ids and titles, and the chairs left out.
-struct RoundResult {
-  int32_t playerCount = 0;
-  std::vector<int32_t> first;   // points before the round
-  std::vector<int32_t> second;  // silver before the round
-  std::vector<int32_t> third;   // the round's points change
-  std::vector<int32_t> fourth;  // the round's silver change
-  std::vector<int32_t> levelIds;
-  uint32_t leftOut = 0;  // a bit per chair left out
-};
-constexpr size_t kRoundResultSize = 432;
-inline constexpr auto kRoundResult = layout::Make<RoundResult>(
-    kRoundResultSize, I32(8, &RoundResult::playerCount), I32s(96, kSeats, &RoundResult::first),
-    I32s(128, kSeats, &RoundResult::second), I32s(160, kSeats, &RoundResult::third),
-    I32s(192, kSeats, &RoundResult::fourth), I32s(256, kSeats, &RoundResult::levelIds),
-    U32(420, &RoundResult::leftOut));
 // A player's level title in the round result, by chair.
 struct LevelTitle {
   std::string text;
 };
 inline constexpr auto kLevelTitle = layout::Make<LevelTitle>(16, Text(0, 16, &LevelTitle::text));
+
+// The 432-byte round result the game hands over at each round's end (the
+// first bytes of its own result): four rows of words by chair, the
+// players' level ids and titles, and the chairs left out. The number of
+// players counts entries of the rows, so it lies within the eight chairs.
+// Every row holds a word (a title) for each of the eight chairs.
+struct RoundResultRecord {
+  int32_t playerCount = 0;
+  std::vector<int32_t> first = Chairs();   // points before the round
+  std::vector<int32_t> second = Chairs();  // silver before the round
+  std::vector<int32_t> third = Chairs();   // the round's points change
+  std::vector<int32_t> fourth = Chairs();  // the round's silver change
+  std::vector<int32_t> levelIds = Chairs();
+  uint32_t leftOut = 0;  // a bit per chair left out
+  std::vector<LevelTitle> levelTitles = std::vector<LevelTitle>(kSeats);
+
+  static std::vector<int32_t> Chairs() { return std::vector<int32_t>(kSeats); }
+};
+constexpr size_t kRoundResultSize = 432;
+inline constexpr auto kRoundResult = layout::Make<RoundResultRecord>(
+    kRoundResultSize, I32(8, &RoundResultRecord::playerCount).In(0, kSeats),
+    I32s(96, kSeats, &RoundResultRecord::first), I32s(128, kSeats, &RoundResultRecord::second),
+    I32s(160, kSeats, &RoundResultRecord::third), I32s(192, kSeats, &RoundResultRecord::fourth),
+    I32s(256, kSeats, &RoundResultRecord::levelIds), U32(420, &RoundResultRecord::leftOut));
 inline constexpr auto kRoundResultTitles = layout::EntriesOf(kLevelTitle, 288, 16, kSeats);
 
+// The round result with its titles; refused (out left as it was) for a
+// body shorter than 432 bytes or a number of players outside 0-8.
+layout::Result Read(const uint8_t* body, size_t length, RoundResultRecord& out);
+// The 432 bytes of a round result (bytes no field names are zero).
+std::vector<uint8_t> Write(const RoundResultRecord& record);
 
 }  // namespace table_layout

@@ -371,13 +371,9 @@ int TableRecords::AddScoreRow(const int32_t* values) {
   return ++scoreRounds_;
 }
 
-bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
+void TableRecords::OnRoundResult(const table_layout::RoundResultRecord& r) {
   using namespace table_layout;
-  RoundResult r;
-  std::vector<LevelTitle> titles;
-  if (layout::Result why = kRoundResult.Read(data, length, r); !why) return Refuse("round result", why);
-  (void)kRoundResultTitles.Read(data, length, kSeats, titles);  // within the fixed part just read
-  std::memcpy(lastResult_.bytes, data, kRoundResultSize);
+  lastResult_ = r;
   const bool silverRoom = room_.IsSilverRoom();
   if (matchMode_) {
     for (int k = 0; k < r.playerCount && k < kSeats; ++k) {
@@ -391,7 +387,7 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
       PLAYER_RECORD& s = seats_[i];
       if (s.userId == 0 || (r.leftOut & (1u << i))) continue;
       s.levelId = r.levelIds[i];
-      plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), titles[i].text);
+      plat::SetFieldText(s.levelTitle, sizeof(s.levelTitle), r.levelTitles[i].text);
       s.silver = Sum(r.second[i], r.fourth[i]);
       s.points = Sum(r.first[i], r.third[i]);
       CountUp(s.rounds);
@@ -406,7 +402,6 @@ bool TableRecords::OnRoundResult(const uint8_t* data, size_t length) {
   Notify(&TableRecordsListener::RefreshUserList);
   Notify(&TableRecordsListener::ResetUserList);
   Notify(&TableRecordsListener::RefreshPlayerCard);
-  return true;
 }
 
 void TableRecords::UpdatePlayerAfterRound(const table_layout::AfterRound& a) {

@@ -46,7 +46,6 @@ class TableRecords {
   static constexpr size_t kRoomListHead = table_layout::kRoomListHeadSize;
   static constexpr size_t kMatchStartSize = table_layout::kMatchStartSize;
   static constexpr size_t kMatchInfoSize = table_layout::kMatchInfoSize;
-  static constexpr size_t kRoundResultSize = table_layout::kRoundResultSize;
 
   TableRecords();
   void SetListener(TableRecordsListener* l) { listener_ = l; }
@@ -129,7 +128,9 @@ class TableRecords {
   void UpdateSeats(const table_layout::SeatsUpdate& update);
   void SetSeatsFromList(const table_layout::SeatListUpdate& list);
 
-  bool OnRoundResult(const uint8_t* data, size_t length);
+  // A round's end: the seats' (or match players') silver and points, the
+  // seats' levels and counters, and a row of the score history.
+  void OnRoundResult(const table_layout::RoundResultRecord& result);
   void UpdatePlayerAfterRound(const table_layout::AfterRound& after);
   void SetPlayerSilver(const table_layout::SilverChange& silver);
   void SetPlayerPoints(const table_layout::WealthValue& points);
@@ -147,7 +148,7 @@ class TableRecords {
   int ScoreRoundCount() const { return scoreRounds_; }
   int32_t Score(int round, int seat) const { return scores_[round % kScoreRounds][ClampSeat(seat)]; }
   int32_t ScoreTotal(int seat) const { return totals_[ClampSeat(seat)]; }
-  const RawRecord<kRoundResultSize>& LastRoundResult() const { return lastResult_; }
+  const table_layout::RoundResultRecord& LastRoundResult() const { return lastResult_; }
 
   void ResetRoomList(int mode);
   void AddRoomListEntry(const ROOM_LIST_ENTRY& e) { roomList_.push_back(e); }
@@ -186,5 +187,5 @@ class TableRecords {
   MATCH_TABLE_RECORD matchTable_{};
   std::array<MATCH_PLAYER_RECORD, kSeats> matchPlayers_{};
   RawRecord<kMatchInfoSize> matchInfo_{};
-  RawRecord<kRoundResultSize> lastResult_{};
+  table_layout::RoundResultRecord lastResult_;
 };

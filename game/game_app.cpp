@@ -359,8 +359,7 @@ void CGameApp::OnRoundResult(const RoundResult& result) {
   ClearEntered();
   info_.OnGameEnd(result);
   // The seats' counters, wealth and the score history follow from the frame's part of the result.
-  const std::vector<uint8_t>& platform = result.end.platformResult;
-  (void)Records().OnRoundResult(platform.data(), platform.size());
+  Records().OnRoundResult(result.platform);
   int winners = 0;
   for (int chair = 0; chair < kChairs; ++chair) winners += info_.EndRecord().HuCount(chair) > 0 ? 1 : 0;
   WriteDailyLog("CGameApp: round %d ends, %d winner(s)%s", info_.EndRecord().roundNumber, winners,

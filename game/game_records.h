@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/table_layouts.h"
 #include "mahjong/mj_records.h"
 #include "mahjong/mj_requests.h"
 #include "net/body_layouts.h"
@@ -39,11 +40,15 @@ constexpr auto kPlayerResults =
 constexpr size_t kRoundResultSize = kPlayerResults.End(4);
 }  // namespace game_layout
 
-// The round result 211080 as the application, the table view and the
-// result board read it.
+// The round result 211080 as the application, the table view, the result
+// board and the frame's records read it.
 struct RoundResult {
   GameEndRecord end;
+  // The frame's part: the first 432 bytes of the game-end record read as
+  // the frame's round result (the seats' counters, wealth and score row).
+  table_layout::RoundResultRecord platform;
   std::array<PlayerResultRecord, 4> players;
+  static_assert(table_layout::kRoundResultSize <= mj_layout::kGameEndRecordSize);
 
   // Bytes a body holds at least: the game-end record and four result records.
   static constexpr size_t kBodySize = game_layout::kRoundResultSize;
@@ -114,7 +119,8 @@ constexpr auto kServerRecordsRequest = layout::Make<RQ>(32, I32(0, &RQ::userId),
 }  // namespace game_layout
 
 // The round result of a 211080 body; refused (out unchanged) for a body
-// shorter than the game-end record and the four result records.
+// shorter than the game-end record and the four result records, or whose
+// frame's part is refused (a number of players outside 0-8).
 layout::Result ReadRoundResult(const uint8_t* body, size_t length, RoundResult& out);
 
 // The four hands of a 229700 body as far as it reaches (the rest zero; a

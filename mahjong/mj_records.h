@@ -122,8 +122,7 @@ enum : int32_t {
 
 // The game-end record: the first 2232 bytes of the round result 211080.
 struct GameEndRecord {
-  int32_t flags = 0;                    // kMjEnd* bits
-  std::vector<uint8_t> platformResult;  // the platform's result record, handed whole to the frame
+  int32_t flags = 0;  // kMjEnd* bits
   int32_t roundNumber = 0;
   std::vector<int32_t> points = std::vector<int32_t>(4);   // per chair
   std::vector<int32_t> silver = std::vector<int32_t>(4);   // silver change per chair
@@ -220,12 +219,11 @@ constexpr auto kStartMessage = layout::Make<SM>(
     I32s(924, 4, &SM::flowerCounts));
 constexpr auto kStartHandChair = layout::Make<SM>(kStartHandChairAt + 4, I32(kStartHandChairAt, &SM::handChair));
 
-// The game-end record; its first 432 bytes are the platform's result
-// record, which the words below lie within (written after it, they win).
+// The game-end record; its first 432 bytes are also the frame's round
+// result record, which has a layout of its own (some words are in both).
 constexpr size_t kGameEndRecordSize = 2232;
-constexpr size_t kPlatformResultSize = 432;
 constexpr auto kGameEndRecord = layout::Make<GE>(
-    kGameEndRecordSize, Bytes(0, kPlatformResultSize, &GE::platformResult), I32(0, &GE::flags),
+    kGameEndRecordSize, I32(0, &GE::flags),
     I32(12, &GE::roundNumber), I32s(160, 4, &GE::points), I32s(192, 4, &GE::silver), I32s(224, 4, &GE::silver2),
     I32(416, &GE::nextDeposit), I32s(500, 4, &GE::winMarks), I32s(516, 4, &GE::huCounts),
     I32(532, &GE::discarder), I32(536, &GE::winner), I32(540, &GE::winningTile), I32(556, &GE::hasWinner),

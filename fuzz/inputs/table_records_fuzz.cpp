@@ -64,7 +64,8 @@ struct Picture {
     int32_t own[3] = {t.OwnChair(), t.OwnTable(), t.ScoreRoundCount()};
     Add(own, sizeof(own));
     Add(t.MatchInfo().bytes, sizeof(t.MatchInfo().bytes));
-    Add(t.LastRoundResult().bytes, sizeof(t.LastRoundResult().bytes));
+    const std::vector<uint8_t> lastResult = table_layout::Write(t.LastRoundResult());
+    Add(lastResult.data(), lastResult.size());
   }
   void Add(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
@@ -82,7 +83,7 @@ bool Run(TableRecords& t, uint8_t op, const uint8_t* b, size_t n) {
     case 3: return Decoded<table_layout::LookOnSeats>(b, n, [&](const auto& r) { t.SetSeatsFromTable(r); });
     case 4: return Decoded<table_layout::SeatsUpdate>(b, n, [&](const auto& r) { t.UpdateSeats(r); });
     case 5: return Decoded<table_layout::SeatListUpdate>(b, n, [&](const auto& r) { t.SetSeatsFromList(r); });
-    case 6: return t.OnRoundResult(b, n);
+    case 6: return Decoded<table_layout::RoundResultRecord>(b, n, [&](const auto& r) { t.OnRoundResult(r); });
     case 7:
       return ReadWith<table_layout::AfterRound>(table_layout::kAfterRound, b, n, [&](const auto& r) { return t.UpdatePlayerAfterRound(r), true; });
     case 8:

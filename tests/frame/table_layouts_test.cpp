@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/golden_body.h"
+
 namespace {
 
 using namespace table_layout;
@@ -227,28 +229,72 @@ TEST(TableLayouts, MatchStartAndStateBlocks) {
   EXPECT_EQ(st.state, 500);
 }
 
-TEST(TableLayouts, RoundResultRowsAndTitles) {
-  RoundResult r;
+TEST(TableLayouts, RoundResultRowsAndTitlesBothWays) {
+  RoundResultRecord r;
   r.playerCount = 4;
-  r.first = {1, 2, 3, 4, 5, 6, 7, 8};
-  r.second = {10, 20, 30, 40, 50, 60, 70, 80};
-  r.third = {-1, -2, -3, -4, -5, -6, -7, -8};
+  r.first = {1, 0, 0, 0, 0, 0, 0, 8};
+  r.second = {0, 20, 0, 0, 0, 0, 0, 0};
+  r.third = {0, 0, -3, 0, 0, 0, 0, 0};
   r.fourth = {100, 0, 0, 0, 0, 0, 0, 800};
-  r.levelIds = {9, 9, 9, 9, 9, 9, 9, 9};
+  r.levelIds = {0, 0, 0, 0, 0, 0, 0, 19};
   r.leftOut = 0x5;
-  std::vector<uint8_t> b = kRoundResult.Write(r);
-  kRoundResultTitles.Write(b, {{"t0"}, {"t1"}, {}, {}, {}, {}, {}, {"t7"}});
-  ASSERT_EQ(b.size(), 432u);
-  ExpectWords(b, {{8, 4}, {96, 1}, {124, 8}, {128, 10}, {160, -1}, {192, 100}, {220, 800}, {256, 9}, {420, 5}});
-  EXPECT_EQ(TextAt(b, 288, 16), "t0");
-  EXPECT_EQ(TextAt(b, 288 + 7 * 16, 16), "t7");
-  RoundResult back;
-  std::vector<LevelTitle> titles;
-  ASSERT_TRUE(kRoundResult.Read(b, back));
-  ASSERT_TRUE(kRoundResultTitles.Read(b.data(), b.size(), kSeats, titles));
+  r.levelTitles = {{"t0"}, {"\xd0\xc2\xca\xd6"}, {}, {}, {}, {}, {}, {"t7"}};
+  // Golden: each row of eight words by chair, the titles 16 bytes apart.
+  const std::vector<uint8_t> golden =
+      Golden(432, {{8, 4}, {96, 1}, {124, 8}, {132, 20}, {168, -3}, {192, 100}, {220, 800}, {284, 19}, {420, 5}},
+             {{288, "t0"}, {304, "\xd0\xc2\xca\xd6"}, {400, "t7"}});
+  EXPECT_EQ(Write(r), golden);
+
+  RoundResultRecord back;
+  ASSERT_TRUE(Read(golden.data(), golden.size(), back));
+  EXPECT_EQ(back.playerCount, 4);
+  EXPECT_EQ(back.first, r.first);
+  EXPECT_EQ(back.second, r.second);
   EXPECT_EQ(back.third, r.third);
+  EXPECT_EQ(back.fourth, r.fourth);
+  EXPECT_EQ(back.levelIds, r.levelIds);
   EXPECT_EQ(back.leftOut, 5u);
-  EXPECT_EQ(titles[1].text, "t1");
+  ASSERT_EQ(back.levelTitles.size(), 8u);
+  EXPECT_EQ(back.levelTitles[1].text, "\xd0\xc2\xca\xd6");
+  EXPECT_EQ(back.levelTitles[7].text, "t7");
+  EXPECT_EQ(back.levelTitles[2].text, "");
+  // A body longer than the record is read for its first 432 bytes.
+  std::vector<uint8_t> longer = golden;
+  longer.resize(2232, 0x7F);
+  ASSERT_TRUE(Read(longer.data(), longer.size(), back));
+  EXPECT_EQ(Write(back), golden);
+}
+
+// A body short of the record or counting more players than the rows hold
+// is refused with its reason, and the record is left as it was.
+TEST(TableLayouts, RoundResultRefusesAShortBodyAndAPlayerCountPastTheRows) {
+  struct Case {
+    const char* name;
+    size_t length;
+    int32_t players;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"one byte short", 431, 4, "431 bytes, fewer than the 432"},
+      {"no body", 0, 4, "0 bytes, fewer than the 432"},
+      {"nine players", 432, 9, "the field at +8 holds 9, outside 0..8"},
+      {"a negative count", 432, -1, "the field at +8 holds -1, outside 0..8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> body = Golden(432, {{8, c.players}, {96, 55}});
+    RoundResultRecord kept;
+    kept.first[0] = 77;
+    layout::Result why = Read(c.length ? body.data() : nullptr, c.length, kept);
+    ASSERT_FALSE(why);
+    EXPECT_NE(why.Reason().find(c.reason), std::string::npos) << why.Reason();
+    EXPECT_EQ(kept.first[0], 77);
+  }
+  for (int32_t players : {0, 8}) {
+    RoundResultRecord r;
+    EXPECT_TRUE(Read(Golden(432, {{8, players}}).data(), 432, r));
+    EXPECT_EQ(r.playerCount, players);
+  }
 }
 
 }  // namespace

@@ -194,13 +194,12 @@ TEST_F(TableRecordsTest, RoundResultCountsByTheRoomsCurrency) {
     d.players = {Player(7, 0)};
     auto bytes = d.Build();
     ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
-    RawRecord<432> res{};
-    std::memset(res.bytes, 0, sizeof(res.bytes));
-    PutWord(res, 96, 100);  // first
-    PutWord(res, 128, 200);  // second
-    PutWord(res, 160, c.third);
-    PutWord(res, 192, c.fourth);
-    ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+    table_layout::RoundResultRecord res;
+    res.first[0] = 100;
+    res.second[0] = 200;
+    res.third[0] = c.third;
+    res.fourth[0] = c.fourth;
+    r.OnRoundResult(res);
     const PLAYER_RECORD& s = r.Seat(0);
     EXPECT_EQ(s.silver, 200 + c.fourth);
     EXPECT_EQ(s.points, 100 + c.third);
@@ -210,7 +209,51 @@ TEST_F(TableRecordsTest, RoundResultCountsByTheRoomsCurrency) {
     EXPECT_EQ(s.rounds, 1);
     EXPECT_EQ(r.Score(0, 0), c.silverRoom ? c.fourth : c.third);
   }
-  EXPECT_FALSE(rec.OnRoundResult(nullptr, 0));
+}
+
+// A round's result takes each seat's level, leaves out the chairs its mask
+// names and the chairs past the table's chair count, and is kept; in a
+// match its first players' columns go to the match players instead.
+TEST_F(TableRecordsTest, RoundResultTakesLevelsLeavesOutMaskedChairsAndServesTheMatch) {
+  StartData d = base;
+  d.players = {Player(7, 1), Player(8, 0), Player(9, 2)};
+  ASSERT_TRUE(Load(d));
+  rec.SetChairCount(2);
+  table_layout::RoundResultRecord res;
+  res.playerCount = 2;
+  res.first = {10, 20, 30, 0, 0, 0, 0, 0};
+  res.second = {100, 200, 300, 0, 0, 0, 0, 0};
+  res.fourth = {1, 2, 3, 0, 0, 0, 0, 0};
+  res.levelIds = {4, 5, 6, 0, 0, 0, 0, 0};
+  res.levelTitles[1].text = "\xb8\xdf\xca\xd6";
+  res.leftOut = 0x1;  // chair 0
+  rec.OnRoundResult(res);
+  EXPECT_EQ(rec.Seat(0).rounds, 0) << "left out";
+  EXPECT_EQ(rec.Seat(0).silver, 0);
+  EXPECT_EQ(rec.Seat(1).levelId, 5);
+  EXPECT_EQ(plat::FieldText(rec.Seat(1).levelTitle, sizeof(rec.Seat(1).levelTitle)), "\xb8\xdf\xca\xd6");
+  EXPECT_EQ(rec.Seat(1).silver, 202);
+  EXPECT_EQ(rec.Seat(1).points, 20);
+  EXPECT_EQ(rec.Seat(1).draws, 1) << "no points change outside a silver room";
+  EXPECT_EQ(rec.Seat(2).rounds, 0) << "past the chair count";
+  EXPECT_EQ(rec.LastRoundResult().levelTitles[1].text, "\xb8\xdf\xca\xd6");
+  EXPECT_EQ(rec.LastRoundResult().fourth, res.fourth);
+
+  rec.SetMatchMode(true);
+  std::vector<MATCH_PLAYER_RECORD> players(3);
+  for (int k = 0; k < 3; ++k) {
+    table_layout::MatchPlayer p;
+    p.userId = 8 + k;
+    std::memset(players[k].bytes, 0, sizeof(players[k].bytes));
+    table_layout::WriteMatchPlayer(players[k], p);
+  }
+  rec.SetMatchTable(MATCH_TABLE_RECORD{}, players);
+  rec.OnRoundResult(res);
+  const auto match = [&](int32_t userId) { return table_layout::ReadMatchPlayer(*rec.FindMatchPlayer(userId)); };
+  EXPECT_EQ(match(8).silver, 11);
+  EXPECT_EQ(match(9).silver, 22);
+  EXPECT_EQ(match(9).points, 20);
+  EXPECT_EQ(match(10).silver, 0) << "past the result's players";
 }
 
 // Values and changes from the server that do not fit in 32 bits are held at
@@ -226,18 +269,17 @@ TEST_F(TableRecordsTest, SumsOutOfRangeAreHeldAtTheLimit) {
   d.players = {own};
   auto bytes = d.Build();
   ASSERT_TRUE(r.LoadHallStartData(bytes.data(), bytes.size()));
-  RawRecord<432> res{};
-  std::memset(res.bytes, 0, sizeof(res.bytes));
-  PutWord(res, 96, INT32_MIN);   // first
-  PutWord(res, 128, INT32_MAX);  // second
-  PutWord(res, 160, -1);         // third
-  PutWord(res, 192, 1);          // fourth: a win
-  ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+  table_layout::RoundResultRecord res;
+  res.first[0] = INT32_MIN;
+  res.second[0] = INT32_MAX;
+  res.third[0] = -1;
+  res.fourth[0] = 1;  // a win
+  r.OnRoundResult(res);
   EXPECT_EQ(r.Seat(0).silver, INT32_MAX);
   EXPECT_EQ(r.Seat(0).points, INT32_MIN);
   EXPECT_EQ(r.Seat(0).rounds, INT32_MAX);
   EXPECT_EQ(r.Seat(0).wins, INT32_MAX);
-  ASSERT_TRUE(r.OnRoundResult(res.bytes, sizeof(res.bytes)));
+  r.OnRoundResult(res);
   EXPECT_EQ(r.ScoreTotal(0), 2);
 
   int32_t row[8] = {INT32_MAX, INT32_MIN};

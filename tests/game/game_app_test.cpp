@@ -174,9 +174,12 @@ TEST_F(GameAppTest, EveryGameCodeIsRouted) {
   EXPECT_EQ(app.Info().EndRecord().HuCount(2), 1);
   EXPECT_EQ(app.Info().Result(2).FanValue(1), 2);
   EXPECT_EQ(app.Info().Result(2).totalFans, 9);
-  ASSERT_GE(result.size(), TableRecords::kRoundResultSize);
-  EXPECT_EQ(std::memcmp(app.Records().LastRoundResult().bytes, result.data(), TableRecords::kRoundResultSize), 0)
-      << "the frame's records get the first 432 bytes of the result";
+  // The frame's records take the result's first 432 bytes: the round's
+  // silver change at 192 by chair.
+  EXPECT_EQ(app.Records().LastRoundResult().fourth[2], 120);
+  EXPECT_EQ(app.Records().Seat(2).silver, 120);
+  EXPECT_EQ(app.Records().Seat(2).rounds, 1);
+  EXPECT_EQ(app.Records().ScoreRoundCount(), 1);
 
   std::vector<uint8_t> hands(600, 0);
   Put(hands, 0, 77);

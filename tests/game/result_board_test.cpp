@@ -115,19 +115,28 @@ TEST(RoundResultRecord, EveryFieldIsReadByName) {
   ASSERT_EQ(names.size(), 48u);
   EXPECT_EQ(names[3], "\xC7\xE5\xD2\xBB\xC9\xAB");
   EXPECT_EQ(names[6], "");
-  // The platform's part, handed whole to the frame.
-  const std::vector<uint8_t> body = ResultBody(Kind::kWin);
-  EXPECT_EQ(e.platformResult, std::vector<uint8_t>(body.begin(), body.begin() + 432));
+  // The frame's part, read from the same first bytes: the points and the
+  // silver change are its third and fourth rows.
+  EXPECT_EQ(r.platform.third[0], 31);
+  EXPECT_EQ(r.platform.fourth[3], -49);
+  EXPECT_EQ(r.platform.fourth[4], 0);
   // Written back through the same layouts, the record gives the body again.
-  std::vector<uint8_t> written = mj_layout::kGameEndRecord.Write(e);
+  const std::vector<uint8_t> body = ResultBody(Kind::kWin);
+  std::vector<uint8_t> written = table_layout::Write(r.platform);
+  mj_layout::kGameEndRecord.WriteInto(written, e);
   game_layout::kPlayerResults.Write(written, {r.players.begin(), r.players.end()});
   EXPECT_EQ(written, body);
-  // A body shorter than the records is refused; the record stays.
+  // A body shorter than the records, or whose frame's part counts more
+  // players than its rows hold, is refused; the record stays.
   RoundResult kept;
   kept.end.roundNumber = 99;
   EXPECT_FALSE(ReadRoundResult(body.data(), body.size() - 1, kept));
   EXPECT_EQ(kept.end.roundNumber, 99);
   EXPECT_FALSE(ReadRoundResult(nullptr, 0, kept));
+  std::vector<uint8_t> nine = body;
+  Put(nine, 8, 9);
+  EXPECT_FALSE(ReadRoundResult(nine.data(), nine.size(), kept));
+  EXPECT_EQ(kept.end.roundNumber, 99);
 }
 
 TEST(RoundResultRecord, TheSilverTotalStopsAtTheIntRange) {
