@@ -262,11 +262,12 @@ class MjGameBase : public MainGameView, public MjTableView, public MjTileHost, p
   int OnLookOnAnswer(const MjLookOnAnswer& answer) override;
   int OnHandsRevealed(const MjHandsRevealed& hand) override;
   int OnBoardsRefresh() override;
-  // The relay's players' states (19840324-19840332): a player back; the
-  // chair is the data's first word.
-  virtual void OnRelayPlayerState(int32_t subId, const uint8_t* data, int32_t length);
-  // The relays 19840335-19840337: nothing at this table.
-  virtual void OnRelayOther(int32_t subId, const uint8_t* data, int32_t length) {}
+  // The relay's players' states (19840324-19840332) but auto-play, which
+  // the clock takes: a player back, at the chair of its chair word (-1 for
+  // the sub-ids whose relay names no chair).
+  virtual void OnRelayPlayerState(const MjRelayHeader& relay, const RelayChairWord& word);
+  // The relays 19840335-19840337, which carry no data: nothing at this table.
+  virtual void OnRelayOther(const MjRelayHeader& relay) {}
   // The end of a round, called by the game's round result: the clock and
   // the claims stop, every hand is laid open (the winner's with the winning
   // tile), the advert page's ranking is refreshed and the round is over.

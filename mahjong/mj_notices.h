@@ -76,8 +76,17 @@ struct MjFlowerDone {
 struct MjRelayHeader {
   int32_t roomId = 0, userId = 0, subId = 0, zero = 0, length = 0;
 };
+// The data of the relays that name a chair (a player back, auto-play on
+// and off): the chair's number, as the own auto-play relays send it and
+// every table reads it.
+struct RelayChairWord {
+  int32_t chair = -1;
+};
 struct MjRelayNotice {
   MjRelayHeader header;
+  // The data read as its chair, for the sub-ids whose data is one
+  // (RelayCarriesChair); -1 for the others.
+  RelayChairWord chairWord;
   std::vector<uint8_t> data;  // header.length bytes
 };
 
@@ -135,6 +144,8 @@ constexpr auto kFlowerDone = layout::Make<MjFlowerDone>(
 constexpr auto kRelayHeader = layout::Make<MjRelayHeader>(
     20, I32(0, &MjRelayHeader::roomId), I32(4, &MjRelayHeader::userId), I32(8, &MjRelayHeader::subId),
     I32(12, &MjRelayHeader::zero), I32(16, &MjRelayHeader::length));
+// The data of a relay that names a chair, in the range of the table's chairs.
+constexpr auto kRelayChairWord = layout::Make<RelayChairWord>(4, I32(0, &RelayChairWord::chair).In(0, kLastChair));
 // The relay's sub-id alone, as the failure report and the record of the
 // last notification take it from a body that reaches it.
 constexpr auto kRelaySubId = layout::Make<MjRelayHeader>(12, I32(8, &MjRelayHeader::subId));

@@ -37,17 +37,6 @@ const std::vector<MjNotifyRule> kRules = {
     {MJ_NOTIFY_BOARDS_REFRESH, 0},
 };
 
-// The relay sub-ids whose first data word is a chair the table indexes.
-bool RelayCarriesChair(int32_t subId) {
-  return subId == MJ_RELAY_PLAYER_BACK || subId == MJ_RELAY_AUTO_PLAY_ON || subId == MJ_RELAY_AUTO_PLAY_OFF;
-}
-
-// The first word of a relay's data, for the sub-ids whose data is a chair.
-struct RelayChair {
-  int32_t chair = -1;
-};
-constexpr auto kRelayChair = layout::Make<RelayChair>(4, layout::I32(0, &RelayChair::chair));
-
 }  // namespace
 
 const std::vector<MjNotifyRule>& MjNotifyRules() { return kRules; }
@@ -86,14 +75,15 @@ bool MjNotifyBase::ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& 
   }
   const std::string_view bytes = data.View(static_cast<size_t>(clamped));
   out.data.assign(bytes.begin(), bytes.end());
+  // A relay that names a chair is read into its chair word here, once; the
+  // table's handlers take the word.
   if (!RelayCarriesChair(out.header.subId)) return true;
-  RelayChair c;
-  MjRecordCheck check(MJ_NOTIFY_RELAY, Bounds());
-  if (!kRelayChair.Read(out.data, c)) {
-    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d without its chair; dropped", out.header.subId);
+  if (layout::Result r = lo::kRelayChairWord.Read(out.data, out.chairWord); !r) {
+    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d without its chair: %s; dropped", out.header.subId, r.Reason().c_str());
     return false;
   }
-  check.Chair("relay chair", c.chair);
+  MjRecordCheck check(MJ_NOTIFY_RELAY, Bounds());
+  check.Chair("relay chair", out.chairWord.chair);
   return check.Passed();
 }
 

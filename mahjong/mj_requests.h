@@ -52,6 +52,11 @@ enum MjRelaySubId : int32_t {
   MJ_RELAY_PHONE_NUMBER = 19840340,   // data: text (the lottery panel)
 };
 
+// The relay sub-ids whose data is the chair word (mj_layout::kRelayChairWord).
+constexpr bool RelayCarriesChair(int32_t subId) {
+  return subId == MJ_RELAY_PLAYER_BACK || subId == MJ_RELAY_AUTO_PLAY_ON || subId == MJ_RELAY_AUTO_PLAY_OFF;
+}
+
 // Hu kinds (+24 of 229080).
 enum : int32_t { MJ_HU_ON_DISCARD = 1, MJ_HU_SELF_DRAWN = 2, MJ_HU_ROB_GANG = 4 };
 // Gang kinds (+36 of 229015).
@@ -111,7 +116,8 @@ constexpr auto kFlower = layout::Make<F>(44, VONU_MJ_HEAD, I32(16, &F::tile));
 constexpr auto kHu = layout::Make<F>(48, VONU_MJ_HEAD, I32(16, &F::chair), I32(20, &F::tile), I32(24, &F::kind),
                                      I32(28, &F::gangKind));
 // 229510: the relay header (mj_layout::kRelayHeader, as the notification
-// 229500 carries it), then the data.
+// 229500 carries it), then the data (the chair word where the sub-id names
+// a chair).
 
 // 229550: ask to see a hand.
 constexpr auto kAskLookOn = layout::Make<F>(32, VONU_MJ_HEAD);

@@ -2,7 +2,7 @@
 #include "mahjong/mj_table_clock.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "engine/core/engine_log.h"
 #include "engine/core/event_record.h"
@@ -231,26 +231,25 @@ void MjTableClock::ToggleAutoPlay() {
 }
 
 void MjTableClock::SendAutoPlayRelay(int32_t subId) {
-  const int32_t chair = table_.app ? table_.app->GetChairNo() : -1;
-  uint8_t data[4];
-  std::memcpy(data, &chair, sizeof data);
-  view_.PlayerActions().SendRelay(subId, sizeof data, data, 0);
+  RelayChairWord word;
+  word.chair = table_.app ? table_.app->GetChairNo() : -1;
+  const std::vector<uint8_t> data = mj_layout::kRelayChairWord.Write(word);
+  view_.PlayerActions().SendRelay(subId, static_cast<int32_t>(data.size()), data.data(), 0);
 }
 
-int MjTableClock::OnAutoPlayRelay(const MjRelayNotice& relay) {
-  const int32_t subId = relay.header.subId;
-  int32_t chair = -1;
-  if (relay.data.size() >= sizeof chair) std::memcpy(&chair, relay.data.data(), sizeof chair);
+int MjTableClock::OnAutoPlayRelay(const MjRelayHeader& relay, const RelayChairWord& word) {
+  const int32_t subId = relay.subId;
+  const int32_t chair = word.chair;
   if (chair < 0 || chair >= table_.playerCount) {
     MjLogRecord(MJ_NOTIFY_RELAY, "auto-play relay %d names chair %d, which is not at the table; dropped", subId, chair);
     return 0;
   }
   const bool ownChair = table_.app && chair == table_.app->GetChairNo();
   const int32_t seated = view_.GetSeatUserId(chair);
-  const bool fromSeated = seated != 0 && relay.header.userId == seated;
+  const bool fromSeated = seated != 0 && relay.userId == seated;
   if (!fromSeated && !(ownChair && subId == MJ_RELAY_AUTO_PLAY_OFF)) {
     MjLogRecord(MJ_NOTIFY_RELAY, "auto-play relay %d for chair %d from user %d, who does not sit there; dropped",
-                subId, chair, relay.header.userId);
+                subId, chair, relay.userId);
     return 0;
   }
   if (subId == MJ_RELAY_AUTO_PLAY_ON)

@@ -12,7 +12,8 @@
 #include "mahjong/mj_table_state.h"
 
 class MjGameBase;
-struct MjRelayNotice;
+struct MjRelayHeader;
+struct RelayChairWord;
 
 class MjTableClock {
  public:
@@ -43,10 +44,10 @@ class MjTableClock {
   // Switching on again is refused for 5 s after it went off, with a line.
   void ToggleAutoPlay();
   // The server's echo of an auto-play relay (229500, sub-ids 19840329 and
-  // 19840330, the data's first word the chair). Only the user seated at
-  // that chair may switch it; "off" for the own chair is always taken.
-  // 1 when applied, 0 when dropped (logged).
-  int OnAutoPlayRelay(const MjRelayNotice& relay);
+  // 19840330, its data the chair word). Only the user seated at that chair
+  // may switch it; "off" for the own chair is always taken. 1 when
+  // applied, 0 when dropped (logged).
+  int OnAutoPlayRelay(const MjRelayHeader& relay, const RelayChairWord& word);
   // The chair's board shows the auto-play mark; for the own chair of a
   // player the flag and the notice follow.
   void OnAutoPlayOn(int32_t chair);

@@ -19,7 +19,6 @@
 #include "mahjong/mj_scene_base.h"
 #include "net/player_records.h"
 #include "panels/advert_bar.h"
-#include "platform/record_layout.h"
 
 namespace {
 
@@ -40,12 +39,6 @@ constexpr const char* kRefreshRanking = "刷新排名";
 // The relay sub-ids of the players' states and of the others the table passes on.
 constexpr int32_t kRelayStateFirst = MJ_RELAY_PLAYER_BACK;
 constexpr int32_t kRelayStateLast = 19840332;
-
-// The first data word of a relay: the chair for the sub-ids the table handles.
-struct RelayChairWord {
-  int32_t chair = -1;
-};
-constexpr auto kRelayChairWord = layout::Make<RelayChairWord>(4, layout::I32(0, &RelayChairWord::chair));
 
 MjMeldBody MeldOf(const MjMeldDone& n) {
   MjMeldBody b;
@@ -385,31 +378,29 @@ int MjGameBase::OnFlowerDone(const MjFlowerDone& n) {
 
 int MjGameBase::OnRelay(const MjRelayNotice& relay) {
   const int32_t sub = relay.header.subId;
-  const int32_t length = static_cast<int32_t>(relay.data.size());
   // Auto-play on and off count only from the user seated at the chair they
   // name: the clock's check reads the relay's sender.
-  if (sub == MJ_RELAY_AUTO_PLAY_ON || sub == MJ_RELAY_AUTO_PLAY_OFF) return clock_.OnAutoPlayRelay(relay);
+  if (sub == MJ_RELAY_AUTO_PLAY_ON || sub == MJ_RELAY_AUTO_PLAY_OFF)
+    return clock_.OnAutoPlayRelay(relay.header, relay.chairWord);
   if (sub >= kRelayStateFirst && sub <= kRelayStateLast) {
-    OnRelayPlayerState(sub, relay.data.data(), length);
+    OnRelayPlayerState(relay.header, relay.chairWord);
   } else if (sub >= MJ_RELAY_IGNORED_FIRST && sub <= MJ_RELAY_IGNORED_LAST) {
-    OnRelayOther(sub, relay.data.data(), length);
+    OnRelayOther(relay.header);
   }
   return 1;
 }
 
-void MjGameBase::OnRelayPlayerState(int32_t subId, const uint8_t* data, int32_t length) {
-  RelayChairWord w;
-  if (!kRelayChairWord.Read(data, static_cast<size_t>(std::max(length, 0)), w)) return;
-  if (w.chair < 0 || w.chair >= table_.playerCount) return;
-  const int32_t view = ChairToView(w.chair);
-  switch (subId) {
+void MjGameBase::OnRelayPlayerState(const MjRelayHeader& relay, const RelayChairWord& word) {
+  if (word.chair < 0 || word.chair >= table_.playerCount) return;
+  const int32_t view = ChairToView(word.chair);
+  switch (relay.subId) {
     case MJ_RELAY_PLAYER_BACK: {
       MjPlayerBoard* b = GetBoard(view);
       if (!b || !b->IsOffline()) return;
       if (MjAppBase* app = table_.app) {
         char line[256];
         std::snprintf(line, sizeof line, " <z=qz系统通知> <c=%d>%s重新回到了游戏!\r\n", GetIntVar(kNameColourVar),
-                      EscapeMarkup(app->GetSeatName(w.chair)).c_str());
+                      EscapeMarkup(app->GetSeatName(word.chair)).c_str());
         app->AppendChatLine(line);
       }
       b->SetOffline(0);

@@ -12,6 +12,7 @@
 #include "mahjong/mj_notices.h"
 #include "mahjong/mj_requests.h"
 #include "mahjong/mj_restore.h"
+#include "tests/support/golden_body.h"
 
 namespace {
 
@@ -264,6 +265,43 @@ TEST(MjNoticeRecords, ReadAtTheirOffsetsAndWrittenBack) {
   EXPECT_NE(r.Reason().find("+4 holds 4"), std::string::npos) << r.Reason();
   MjGangDone g;
   EXPECT_FALSE(mj_layout::kGangDone.Read(body(48, {{16, -2}}), g));
+}
+
+// The chair word of the player-back and auto-play relays: the own relays
+// write it and every table reads it through the one layout.
+TEST(MjNoticeRecords, TheRelaysChairWordBothWays) {
+  const std::vector<uint8_t> golden = Golden(4, {{0, 2}});
+  EXPECT_EQ(golden, (std::vector<uint8_t>{2, 0, 0, 0}));
+  RelayChairWord w;
+  ASSERT_TRUE(mj_layout::kRelayChairWord.Read(golden, w));
+  EXPECT_EQ(w.chair, 2);
+  for (int32_t chair = 0; chair <= 3; ++chair) {
+    RelayChairWord in, out;
+    in.chair = chair;
+    const std::vector<uint8_t> b = mj_layout::kRelayChairWord.Write(in);
+    EXPECT_EQ(b, Golden(4, {{0, chair}}));
+    ASSERT_TRUE(mj_layout::kRelayChairWord.Read(b, out)) << chair;
+    EXPECT_EQ(out.chair, chair);
+  }
+  // Too short for the word, or a chair outside 0-3: refused with the
+  // reason, the record left as it was.
+  struct Case {
+    std::vector<uint8_t> body;
+    const char* reason;
+  } cases[] = {
+      {{}, "0 bytes, fewer than the 4"},
+      {{1, 0, 0}, "3 bytes, fewer than the 4"},
+      {Golden(4, {{0, 4}}), "+0 holds 4, outside 0..3"},
+      {Golden(4, {{0, -1}}), "+0 holds -1, outside 0..3"},
+  };
+  for (const Case& c : cases) {
+    RelayChairWord kept;
+    kept.chair = 1;
+    const layout::Result r = mj_layout::kRelayChairWord.Read(c.body, kept);
+    EXPECT_FALSE(r) << c.reason;
+    EXPECT_NE(r.Reason().find(c.reason), std::string::npos) << r.Reason();
+    EXPECT_EQ(kept.chair, 1);
+  }
 }
 
 TEST(MjNoticeRecords, TheRevealedHandsTilesFollowItsHead) {

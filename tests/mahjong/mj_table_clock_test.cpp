@@ -8,7 +8,6 @@
 // also while another move runs; the music and effect switches and volumes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,22 +127,16 @@ class MjClockTest : public EngineFixture {
     for (const auto& r : connection.requests) out.push_back(r.first);
     return out;
   }
-  static MjRelayNotice Relay(int32_t subId, int32_t sender, std::vector<uint8_t> data) {
-    MjRelayNotice r;
-    r.header.roomId = 6;
-    r.header.userId = sender;
-    r.header.subId = subId;
-    r.header.length = static_cast<int32_t>(data.size());
-    r.data = std::move(data);
-    return r;
-  }
-  static std::vector<uint8_t> ChairData(int32_t chair) {
-    std::vector<uint8_t> d(4);
-    std::memcpy(d.data(), &chair, 4);
-    return d;
-  }
+  // The server's echo of an auto-play relay from the sender for the chair.
   int Echo(int32_t subId, int32_t sender, int32_t chair) {
-    return table.TableClock().OnAutoPlayRelay(Relay(subId, sender, ChairData(chair)));
+    MjRelayHeader relay;
+    relay.roomId = 6;
+    relay.userId = sender;
+    relay.subId = subId;
+    relay.length = static_cast<int32_t>(mj_layout::kRelayChairWord.size);
+    RelayChairWord word;
+    word.chair = chair;
+    return table.TableClock().OnAutoPlayRelay(relay, word);
   }
   bool Marked(int32_t chair) {
     MjPlayerBoard* b = table.GetBoard(table.ChairToView(chair));
@@ -491,9 +484,6 @@ TEST_F(MjClockTest, AnAutoPlayRelayCountsOnlyFromTheUserSeatedAtItsChair) {
     EXPECT_EQ(table.IsAutoPlayOn() != 0, c.ownFlag);
     if (c.chair >= 0 && c.chair < 4) EXPECT_EQ(Marked(c.chair), c.markedAfter);
   }
-  // A relay too short for its chair is dropped.
-  EXPECT_EQ(table.TableClock().OnAutoPlayRelay(Relay(MJ_RELAY_AUTO_PLAY_ON, 11, {0, 0})), 0);
-  EXPECT_FALSE(Marked(0));
   // Nothing above was ever sent.
   EXPECT_TRUE(connection.requests.empty());
 }

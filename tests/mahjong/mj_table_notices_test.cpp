@@ -612,6 +612,46 @@ TEST_F(MjTableNoticesTest, OtherRelaysChangeNothing) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// A relay too short for what its handler reads is dropped with its line
+// before any handler runs: the player back and auto-play on and off
+// without their chair word, any relay without its whole header.
+TEST_F(MjTableNoticesTest, RelaysTooShortForTheirRecordsAreDroppedWithTheirLines) {
+  table.GetBoard(table.ChairToView(3))->SetOffline(1);
+  const auto before = Snapshot();
+  auto autoPlayMarks = [&] {
+    int marks = 0;
+    for (int v = 0; v < 4; ++v)
+      if (MjPlayerBoard* b = table.GetBoard(v); b && b->GetStatusBadge() && b->GetStatusBadge()->IsVisible()) ++marks;
+    return marks;
+  };
+  const int marks = autoPlayMarks();
+  StartRunLog();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> body;
+    const char* line;
+  } cases[] = {
+      {"a player back with half its word", Body(22, {{4, app.seatUsers[3]}, {8, MJ_RELAY_PLAYER_BACK}, {16, 2}}),
+       "mahjong record 229500: relay 19840324 without its chair: 2 bytes, fewer than the 4 the record needs; dropped"},
+      {"auto-play on without data", Body(20, {{4, app.seatUsers[2]}, {8, MJ_RELAY_AUTO_PLAY_ON}}),
+       "mahjong record 229500: relay 19840329 without its chair: 0 bytes, fewer than the 4 the record needs; dropped"},
+      {"auto-play off with three data bytes", Body(23, {{4, app.seatUsers[2]}, {8, MJ_RELAY_AUTO_PLAY_OFF}, {16, 3}}),
+       "mahjong record 229500: relay 19840330 without its chair: 3 bytes, fewer than the 4 the record needs; dropped"},
+      {"an ignored relay without its whole header", Body(19, {{8, MJ_RELAY_IGNORED_FIRST}}),
+       "mahjong record 229500: 19 bytes, shorter than 20; dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A second apart, so that each line is written, not folded.
+    screen->clock.Advance(kDropLogIntervalMs);
+    EXPECT_EQ(Send(MJ_NOTIFY_RELAY, c.body), 0);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(autoPlayMarks(), marks);
+    EXPECT_NE(RunLog().find(c.line), std::string::npos) << RunLog();
+  }
+  EXPECT_EQ(table.GetBoard(table.ChairToView(3))->IsOffline(), 1);
+}
+
 TEST_F(MjTableNoticesTest, PlayersStartedAndTheBoardsRefreshed) {
   ASSERT_EQ(Send(MJ_NOTIFY_PLAYER_STARTED, Body(16, {{12, 3}})), 1);
   ASSERT_EQ(app.chatLines.size(), 1u);
