@@ -47,6 +47,7 @@ enum MjRelaySubId : int32_t {
   MJ_RELAY_CLOCK_TICK = 19840327,     // no data; no action
   MJ_RELAY_AUTO_PLAY_ON = 19840329,   // data: chair
   MJ_RELAY_AUTO_PLAY_OFF = 19840330,  // data: chair
+  MJ_RELAY_STATE_LAST = 19840332,     // the players' states run from 19840324 to here
   MJ_RELAY_IGNORED_FIRST = 19840335,
   MJ_RELAY_IGNORED_LAST = 19840337,
   MJ_RELAY_PHONE_NUMBER = 19840340,   // data: text (the lottery panel)

@@ -36,9 +36,6 @@ constexpr double kRequestBoardDepth = 90000;
 constexpr int32_t kAnGangExtraSeconds = 3;
 // The advert page's element that the game over clicks.
 constexpr const char* kRefreshRanking = "刷新排名";
-// The relay sub-ids of the players' states and of the others the table passes on.
-constexpr int32_t kRelayStateFirst = MJ_RELAY_PLAYER_BACK;
-constexpr int32_t kRelayStateLast = 19840332;
 
 MjMeldBody MeldOf(const MjMeldDone& n) {
   MjMeldBody b;
@@ -376,13 +373,15 @@ int MjGameBase::OnFlowerDone(const MjFlowerDone& n) {
 
 // ---- relays and players' states ---------------------------------------------------------
 
+// The dispatcher has read the relay's chair word for the sub-ids that name
+// a chair; each handler takes the header and that word.
 int MjGameBase::OnRelay(const MjRelayNotice& relay) {
   const int32_t sub = relay.header.subId;
   // Auto-play on and off count only from the user seated at the chair they
   // name: the clock's check reads the relay's sender.
   if (sub == MJ_RELAY_AUTO_PLAY_ON || sub == MJ_RELAY_AUTO_PLAY_OFF)
     return clock_.OnAutoPlayRelay(relay.header, relay.chairWord);
-  if (sub >= kRelayStateFirst && sub <= kRelayStateLast) {
+  if (sub >= MJ_RELAY_PLAYER_BACK && sub <= MJ_RELAY_STATE_LAST) {
     OnRelayPlayerState(relay.header, relay.chairWord);
   } else if (sub >= MJ_RELAY_IGNORED_FIRST && sub <= MJ_RELAY_IGNORED_LAST) {
     OnRelayOther(relay.header);
