@@ -79,7 +79,8 @@ bool MjNotifyBase::ReadRelay(const uint8_t* body, size_t length, MjRelayNotice& 
   // table's handlers take the word.
   if (!RelayCarriesChair(out.header.subId)) return true;
   if (layout::Result r = lo::kRelayChairWord.Read(out.data, out.chairWord); !r) {
-    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d without its chair: %s; dropped", out.header.subId, r.Reason().c_str());
+    MjLogRecord(MJ_NOTIFY_RELAY, "relay %d without a chair of the table: %s; dropped", out.header.subId,
+                r.Reason().c_str());
     return false;
   }
   MjRecordCheck check(MJ_NOTIFY_RELAY, Bounds());

@@ -632,11 +632,15 @@ TEST_F(MjTableNoticesTest, RelaysTooShortForTheirRecordsAreDroppedWithTheirLines
     const char* line;
   } cases[] = {
       {"a player back with half its word", Body(22, {{4, app.seatUsers[3]}, {8, MJ_RELAY_PLAYER_BACK}, {16, 2}}),
-       "mahjong record 229500: relay 19840324 without its chair: 2 bytes, fewer than the 4 the record needs; dropped"},
+       "mahjong record 229500: relay 19840324 without a chair of the table: 2 bytes, fewer than the 4 the record "
+       "needs; dropped"},
       {"auto-play on without data", Body(20, {{4, app.seatUsers[2]}, {8, MJ_RELAY_AUTO_PLAY_ON}}),
-       "mahjong record 229500: relay 19840329 without its chair: 0 bytes, fewer than the 4 the record needs; dropped"},
-      {"auto-play off with three data bytes", Body(23, {{4, app.seatUsers[2]}, {8, MJ_RELAY_AUTO_PLAY_OFF}, {16, 3}}),
-       "mahjong record 229500: relay 19840330 without its chair: 3 bytes, fewer than the 4 the record needs; dropped"},
+       "mahjong record 229500: relay 19840329 without a chair of the table: 0 bytes, fewer than the 4 the record "
+       "needs; dropped"},
+      {"auto-play off with three data bytes",
+       Body(23, {{4, app.seatUsers[2]}, {8, MJ_RELAY_AUTO_PLAY_OFF}, {16, 3}}),
+       "mahjong record 229500: relay 19840330 without a chair of the table: 3 bytes, fewer than the 4 the record "
+       "needs; dropped"},
       {"an ignored relay without its whole header", Body(19, {{8, MJ_RELAY_IGNORED_FIRST}}),
        "mahjong record 229500: 19 bytes, shorter than 20; dropped"},
   };
