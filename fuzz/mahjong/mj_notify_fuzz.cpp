@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "mahjong/mj_notify_base.h"
+#include "mahjong/mj_requests.h"
 #include "mahjong/mj_tiles.h"
 #include "tests/mahjong/mj_test_support.h"
 
@@ -51,7 +52,8 @@ class CheckingTable : public mjtest::RecordingTable {
                    n.tiles.size() == static_cast<size_t>(n.count));
   }
   int OnRelay(const MjRelayNotice& n) override {
-    return Checked(n.header.length >= 0 && n.data.size() == static_cast<size_t>(n.header.length));
+    const bool chairKept = !RelayCarriesChair(n.header.subId) || Chair(n.chairWord.chair);
+    return Checked(chairKept && n.header.length >= 0 && n.data.size() == static_cast<size_t>(n.header.length));
   }
   int Checked(bool ok) {
     Require(ok);
