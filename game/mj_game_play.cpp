@@ -114,7 +114,7 @@ int MjGame::OPE_Flower(int32_t place) {
   if (!flower || !flower->inUse) return 0;
   const TileId id = flower->tileId;
   rows_.PlayActionVoice(kMjOwnView, MjPlayerActions::GetActionVoiceName(MJ_VOICE_OWN_FLOWER));
-  uint8_t reply[kMjDrawReplySize] = {};
+  MjDrawReply reply;
   if (!actions_.SendFlower(id, reply)) return 0;
   input_.EnableClaimButtons(0);
   clock_.SetPendingClaim(MJ_OPTION_NONE);
@@ -131,14 +131,13 @@ int MjGame::OPE_Flower(int32_t place) {
   rows_.UnlockAllTiles();
   ShiftRowAfterTake(kMjOwnView);
   rows_.PlaceHandRow(kMjOwnView);
-  MjDrawReply r;
-  if (!kMjDrawReply.Read(reply, sizeof reply, r) || r.tile == kNoTile) {
+  if (reply.tile == kNoTile) {
     // No replacement: the turn passes on.
     clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
     clock_.MoveTurnPointer(kMjOwnTurnPosition, 2 * TurnAfter(kMjOwnView));
     return 0;
   }
-  actions_.SendReplacementLater(MJ_EV_FLOWER_REPLACEMENT, reply);
+  actions_.SendReplacementLater<FlowerReplacementDue>(reply);
   return 1;
 }
 

@@ -1,14 +1,14 @@
 #include "mahjong/mj_connection.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <optional>
+#include <string>
 
 #include "engine/core/engine_log.h"
 #include "mahjong/mj_notify_base.h"
 #include "net/transport_log.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace rq = mj_request_layout;
 
@@ -54,16 +54,10 @@ MjRequestFields& SetPairClaim(MjRequestFields& f, const MjClaimRequest& c) {
 int32_t ClaimResult(int sent, int32_t code) { return sent ? code : MJ_RESULT_FAILURE; }
 
 // A draw-like answer (a catch, a flower's replacement): code 229101 (no
-// tile left) puts -1 at the reply's word +4; only code 10 fills the reply.
-bool DrawAnswered(int32_t code, uint8_t (&reply)[kMjDrawReplySize]) {
-  if (code == MJ_RESULT_NO_TILE) {
-    std::vector<uint8_t> kept(std::begin(reply), std::end(reply));
-    MjDrawReply r;
-    (void)kMjDrawReply.Read(kept, r);
-    r.tile = kNoTile;
-    kMjDrawReply.WriteInto(kept, r);
-    std::copy(kept.begin(), kept.end(), reply);
-  }
+// tile left) sets the reply's tile to -1; only code 10 goes on to the
+// reply's body.
+bool DrawAnswered(int32_t code, MjDrawReply& reply) {
+  if (code == MJ_RESULT_NO_TILE) reply.tile = kNoTile;
   return code == MJ_RESULT_SUCCESS;
 }
 
@@ -117,15 +111,6 @@ int MjConnection::Send(std::string& text, int32_t id, const std::vector<uint8_t>
   return SendRequest(text, id, length, body, code, reply, wait);
 }
 
-void MjConnection::CopyReply(uint8_t* buffer, size_t size, const std::vector<uint8_t>& reply, int32_t id) {
-  size_t n = std::min(size, reply.size());
-  if (n < size) {
-    WriteDailyLog("MjConnection: reply to %d holds %zu bytes of %zu; the rest is zero", id, reply.size(), size);
-    std::memset(buffer + n, 0, size - n);
-  }
-  if (n) std::memcpy(buffer, reply.data(), n);
-}
-
 int MjConnection::ReportNotifyFailure(int32_t code, const uint8_t* body, int32_t length) {
   MjRequestFields f = MjFields();
   SetFailureFields(f, code, body, length);
@@ -169,12 +154,11 @@ int MjConnection::SendThrow(std::string& text, const std::vector<TileId>& tiles,
   return sent ? 1 : 0;
 }
 
-int MjConnection::SendCatch(std::string& text, uint8_t (&reply)[kMjDrawReplySize]) {
+int MjConnection::SendCatch(std::string& text, MjDrawReply& reply) {
   int32_t code;
   std::vector<uint8_t> body;
   if (!Send(text, MJ_REQ_CATCH, rq::kCatch.Write(MjFields()), 1, code, body) || !DrawAnswered(code, reply)) return 0;
-  CopyReply(reply, sizeof(reply), body, MJ_REQ_CATCH);
-  return 1;
+  return ReadReply("draw", kMjDrawReply, body, reply);
 }
 
 int MjConnection::SendGuo(std::string& text, const MjClaimRequest& claim) {
@@ -198,14 +182,14 @@ int MjConnection::SendChiAnnounce(std::string& text, const MjClaimRequest& claim
   return Send(text, MJ_REQ_CHI_ANNOUNCE, rq::kClaim.Write(SetPairClaim(f, claim)), 0, code, reply);
 }
 
-int MjConnection::SendGang(std::string& text, const MjClaimRequest& claim, uint8_t (&reply)[kMjGangReplySize]) {
+int MjConnection::SendGang(std::string& text, const MjClaimRequest& claim) {
   MjRequestFields f = MjFields();
   int32_t code;
   std::vector<uint8_t> body;
   if (!Send(text, MJ_REQ_GANG, rq::kGang.Write(SetClaim(f, claim)), 1, code, body)) return 0;
   if (code != MJ_RESULT_SUCCESS) return 0;
-  CopyReply(reply, sizeof(reply), body, MJ_REQ_GANG);
-  return 1;
+  MjGangAnnounceReply announced;
+  return ReadReply("gang announcement", kMjGangAnnounceReply, body, announced);
 }
 
 int MjConnection::SendPeng(std::string& text, const MjClaimRequest& claim, int32_t& result) {
@@ -226,8 +210,8 @@ int MjConnection::SendChi(std::string& text, const MjClaimRequest& claim, int32_
   return result == MJ_RESULT_SUCCESS;
 }
 
-int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim,
-                               uint8_t (&reply)[kMjDrawReplySize], int32_t& result) {
+int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim, MjDrawReply& reply,
+                               int32_t& result) {
   if (requestId != MJ_REQ_GANG_EXPOSED && requestId != MJ_REQ_GANG_CONCEALED && requestId != MJ_REQ_GANG_ADDED) {
     WriteRunLog("MjConnection: %d is not a gang request; not sent", requestId);
     result = MJ_RESULT_FAILURE;
@@ -239,18 +223,18 @@ int MjConnection::SendGangById(std::string& text, int32_t requestId, const MjCla
   const int sent = Send(text, requestId, rq::kGangById.Write(SetClaim(f, claim)), 1, code, body);
   result = ClaimResult(sent, code);
   if (result != MJ_RESULT_SUCCESS) return 0;
-  CopyReply(reply, sizeof(reply), body, requestId);
-  return 1;
+  if (ReadReply(plat::FormatText("gang %d", requestId).c_str(), kMjDrawReply, body, reply)) return 1;
+  result = MJ_RESULT_FAILURE;
+  return 0;
 }
 
-int MjConnection::SendFlower(std::string& text, TileId flower, uint8_t (&reply)[kMjDrawReplySize]) {
+int MjConnection::SendFlower(std::string& text, TileId flower, MjDrawReply& reply) {
   MjRequestFields f = MjFields();
   f.tile = flower;
   int32_t code;
   std::vector<uint8_t> body;
   if (!Send(text, MJ_REQ_FLOWER, rq::kFlower.Write(f), 1, code, body) || !DrawAnswered(code, reply)) return 0;
-  CopyReply(reply, sizeof(reply), body, MJ_REQ_FLOWER);
-  return 1;
+  return ReadReply("flower", kMjDrawReply, body, reply);
 }
 
 int32_t MjConnection::SendHu(std::string& text, const MjClaimRequest& claim) {

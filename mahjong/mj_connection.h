@@ -13,10 +13,6 @@
 
 constexpr int32_t kFirstMahjongRequest = 220000;
 
-// Reply sizes the callers' buffers hold.
-constexpr size_t kMjDrawReplySize = 32;
-constexpr size_t kMjGangReplySize = 48;
-
 class MjConnection : public GameServerConnection {
  public:
   using GameServerConnection::GameServerConnection;
@@ -39,23 +35,28 @@ class MjConnection : public GameServerConnection {
   virtual int AskLookOn(std::string& text);
   // 222080: result gets the reply code (10100 when not sent); 1 when sent.
   virtual int SendThrow(std::string& text, const std::vector<TileId>& tiles, int32_t& result);
-  // 229000: 1 only on code 10, the 32-byte reply in `reply`; 229101 puts -1
-  // at its word +4.
-  virtual int SendCatch(std::string& text, uint8_t (&reply)[kMjDrawReplySize]);
+  // The draw, the flower and the gangs answer with their reply record, read
+  // once here through its layout: a reply on code 10 that is too short or
+  // names a tile outside the set is refused with a line in the daily log,
+  // and the operation fails as when the server refused it.
+  // 229000: 1 only on code 10, the draw reply in `reply`; 229101 sets the
+  // reply's tile to -1 (no tile) and fails.
+  virtual int SendCatch(std::string& text, MjDrawReply& reply);
   // 229005: chair of the pass option and the discard passed on.
   virtual int SendGuo(std::string& text, const MjClaimRequest& claim);
   virtual int SendPengAnnounce(std::string& text, const MjClaimRequest& claim);
-  // 229015: 1 only on code 10, the 48-byte reply in `reply`.
-  virtual int SendGang(std::string& text, const MjClaimRequest& claim, uint8_t (&reply)[kMjGangReplySize]);
+  // 229015: 1 only on code 10 with its 48-byte reply (none of it is read).
+  virtual int SendGang(std::string& text, const MjClaimRequest& claim);
   virtual int SendChiAnnounce(std::string& text, const MjClaimRequest& claim);
   // 229025 / 229030: result gets the code (10100 when not sent); 1 only on 10.
   virtual int SendPeng(std::string& text, const MjClaimRequest& claim, int32_t& result);
   virtual int SendChi(std::string& text, const MjClaimRequest& claim, int32_t& result);
-  // 229045, 229047 or 229049: as SendPeng, with the 32-byte reply on code 10.
-  virtual int SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim,
-                           uint8_t (&reply)[kMjDrawReplySize], int32_t& result);
-  // 229060: as SendCatch (the replacement tile).
-  virtual int SendFlower(std::string& text, TileId flower, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229045, 229047 or 229049: as SendPeng, with the draw reply (the
+  // replacement tile) on code 10; a refused reply makes the result 10100.
+  virtual int SendGangById(std::string& text, int32_t requestId, const MjClaimRequest& claim, MjDrawReply& reply,
+                           int32_t& result);
+  // 229060: as SendCatch (the replacement tile, -1 when none).
+  virtual int SendFlower(std::string& text, TileId flower, MjDrawReply& reply);
   // 229080: the reply code, 10100 when not sent.
   virtual int32_t SendHu(std::string& text, const MjClaimRequest& claim);
 
@@ -71,6 +72,4 @@ class MjConnection : public GameServerConnection {
   MjRequestFields MjFields() const;
   int Send(std::string& text, int32_t id, const std::vector<uint8_t>& body, int wait, int32_t& code,
            std::vector<uint8_t>& reply);
-  // A draw-like reply copied into a fixed buffer, never past the reply.
-  static void CopyReply(uint8_t* buffer, size_t size, const std::vector<uint8_t>& reply, int32_t id);
 };

@@ -1,7 +1,6 @@
 // The own player's requests and operations, and the kept draw replies.
 #include "mahjong/mj_player_actions.h"
 
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,14 +16,6 @@
 #include "net/server_notify_sink.h"
 
 namespace {
-
-// The fields of a draw reply the table reads (+4 tile, +8 wall index, +12
-// the flag word).
-MjDrawReply ReadDrawReply(const uint8_t* bytes, size_t length) {
-  MjDrawReply r;
-  if (!kMjDrawReply.Read(bytes, length, r)) r.tile = kNoTile;
-  return r;
-}
 
 // The slide of a drawn tile: it starts this far up and left of its place.
 constexpr int kDrawSlideOffset = 10;
@@ -91,7 +82,7 @@ MjConnection* MjPlayerActions::Connection(const char* what) {
 
 int32_t MjPlayerActions::OwnChair() const { return table_.app ? table_.app->GetChairNo() : -1; }
 
-int32_t MjPlayerActions::SendCatch(uint8_t (&reply)[kMjDrawReplySize]) {
+int32_t MjPlayerActions::SendCatch(MjDrawReply& reply) {
   MjConnection* c = Connection("the draw");
   std::string text;
   return c && c->SendCatch(text, reply) ? 1 : 0;
@@ -109,23 +100,23 @@ int32_t MjPlayerActions::SendPengAnnounce() {
   return c ? c->SendPengAnnounce(text, ClaimOf(table_.ClaimOption(MJ_OPTION_PENG), 2)) : 0;
 }
 
-int32_t MjPlayerActions::SendGangAnnounce(uint8_t (&reply)[kMjGangReplySize]) {
+int32_t MjPlayerActions::SendGangAnnounce() {
   MjConnection* c = Connection("the gang announcement");
   if (!c) return 0;
   MjClaimRequest claim = ClaimOf(table_.ClaimOption(MJ_OPTION_GANG), 3);
   claim.kind = MJ_GANG_ON_DISCARD;
   std::string text;
-  return c->SendGang(text, claim, reply) ? 1 : 0;
+  return c->SendGang(text, claim) ? 1 : 0;
 }
 
-int32_t MjPlayerActions::SendBuGangAnnounce(const TileId (&ids)[3], uint8_t (&reply)[kMjGangReplySize]) {
+int32_t MjPlayerActions::SendBuGangAnnounce(const TileId (&ids)[3]) {
   MjConnection* c = Connection("the added gang's announcement");
   if (!c) return 0;
   MjClaimRequest claim = ClaimOf(table_.ClaimOption(MJ_OPTION_GANG), 0);
   for (int i = 0; i < 3; ++i) claim.own[i] = ids[i];
   claim.kind = MJ_GANG_ADDED;
   std::string text;
-  return c->SendGang(text, claim, reply) ? 1 : 0;
+  return c->SendGang(text, claim) ? 1 : 0;
 }
 
 int32_t MjPlayerActions::SendChiAnnounce() {
@@ -145,7 +136,7 @@ int32_t MjPlayerActions::SendPeng(MjMeldBody& body) {
   return result;
 }
 
-int32_t MjPlayerActions::SendMingGang(MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]) {
+int32_t MjPlayerActions::SendMingGang(MjMeldBody& body, MjDrawReply& reply) {
   MjConnection* c = Connection("the gang");
   if (!c) return MJ_RESULT_FAILURE;
   MjClaimRequest claim = ClaimOf(table_.ClaimOption(MJ_OPTION_GANG), 3);
@@ -156,7 +147,7 @@ int32_t MjPlayerActions::SendMingGang(MjMeldBody& body, uint8_t (&reply)[kMjDraw
   return result;
 }
 
-int32_t MjPlayerActions::SendAnGang(TileId tile, MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]) {
+int32_t MjPlayerActions::SendAnGang(TileId tile, MjMeldBody& body, MjDrawReply& reply) {
   MjConnection* c = Connection("the concealed gang");
   if (!c) return 0;
   TileId same[kMjMaxCandidates];
@@ -173,7 +164,7 @@ int32_t MjPlayerActions::SendAnGang(TileId tile, MjMeldBody& body, uint8_t (&rep
   return result == MJ_RESULT_SUCCESS ? 1 : 0;
 }
 
-int32_t MjPlayerActions::SendBuGang(const TileId (&ids)[3], MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]) {
+int32_t MjPlayerActions::SendBuGang(const TileId (&ids)[3], MjMeldBody& body, MjDrawReply& reply) {
   MjConnection* c = Connection("the added gang");
   if (!c) return MJ_RESULT_FAILURE;
   MjClaimRequest claim;
@@ -201,7 +192,7 @@ int32_t MjPlayerActions::SendChi(const TileId (&pair)[2], MjMeldBody& body) {
   return result;
 }
 
-int32_t MjPlayerActions::SendFlower(TileId tile, uint8_t (&reply)[kMjDrawReplySize]) {
+int32_t MjPlayerActions::SendFlower(TileId tile, MjDrawReply& reply) {
   MjConnection* c = Connection("the flower");
   std::string text;
   return c && c->SendFlower(text, tile, reply) ? 1 : 0;
@@ -246,8 +237,8 @@ int32_t MjPlayerActions::SendRelay(int32_t subId, int32_t length, const uint8_t*
 // ---- the draw ---------------------------------------------------------------------
 
 int MjGameBase::OPE_CatchCard() {
-  uint8_t reply[kMjDrawReplySize] = {};
-  if (!actions_.SendCatch(reply)) return 0;
+  MjDrawReply r;
+  if (!actions_.SendCatch(r)) return 0;
   if (!IsSpectator() && table_.app) table_.app->FlashMainWindow();
   table_.claimPending = 0;
   rows_.PlayEffect("SndCatch");
@@ -255,7 +246,6 @@ int MjGameBase::OPE_CatchCard() {
   flow_.MoveThrownToDiscards(0);
   rows_.PlaceDiscardRow(0);
   input_.HideArrow();
-  const MjDrawReply r = ReadDrawReply(reply, sizeof reply);
   PlaceDrawnTile(kMjOwnView, r.wallIndex, r.tile);
   rows_.RefreshHandClickEvents();
   if (MjTile* t = table_.HandPlace(kMjOwnView, 0)) {
@@ -360,7 +350,7 @@ int MjPlayerActions::OPE_MingGang() {
   WaitCursor wait(table_.app);
   if (view_.IsSpectator()) return 0;
   MjMeldBody body;
-  uint8_t reply[kMjDrawReplySize] = {};
+  MjDrawReply reply;
   const int32_t r = SendMingGang(body, reply);
   if (r == MJ_RESULT_CLAIM_PENDING) {
     HoldClaim(MJ_OPTION_GANG);
@@ -375,14 +365,14 @@ int MjPlayerActions::OPE_MingGang() {
   view_.PlaceGang(kMjOwnView, body, 0);
   view_.TableRows().PlaceHandRow(kMjOwnView);
   view_.TableInput().ShowArrowAt(kMjOwnView, body.claimed);
-  SendReplacementLater(MJ_EV_GANG_REPLACEMENT, reply);
+  SendReplacementLater<GangReplacementDue>(reply);
   return 1;
 }
 
 int MjPlayerActions::OPE_AnGang(TileId tile) {
   WaitCursor wait(table_.app);
   MjMeldBody body;
-  uint8_t reply[kMjDrawReplySize] = {};
+  MjDrawReply reply;
   if (!SendAnGang(tile, body, reply)) {
     CancelGangChoice();
     return 0;
@@ -396,7 +386,7 @@ int MjPlayerActions::OPE_AnGang(TileId tile) {
   view_.TableRows().PlaceHandRow(kMjOwnView);
   view_.TableInput().EnableClaimButton(MJ_OPTION_GANG, 0);
   view_.TableInput().ShowArrowAt(kMjOwnView, tile);
-  SendReplacementLater(MJ_EV_GANG_REPLACEMENT, reply);
+  SendReplacementLater<GangReplacementDue>(reply);
   return 1;
 }
 
@@ -412,11 +402,10 @@ int MjPlayerActions::OPE_BuGang(TileId tile) {
   // The announcement lets the others rob the gang; a repeat of a held
   // claim goes without it.
   if (!table_.claimPending) {
-    uint8_t announced[kMjGangReplySize] = {};
-    if (!SendBuGangAnnounce(ids, announced)) return 0;
+    if (!SendBuGangAnnounce(ids)) return 0;
   }
   MjMeldBody body;
-  uint8_t reply[kMjDrawReplySize] = {};
+  MjDrawReply reply;
   const int32_t r = SendBuGang(ids, body, reply);
   if (r == MJ_RESULT_CLAIM_PENDING) {
     view_.TableInput().EnableClaimButton(MJ_OPTION_HU, 0);
@@ -433,7 +422,7 @@ int MjPlayerActions::OPE_BuGang(TileId tile) {
   view_.TableRows().PlaceHandRow(kMjOwnView);
   view_.TableInput().EnableClaimButton(MJ_OPTION_GANG, 0);
   view_.TableInput().ShowArrowAt(kMjOwnView, tile);
-  SendReplacementLater(MJ_EV_GANG_REPLACEMENT, reply);
+  SendReplacementLater<GangReplacementDue>(reply);
   return 1;
 }
 
@@ -454,7 +443,7 @@ int MjGameBase::OPE_Flower(int32_t index) {
   if (!flower || !flower->inUse) return 0;
   const TileId id = flower->tileId;
   rows_.PlayActionVoice(kMjOwnView, MjPlayerActions::GetActionVoiceName(MJ_VOICE_OWN_FLOWER));
-  uint8_t reply[kMjDrawReplySize] = {};
+  MjDrawReply reply;
   if (!actions_.SendFlower(id, reply)) return 0;
   input_.EnableClaimButtons(0);
   clock_.SetPendingClaim(MJ_OPTION_NONE);
@@ -470,33 +459,30 @@ int MjGameBase::OPE_Flower(int32_t index) {
   rows_.UnlockAllTiles();
   ShiftRowAfterTake(kMjOwnView);
   rows_.PlaceHandRow(kMjOwnView);
-  if (ReadDrawReply(reply, sizeof reply).tile == kNoTile) {
+  if (reply.tile == kNoTile) {
     // No replacement: the turn passes on.
     clock_.SetClockValue(table_.info ? table_.info->GetClaimWait() : 0);
     clock_.MoveTurnPointer(kMjOwnTurnPosition, 4);
     return 0;
   }
-  actions_.SendReplacementLater(MJ_EV_FLOWER_REPLACEMENT, reply);
+  actions_.SendReplacementLater<FlowerReplacementDue>(reply);
   return 1;
 }
 
-void MjPlayerActions::SendReplacementLater(int32_t event, const uint8_t (&reply)[kMjDrawReplySize]) {
-  const int32_t kept = KeepDrawReply(reply, sizeof reply);
-  if (kept < 0) return;
-  const EventRecord later = MakeEvent(view_.GetId(), event, kept);
-  if (!view_.StartDelay(kReplacementDelayMs, &later)) {
-    uint8_t dropped[kMjDrawReplySize];
-    TakeDrawReply(kept, dropped);
-  }
+int32_t MjPlayerActions::ViewId() const { return view_.GetId(); }
+
+void MjPlayerActions::DelayReplacement(const EventRecord& due, const MjDrawReply* kept) {
+  if (view_.StartDelay(kReplacementDelayMs, &due)) return;
+  MjDrawReply dropped;
+  TakeDrawReply(kept, dropped);
 }
 
-void MjPlayerActions::OnReplacementTile(intptr_t keptReply) {
-  uint8_t bytes[kMjDrawReplySize];
-  if (!TakeDrawReply(keptReply, bytes)) {
-    WriteRunLog("MjGameBase: a replacement tile names no kept draw reply (%ld); ignored", static_cast<long>(keptReply));
+void MjPlayerActions::OnReplacementTile(const MjDrawReply* kept) {
+  MjDrawReply r;
+  if (!TakeDrawReply(kept, r)) {
+    WriteRunLog("MjGameBase: a replacement tile names no kept draw reply; ignored");
     return;
   }
-  const MjDrawReply r = ReadDrawReply(bytes, sizeof bytes);
   if (view_.IsWildTile(r.tile) && view_.IsWildBannerOn()) ShowCaishenBanner();
   MjTableRows& rows = view_.TableRows();
   view_.PlaceDrawnTile(kMjOwnView, r.wallIndex, r.tile);
@@ -601,25 +587,23 @@ const char* MjPlayerActions::GetActionVoiceName(int32_t index) {
 
 // ---- kept draw replies -----------------------------------------------------
 
-int32_t MjPlayerActions::KeepDrawReply(const uint8_t* reply, size_t length) {
-  if (!reply) return -1;
-  for (size_t i = 0; i < table_.keptReplies.size(); ++i) {
-    MjKeptReply& k = table_.keptReplies[i];
+const MjDrawReply* MjPlayerActions::KeepDrawReply(const MjDrawReply& reply) {
+  for (MjKeptReply& k : table_.keptReplies) {
     if (k.used) continue;
-    std::memset(k.bytes, 0, sizeof k.bytes);
-    std::memcpy(k.bytes, reply, length < kMjDrawReplySize ? length : kMjDrawReplySize);
+    k.reply = reply;
     k.used = true;
-    return static_cast<int32_t>(i);
+    return &k.reply;
   }
   WriteRunLog("MjGameBase: no room for another draw reply; the replacement tile waits for the table record");
-  return -1;
+  return nullptr;
 }
 
-bool MjPlayerActions::TakeDrawReply(intptr_t index, uint8_t out[kMjDrawReplySize]) {
-  if (index < 0 || index >= static_cast<intptr_t>(table_.keptReplies.size())) return false;
-  MjKeptReply& k = table_.keptReplies[static_cast<size_t>(index)];
-  if (!k.used) return false;
-  std::memcpy(out, k.bytes, kMjDrawReplySize);
-  k.used = false;
-  return true;
+bool MjPlayerActions::TakeDrawReply(const MjDrawReply* kept, MjDrawReply& out) {
+  for (MjKeptReply& k : table_.keptReplies) {
+    if (!k.used || &k.reply != kept) continue;
+    out = k.reply;
+    k.used = false;
+    return true;
+  }
+  return false;
 }

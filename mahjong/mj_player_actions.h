@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/event_record.h"
+#include "mahjong/mj_table_events.h"
 #include "mahjong/mj_table_state.h"
 
 class MjGameBase;
@@ -29,32 +31,33 @@ class MjPlayerActions {
   MjPlayerActions(MjGameBase& view, MjTableState& table) : view_(view), table_(table) {}
 
   // ---- request senders: the head is the own place at the moment of sending ----
-  // 229000: 1 when answered 10 (the draw reply copied), else 0.
-  int32_t SendCatch(uint8_t (&reply)[kMjDrawReplySize]);
+  // 229000: 1 when answered 10 (the draw reply in `reply`), else 0.
+  int32_t SendCatch(MjDrawReply& reply);
   // 229005 with the pass option's chair and tile; no reply awaited.
   int32_t SendGuo();
   // 229010 with the peng option and its first two candidates; no reply awaited.
   int32_t SendPengAnnounce();
   // 229015, kind 1, with the gang option and its first three candidates:
-  // 1 when answered 10 (the 48-byte reply copied), else 0.
-  int32_t SendGangAnnounce(uint8_t (&reply)[kMjGangReplySize]);
+  // 1 when answered 10 with its 48-byte reply, else 0.
+  int32_t SendGangAnnounce();
   // 229015, kind 2, with the three tiles of the own peng.
-  int32_t SendBuGangAnnounce(const TileId (&ids)[3], uint8_t (&reply)[kMjGangReplySize]);
+  int32_t SendBuGangAnnounce(const TileId (&ids)[3]);
   // 229020 with the chi option and its first two candidates; no reply awaited.
   int32_t SendChiAnnounce();
   // 229025: the reply code; the request's meld fields in `body`.
   int32_t SendPeng(MjMeldBody& body);
-  // 229045 with the gang option's first three candidates: the reply code.
-  int32_t SendMingGang(MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229045 with the gang option's first three candidates: the reply code
+  // (the replacement tile's draw reply in `reply` on 10).
+  int32_t SendMingGang(MjMeldBody& body, MjDrawReply& reply);
   // 229047 with the first three same tiles of the own row: 1 when answered 10.
-  int32_t SendAnGang(TileId tile, MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  int32_t SendAnGang(TileId tile, MjMeldBody& body, MjDrawReply& reply);
   // 229049 with the gang option's tile and the three tiles of the peng: the
   // reply code.
-  int32_t SendBuGang(const TileId (&ids)[3], MjMeldBody& body, uint8_t (&reply)[kMjDrawReplySize]);
+  int32_t SendBuGang(const TileId (&ids)[3], MjMeldBody& body, MjDrawReply& reply);
   // 229030 with the two chosen tiles: the reply code.
   int32_t SendChi(const TileId (&pair)[2], MjMeldBody& body);
-  // 229060: 1 when answered 10 (the replacement's draw reply copied).
-  int32_t SendFlower(TileId tile, uint8_t (&reply)[kMjDrawReplySize]);
+  // 229060: 1 when answered 10 (the replacement's draw reply in `reply`).
+  int32_t SendFlower(TileId tile, MjDrawReply& reply);
   // 229080, self-drawn (kind 2) with the own chair: the reply code.
   int32_t SendZiMoHu();
   // 229080 on a discard (kind 1) or robbing a gang (kind 4 and the gang's
@@ -84,8 +87,9 @@ class MjPlayerActions {
   void OnMustDiscard() {}
 
   // ---- the delayed steps of the operations ----
-  // 80001113 and 80001114: the replacement tile of a kept draw reply.
-  void OnReplacementTile(intptr_t keptReply);
+  // GangReplacementDue and FlowerReplacementDue: the replacement tile of a
+  // kept draw reply.
+  void OnReplacementTile(const MjDrawReply* kept);
   // 80001160: the drawn tile finished its slide.
   void OnDrawnTileArrived();
 
@@ -95,12 +99,12 @@ class MjPlayerActions {
   static const char* GetActionVoiceName(int32_t index);
 
   // A draw reply that travels with a delayed event: the view keeps the copy
-  // and the event carries its index, so a dropped event loses nothing and
-  // leaks nothing. -1 when every slot is taken.
-  int32_t KeepDrawReply(const uint8_t* reply, size_t length);
-  // Hands the kept reply out (false for an index that holds none) and frees
-  // its slot.
-  bool TakeDrawReply(intptr_t index, uint8_t out[kMjDrawReplySize]);
+  // in one of its slots and the event points to it, so nothing is left on
+  // the heap. Null (logged) when every slot is taken.
+  const MjDrawReply* KeepDrawReply(const MjDrawReply& reply);
+  // Hands the kept reply out and frees its slot; false for a pointer to no
+  // kept reply.
+  bool TakeDrawReply(const MjDrawReply* kept, MjDrawReply& out);
 
   // ---- the steps the front's operations share ----
   // A claim the server holds (210050): kept pending, to be repeated.
@@ -109,13 +113,21 @@ class MjPlayerActions {
   void ClaimDone();
   // The discard waiting time of the round.
   int32_t ThrowWait() const;
-  // The draw reply handed on to the replacement tile's event 200 ms later.
-  void SendReplacementLater(int32_t event, const uint8_t (&reply)[kMjDrawReplySize]);
+  // The draw reply handed on to the replacement tile's event (Due is
+  // GangReplacementDue or FlowerReplacementDue) 200 ms later.
+  template <class Due>
+  void SendReplacementLater(const MjDrawReply& reply) {
+    if (const MjDrawReply* kept = KeepDrawReply(reply)) DelayReplacement(Due::Make(ViewId(), kept), kept);
+  }
 
  private:
   // The mahjong connection; null (logged) when there is none.
   MjConnection* Connection(const char* what);
   int32_t OwnChair() const;
+  int32_t ViewId() const;
+  // Starts the delay of a replacement tile's event; frees the kept reply
+  // when the delay cannot start.
+  void DelayReplacement(const EventRecord& due, const MjDrawReply* kept);
   // The Gang button back from its choice to its normal face.
   void CancelGangChoice();
 

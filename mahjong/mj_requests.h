@@ -134,17 +134,22 @@ constexpr auto kNotifyFailure = layout::Make<F>(
 #undef VONU_MJ_HEAD
 }  // namespace mj_request_layout
 
-// The 32-byte reply to a draw (229000), a flower (229060) and a gang by id:
-// the tile given and its wall index (-1 as the tile: none given), and the
-// flag word (MjDrawFlag).
+// The 32-byte reply to a draw (229000), a flower (229060) and a gang by id
+// (229045, 229047, 229049): the tile given (-1: none) and its wall index,
+// and the flag word (MjDrawFlag); the other bytes are not read. The wall
+// index is checked where the tile is taken from the wall.
 struct MjDrawReply {
   TileId tile = kNoTile;
   int32_t wallIndex = 0;
   int32_t flags = 0;
 };
-constexpr auto kMjDrawReply =
-    layout::Make<MjDrawReply>(32, layout::I32(4, &MjDrawReply::tile), layout::I32(8, &MjDrawReply::wallIndex),
-                              layout::I32(12, &MjDrawReply::flags));
+constexpr auto kMjDrawReply = layout::Make<MjDrawReply>(
+    32, layout::I32(4, &MjDrawReply::tile).In(kNoTile, kTileIdCount - 1), layout::I32(8, &MjDrawReply::wallIndex),
+    layout::I32(12, &MjDrawReply::flags));
+// The 48-byte reply to a gang announcement (229015): the table reads none
+// of it, so its record holds nothing; a shorter reply is refused.
+struct MjGangAnnounceReply {};
+constexpr auto kMjGangAnnounceReply = layout::Make<MjGangAnnounceReply>(48);
 // Bits of the draw reply's flag word.
 enum MjDrawFlag : int32_t {
   MJ_DRAW_SELF_HU = 0x8,  // the drawn tile makes a self-drawn hu

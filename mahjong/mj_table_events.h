@@ -5,6 +5,10 @@
 // root view's range.
 #include <cstdint>
 
+#include "engine/core/event_params.h"
+
+struct MjDrawReply;
+
 // The routed ranges of the table's own events.
 constexpr int32_t kMjDealEventsFirst = 80001106;
 constexpr int32_t kMjDealEventsLast = 80001115;
@@ -20,8 +24,8 @@ enum MjTableEvent : int32_t {
   MJ_EV_DICE_DONE = 80001108,       // param1: 1 two dice, 2 four dice
   MJ_EV_DEAL_SEAT = 80001109,       // param1: view position
   MJ_EV_DEAL_DONE = 80001110,
-  MJ_EV_GANG_REPLACEMENT = 80001113,    // param1: index of a kept draw reply
-  MJ_EV_FLOWER_REPLACEMENT = 80001114,  // param1: index of a kept draw reply
+  MJ_EV_GANG_REPLACEMENT = 80001113,    // GangReplacementDue
+  MJ_EV_FLOWER_REPLACEMENT = 80001114,  // FlowerReplacementDue
   MJ_EV_TILE_ENTER_SPECTATOR = 80001117,  // from the tile sprites: param1 the MjTile*, param2 InputData*
   MJ_EV_TILE_LEAVE_SPECTATOR = 80001118,
   MJ_EV_TILE_ENTER = 80001119,
@@ -60,6 +64,15 @@ enum MjTableEvent : int32_t {
   MJ_EV_SORT_SWEEP_DONE = 80001163,
   MJ_EV_WILD_BANNER_DONE = 80001165,
 };
+
+// The replacement tile of the own gang or flower is due, 200 ms after the
+// server's reply: param1 points to the draw reply the table keeps for it
+// (MjPlayerActions::KeepDrawReply); the receiver takes the reply and frees
+// its slot, and a pointer to no kept reply is ignored.
+template <int32_t Id>
+using ReplacementDue = EventDef<Id, const MjDrawReply*>;
+using GangReplacementDue = ReplacementDue<MJ_EV_GANG_REPLACEMENT>;
+using FlowerReplacementDue = ReplacementDue<MJ_EV_FLOWER_REPLACEMENT>;
 
 // The table's own events in the root view's range: the answers of the
 // look-on request board the table opens, the game's settings applied, the

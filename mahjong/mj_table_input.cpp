@@ -147,9 +147,11 @@ void MjTableInput::OnDealEvent(const EventRecord& record) {
     case MJ_EV_DEAL_DONE:
       view_.StartPlay();
       break;
-    case MJ_EV_GANG_REPLACEMENT:
-    case MJ_EV_FLOWER_REPLACEMENT:
-      view_.PlayerActions().OnReplacementTile(record.param1);
+    case GangReplacementDue::kId:
+      view_.PlayerActions().OnReplacementTile(GangReplacementDue::Param1(record));
+      break;
+    case FlowerReplacementDue::kId:
+      view_.PlayerActions().OnReplacementTile(FlowerReplacementDue::Param1(record));
       break;
     default:
       break;
@@ -519,8 +521,7 @@ void MjTableInput::OnGangClicked() {
     // The gang on the last discard.
     rows.PlayActionVoice(kMjOwnView, MjPlayerActions::GetActionVoiceName(4));
     EnableClaimButtons(0);
-    uint8_t reply[kMjGangReplySize] = {};
-    if (view_.PlayerActions().SendGangAnnounce(reply)) view_.PlayerActions().OPE_MingGang();
+    if (view_.PlayerActions().SendGangAnnounce()) view_.PlayerActions().OPE_MingGang();
     return;
   }
   if (!Usable(table_.gangButton)) return;

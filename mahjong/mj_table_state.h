@@ -95,10 +95,10 @@ struct MjMeldBody {
 };
 
 // A draw reply that travels with a delayed event: the view keeps the copy
-// and the event carries the index of its slot.
+// in a slot and the event points to it (GangReplacementDue).
 struct MjKeptReply {
   bool used = false;
-  uint8_t bytes[kMjDrawReplySize] = {};
+  MjDrawReply reply;
 };
 
 // A particle of the sort banner: its object, start height, rise speed

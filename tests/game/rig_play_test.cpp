@@ -210,6 +210,114 @@ TEST(RigPlay, TheOwnAddedGangIsRobbedByAnotherSeatsHu) {
   EXPECT_EQ(script.StepsLeft(), 0u);
 }
 
+// The own banker discards; chair 0 discards a 7-wan, which the own seat
+// gangs with its three (replacement 67, the fourth 5-tiao); the four
+// 5-tiao make a concealed gang (replacement 76), discarded; chair 0's
+// 1-wan is penged; the three others draw and discard; the own draw is
+// answered first with a tile outside the set (refused: the hand stays as
+// it was) and then with the fourth 1-wan, added to the peng (replacement
+// 31, a self-drawn hu).
+constexpr const char* kOwnGangs = R"(
+start banker=1 chair=1 dice=3,5,0,0 break=40 head=93 throw-wait=15 claim-wait=8 hand=6,15,24,40,49,58,0,9,84,83,108,109,80,81
+expect throw +104=84
+push drawn chair=0 tile=200 wall=21
+push discard chair=0 tile=33 flags1=0x22
+expect gang +20=33 +36=1
+expect gang-exposed +20=33 draw=67,38
+expect gang-concealed +20=67 draw=76,39
+expect throw +104=76
+push drawn chair=0 tile=200 wall=22
+push discard chair=0 tile=18 flags1=0x21
+expect peng-announce +20=18
+expect peng +20=18
+expect throw +104=83
+push drawn chair=0 tile=200 wall=23
+push discard chair=0 tile=50
+push drawn chair=3 tile=200 wall=24
+push discard chair=3 tile=51
+push drawn chair=2 tile=200 wall=25
+push discard chair=2 tile=52
+expect catch draw=152,26,0
+expect catch draw=27,26,0
+expect gang +20=27 +36=2
+expect gang-added +20=27 draw=31,37,0x8
+expect hu
+result winner=1 silver=-10,30,-10,-10
+)";
+
+TEST(RigPlay, TheTilesTheServerGivesForTheOwnDrawAndGangsReachTheHand) {
+  AppRig rig(FourPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  tsv::RoundScript script;
+  ASSERT_NO_FATAL_FAILURE(StartRound(rig, script, kOwnGangs));
+  MjGame& table = *rig.Table();
+  // The replacement is laid a moment after the gang's reply.
+  auto drawn = [&](TileId tile) {
+    return rig.WaitUntil([&] {
+      const MjTile* t = table.HandPlace(3, 0);
+      return t && t->inUse && t->tileId == tile;
+    });
+  };
+  rig.ClickOn(OwnTile(table, 84));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW)) << rig.Log();
+
+  // The gang on chair 0's 7-wan: its replacement tile.
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GANG) != 0; }))
+      << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_EXPOSED)) << rig.Log();
+  ASSERT_TRUE(drawn(67)) << rig.Log();
+  EXPECT_EQ(table.HandPlace(3, 0)->faceUp, 1);
+
+  // The concealed gang of the four 5-tiao: its replacement tile. The
+  // pointer leaves the Gang button first, as a player's hand does: the
+  // button went off and on again under a pointer that did not move.
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GANG) != 0; }))
+      << rig.Log();
+  rig.MoveTo(rig.Width() / 3, rig.Height() / 3);
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_CONCEALED)) << rig.Log();
+  ASSERT_TRUE(drawn(76)) << rig.Log();
+  rig.ClickOn(table.HandPlace(3, 0));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 2)) << rig.Log();
+
+  // Chair 0's 1-wan: the peng, then the own discard.
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_PENG) != 0; }))
+      << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_PENG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_PENG)) << rig.Log();
+  rig.Frames(5);
+  rig.ClickOn(OwnTile(table, 83));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_THROW, 3)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return table.ThrownPlace(0) != nullptr; })) << rig.Log();
+  EXPECT_EQ(table.TableClock().GetTurnPointer(), 6);
+
+  // The own draw (the clock's default action): a reply naming a tile
+  // outside the set is refused and the hand stays as it was; the next
+  // draw brings the fourth 1-wan.
+  const int32_t last = table.TableRows().GetLastHandIndex(3);
+  EXPECT_EQ(table.OPE_CatchCard(), 0);
+  EXPECT_FALSE(table.TableRows().HasDrawSlotTile(3));
+  EXPECT_EQ(table.TableRows().GetLastHandIndex(3), last);
+  EXPECT_NE(rig.Log().find("draw reply refused: the field at +4 holds 152"), std::string::npos) << rig.Log();
+  EXPECT_EQ(table.OPE_CatchCard(), 1);
+  ASSERT_TRUE(drawn(27)) << rig.Log();
+
+  // The fourth 1-wan added to the peng: its replacement tile makes the hu.
+  rig.Frames(5);
+  ASSERT_TRUE(table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GANG)) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_ADDED)) << rig.Log();
+  ASSERT_TRUE(drawn(31)) << rig.Log();
+  rig.Frames(3);
+  ASSERT_TRUE(table.GetClaimButton(MJ_OPTION_HU)->IsInputEnabled()) << rig.Log();
+  rig.ClickOn(table.GetClaimButton(MJ_OPTION_HU));
+  ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_HU)) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered(); }, 10000)) << rig.Log();
+  EXPECT_TRUE(script.Problems().empty()) << script.Problems().front();
+  EXPECT_EQ(script.StepsLeft(), 0u);
+}
+
 // ---- a table in play ----------------------------------------------------------------
 
 // The round in play as the notifications and claims leave it, through the

@@ -35,8 +35,7 @@ struct Fixture {
 TEST(MjConnection, EveryRequestBodyByteForByte) {
   Fixture f;
   f.app.machine = "0123456789abcdef0123456789abcdefXYZ";  // longer than its field
-  uint8_t reply32[32] = {};
-  uint8_t reply48[48] = {};
+  MjDrawReply drawn;
   int32_t result = 0;
   struct Case {
     const char* what;
@@ -49,7 +48,7 @@ TEST(MjConnection, EveryRequestBodyByteForByte) {
   std::memcpy(&throwBody[32], "0123456789abcdef0123456789abcde", 31);  // 31 characters and a zero
   const Case cases[] = {
       {"throw", [&] { f.c.SendThrow(f.text, {77}, result); }, 222080, 1, throwBody},
-      {"catch", [&] { f.c.SendCatch(f.text, reply32); }, 229000, 1, Golden(96, {{20, 7}, {24, 1}, {28, 5}})},
+      {"catch", [&] { f.c.SendCatch(f.text, drawn); }, 229000, 1, Golden(96, {{20, 7}, {24, 1}, {28, 5}})},
       {"guo", [&] { f.c.SendGuo(f.text, Claim(3, 44, -1, -1)); }, 229005, 0, Golden(40, {{16, 3}, {20, 44}})},
       {"peng announce", [&] { f.c.SendPengAnnounce(f.text, Claim(2, 44, 8, 17, 99)); }, 229010, 0,
        Golden(64, {{16, 2}, {20, 44}, {24, 8}, {28, 17}, {32, -1}})},
@@ -59,15 +58,15 @@ TEST(MjConnection, EveryRequestBodyByteForByte) {
        Golden(64, {{16, 0}, {20, 4}, {24, 2}, {28, 3}, {32, -1}})},
       {"chi", [&] { f.c.SendChi(f.text, Claim(0, 4, 5, 6), result); }, 229030, 1,
        Golden(64, {{16, 0}, {20, 4}, {24, 5}, {28, 6}, {32, -1}})},
-      {"gang", [&] { f.c.SendGang(f.text, Claim(3, 9, 0, 18, 27, 2), reply48); }, 229015, 1,
+      {"gang", [&] { f.c.SendGang(f.text, Claim(3, 9, 0, 18, 27, 2)); }, 229015, 1,
        Golden(64, {{16, 3}, {20, 9}, {24, 0}, {28, 18}, {32, 27}, {36, 2}})},
-      {"gang exposed", [&] { f.c.SendGangById(f.text, 229045, Claim(3, 9, 0, 18, 27), reply32, result); }, 229045, 1,
+      {"gang exposed", [&] { f.c.SendGangById(f.text, 229045, Claim(3, 9, 0, 18, 27), drawn, result); }, 229045, 1,
        Golden(64, {{16, 3}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
-      {"gang concealed", [&] { f.c.SendGangById(f.text, 229047, Claim(1, 9, 0, 18, 27), reply32, result); }, 229047,
+      {"gang concealed", [&] { f.c.SendGangById(f.text, 229047, Claim(1, 9, 0, 18, 27), drawn, result); }, 229047,
        1, Golden(64, {{16, 1}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
-      {"gang added", [&] { f.c.SendGangById(f.text, 229049, Claim(1, 9, 0, 18, 27), reply32, result); }, 229049, 1,
+      {"gang added", [&] { f.c.SendGangById(f.text, 229049, Claim(1, 9, 0, 18, 27), drawn, result); }, 229049, 1,
        Golden(64, {{16, 1}, {20, 9}, {24, 0}, {28, 18}, {32, 27}})},
-      {"flower", [&] { f.c.SendFlower(f.text, 140, reply32); }, 229060, 1, Golden(44, {{16, 140}})},
+      {"flower", [&] { f.c.SendFlower(f.text, 140, drawn); }, 229060, 1, Golden(44, {{16, 140}})},
       {"hu", [&] { f.c.SendHu(f.text, Claim(2, 30, -1, -1, -1, 4, 2)); }, 229080, 1,
        Golden(48, {{16, 2}, {20, 30}, {24, 4}, {28, 2}})},
       {"ask look-on", [&] { f.c.AskLookOn(f.text); }, 229550, 0, Golden(32, {})},
@@ -93,15 +92,15 @@ TEST(MjConnection, EveryRequestBodyByteForByte) {
 TEST(MjConnection, ReplyCodes) {
   Fixture f;
   int32_t result = 0;
-  uint8_t reply[32];
-  // A draw answered with 229101: no tile, -1 at word +4, failure.
-  std::memset(reply, 0x55, sizeof(reply));
+  MjDrawReply reply;
+  // A draw or a flower answered with 229101: no tile, failure.
+  reply.tile = 55;
   f.c.replyCode = 229101;
   EXPECT_EQ(f.c.SendCatch(f.text, reply), 0);
-  int32_t word;
-  std::memcpy(&word, reply + 4, 4);
-  EXPECT_EQ(word, -1);
+  EXPECT_EQ(reply.tile, kNoTile);
+  reply.tile = 55;
   EXPECT_EQ(f.c.SendFlower(f.text, 137, reply), 0);
+  EXPECT_EQ(reply.tile, kNoTile);
   // A peng answered with 210050 is pending: failure with the code.
   f.c.replyCode = 210050;
   EXPECT_EQ(f.c.SendPeng(f.text, Claim(0, 1, 2, 3), result), 0);
@@ -111,23 +110,16 @@ TEST(MjConnection, ReplyCodes) {
   EXPECT_EQ(f.c.SendThrow(f.text, {3}, result), 1);
   EXPECT_EQ(result, 229450);
   EXPECT_EQ(f.c.SendHu(f.text, Claim(1, 3, -1, -1)), 229450);
-  // Success: the reply copied, never more than it holds.
+  // Success: the reply read (the replies' own cases are below).
   f.c.replyCode = 10;
-  f.c.replyBody = std::vector<uint8_t>(40, 0x11);
+  f.c.replyBody = Golden(32, {{4, 9}, {8, 30}}, false);
   EXPECT_EQ(f.c.SendCatch(f.text, reply), 1);
-  EXPECT_EQ(reply[31], 0x11);
-  f.c.replyBody = {1, 0, 0, 0, 9, 0, 0, 0};  // shorter than 32: the rest is zero
-  std::memset(reply, 0x55, sizeof(reply));
-  EXPECT_EQ(f.c.SendCatch(f.text, reply), 1);
-  EXPECT_EQ(reply[4], 9);
-  EXPECT_EQ(reply[8], 0);
-  EXPECT_EQ(reply[31], 0);
-  uint8_t gang[48];
+  EXPECT_EQ(reply.tile, 9);
   f.c.replyBody = std::vector<uint8_t>(100, 0x22);
-  EXPECT_EQ(f.c.SendGang(f.text, Claim(0, 1, 2, 3, 4, 1), gang), 1);
-  EXPECT_EQ(gang[47], 0x22);
+  EXPECT_EQ(f.c.SendGang(f.text, Claim(0, 1, 2, 3, 4, 1)), 1);
   EXPECT_EQ(f.c.SendChi(f.text, Claim(0, 1, 2, 3), result), 1);
   EXPECT_EQ(result, 10);
+  f.c.replyBody = Golden(32, {{4, 9}, {8, 30}}, false);
   EXPECT_EQ(f.c.SendGangById(f.text, 229047, Claim(0, 1, 2, 3, 4), reply, result), 1);
   // An id that is not a gang request is not sent.
   int before = f.c.sent;
@@ -156,6 +148,93 @@ TEST(MjConnection, ReplyCodes) {
   EXPECT_EQ(got, (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_EQ(length, 3);
   EXPECT_EQ(result, 10);
+}
+
+// The draw, the flower and the gangs by id answer with a draw reply, read
+// once at the connection: a whole reply whose tile is one of the set (or
+// -1, none) is handed on; one that is short or names a tile outside the set
+// is refused with a log line, fails as a refused request (a gang's result
+// becomes 10100) and leaves the caller's record as it was.
+TEST(MjConnection, DrawRepliesAreReadOnceAndRefusedWhenShortOrOutOfRange) {
+  LogInit("Game", 0);
+  Fixture f;
+  int32_t result = 0;
+  struct Op {
+    const char* what;
+    bool gang;
+    std::function<int(MjDrawReply&)> send;
+  };
+  const Op ops[] = {
+      {"draw", false, [&](MjDrawReply& r) { return f.c.SendCatch(f.text, r); }},
+      {"flower", false, [&](MjDrawReply& r) { return f.c.SendFlower(f.text, 140, r); }},
+      {"gang 229045", true,
+       [&](MjDrawReply& r) { return f.c.SendGangById(f.text, 229045, Claim(3, 9, 0, 18, 27), r, result); }},
+      {"gang 229047", true,
+       [&](MjDrawReply& r) { return f.c.SendGangById(f.text, 229047, Claim(1, 9, 0, 18, 27), r, result); }},
+      {"gang 229049", true,
+       [&](MjDrawReply& r) { return f.c.SendGangById(f.text, 229049, Claim(1, 9, 0, 18, 27), r, result); }},
+  };
+  struct Reply {
+    const char* what;
+    std::vector<uint8_t> body;
+    bool taken;
+    MjDrawReply read;
+    const char* reason;
+  };
+  const Reply replies[] = {
+      {"whole", Golden(32, {{4, 109}, {8, 24}, {12, 0x8}}, false), true, {109, 24, 0x8}, ""},
+      {"the last tile, longer", Golden(40, {{4, 151}, {8, 167}, {36, 7}}, false), true, {151, 167, 0}, ""},
+      {"no tile", Golden(32, {{4, -1}, {8, -1}}, false), true, {-1, -1, 0}, ""},
+      {"a byte short", Golden(31, {{4, 5}, {8, 20}}, false), false, {}, "31 bytes, fewer than the 32"},
+      {"empty", {}, false, {}, "0 bytes, fewer than the 32"},
+      {"a tile past the set", Golden(32, {{4, 152}}, false), false, {}, "+4 holds 152, outside -1..151"},
+      {"a tile below none", Golden(32, {{4, -2}}, false), false, {}, "+4 holds -2, outside -1..151"},
+  };
+  f.c.replyCode = 10;
+  for (const Op& op : ops) {
+    for (const Reply& k : replies) {
+      SCOPED_TRACE(std::string(op.what) + ", " + k.what);
+      f.c.replyBody = k.body;
+      MjDrawReply got;
+      got.tile = 33;
+      got.wallIndex = 44;
+      got.flags = 55;
+      result = 0;
+      const size_t logged = testenv::ReadFile(DailyLogPath()).size();
+      EXPECT_EQ(op.send(got), k.taken ? 1 : 0);
+      const MjDrawReply want = k.taken ? k.read : MjDrawReply{33, 44, 55};
+      EXPECT_EQ(got.tile, want.tile);
+      EXPECT_EQ(got.wallIndex, want.wallIndex);
+      EXPECT_EQ(got.flags, want.flags);
+      if (op.gang) EXPECT_EQ(result, k.taken ? 10 : 10100);
+      const std::string log = testenv::ReadFile(DailyLogPath()).substr(logged);
+      if (k.taken) {
+        EXPECT_EQ(log.find("refused"), std::string::npos) << log;
+      } else {
+        EXPECT_NE(log.find(std::string(op.what) + " reply refused: "), std::string::npos) << log;
+        EXPECT_NE(log.find(k.reason), std::string::npos) << log;
+      }
+    }
+  }
+}
+
+// The gang announcement's reply is 48 bytes, none of them read: a shorter
+// one is refused.
+TEST(MjConnection, TheGangAnnouncementNeedsItsWholeReply) {
+  LogInit("Game", 0);
+  Fixture f;
+  for (size_t size : {48u, 100u}) {
+    f.c.replyBody = std::vector<uint8_t>(size, 0xFF);
+    EXPECT_EQ(f.c.SendGang(f.text, Claim(3, 9, 0, 18, 27, 1)), 1) << size;
+  }
+  const size_t logged = testenv::ReadFile(DailyLogPath()).size();
+  for (size_t size : {0u, 47u}) {
+    f.c.replyBody = std::vector<uint8_t>(size, 0);
+    EXPECT_EQ(f.c.SendGang(f.text, Claim(3, 9, 0, 18, 27, 1)), 0) << size;
+  }
+  EXPECT_NE(testenv::ReadFile(DailyLogPath()).substr(logged).find(
+                "gang announcement reply refused: 47 bytes, fewer than the 48"),
+            std::string::npos);
 }
 
 TEST(MjConnection, MahjongIdsWaitFiveSecondsAndFailuresAreFailures) {

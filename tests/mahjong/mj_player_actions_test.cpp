@@ -39,6 +39,9 @@ std::vector<uint8_t> DrawReply(int32_t tile, int32_t wall, int32_t flags = 0, si
   return b;
 }
 
+// The gang announcement's answer: 48 bytes the table does not read.
+std::vector<uint8_t> AnnouncementReply() { return std::vector<uint8_t>(48, 0); }
+
 // Answers each request id from its queue (code 10 and no body when the
 // queue is empty; kNotSent: the request does not go out) and records every
 // request.
@@ -396,6 +399,7 @@ class MjBuGangTest : public MjActionsTest {
 
 TEST_F(MjBuGangTest, IsAnnouncedThenMadeWithTheTilesOfThePeng) {
   PengThenDraw();
+  Answer(MJ_REQ_GANG, 10, AnnouncementReply());
   Answer(MJ_REQ_GANG_ADDED, 10, DrawReply(30, 120));
   EXPECT_EQ(table.PlayerActions().OPE_BuGang(29), 1);
   ExpectRequests({{MJ_REQ_GANG, Announced()}, {MJ_REQ_GANG_ADDED, Added()}}, "added gang");
@@ -409,6 +413,7 @@ TEST_F(MjBuGangTest, IsAnnouncedThenMadeWithTheTilesOfThePeng) {
 
 TEST_F(MjBuGangTest, HeldItOffersNoHuRestartsTheClaimClockAndIsRepeatedWithoutItsAnnouncement) {
   PengThenDraw();
+  Answer(MJ_REQ_GANG, 10, AnnouncementReply());
   Answer(MJ_REQ_GANG_ADDED, 210050);
   EXPECT_EQ(table.PlayerActions().OPE_BuGang(29), 0);
   EXPECT_FALSE(Enabled(MJ_OPTION_HU));
@@ -437,7 +442,7 @@ struct DrawCase {
   const char* name;
   int32_t code;
   int result;
-  size_t replySize = 32;  // a shorter reply ends before its flag word
+  size_t replySize = 32;  // a shorter reply is refused
 };
 
 class MjCatchTest : public MjActionsTest, public ::testing::WithParamInterface<DrawCase> {};
@@ -457,7 +462,7 @@ TEST_P(MjCatchTest, TheDrawnTileComesFromItsWallPlaceAndTheLastDiscardJoinsItsRo
   EXPECT_EQ(table.ThrownPlace(0) == nullptr, drew) << c.name;
   EXPECT_EQ(table.DiscardPlace(0, 0) != nullptr, drew) << c.name;
   // Bit 0x8 of the reply offers the self-drawn hu.
-  EXPECT_EQ(Enabled(MJ_OPTION_HU), drew && c.replySize > 12) << c.name;
+  EXPECT_EQ(Enabled(MJ_OPTION_HU), drew) << c.name;
   if (drew) EXPECT_EQ(table.ClaimOption(MJ_OPTION_HU).tile, 30);
   // The tile slides in from 10 pixels up and left.
   if (drawn) {
@@ -471,7 +476,7 @@ TEST_P(MjCatchTest, TheDrawnTileComesFromItsWallPlaceAndTheLastDiscardJoinsItsRo
 INSTANTIATE_TEST_SUITE_P(Replies, MjCatchTest,
                          ::testing::Values(DrawCase{"drawn", 10, 1}, DrawCase{"no tile left", 229101, 0},
                                            DrawCase{"not sent", kNotSent, 0}, DrawCase{"refused", 10100, 0},
-                                           DrawCase{"a reply without its flag word", 10, 1, 12}),
+                                           DrawCase{"a reply short of its 32 bytes", 10, 0, 12}),
                          [](const auto& i) { return std::to_string(i.index); });
 
 TEST_F(MjActionsTest, ADrawWhileTheHandHoldsAFlowerOffersNothingUntilItIsPlayed) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "mahjong/mj_notices.h"
@@ -322,15 +323,56 @@ TEST(MjNoticeRecords, TheRevealedHandsTilesFollowItsHead) {
   EXPECT_FALSE(mj_layout::kRevealedTiles.Read(b.data(), b.size(), 33, tiles));
 }
 
-TEST(MjDrawReplyTest, TheTileAndItsWallIndex) {
-  std::vector<uint8_t> b(32, 0);
-  Put(b, 4, 77);
-  Put(b, 8, 12);
+TEST(MjDrawReplyTest, TheTileItsWallIndexAndTheFlagWordBothWays) {
+  const std::vector<uint8_t> golden = Golden(32, {{4, 77}, {8, 12}, {12, MJ_DRAW_SELF_HU}});
   MjDrawReply r;
-  ASSERT_TRUE(kMjDrawReply.Read(b, r));
+  ASSERT_TRUE(kMjDrawReply.Read(golden, r));
   EXPECT_EQ(r.tile, 77);
   EXPECT_EQ(r.wallIndex, 12);
-  EXPECT_EQ(kMjDrawReply.Write(r), b);
+  EXPECT_EQ(r.flags, MJ_DRAW_SELF_HU);
+  EXPECT_EQ(kMjDrawReply.Write(r), golden);
+  // The words the table does not read are not read: a longer reply reads
+  // the same.
+  std::vector<uint8_t> longer = golden;
+  for (size_t at : {0u, 16u, 28u}) Put(longer, at, -7);
+  longer.resize(40, 0xEE);
+  MjDrawReply same;
+  ASSERT_TRUE(kMjDrawReply.Read(longer, same));
+  EXPECT_EQ(kMjDrawReply.Write(same), golden);
+  // No tile given, read after write.
+  MjDrawReply none;
+  none.wallIndex = -1;
+  MjDrawReply back;
+  ASSERT_TRUE(kMjDrawReply.Read(kMjDrawReply.Write(none), back));
+  EXPECT_EQ(back.tile, kNoTile);
+  EXPECT_EQ(back.wallIndex, -1);
+}
+
+TEST(MjDrawReplyTest, AShortReplyOrATileOutsideTheSetIsRefused) {
+  MjDrawReply kept;
+  kept.tile = 5;
+  const std::vector<uint8_t> shortBody(31, 0);
+  const layout::Result r = kMjDrawReply.Read(shortBody, kept);
+  EXPECT_FALSE(r);
+  EXPECT_EQ(r.Reason(), "31 bytes, fewer than the 32 the record needs");
+  for (int32_t tile : {-2, kTileIdCount, kHiddenTile}) {
+    const layout::Result out = kMjDrawReply.Read(Golden(32, {{4, tile}}), kept);
+    EXPECT_FALSE(out) << tile;
+    EXPECT_NE(out.Reason().find("+4 holds"), std::string::npos) << out.Reason();
+  }
+  EXPECT_EQ(kept.tile, 5) << "a refused reply leaves the record as it was";
+  for (int32_t tile : {kNoTile, 0, kTileIdCount - 1}) {
+    EXPECT_TRUE(kMjDrawReply.Read(Golden(32, {{4, tile}}), kept)) << tile;
+    EXPECT_EQ(kept.tile, tile);
+  }
+}
+
+TEST(MjGangAnnounceReplyTest, FortyEightBytesNoneOfThemRead) {
+  MjGangAnnounceReply a;
+  EXPECT_TRUE(kMjGangAnnounceReply.Read(std::vector<uint8_t>(48, 0xFF), a));
+  EXPECT_TRUE(kMjGangAnnounceReply.Read(std::vector<uint8_t>(64, 0xFF), a));
+  EXPECT_FALSE(kMjGangAnnounceReply.Read(std::vector<uint8_t>(47, 0xFF), a));
+  EXPECT_EQ(kMjGangAnnounceReply.Write(a), std::vector<uint8_t>(48, 0));
 }
 
 }  // namespace

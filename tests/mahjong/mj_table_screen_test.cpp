@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "engine/core/canvas_object.h"
 #include "engine/core/engine_events.h"
@@ -211,23 +212,36 @@ TEST_F(MjTableTest, StartDoesNothingForASpectator) {
   EXPECT_FALSE(table.GetClaimButton(MJ_OPTION_HU)->IsVisible());
 }
 
-TEST_F(MjTableTest, DrawRepliesOfDelayedEventsAreKeptByIndex) {
+TEST_F(MjTableTest, DrawRepliesOfDelayedEventsAreKeptInTheTablesSlots) {
   Start(1024, 768);
-  uint8_t reply[kMjDrawReplySize];
-  for (size_t i = 0; i < sizeof reply; ++i) reply[i] = static_cast<uint8_t>(i + 1);
-  const int32_t first = table.PlayerActions().KeepDrawReply(reply, sizeof reply);
-  ASSERT_GE(first, 0);
-  uint8_t out[kMjDrawReplySize] = {};
-  ASSERT_TRUE(table.PlayerActions().TakeDrawReply(first, out));
-  EXPECT_EQ(std::memcmp(out, reply, sizeof out), 0);
-  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(first, out));  // taken once
-  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(-1, out));
-  EXPECT_FALSE(table.PlayerActions().TakeDrawReply(99, out));
+  MjPlayerActions& actions = table.PlayerActions();
+  MjDrawReply reply;
+  reply.tile = 77;
+  reply.wallIndex = 12;
+  reply.flags = MJ_DRAW_SELF_HU;
+  const MjDrawReply* first = actions.KeepDrawReply(reply);
+  ASSERT_NE(first, nullptr);
+  MjDrawReply out;
+  ASSERT_TRUE(actions.TakeDrawReply(first, out));
+  EXPECT_EQ(out.tile, 77);
+  EXPECT_EQ(out.wallIndex, 12);
+  EXPECT_EQ(out.flags, MJ_DRAW_SELF_HU);
+  EXPECT_FALSE(actions.TakeDrawReply(first, out));  // taken once
+  EXPECT_FALSE(actions.TakeDrawReply(nullptr, out));
+  const MjDrawReply elsewhere;
+  EXPECT_FALSE(actions.TakeDrawReply(&elsewhere, out));  // no slot of the table
   // A full store refuses and reports; the event path frees its slot.
-  for (int i = 0; i < kMjKeptDrawReplies; ++i) EXPECT_GE(table.PlayerActions().KeepDrawReply(reply, 4), 0);
-  EXPECT_EQ(table.PlayerActions().KeepDrawReply(reply, 4), -1);
-  table.OnEvent(MakeEvent(table.GetId(), MJ_EV_GANG_REPLACEMENT, 3));
-  EXPECT_EQ(table.PlayerActions().KeepDrawReply(reply, 4), 3);
+  reply.wallIndex = -1;  // the event's tile is laid nowhere
+  std::vector<const MjDrawReply*> kept;
+  for (int i = 0; i < kMjKeptDrawReplies; ++i) {
+    kept.push_back(actions.KeepDrawReply(reply));
+    EXPECT_NE(kept.back(), nullptr);
+  }
+  EXPECT_EQ(actions.KeepDrawReply(reply), nullptr);
+  table.OnEvent(GangReplacementDue::Make(table.GetId(), kept[3]));
+  EXPECT_EQ(actions.KeepDrawReply(reply), kept[3]);
+  table.OnEvent(FlowerReplacementDue::Make(table.GetId(), kept[5]));
+  EXPECT_EQ(actions.KeepDrawReply(reply), kept[5]);
 }
 
 TEST_F(MjTableTest, BoardsShowNamesMarksDiceAndFlowers) {

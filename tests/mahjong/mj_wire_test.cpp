@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "mahjong/mj_connection.h"
@@ -30,22 +29,21 @@ TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
 
   std::string text;
   int32_t result = 0;
-  uint8_t reply32[32] = {};
-  uint8_t reply48[48] = {};
+  MjDrawReply drawn;
   int32_t chair = 2;
   const wiretest::Ops<MjConnection> ops = {
       {222080, [&](MjConnection& c) { c.SendThrow(text, {33}, result); }},
-      {229000, [&](MjConnection& c) { c.SendCatch(text, reply32); }},
+      {229000, [&](MjConnection& c) { c.SendCatch(text, drawn); }},
       {229005, [&](MjConnection& c) { c.SendGuo(text, Claim(3, 44, -1, -1)); }},
       {229010, [&](MjConnection& c) { c.SendPengAnnounce(text, Claim(2, 44, 8, 17)); }},
       {229025, [&](MjConnection& c) { c.SendPeng(text, Claim(2, 44, 8, 17), result); }},
       {229020, [&](MjConnection& c) { c.SendChiAnnounce(text, Claim(0, 4, 2, 3)); }},
       {229030, [&](MjConnection& c) { c.SendChi(text, Claim(0, 4, 2, 3), result); }},
-      {229015, [&](MjConnection& c) { c.SendGang(text, Claim(3, 9, 0, 18, 27, 1), reply48); }},
-      {229045, [&](MjConnection& c) { c.SendGangById(text, 229045, Claim(3, 9, 0, 18, 27), reply32, result); }},
-      {229047, [&](MjConnection& c) { c.SendGangById(text, 229047, Claim(1, 9, 0, 18, 27), reply32, result); }},
-      {229049, [&](MjConnection& c) { c.SendGangById(text, 229049, Claim(1, 9, 0, 18, 27), reply32, result); }},
-      {229060, [&](MjConnection& c) { c.SendFlower(text, 140, reply32); }},
+      {229015, [&](MjConnection& c) { c.SendGang(text, Claim(3, 9, 0, 18, 27, 1)); }},
+      {229045, [&](MjConnection& c) { c.SendGangById(text, 229045, Claim(3, 9, 0, 18, 27), drawn, result); }},
+      {229047, [&](MjConnection& c) { c.SendGangById(text, 229047, Claim(1, 9, 0, 18, 27), drawn, result); }},
+      {229049, [&](MjConnection& c) { c.SendGangById(text, 229049, Claim(1, 9, 0, 18, 27), drawn, result); }},
+      {229060, [&](MjConnection& c) { c.SendFlower(text, 140, drawn); }},
       {229080, [&](MjConnection& c) { c.SendHu(text, Claim(1, 30, -1, -1, -1, 2)); }},
       {229510, [&](MjConnection& c) { c.SendRelay(19840329, 4, reinterpret_cast<uint8_t*>(&chair), 0); }},
       {229550, [&](MjConnection& c) { c.AskLookOn(text); }},
@@ -72,11 +70,8 @@ TEST(MjOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
     EXPECT_TRUE(tsv::ReadMjRequest(r, &view, &why)) << id << ": " << why;
     if (id == 229000) {
       // The server's default draw reply.
-      int32_t tile, wall;
-      std::memcpy(&tile, reply32 + 4, 4);
-      std::memcpy(&wall, reply32 + 8, 4);
-      EXPECT_EQ(tile, 77);
-      EXPECT_EQ(wall, 12);
+      EXPECT_EQ(drawn.tile, 77);
+      EXPECT_EQ(drawn.wallIndex, 12);
     }
     if (id == 222080) {
       EXPECT_EQ(view.tiles, (std::vector<int32_t>{33}));

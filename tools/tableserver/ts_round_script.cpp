@@ -6,14 +6,34 @@
 #include <sstream>
 
 #include "tools/tableserver/ts_mj_bodies.h"
+#include "tools/tableserver/ts_mj_table.h"
 
 namespace tsv {
 namespace {
 
 // The answer to a request that does not match the script.
 constexpr int32_t kRefused = 10100;
-// The draw-like replies (the draw, the flower, the gangs by id) are 32 bytes.
+// The draw-like replies (the draw, the flower, the gangs by id) are 32 bytes,
+// the gang announcement's 48.
 constexpr size_t kDrawReplySize = 32;
+constexpr size_t kGangAnnounceReplySize = 48;
+
+// The reply a request gets when its step names no draw: zeros of the
+// request's reply size, nothing for a request answered by its code alone.
+Bytes ZeroReply(int32_t request) {
+  switch (request) {
+    case kReqCatch:
+    case kReqFlower:
+    case kReqGangExposed:
+    case kReqGangConcealed:
+    case kReqGangAdded:
+      return Bytes(kDrawReplySize, '\0');
+    case kReqGangAnnounce:
+      return Bytes(kGangAnnounceReplySize, '\0');
+    default:
+      return {};
+  }
+}
 
 bool Number(const std::string& text, int32_t* out) {
   if (text.empty()) return false;
@@ -89,6 +109,7 @@ bool ParseExpect(const std::vector<std::string>& words, RoundStep* step, std::st
   step->expect = true;
   step->request = RequestId(words[1]);
   if (!step->request) return *why = "no mahjong request is called '" + words[1] + "'", false;
+  step->reply = ZeroReply(step->request);
   for (size_t i = 2; i < words.size(); ++i) {
     const std::string& w = words[i];
     const size_t eq = w.find('=');

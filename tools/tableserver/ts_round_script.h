@@ -4,7 +4,8 @@
 // ready, then the steps in their order. A "push" step sends a mahjong
 // notification; an "expect" step waits for the client's next play request,
 // checks it against the script (its name and the body words the script
-// names) and answers with the scripted code and reply. The pushes that
+// names) and answers with the scripted code and reply (a request that
+// answers with a body gets one of its size, zeros unless a draw is given). The pushes that
 // follow an expect go out with its answer, so the client meets them in
 // order. A request that does not match is answered 10100 and noted.
 //
