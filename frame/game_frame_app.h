@@ -360,15 +360,20 @@ class GameFrameApp : public AppServices, public RootViewHost {
 
   // ---- The layers' slots ----
   virtual int GetChairCount() const override = 0;
+  // No sink until a game makes one: notifications then reach nothing.
   virtual ServerNotifySink* GetNotifySink() { return nullptr; }
   GameServerConnection* GetConnection() override { return nullptr; }
   virtual int HasGameSettings() const override { return 0; }
   ReplyBuffer GetGameConfig() override { return {}; }
   ReplyBuffer QueryGameInfo() override { return {}; }
   void PlaySound(const std::string& name) override {}
+  // Sound stays on unless a game's setting silences it.
   virtual bool IsSoundOff() const { return false; }
+  // A typed chat line; non-zero when the game takes it (then nothing is
+  // sent). No line is taken unless a game takes it.
   virtual int HandleChatCommand(const std::string& text) { return 0; }
-  // The second form of a wealth update (211931), for the game's own notice.
+  // The second form of a wealth update (211931), for the game's own notice;
+  // nothing is shown unless a game shows it.
   virtual void OnWealthUpdated(const table_layout::WealthUpdate& update) {}
   // The game-information object's forced-exit counters.
   int GetExitRequestCount() const override { return exitRequestCount_; }

@@ -135,7 +135,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void Layout();                 // hook
   virtual void OnGameStart();
   virtual void InitFrameProperties();    // hook
-  virtual void CreateExtraParts() {}     // hook; the game loads its packs here
+  // Hook run first by Init; no extra packs or parts unless a game loads
+  // its packs here.
+  virtual void CreateExtraParts() {}
   virtual void UpdateTableDecoration();  // hook
   virtual void CreateTitleBar();         // hook
   virtual void CreateLeftBorder();       // hook
@@ -143,7 +145,9 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void CreateBottomBorder();
   virtual void LayoutSplitter();
   virtual void CreateFrameButtons();     // hook
-  virtual void CreateGameParts() {}      // hook; the game attaches its children here
+  // Hook run last by Init; no table or side panel unless a game makes and
+  // attaches its children here.
+  virtual void CreateGameParts() {}
   // Match mode only: the wait animation, the event sender, the countdown
   // labels, the sign-up and withdraw buttons (the match screens fill it in).
   virtual void CreateMatchWidgets();
@@ -174,6 +178,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void RequestExit();
   virtual void LeaveTable();
   virtual void OpenClothesShop(int characterId);
+  // Event 80000042 with the shown user (nothing sends it); does nothing.
   virtual void OnPlayerBoardHook(int userId) {}
   virtual void SignUp();
   virtual void Withdraw();
@@ -187,6 +192,7 @@ class GameFrameView : public RectScene, public FrameViewOps {
   virtual void BeginDrag(int x, int y);
   virtual void EndDrag();
   virtual void OnSettingsButton();
+  // The help title button: opens nothing (there is no help page).
   virtual void OnHelpButton() {}
   virtual void OpenShop();
   virtual int GetDefaultWidth();
@@ -305,17 +311,20 @@ class GameFrameView : public RectScene, public FrameViewOps {
   // A work area narrower than this collapses the side panel at creation
   // and when the window is fitted to it.
   virtual int CollapseBelowWidth() const { return 801; }
-  // How far above the table's centre the auto-play animation sits.
+  // How far above the table's centre the auto-play animation sits: none,
+  // it stands at the centre.
   virtual int AutoPlayLift() const { return 0; }
   // Gap between the title buttons and the window's right edge.
   virtual int TitleButtonsGap() const { return 4; }
   // Centre x of the left border canvas of the given width.
   virtual double LeftBorderX(int width) const { return width / 2.0; }
-  // Inset of the table corners from the table view's corners, and whether
-  // the halo is painted under them.
+  // Inset of the table corners from the table view's corners (none: each
+  // corner picture touches its corner), and whether the halo is painted
+  // under them.
   virtual int TableCornerInset() const { return 0; }
   virtual bool PaintsTableHalo() const { return true; }
-  // The room player's card.
+  // The room player's card: the frame's own places and colours
+  // (PlayerCardStyle's defaults).
   virtual PlayerCardStyle GetPlayerCardStyle() const { return {}; }
   // Makes the player board's buttons (children of the board, 0.1 above
   // it) when the board is made; the frame view's close and shop buttons.
