@@ -19,6 +19,7 @@
 #include "engine/media/frame_limited_host.h"
 #include "frame/game_frame_app.h"
 
+struct DialogBar;
 struct ReceivePrefix;
 struct MessageRecord;
 
@@ -93,8 +94,8 @@ class CGameFrameWnd : public FrameLimitedHost {
               uint32_t parent = 0) override;
   intptr_t WindowProc(uint32_t message, intptr_t wparam, intptr_t lparam) override;
 
-  // The dialog bar of the game's frame (null here).
-  virtual void* GetDialogBar() { return nullptr; }
+  // The window's dialog bar: none unless a game's window makes one.
+  virtual DialogBar* GetDialogBar() { return nullptr; }
   virtual uint32_t StartStatsTimer(int seconds);
   uint32_t StartStatsTimer60() { return StartStatsTimer(kStatsSeconds); }
   virtual void OnServerDisconnected();
