@@ -71,6 +71,32 @@ class BenchApp : public GameFrameApp {
   TimingSink sink;
 };
 
+// The application and its main window's handler on a window of this (the
+// UI) thread, with the delivery queue aimed at that window while it lives.
+struct BenchWindow {
+  BenchWindow() {
+    window = plat::CreateWindow("DeliverBench", [this](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
+      return wnd.WindowProc(m, w, l);
+    });
+    Queue().SetTarget(window);
+  }
+  ~BenchWindow() {
+    Queue().SetTarget(0);
+    plat::DestroyWindow(window);
+  }
+  BenchWindow(const BenchWindow&) = delete;
+  BenchWindow& operator=(const BenchWindow&) = delete;
+  DeliveryQueue& Queue() { return *app.Deliveries(); }
+
+  // The UI thread's queue comes before the application and its window.
+  struct ThreadQueue {
+    ThreadQueue() { plat::EnsureThreadQueue(); }
+  } threadQueue;
+  BenchApp app;
+  CGameFrameWnd wnd{&app};
+  uint32_t window = 0;
+};
+
 // The cores the process may run on, in order.
 std::vector<int> AllowedCores() {
   cpu_set_t set;
@@ -122,13 +148,13 @@ void Report(benchmark::State& state, std::vector<int64_t>& lat) {
 // messages first, then a share of the waiting deliveries a turn (this
 // loop's next turn comes at once; the program's comes with its next pass of
 // the UI loop). False when nothing came for 5 s.
-bool PumpUntil(BenchApp& app, CGameFrameWnd& wnd, DeliveryQueue& queue, size_t want) {
-  while (app.sink.latencies.size() < want) {
+bool PumpUntil(BenchWindow& bench, size_t want) {
+  while (bench.app.sink.latencies.size() < want) {
     plat::Message m;
     if (plat::PeekMessage(m)) {
       plat::DispatchMessage(m);
-    } else if (queue.Waiting() > 0) {
-      wnd.OnDeliveries(queue);
+    } else if (bench.Queue().Waiting() > 0) {
+      bench.wnd.OnDeliveries(bench.Queue());
     } else if (plat::GetMessage(m, 5000) == plat::kGetMessage) {
       plat::DispatchMessage(m);
     } else {
@@ -142,15 +168,9 @@ void BM_DeliverOurs(benchmark::State& state) {
   const std::vector<int> cores = AllowedCores();
   const bool twoCores = cores.size() >= 2;
   PinnedToCore onFirst(twoCores ? cores[0] : -1);
-  plat::EnsureThreadQueue();
-  BenchApp app;
-  CGameFrameWnd wnd(&app);
-  // The main window's handler on a window of this (the UI) thread.
-  uint32_t window = plat::CreateWindow("DeliverBench", [&wnd](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
-    return wnd.WindowProc(m, w, l);
-  });
-  DeliveryQueue& queue = *app.Deliveries();
-  queue.SetTarget(window);
+  BenchWindow bench;
+  BenchApp& app = bench.app;
+  DeliveryQueue& queue = bench.Queue();
   for (auto _ : state) {
     app.sink.latencies.clear();
     app.sink.latencies.reserve(kNotifications);
@@ -169,7 +189,7 @@ void BM_DeliverOurs(benchmark::State& state) {
         queue.Push(d);
       }
     });
-    const bool lost = !PumpUntil(app, wnd, queue, kNotifications);
+    const bool lost = !PumpUntil(bench, kNotifications);
     socket.join();
     if (lost) {
       state.SkipWithError("notifications were lost on the way");
@@ -181,8 +201,6 @@ void BM_DeliverOurs(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kNotifications);
   state.counters["pool"] = static_cast<double>(queue.PoolSize());
-  queue.SetTarget(0);
-  plat::DestroyWindow(window);
 }
 BENCHMARK(BM_DeliverOurs)->Name("deliver/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -212,14 +230,9 @@ constexpr size_t kBurstBody = 64;
 const uint8_t kBenchKey[16] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
 
 void BM_DeliverSocketBurst(benchmark::State& state) {
-  plat::EnsureThreadQueue();
-  BenchApp app;
-  CGameFrameWnd wnd(&app);
-  uint32_t window = plat::CreateWindow("DeliverBench", [&wnd](uint32_t, uint32_t m, intptr_t w, intptr_t l) -> intptr_t {
-    return wnd.WindowProc(m, w, l);
-  });
-  DeliveryQueue& queue = *app.Deliveries();
-  queue.SetTarget(window);
+  BenchWindow bench;
+  BenchApp& app = bench.app;
+  DeliveryQueue& queue = bench.Queue();
   tsv::ServerOptions options;
   options.key16 = std::string(reinterpret_cast<const char*>(kBenchKey), sizeof(kBenchKey));
   tsv::TableServer server(options);
@@ -256,7 +269,7 @@ void BM_DeliverSocketBurst(benchmark::State& state) {
         lost = true;
         break;
       }
-      if (!PumpUntil(app, wnd, queue, want)) {
+      if (!PumpUntil(bench, want)) {
         lost = true;
         break;
       }
@@ -268,8 +281,6 @@ void BM_DeliverSocketBurst(benchmark::State& state) {
   state.counters["pool"] = static_cast<double>(queue.PoolSize());
   socket.Close();
   server.Stop();
-  queue.SetTarget(0);
-  plat::DestroyWindow(window);
 }
 BENCHMARK(BM_DeliverSocketBurst)->Name("deliver/socket_burst/ours")->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
