@@ -6,7 +6,8 @@
 // picture 50 pixels down, the recharge button opening the pay page through
 // the hall), the auto-play animation 35 pixels above the table's middle,
 // the game's notice of an exchange activity's silver paid into this game,
-// the game's own notifications reaching its sink, every typed chat line
+// the game's silence setting keeping the table's effects quiet, the
+// game's own notifications reaching its sink, every typed chat line
 // going to the server (the game takes none), the help button and the
 // player board's event doing nothing, and the main window's dialog bar.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "engine/core/canvas_object.h"
 #include "engine/core/event_record.h"
 #include "engine/core/sprite_object.h"
+#include "engine/media/music_module.h"
 #include "engine/widgets/button.h"
 #include "engine/widgets/rich_text_edit.h"
 #include "frame/dialog_bar.h"
@@ -31,6 +33,7 @@
 #include "game/settings_board.h"
 #include "panels/input_bar.h"
 #include "mahjong/mj_scene_base.h"
+#include "mahjong/mj_table_events.h"
 #include "net/notify_codes.h"
 #include "net/table_bodies.h"
 #include "tests/support/app_rig.h"
@@ -318,6 +321,22 @@ TEST(RigGameHooks, TheMainWindowHasItsDialogBarAlongItsTop) {
   IntRect r;
   rig.Table()->GetRect(r);
   EXPECT_EQ(r.top, 25);
+}
+
+// The game's silence setting reaches the table: with it on, the dice's
+// landing plays no sound; with it off, the dice's sound plays.
+TEST(RigGameHooks, TheSilenceSettingKeepsTheTablesEffectsQuiet) {
+  AppRig rig(TwoPlayers());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  auto* music = dynamic_cast<MusicModule*>(rig.Table()->GetMusicModule());
+  ASSERT_NE(music, nullptr);
+  for (const int32_t silence : {1, 0}) {
+    SCOPED_TRACE(silence);
+    rig.App().Settings().KeepSilence = silence;
+    const size_t playing = music->PlayCount();
+    rig.Table()->OnEvent(MakeEvent(rig.Table()->GetId(), MJ_EV_DICE_FIRST_DONE));
+    EXPECT_EQ(music->PlayCount(), playing + (silence ? 0 : 1));
+  }
 }
 
 }  // namespace
