@@ -1,6 +1,7 @@
 // The application's answers to the match notices.
 #include "frame/app_match_notices.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame/game_frame_app.h"
@@ -22,7 +23,7 @@ void AppMatchNotices::OnMatchStartData(const table_layout::MatchStartNotice& not
   table.playerCount = 1;
   table_layout::WriteMatchTable(head, table);
   MATCH_PLAYER_RECORD player{};
-  std::memcpy(player.bytes, notice.player.data(), notice.player.size());
+  std::memcpy(player.bytes, notice.player.data(), std::min(notice.player.size(), sizeof player.bytes));
   table_layout::MatchPlayer p = table_layout::ReadMatchPlayer(player);
   p.nextRankPoints = notice.nextRankPoints;
   table_layout::WriteMatchPlayer(player, p);
