@@ -1,5 +1,9 @@
 #include "game/game_scene.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include "engine/core/engine_log.h"
 #include "frame/main_game_view.h"
 #include "frame/splitter_bar.h"
@@ -13,6 +17,14 @@ const char* const kGamePacks[kGamePackCount] = {
     "skins\\replay.cvr",      "skins\\Vonu.cvr",       "skins\\pv_fangyan.cvr", "skins\\CommonEx.cvr",
     "skins\\DrawLottery.cvr", "skins\\exchact.cvr",    "skins\\erweima.cvr",
 };
+
+bool IsOptionalGamePack(size_t index) {
+  // No picture or sound the game asks for belongs to these two (the QR
+  // panel is never given its pictures).
+  static constexpr std::string_view kOptional[] = {"skins\\CommonEx.cvr", "skins\\erweima.cvr"};
+  return index < kGamePackCount &&
+         std::find(std::begin(kOptional), std::end(kOptional), kGamePacks[index]) != std::end(kOptional);
+}
 
 namespace {
 
@@ -31,9 +43,14 @@ std::string GameScene::PackPath(const char* programPath) {
 int GameScene::LoadPacks() {
   opened_.clear();
   int result = 0, opened = 0;
-  for (const char* pack : kGamePacks) {
-    const std::string path = PackPath(pack);
+  for (size_t i = 0; i < kGamePackCount; ++i) {
+    const std::string path = PackPath(kGamePacks[i]);
     opened_.push_back(path);
+    if (IsOptionalGamePack(i) && !plat::FileExists(plat::GbkToUtf8(path))) {
+      WriteRunLog("GameScene: optional pack %s is missing; nothing the table shows needs it", path.c_str());
+      result = 0;
+      continue;
+    }
     result = OpenResourcePack(path.c_str());
     if (result > 0) ++opened;
     else WriteRunLog("GameScene: pack %s did not open", path.c_str());

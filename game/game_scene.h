@@ -16,6 +16,9 @@ class RectScene;
 // The game's packs, in the order they are opened (program paths, GBK).
 constexpr size_t kGamePackCount = 15;
 extern const char* const kGamePacks[kGamePackCount];
+// Whether the pack at that place may be absent from a whole skin: nothing
+// the game shows or plays is taken from it ("CommonEx" and "erweima").
+bool IsOptionalGamePack(size_t index);
 
 class GameScene : public MjSceneBase {
  public:
@@ -33,7 +36,9 @@ class GameScene : public MjSceneBase {
   // The frame view's extra-parts hook: the packs.
   void CreateExtraParts() override { LoadPacks(); }
   // Opens the fifteen packs in order; one that fails does not stop the
-  // others. The result of the last open.
+  // others. An optional pack that is not in the skin is passed over with a
+  // log line saying so (no failure is reported for it). The result of the
+  // last open (0 for a pack passed over).
   virtual int LoadPacks();
   void CreateGameParts() override;
   // A new game of the table started: on screens at most 1024 wide the side
@@ -43,7 +48,7 @@ class GameScene : public MjSceneBase {
   // The absolute path a pack is opened by (GBK): in the resource folder,
   // beside the executable.
   static std::string PackPath(const char* programPath);
-  // For tests: the paths opened by the last LoadPacks, in order.
+  // For tests: the paths the last LoadPacks looked for, in order.
   const std::vector<std::string>& OpenedPacks() const { return opened_; }
 
  protected:

@@ -1,11 +1,17 @@
 // The game's scene and name board: the fifteen packs opened in their order
-// (a missing one does not stop the rest), the side panel collapsed at each
+// (a missing one does not stop the rest; an optional one that is absent is
+// passed over), the packs the generated skin writes, the side panel collapsed at each
 // game start on small screens, the table decoration's corners without the
 // halo, and the game board's extra mark.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
+#include "engine/core/engine_log.h"
 #include "engine/core/sprite_object.h"
 #include "frame/splitter_bar.h"
 #include "game/game_player_board.h"
@@ -35,6 +41,74 @@ TEST(GameScenePacks, FifteenPacksInTheirOrderFromTheResourceFolder) {
   }
 }
 
+// The pack's file name as the generated skin writes it (UTF-8).
+std::string FileName(const char* programPath) {
+  const std::string path = plat::GbkToUtf8(programPath);
+  return path.substr(path.rfind('\\') + 1);
+}
+
+// The build's skin holds every pack the scene needs and no pack the scene
+// never opens, so every name the code asks for is found through the
+// scene's own packs.
+TEST(GameScenePacks, TheGeneratedSkinWritesEveryNeededPackAndNoOther) {
+  std::set<std::string> opened;
+  for (size_t i = 0; i < kGamePackCount; ++i) {
+    const std::string file = FileName(kGamePacks[i]);
+    opened.insert(file);
+    EXPECT_EQ(plat::FileExists(testenv::GeneratedSkinDir() + "/" + file), !IsOptionalGamePack(i)) << file;
+  }
+  EXPECT_TRUE(IsOptionalGamePack(11));  // CommonEx
+  EXPECT_TRUE(IsOptionalGamePack(14));  // erweima
+  EXPECT_FALSE(IsOptionalGamePack(kGamePackCount));
+  std::error_code ec;
+  for (const auto& item : std::filesystem::directory_iterator(testenv::GeneratedSkinDir(), ec)) {
+    if (item.path().extension() != ".cvr") continue;
+    EXPECT_TRUE(opened.count(item.path().filename().string())) << item.path() << " is opened by no one";
+  }
+  EXPECT_FALSE(ec) << ec.message();
+}
+
+// Each voice set and each part with a pack of its own is in that pack:
+// the names of the skin's listing by their beginnings.
+TEST(GameScenePacks, VoiceSetsAndPartsLieInTheirOwnPacks) {
+  const auto listing = plat::ReadFileBytes(testenv::GeneratedSkinDir() + "/names.txt", 1u << 20);
+  ASSERT_TRUE(listing.has_value());
+  std::map<std::string, std::string> packOf;  // name without extension -> pack
+  std::string pack, line;
+  for (uint8_t b : *listing) {
+    if (b != '\n') {
+      line += static_cast<char>(b);
+      continue;
+    }
+    if (!line.empty() && line[0] == '\t') packOf[line.substr(1, line.rfind('.') - 1)] = pack;
+    else if (line.size() > 4 && line.compare(line.size() - 4, 4, ".cvr") == 0) pack = line.substr(0, line.size() - 4);
+    line.clear();
+  }
+  struct Set {
+    const char* prefix;
+    const char* pack;
+    size_t least;  // names of the set the skin must hold
+  };
+  const Set sets[] = {
+      {"male_", "malesound", 61},      {"female_", "femalesound", 61}, {"male1_", "pv_fangyan", 61},
+      {"female1_", "pv_fangyan", 61},  {"Rep_", "replay", 10},         {"btn_ExchAct", "exchact", 1},
+      {"aniGetTickets", "exchact", 3}, {"digit_ticket", "exchact", 1},
+  };
+  for (const Set& set : sets) {
+    SCOPED_TRACE(set.prefix);
+    size_t count = 0;
+    for (const auto& [name, in] : packOf)
+      if (name.compare(0, std::strlen(set.prefix), set.prefix) == 0) {
+        ++count;
+        EXPECT_EQ(in, set.pack) << name;
+      }
+    EXPECT_GE(count, set.least);
+  }
+  // The tile and action voices of both standard sets, the self-drawn win's too.
+  for (const char* name : {"male_11", "male_hua1", "male_zimo", "female_58", "female_zimo", "male1_peng0", "female1_31"})
+    EXPECT_TRUE(packOf.count(name)) << name;
+}
+
 class GameSceneTest : public mjtest::TableFixture {};
 
 TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
@@ -45,11 +119,20 @@ TEST_F(GameSceneTest, AMissingPackDoesNotStopTheOthers) {
   auto* sceneView = new GameScene();
   // Opened through the engine without the frame's start-up: only the packs.
   scene->AddObject(sceneView);
+  StartRunLog();
   const int last = sceneView->LoadPacks();
   EXPECT_EQ(sceneView->OpenedPacks().size(), kGamePackCount);
   EXPECT_EQ(sceneView->OpenedPacks().front(), GameScene::PackPath("skins\\frame.cvr"));
   EXPECT_EQ(sceneView->OpenedPacks().back(), GameScene::PackPath("skins\\erweima.cvr"));
   EXPECT_LE(last, 0);
+  // Each needed pack is named as not opened, each optional one as missing.
+  const std::string run = testenv::ReadFile(RunLogPath());
+  for (size_t i = 0; i < kGamePackCount; ++i) {
+    const std::string path = plat::GbkToUtf8(GameScene::PackPath(kGamePacks[i]));
+    const std::string said = IsOptionalGamePack(i) ? "GameScene: optional pack " + path + " is missing"
+                                                   : "GameScene: pack " + path + " did not open";
+    EXPECT_NE(run.find(said), std::string::npos) << said << "\n" << run;
+  }
   plat::SetResourceDirForTest(saved);
 }
 

@@ -1,7 +1,8 @@
 // The real program through the rig, as a player sees its pictures and text:
 // the skin is read beside the program whatever its writable folder is (the
-// rig's is a fresh $VONU_HOME without one), every picture asked for on the
-// way to the table is in it, the lists' scroll bars wear the skin's
+// rig's is a fresh $VONU_HOME without one), every pack of the skin opens at
+// the start with no failure reported, every picture asked for on the way to
+// the table is in it, the voices of every set are found, the lists' scroll bars wear the skin's
 // pictures, and a Latin nickname reads evenly in the user list.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "engine/widgets/scroll_bar.h"
 #include "frame/game_frame_view.h"
 #include "game/game_app.h"
+#include "game/game_settings.h"
 #include "game/mj_game.h"
 #include "panels/panel_scroll_bar.h"
 #include "panels/sub_system.h"
@@ -57,6 +59,55 @@ TEST(RigMedia, TheSkinIsReadBesideTheProgramNotFromItsWritableFolder) {
   EXPECT_EQ(rig.RunLog().find("does not exist"), std::string::npos) << rig.RunLog();
   EXPECT_TRUE(rig.Skin().Complete());
   ASSERT_TRUE(rig.Screenshot("rig_media_1366x768.png"));
+}
+
+// A start on the generated skin: each pack it writes opens, the two it need
+// not write are said to be optional and missing, and no failure report is
+// left without a receiver.
+TEST(RigMedia, EveryPackOfTheSkinOpensAtTheStartAndNoFailureIsReported) {
+  AppRig rig(LatinPlayer());
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  rig.Frames(5);
+  const std::string run = rig.RunLog(), log = rig.Log();
+  EXPECT_EQ(run.find("did not open"), std::string::npos) << run;
+  for (const char* pack : {"CommonEx", "erweima"})
+    EXPECT_NE(run.find("GameScene: optional pack " + plat::ResourceDir() + "skins/" + pack + ".cvr is missing"),
+              std::string::npos)
+        << pack << "\n" << run;
+  EXPECT_NE(log.find("GameScene: 13 of 15 game packs opened"), std::string::npos) << log;
+  EXPECT_EQ(log.find("加载失败"), std::string::npos) << log;
+  EXPECT_EQ(log.find("has no receiver"), std::string::npos) << log;
+}
+
+// The tile and action voices of each set, standard and dialect, of both
+// genders come from the packs the program opened.
+TEST(RigMedia, EveryVoiceSetIsInTheSkin) {
+  RigOptions o = LatinPlayer();
+  o.hall.players[1].value68 = 1;  // 南风 plays with the female voices
+  AppRig rig(o);
+  ASSERT_NO_FATAL_FAILURE(rig.Start());
+  MjGame& table = *rig.Table();
+  GameSettings& s = rig.App().Settings();
+  s.SoundEffect = 1;
+  s.KeepSilence = 0;
+  std::vector<std::string> played;
+  // The own chair 0 and chair 1, by their views.
+  for (int32_t fangyan : {0, 1})
+    for (int32_t chair : {0, 1})
+      for (const char* part : {"11", "58", "peng0", "hua1", "zimo"}) {
+        s.nFangyan = fangyan;
+        const std::string file = table.GetVoiceFile(table.ChairToView(chair), part);
+        ASSERT_FALSE(file.empty()) << chair << " " << part;
+        table.PlaySound(file.c_str(), 1, nullptr);
+        played.push_back(file.substr(0, file.size() - 4) + ".sound");
+      }
+  rig.Frames(2);
+  const std::vector<std::string> asked = rig.Skin().Asked();
+  for (const char* name : {"male_11.sound", "female_zimo.sound", "male1_hua1.sound", "female1_peng0.sound"})
+    EXPECT_NE(std::find(played.begin(), played.end(), name), played.end()) << name;
+  for (const std::string& name : played)
+    EXPECT_NE(std::find(asked.begin(), asked.end(), name), asked.end()) << name;
+  EXPECT_TRUE(rig.Skin().Complete());
 }
 
 TEST(RigMedia, TheListsScrollBarsWearTheSkin) {
