@@ -208,7 +208,10 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
   request.body = body;
   MessageRecord reply;
   bool timedOut = false;
-  uint32_t start = plat::TickCount();
+  // Timed on the real clock, as the request's time-out is: the round trip
+  // the server sees, not the program clock's reading of it.
+  plat::Clock& clock = roundTripClock_ ? *roundTripClock_ : realClock_;
+  const uint64_t start = clock.NowMs();
   if (!SendAndWait(options, request, reply, timedOut, static_cast<uint32_t>(GetRequestTimeout(id)) * 1000u)) {
     if (timedOut) {
       code = RESULT_TIMEOUT;
@@ -224,7 +227,7 @@ int GameServerConnection::SendRequest(std::string& text, int32_t id, int32_t& le
     return 0;
   }
   if (wait == 1) {
-    uint32_t elapsed = plat::Elapsed(plat::TickCount(), start);
+    const uint32_t elapsed = static_cast<uint32_t>(std::min<uint64_t>(clock.NowMs() - start, UINT32_MAX));
     statCount_ += 1;
     statTotal_ += elapsed;
     statLargest_ = std::max(statLargest_, elapsed);

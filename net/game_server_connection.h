@@ -2,8 +2,9 @@
 // The platform's connection to the game server: one operation per request,
 // each building its body from the application's identity data, sending it
 // and, when it waits, interpreting the reply code and body into a result and
-// a text for the user. Response times of waiting requests are gathered for
-// the statistics the main window reports every 60 seconds.
+// a text for the user. Response times of waiting requests are gathered, on
+// the real clock, for the statistics the main window reports every 60
+// seconds.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -231,6 +232,10 @@ class GameServerConnection : public GameChannelSocket {
   uint32_t StatTotalMs() const { return statTotal_; }
   uint32_t StatCount() const { return statCount_; }
   uint32_t StatLargestMs() const { return statLargest_; }
+  // The clock that times the round trips: the real monotonic one, whatever
+  // rate the program clock runs at; a test may lend another (not owned;
+  // nullptr goes back to the real one).
+  void SetRoundTripClock(plat::Clock* clock) { roundTripClock_ = clock; }
 
  protected:
   // Sends a request that waits; the reply's code and body come back.
@@ -281,6 +286,8 @@ class GameServerConnection : public GameChannelSocket {
   plat::ThreadId ownerThread_ = 0;
   ProxyConnector connector_;
   const LastNotificationRecord* lastNotification_ = nullptr;
+  plat::SystemClock realClock_;  // rate 1: real milliseconds
+  plat::Clock* roundTripClock_ = nullptr;
   uint32_t statTotal_ = 0;
   uint32_t statCount_ = 0;
   uint32_t statLargest_ = 0;

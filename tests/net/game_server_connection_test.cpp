@@ -540,18 +540,24 @@ TEST_F(ConnectionTest, RefusalsThatSendNothing) {
 }
 
 TEST_F(ConnectionTest, ResponseStatisticsAreCappedAndReset) {
-  // A request answered after 70 seconds.
+  // A request answered after 70 real seconds, while the program clock ran
+  // four times as far.
   struct SlowChannel : ScriptedConnection {
     using ScriptedConnection::ScriptedConnection;
-    plat::FakeClock* clock = nullptr;
+    plat::FakeClock* program = nullptr;
+    plat::FakeClock real{7};
     bool SendAndWait(const RequestOptions& o, const MessageRecord& rq, MessageRecord& rp, bool& t,
                      uint32_t ms) override {
-      clock->Advance(70000);
+      real.Advance(70000);
+      program->Advance(280000);
       return ScriptedConnection::SendAndWait(o, rq, rp, t, ms);
     }
   } slow(&app);
-  slow.clock = &stopped.clock;
+  slow.program = &stopped.clock;
+  slow.SetRoundTripClock(&slow.real);
   slow.FetchTableData();
+  EXPECT_EQ(slow.StatTotalMs(), 70000u);
+  EXPECT_EQ(slow.StatLargestMs(), 70000u);
   EXPECT_EQ(slow.StatCount(), 1u);
   slow.SendResponseStats();
   EXPECT_EQ(Word(slow.sent.back().body, 4), 60000);
@@ -610,6 +616,46 @@ TEST(ConnectionOnTheWire, TheServerRecordsTheBodiesTheOperationsBuild) {
   ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
   wiretest::ExpectSameRequests(*wire.server, real, scripted, ops);
   wire.Finish(real);
+}
+
+// With the program clock running 16 times the real one (the test aid for
+// long unattended runs), a request the server answers after 120 ms counts
+// as the real round trip: at least the server's wait, and no longer than
+// the real time the request took; the report carries it.
+TEST(ConnectionOnTheWire, UnderAFastClockTheStatisticsHoldTheRealRoundTrip) {
+  constexpr int kRate = 16;
+  constexpr uint32_t kServerWaitMs = 120;
+  plat::SystemClock fast(kRate);
+  plat::SetClock(&fast);
+  wiretest::LoopbackWire wire;
+  ASSERT_NO_FATAL_FAILURE(wire.MakeServer("fastclock"));
+  tsv::Answer slow;
+  slow.delayMs = kServerWaitMs;
+  wire.server->Answer(201140, slow);
+  wire.server->Answer(201020, tsv::Answer{});
+  FakeApp app;
+  GameServerConnection real(&app, &wire.keys);
+  ASSERT_NO_FATAL_FAILURE(wire.Connect(real));
+
+  const uint32_t before = plat::TickCount();
+  real.FetchTableData();
+  const uint32_t programMs = plat::Elapsed(plat::TickCount(), before);
+  ASSERT_EQ(real.StatCount(), 1u);
+  const uint32_t roundTrip = real.StatTotalMs();
+  EXPECT_GE(roundTrip, kServerWaitMs);
+  // (a millisecond either side for the two clocks' rounding)
+  EXPECT_LE(roundTrip, programMs / kRate + 2) << "the program clock read " << programMs << " ms";
+  EXPECT_EQ(real.StatLargestMs(), roundTrip);
+
+  ASSERT_EQ(real.SendResponseStats(), 1);
+  ASSERT_TRUE(testenv::WaitUntil([&] { return wire.server->RequestsSeen() >= 2; }));
+  const std::vector<tsv::Request> seen = wire.server->Requests();
+  ASSERT_EQ(seen.back().id, 201020);
+  const std::vector<uint8_t> report(seen.back().body.begin(), seen.back().body.end());
+  EXPECT_EQ(Word(report, 4), static_cast<int32_t>(roundTrip));
+  EXPECT_EQ(Word(report, 8), static_cast<int32_t>(roundTrip));
+  wire.Finish(real);
+  plat::SetClock(nullptr);
 }
 
 }  // namespace
