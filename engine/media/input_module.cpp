@@ -182,6 +182,15 @@ void InputModule::UpdateHover(int32_t x, int32_t y) {
   SendEvent(EV_MOUSE_HOVER, id);
 }
 
+void InputModule::HoverAtPress(int32_t x, int32_t y) {
+  // A held button keeps the hover on the pressed object.
+  if (data_.state & (INPUT_LBUTTON | INPUT_RBUTTON)) return;
+  ObjectModule* om = Objects();
+  if (!om) return;
+  GameObject* o = om->ObjectAt(x, y);
+  if ((o ? o->GetId() : 0) != data_.hover) UpdateHover(x, y);
+}
+
 bool InputModule::QueryCapture(int32_t objectId) {
   if (!capture_) return true;
   GameObject* c = Find(capture_);
@@ -208,6 +217,7 @@ void InputModule::OnLButtonDown(int x, int y, uint32_t) {
   }
   if (!enabled_) return;
   SetMousePosition(x, y);
+  HoverAtPress(x, y);
   SetState(INPUT_DWELL_REPORTED, INPUT_LBUTTON);
   const uint32_t now = GetLastUpdate();
   if (pressPending_ && plat::Elapsed(now, lastPressTime_) < doubleClickTime_ && x == lastPressX_ &&
@@ -228,6 +238,7 @@ void InputModule::OnLButtonDown(int x, int y, uint32_t) {
 
 void InputModule::Press(int& x, int& y, uint32_t clear, uint32_t set, int32_t eventId) {
   SetMousePosition(x, y);
+  if (set) HoverAtPress(x, y);  // a button goes down
   SetState(clear | INPUT_DWELL_REPORTED, set);
   SendBoth(eventId, data_.hover);
 }
@@ -254,6 +265,7 @@ void InputModule::OnLButtonUp(int x, int y, uint32_t) {
 void InputModule::OnLButtonDblClk(int x, int y, uint32_t) {
   if (!enabled_) return;
   SetMousePosition(x, y);
+  HoverAtPress(x, y);
   SetState(INPUT_LBUTTON | INPUT_DWELL_REPORTED, 0);
   for (int32_t receiver : {listener_, data_.hover}) {
     SendEvent(EV_DBLCLICK, receiver);

@@ -138,6 +138,12 @@ class InputModule : public InputModuleBase, public HostInputSink {
   bool PointerInside();
   bool Moved() const { return data_.dx != 0 || data_.dy != 0; }
   void SetState(uint32_t clear, uint32_t set) { data_.state = (data_.state & ~clear) | set; }
+  // A press goes to the object under the pointer: the update re-decides the
+  // hover only every 100 ms, so an object that took input again under a
+  // resting pointer (a button enabled again) may not be the hover yet, or a
+  // disabled one may still be. Re-decides it at the press point when the
+  // object there is not the hover; nothing while a button is held.
+  void HoverAtPress(int32_t x, int32_t y);
   // The steps of a button message: position, state bits (the dwell report
   // always cleared), then the events.
   void Press(int& x, int& y, uint32_t clear, uint32_t set, int32_t eventId);

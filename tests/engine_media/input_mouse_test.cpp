@@ -287,6 +287,34 @@ TEST_F(InputMouseTest, DisabledInputRaisesOnlyTheFirstPressReport) {
   EXPECT_EQ(Got(a), Names{"EV_MOUSE_LEAVE"});
 }
 
+// An object that takes input again under a resting pointer gets the next
+// press before the update has re-decided the hover; one that stopped taking
+// input does not.
+TEST_F(InputMouseTest, APressGoesToTheObjectUnderThePointerBeforeTheUpdate) {
+  Box* under = AddBox(500, 300, 200, 200);
+  Box* top = AddBox(550, 350, 50, 50);  // added later: drawn above
+  Pass();
+  Move(575, 375);
+  Click(575, 375);
+  Take(top);
+  top->SetInputEnabled(0);
+  Pass();  // the update hands the hover to the object underneath
+  EXPECT_EQ(Take(top), Names{"EV_MOUSE_LEAVE"});
+  EXPECT_EQ(in->GetHover(), under->GetId());
+  Got(under);
+  const Names clicked = {"EV_MOUSE_ENTER",  "EV_MOUSE_HOVER",    "EV_LBUTTON_DOWN", "EV_LBUTTON_UP",
+                         "EV_CLICK",        "EV_BUTTON_RELEASE", "EV_MOUSE_HOVER"};
+  top->SetInputEnabled(1);
+  Click(575, 375);
+  EXPECT_EQ(Take(top), clicked);
+  EXPECT_EQ(Got(under), Names{"EV_MOUSE_LEAVE"});
+  // Input off with no update since: the press goes underneath.
+  top->SetInputEnabled(0);
+  Click(575, 375);
+  EXPECT_EQ(Take(under), clicked);
+  EXPECT_EQ(Got(top), Names{"EV_MOUSE_LEAVE"});
+}
+
 TEST_F(InputMouseTest, UpdateDropsAHiddenHoverAndTracksTheWindow) {
   Box* listener = AddBox(700, 500, 10, 10);
   Pass();
