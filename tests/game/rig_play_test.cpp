@@ -269,12 +269,12 @@ TEST(RigPlay, TheTilesTheServerGivesForTheOwnDrawAndGangsReachTheHand) {
   ASSERT_TRUE(drawn(67)) << rig.Log();
   EXPECT_EQ(table.HandPlace(3, 0)->faceUp, 1);
 
-  // The concealed gang of the four 5-tiao: its replacement tile. The
-  // pointer leaves the Gang button first, as a player's hand does: the
-  // button went off and on again under a pointer that did not move.
+  // The concealed gang of the four 5-tiao: its replacement tile. The Gang
+  // button went off with the exposed gang and is on again, under the
+  // pointer that has rested on it since that click: the next click, at
+  // once, reaches it.
   ASSERT_TRUE(rig.WaitUntil([&] { return table.TableInput().IsClaimButtonEnabled(MJ_OPTION_GANG) != 0; }))
       << rig.Log();
-  rig.MoveTo(rig.Width() / 3, rig.Height() / 3);
   rig.ClickOn(table.GetClaimButton(MJ_OPTION_GANG));
   ASSERT_TRUE(rig.WaitForRequest(MJ_REQ_GANG_CONCEALED)) << rig.Log();
   ASSERT_TRUE(drawn(76)) << rig.Log();
