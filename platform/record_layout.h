@@ -162,6 +162,15 @@ constexpr Field<R> I32s(uint32_t offset, uint32_t count, std::vector<int32_t> R:
 void StoreWord(std::vector<uint8_t>& out, size_t offset, uint64_t value, size_t width);
 void StoreText(std::vector<uint8_t>& out, size_t offset, size_t width, const std::string& text);
 
+// The switches below have an arm for every kind, each reading the member of
+// its own kind; GCC 12 cannot see that the arms of kinds a record has no
+// member of are never taken, and warns of them as reads past the record.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace detail {
 // The word of a ranged field in the record, widened for the range test.
 template <class R>
@@ -279,6 +288,10 @@ struct Layout {
     }
   }
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // A layout whose fields all lie within its fixed part and whose ranges are
 // on integers and not empty; one that is not fails the compilation of a
