@@ -109,8 +109,9 @@ TEST(MainGameHooks, RelayedNotificationsReachTheirHooks) {
   EXPECT_EQ(table.OnEvent(TableNoticeRelay::Make(0, &empty)), 1);
   EXPECT_TRUE(table.hooks.empty());
   const table_layout::PlayerChange change{.value = 6};
-  const notify_layout::LotteryNotice state{.text = "s"}, update{.text = "u"}, result{.text = "r"};
-  const notify_layout::LotteryBroadcastNotice broadcast{.message = "b"};
+  const notify_layout::LotteryNotice state{.prizeText = "", .text = "s"}, update{.prizeText = "", .text = "u"},
+      result{.prizeText = "", .text = "r"};
+  const notify_layout::LotteryBroadcastNotice broadcast{.sender = "", .message = "b"};
   const notify_layout::ServerTextNotice error{.text = "e"};
   const notify_layout::TaskAwardNotice award{.text = "t"};
   const EventRecord events[] = {

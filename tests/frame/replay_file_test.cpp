@@ -236,7 +236,7 @@ TEST(ReplayLayouts, TheMatchTableBlockHasItsOwnOffsetsInTheTableRecord) {
 
 TEST(ReplayLayouts, ABlockCutShortReadsOnlyTheFieldsItHoldsWhole) {
   const std::vector<uint8_t> bytes = replay::EncodePlayerBlock(
-      replay::GamePlayerBlock{.userId = 9, .chair = 2, .nickname = "whole name", .silver = 500});
+      replay::GamePlayerBlock{.userId = 9, .chair = 2, .nickname = "whole name", .remark = "", .silver = 500, .levelTitle = ""});
   // 40 bytes: the words up to 28 are there, the 32-byte name field is not.
   const replay::GamePlayerBlock cut = replay::DecodeGamePlayerBlock(bytes.data(), 40);
   EXPECT_EQ(cut.userId, 9);

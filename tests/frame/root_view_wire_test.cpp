@@ -112,7 +112,7 @@ TEST_F(RootViewWire, ForcedExitRequestCarriesTheTypedReason) {
 
 TEST_F(RootViewWire, LeaveRequestAnswersGoOutAs201213) {
   rig->wire.records[42] = MakePlayer(42, "戊");
-  const table_layout::LeaveRequest request{.userId = 42};
+  const table_layout::LeaveRequest request{.userId = 42, .reason = ""};
   rig->view->OnLeaveRequest(request);
   ASSERT_EQ(rig->view->boards.size(), 1u);
   const EventRecord agree = rig->view->boards[0].ok;

@@ -259,7 +259,9 @@ TEST_F(AutoPlayViewTest, TheClocksTicksPlayForTheSeat) {
   EXPECT_EQ(connection.Count(MJ_REQ_GUO), 0);
   ASSERT_EQ(connection.Count(MJ_REQ_RELAY), 1);
   for (const auto& [id, body] : connection.requests)
-    if (id == MJ_REQ_RELAY) EXPECT_EQ(mjtest::Word(body, 8), MJ_RELAY_AUTO_PLAY_OFF);
+    if (id == MJ_REQ_RELAY) {
+      EXPECT_EQ(mjtest::Word(body, 8), MJ_RELAY_AUTO_PLAY_OFF);
+    }
   // A peng alone is passed, its buttons going off.
   view.TableClock().SetAutoPlayFlag(1);
   for (int kind : {MJ_OPTION_PENG, MJ_OPTION_GUO}) view.TableInput().EnableClaimButton(kind, 1);

@@ -148,7 +148,9 @@ TEST_P(GameLayoutTest, ThePartsStandWhereTheGamePutsThem) {
     ++tiles;
     EXPECT_DOUBLE_EQ(t->GetBodySprite()->GetWidth(), c.ownWidth);
     EXPECT_EQ(t->depth, 2800 - i);
-    if (previous) EXPECT_DOUBLE_EQ(previous->GetX() - t->GetX(), c.ownWidth);
+    if (previous) {
+      EXPECT_DOUBLE_EQ(previous->GetX() - t->GetX(), c.ownWidth);
+    }
     previous = t;
     const bool isWild = view.IsWildTile(t->tileId);
     wild += isWild ? 1 : 0;

@@ -215,7 +215,9 @@ TEST_P(GameReplayFileTest, IsCheckedWhole) {
   EXPECT_EQ(f.badRecord, c.badRecord);
   EXPECT_EQ(f.playCount, c.playCount);
   EXPECT_EQ(f.snapshotDropped, c.snapshotDropped);
-  if (c.snapshotDropped) EXPECT_EQ(f.replay.header.snapshotOffset, replay::kNoSnapshot);
+  if (c.snapshotDropped) {
+    EXPECT_EQ(f.replay.header.snapshotOffset, replay::kNoSnapshot);
+  }
   EXPECT_EQ(f.why.empty(), c.badRecord < 0 && !c.snapshotDropped) << f.why;
 }
 

@@ -294,12 +294,16 @@ TEST_F(GameViewTest, WildTilesWearTheirMarksWhileTheirFacesShow) {
   // Face-down tiles never show them, wild or not.
   for (int v = 0; v < 3; ++v)
     for (int i = 0; i <= 13; ++i)
-      if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(v, i))) EXPECT_FALSE(t->GetWildCorner()->IsVisible());
+      if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(v, i))) {
+        EXPECT_FALSE(t->GetWildCorner()->IsVisible());
+      }
   // Once the tiles are no longer wild, the next placement takes the marks off.
   gameInfo.Start([&](MJ_START_DATA& d) { d.nWildA = -1; });
   view.TableRows().PlaceHandRow(3);
   for (int i = 0; i <= 13; ++i)
-    if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i))) EXPECT_FALSE(t->GetWildMark()->IsVisible());
+    if (auto* t = dynamic_cast<GameTile*>(view.HandPlace(3, i))) {
+      EXPECT_FALSE(t->GetWildMark()->IsVisible());
+    }
 }
 
 TEST_F(GameViewTest, ADrawnTileBehindAFlowerGivesItsPlaceToTheFlower) {

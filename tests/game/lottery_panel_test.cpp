@@ -184,7 +184,9 @@ TEST_P(LotteryStateTest, TheDigitsTheDrawAndTheEntryFollowTheState) {
     EXPECT_EQ(Shown(L().entry), c.entryShown);
     EXPECT_EQ(Shown(L().entryAnimation), c.animated);
     EXPECT_EQ(Shown(L().back), !c.panelClosed);
-    if (!c.panelClosed) EXPECT_EQ(Shown(L().prompt), c.drawEnabled);
+    if (!c.panelClosed) {
+      EXPECT_EQ(Shown(L().prompt), c.drawEnabled);
+    }
     EXPECT_FALSE(Shown(L().boxAnimation));
     if (c.panelClosed) Click(LOTTERY_EV_ENTRY);  // open again for the second pass
   }
@@ -262,8 +264,12 @@ TEST_P(LotteryResultTest, TheResultShowsItsKindAndTheDrawComesBackThreeSecondsLa
   view.OnLotteryResult(r, c.progress);
   EXPECT_EQ(Shown(L().silverTitle), c.silverShown);
   EXPECT_EQ(Shown(L().phoneBack), c.phoneShown);
-  if (c.kind == LOTTERY_PRIZE_SILVER) EXPECT_EQ(L().silverWon->GetValue(), 1200);
-  if (c.kind == LOTTERY_PRIZE_CREDIT) EXPECT_EQ(L().creditWon->GetValue(), 1200);
+  if (c.kind == LOTTERY_PRIZE_SILVER) {
+    EXPECT_EQ(L().silverWon->GetValue(), 1200);
+  }
+  if (c.kind == LOTTERY_PRIZE_CREDIT) {
+    EXPECT_EQ(L().creditWon->GetValue(), 1200);
+  }
   if (c.phoneShown) {
     EXPECT_EQ(L().phoneBox->GetText(), "");
     EXPECT_FALSE(Enabled(L().phoneOk));

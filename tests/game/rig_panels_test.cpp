@@ -322,7 +322,7 @@ TEST(RigPanels, APointsRoomHasNoSafeBoxButton) {
 TEST(RigPanels, QuickSetShowsTheKeypadWithoutTheSafeBoxOpenedFirst) {
   AppRig rig(TwoPlayers());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
-  rig.Server().Answer(200043, tsv::Answer{10, Words(24, {{0, rig.Script().userId}, {4, 4242}})});
+  rig.Server().Answer(200043, rigtable::Reply(Words(24, {{0, rig.Script().userId}, {4, 4242}})));
   rig.ClickOn(kSafeBoxButtonName);
   PanelPopupMenu* menu = rig.InputBar()->GetQuickSetMenu();
   ASSERT_NE(menu, nullptr);

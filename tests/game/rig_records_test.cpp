@@ -199,7 +199,9 @@ TEST_F(RigServerRecords, TheViewerShowsEveryHandFaceUpTheOthersSorted) {
     // Sorted by code as the row runs (from the other seats' side).
     std::vector<int32_t> codes;
     for (TileId id : ids) codes.push_back(table.TableRows().GetTileCode(id));
-    if (view != 3) EXPECT_TRUE(std::is_sorted(codes.rbegin(), codes.rend())) << ::testing::PrintToString(codes);
+    if (view != 3) {
+      EXPECT_TRUE(std::is_sorted(codes.rbegin(), codes.rend())) << ::testing::PrintToString(codes);
+    }
     std::vector<TileId> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted.front(), chair * 30);

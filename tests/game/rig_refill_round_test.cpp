@@ -63,8 +63,9 @@ TEST_P(RigRefillAfterRound, TheStartButtonBackTakesTheShortfallAfterThePassword)
   // The banker's discard won with the Hu button; the server ends the round.
   ASSERT_NO_FATAL_FAILURE(rigtable::WinWithTheHuButton(rig));
   ASSERT_TRUE(rig.WaitUntil([&] { return !rig.App().IsEntered() && table.GetPhase() != 1; }, 10000)) << rig.Log();
-  if (back != Back::kTestSwitch)
+  if (back != Back::kTestSwitch) {
     EXPECT_TRUE(rig.Requests(kReqOpenSafeBox).empty()) << "nothing is taken while the board shows the result";
+  }
 
   switch (back) {
     case Back::kCloseButton:

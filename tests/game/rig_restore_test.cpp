@@ -127,7 +127,9 @@ void ExpectSame(const TableView& played, const TableView& restored, bool spectat
     SCOPED_TRACE("view " + std::to_string(view));
     const TableView::Seat &p = played.seats[view], &r = restored.seats[view];
     EXPECT_EQ(r.concealed, p.concealed);
-    if (view == kMjOwnView && !spectator) EXPECT_EQ(r.faces, p.faces);
+    if (view == kMjOwnView && !spectator) {
+      EXPECT_EQ(r.faces, p.faces);
+    }
     EXPECT_EQ(r.melds, p.melds);
     EXPECT_EQ(r.discards, p.discards);
     EXPECT_EQ(r.thrown, p.thrown);
@@ -220,8 +222,9 @@ TableView Restore(int width, int height, bool spectator, const std::vector<uint8
   TableView v = Look(table);
   if (spectator) {
     for (int i = 0; i <= kMjLastRowPlace; ++i)
-      if (MjTile* t = table.HandPlace(kMjOwnView, i); t && t->inUse && t->concealed)
+      if (MjTile* t = table.HandPlace(kMjOwnView, i); t && t->inUse && t->concealed) {
         EXPECT_EQ(t->tileId, kHiddenTile) << "a spectator sees no own faces";
+      }
   }
   return v;
 }

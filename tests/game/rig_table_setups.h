@@ -158,6 +158,13 @@ inline tsv::Bytes Words(size_t n, std::initializer_list<std::pair<size_t, int32_
   return b;
 }
 
+// A reply of code 10 with the given body, sent at once.
+inline tsv::Answer Reply(tsv::Bytes body) {
+  tsv::Answer a;
+  a.body = std::move(body);
+  return a;
+}
+
 // The safe box's protection code's challenge.
 inline constexpr int32_t kSafeBoxChallenge = 777;
 
@@ -165,10 +172,10 @@ inline constexpr int32_t kSafeBoxChallenge = 777;
 // challenge accepted.
 inline void AnswerTheSafeBox(apprig::AppRig& rig) {
   const int32_t user = rig.Script().userId;
-  rig.Server().Answer(kReqOpenSafeBox, tsv::Answer{10, Words(32, {{0, user}, {4, 9000}})});
-  rig.Server().Answer(kReqDepositSilver, tsv::Answer{10, Words(8, {})});
-  rig.Server().Answer(kReqQuerySafeBoxCode, tsv::Answer{10, Words(24, {{0, user}, {4, kSafeBoxChallenge}})});
-  rig.Server().Answer(kReqTakeSilver, tsv::Answer{10, Words(8, {})});
+  rig.Server().Answer(kReqOpenSafeBox, Reply(Words(32, {{0, user}, {4, 9000}})));
+  rig.Server().Answer(kReqDepositSilver, Reply(Words(8, {})));
+  rig.Server().Answer(kReqQuerySafeBoxCode, Reply(Words(24, {{0, user}, {4, kSafeBoxChallenge}})));
+  rig.Server().Answer(kReqTakeSilver, Reply(Words(8, {})));
 }
 
 // The password keypad while it is shown, else null.

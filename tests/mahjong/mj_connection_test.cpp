@@ -206,7 +206,9 @@ TEST(MjConnection, DrawRepliesAreReadOnceAndRefusedWhenShortOrOutOfRange) {
       EXPECT_EQ(got.tile, want.tile);
       EXPECT_EQ(got.wallIndex, want.wallIndex);
       EXPECT_EQ(got.flags, want.flags);
-      if (op.gang) EXPECT_EQ(result, k.taken ? 10 : 10100);
+      if (op.gang) {
+        EXPECT_EQ(result, k.taken ? 10 : 10100);
+      }
       const std::string log = testenv::ReadFile(DailyLogPath()).substr(logged);
       if (k.taken) {
         EXPECT_EQ(log.find("refused"), std::string::npos) << log;

@@ -55,7 +55,9 @@ TEST(MjNotifyBase, RoutesEveryCodeToItsHandler) {
     EXPECT_EQ(f.sink.Dispatch(c.code, body.data(), body.size()), 7) << c.code;  // the handler's answer
     ASSERT_EQ(f.table.calls.size(), 1u) << c.code;
     EXPECT_EQ(f.table.calls[0], c.call);
-    if (c.code == 201160) EXPECT_EQ(f.info.readyCalls, (std::vector<int32_t>{2}));
+    if (c.code == 201160) {
+      EXPECT_EQ(f.info.readyCalls, (std::vector<int32_t>{2}));
+    }
   }
   // Without a table view the forwarders answer 0.
   Fixture f;

@@ -261,7 +261,9 @@ TEST_P(MjChiTest, TheChiOfTheTwoChosenTilesIsPlacedHeldOrLeft) {
   if (c.placed) {
     for (int k = MJ_OPTION_PENG; k <= MJ_OPTION_GUO; ++k) EXPECT_FALSE(Enabled(k)) << k;
     for (int p = 0; p <= kMjLastRowPlace; ++p)
-      if (MjTile* t = table.HandPlace(3, p)) EXPECT_EQ(t->selected, 0) << p;
+      if (MjTile* t = table.HandPlace(3, p)) {
+        EXPECT_EQ(t->selected, 0) << p;
+      }
     Step();
     EXPECT_TRUE(screen->SaveScreen("mahjong_claim_chi_1366x768.png"));
   }
@@ -327,9 +329,13 @@ TEST_P(MjMingGangTest, TheGangOnADiscardThenItsReplacementTile) {
   screen->Wait(400);
   MjTile* drawn = table.HandPlace(3, 0);
   EXPECT_EQ(drawn != nullptr, c.placed) << c.name;
-  if (drawn) EXPECT_EQ(drawn->tileId, 30);
+  if (drawn) {
+    EXPECT_EQ(drawn->tileId, 30);
+  }
   EXPECT_EQ(table.WallPlace(120) == nullptr, c.placed) << c.name;
-  if (c.placed) EXPECT_TRUE(screen->SaveScreen("mahjong_claim_gang_1366x768.png"));
+  if (c.placed) {
+    EXPECT_TRUE(screen->SaveScreen("mahjong_claim_gang_1366x768.png"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, MjMingGangTest,
@@ -457,13 +463,17 @@ TEST_P(MjCatchTest, TheDrawnTileComesFromItsWallPlaceAndTheLastDiscardJoinsItsRo
   if (c.code != kNotSent) ExpectRequests({{MJ_REQ_CATCH, {0, app.GetTableNo(), kOwnChair, app.GetUserId()}}}, c.name);
   MjTile* drawn = table.HandPlace(3, 0);
   EXPECT_EQ(drawn != nullptr, drew) << c.name;
-  if (drawn) EXPECT_EQ(drawn->tileId, 30);
+  if (drawn) {
+    EXPECT_EQ(drawn->tileId, 30);
+  }
   EXPECT_EQ(table.WallPlace(120) == nullptr, drew) << c.name;
   EXPECT_EQ(table.ThrownPlace(0) == nullptr, drew) << c.name;
   EXPECT_EQ(table.DiscardPlace(0, 0) != nullptr, drew) << c.name;
   // Bit 0x8 of the reply offers the self-drawn hu.
   EXPECT_EQ(Enabled(MJ_OPTION_HU), drew) << c.name;
-  if (drew) EXPECT_EQ(table.ClaimOption(MJ_OPTION_HU).tile, 30);
+  if (drew) {
+    EXPECT_EQ(table.ClaimOption(MJ_OPTION_HU).tile, 30);
+  }
   // The tile slides in from 10 pixels up and left.
   if (drawn) {
     const double x = drawn->GetX(), y = drawn->GetY();

@@ -147,7 +147,9 @@ class MjRoundNoticesTest : public TableFixture {
       EXPECT_EQ(discards, s.discards);
       MjTile* thrown = table.ThrownPlace(v);
       EXPECT_EQ(thrown ? thrown->tileId : kNoTile, s.thrown);
-      if (thrown) EXPECT_EQ(thrown->faceUp, 1);
+      if (thrown) {
+        EXPECT_EQ(thrown->faceUp, 1);
+      }
     }
     EXPECT_EQ(table.TableClock().GetTurnPointer(), pointer);
     EXPECT_EQ(table.TableClock().GetClockValue(), clock);

@@ -194,7 +194,7 @@ TEST(MjSceneBoards, RequestBoardsSlideToTheBottomEdgeOneAboveTheOther) {
 
   // Another player's leave request comes the same way.
   rig.host.records[42] = rootview::MakePlayer(42, "丁", 1);
-  v->OnLeaveRequest({.userId = 42});
+  v->OnLeaveRequest({.userId = 42, .reason = ""});
   GameObject* leave = v->lastLeaveBoard;
   ASSERT_NE(leave, nullptr);
   EXPECT_EQ(v->GetIntVar(FP_BOARD_Z), before + 3);

@@ -121,7 +121,9 @@ TEST_P(TableSeats, BoardsStandAtEverySeatedViewBeforeTheOwnChairIsKnown) {
   for (int view = 0; view < 4; ++view) {
     const bool seated = GetParam() == 4 || view != 1;
     ASSERT_EQ(table.GetBoard(view) != nullptr, seated) << view;
-    if (seated) EXPECT_EQ(table.GetBoard(view)->view, view);
+    if (seated) {
+      EXPECT_EQ(table.GetBoard(view)->view, view);
+    }
   }
 }
 

@@ -183,7 +183,9 @@ TEST_F(MjSide, TheChatBackgroundHasThreePieces) {
     int rows = 0;
     for (int y = 0; y < c.height; ++y) rows += Near(bg->GetPixelRGB(100, y), kRowColour) ? 1 : 0;
     EXPECT_EQ(rows > 0, c.middle);
-    if (!c.middle) EXPECT_TRUE(Near(bg->GetPixelRGB(100, 7), kBottomColour)) << "the bottom piece over the top one";
+    if (!c.middle) {
+      EXPECT_TRUE(Near(bg->GetPixelRGB(100, 7), kBottomColour)) << "the bottom piece over the top one";
+    }
     e->scene->DestroyObject(box, 0);
   }
 }

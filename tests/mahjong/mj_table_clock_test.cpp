@@ -309,7 +309,9 @@ TEST_P(MjClockExpiryTest, TheDefaultActionTakesItsStep) {
   EXPECT_EQ(table.TableClock().GetPendingClaim(), c.pendingAfter);
   EXPECT_EQ(table.State().claimPending, c.heldAfter);
   EXPECT_EQ(Clock(), c.clockAfter);
-  if (c.clockAfter == kThrowWait) EXPECT_EQ(table.TurnState().drewThisTurn, 1);
+  if (c.clockAfter == kThrowWait) {
+    EXPECT_EQ(table.TurnState().drewThisTurn, 1);
+  }
   // A default discard asks for auto-play.
   if (!Relays().empty()) {
     EXPECT_EQ(Relays().back(), Sent(MJ_RELAY_AUTO_PLAY_ON, kOwnChair));
@@ -482,7 +484,9 @@ TEST_F(MjClockTest, AnAutoPlayRelayCountsOnlyFromTheUserSeatedAtItsChair) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Echo(c.subId, c.sender, c.chair), c.applied);
     EXPECT_EQ(table.IsAutoPlayOn() != 0, c.ownFlag);
-    if (c.chair >= 0 && c.chair < 4) EXPECT_EQ(Marked(c.chair), c.markedAfter);
+    if (c.chair >= 0 && c.chair < 4) {
+      EXPECT_EQ(Marked(c.chair), c.markedAfter);
+    }
   }
   // Nothing above was ever sent.
   EXPECT_TRUE(connection.requests.empty());
@@ -626,7 +630,9 @@ TEST_F(MjClockTest, TheTurnBeginsWithTheRecordsChairAndWaitingTime) {
     EXPECT_EQ(Clock(), c.clock);
     EXPECT_EQ(table.TableClock().GetTurnPointer(), c.pointer);
     EXPECT_EQ(table.TurnState().pointerShown, c.pointer);
-    if (c.click) EXPECT_EQ(table.HandPlace(3, 1)->GetClickEvent(), c.click);
+    if (c.click) {
+      EXPECT_EQ(table.HandPlace(3, 1)->GetClickEvent(), c.click);
+    }
   }
 }
 

@@ -517,7 +517,9 @@ TEST_F(MjTableNoticesTest, GangsDoneWithTheirReplacementTiles) {
     const int32_t giver = c.code == MJ_NOTIFY_GANG_DONE_A ? table.ViewToChair(table.NextView(b)) : -1;
     if (c.code == MJ_NOTIFY_GANG_DONE_A) Thrown(table.NextView(b), 120 + c.chair);
     // A concealed gang follows the ganger's draw.
-    if (c.code == MJ_NOTIFY_GANG_DONE_B) ASSERT_NE(table.PlaceDrawnTile(b, 120, kHiddenTile), nullptr);
+    if (c.code == MJ_NOTIFY_GANG_DONE_B) {
+      ASSERT_NE(table.PlaceDrawnTile(b, 120, kHiddenTile), nullptr);
+    }
     table.TableClock().SetClockValue(4);
     const int before = Concealed(b);
     MjTile* replacement = table.WallPlace(wall);

@@ -165,7 +165,9 @@ TEST_F(MjRestoreTest, APlayerGetsTheRunningTableBackAndTellsTheTable) {
   for (auto [t, n] : places) EXPECT_EQ(n, 1);
   for (int i = 0; i < kMjPoolSize; ++i) {
     MjTile* t = table.GetPoolTile(i);
-    if (t && t->IsVisible()) EXPECT_EQ(places.count(t), 1u) << "pool tile " << i << " state " << t->state;
+    if (t && t->IsVisible()) {
+      EXPECT_EQ(places.count(t), 1u) << "pool tile " << i << " state " << t->state;
+    }
   }
 
   // Panels, dice, clock and turn of the running round.

@@ -103,12 +103,16 @@ TEST_P(MjMeldPlaceTest, TheClaimedTileLiesTowardsTheGiver) {
     EXPECT_EQ(t->meldKind, MJ_OPTION_PENG);
     EXPECT_EQ(t->concealed, 0);
     EXPECT_EQ(t->faceUp, 1);
-    if (claimed) EXPECT_EQ(t->tileId, 11);
+    if (claimed) {
+      EXPECT_EQ(t->tileId, 11);
+    }
   }
   // The hand keeps a tile to discard at the drawn-tile place.
   ASSERT_NE(table.HandPlace(c.view, 0), nullptr);
   EXPECT_EQ(table.TableRows().GetLastHandIndex(c.view), 10);
-  if (own) EXPECT_EQ(table.TableRows().FindTileInRow(3, 19), table.TableRows().FindTileInRow(3, 18) - 1) << "the hand closed up";
+  if (own) {
+    EXPECT_EQ(table.TableRows().FindTileInRow(3, 19), table.TableRows().FindTileInRow(3, 18) - 1) << "the hand closed up";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seats, MjMeldPlaceTest,
@@ -369,7 +373,9 @@ TEST_F(MjRowsTest, RandomDrawsAndDiscardsKeepTheHandOrderedAndWhole) {
           wildSeen = true;
           continue;
         }
-        if (!wildInPlace) ASSERT_FALSE(wildSeen) << "a wild tile before a plain one, step " << step;
+        if (!wildInPlace) {
+          ASSERT_FALSE(wildSeen) << "a wild tile before a plain one, step " << step;
+        }
         const int32_t code = table.TableRows().GetTileCode(t->tileId);
         ASSERT_LE(code, previous) << "step " << step << " place " << i;
         previous = code;

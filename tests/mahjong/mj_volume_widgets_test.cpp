@@ -98,7 +98,9 @@ TEST_F(VolumeWidgetsTest, TrackPressesAndDragsMoveTheValue) {
     Send(s, PercentSlider::kTrackPress, 150, static_cast<int>(y));
     EXPECT_EQ(s->GetValue(), c.expected);
     EXPECT_EQ(scene->values.size(), c.events);
-    if (c.events) EXPECT_EQ(scene->values.back(), c.expected);
+    if (c.events) {
+      EXPECT_EQ(scene->values.back(), c.expected);
+    }
   }
   VolumeSlider* s = MakeSlider(50);
   const double bottom = s->Track()->GetBottom(), h = s->Track()->GetHeight();

@@ -553,8 +553,9 @@ TEST_F(MessageSocketTest, ABurstReachesTheDeliveryQueueInOrderBeforeTheConnectio
     for (const ::Delivery* d : batch) {
       EXPECT_EQ(d->prefix.instanceId, socket_->GetInstanceId());
       ids.push_back(d->record.Id());
-      if (d->record.Id() != kConnectionClosed)
+      if (d->record.Id() != kConnectionClosed) {
         EXPECT_EQ(Str(d->record.body), Pattern(180, d->record.Id() - 222100)) << d->record.Id();
+      }
     }
     queue->GiveBack(batch);
   }

@@ -101,7 +101,7 @@ TEST(NotifyRecords, WrittenRecordsHaveTheirGoldenBytesAndReadBack) {
   EXPECT_EQ(WordAt(kValueAt8.Write({.value = 8}), 8), 8);
 
   std::vector<uint8_t> ranking = kRankingHead.Write({.count = 2});
-  kRankingEntries.Write(ranking, {{.userId = 1, .points = 2, .silver = 3, .value = 4}, {.userId = 5}});
+  kRankingEntries.Write(ranking, {{.userId = 1, .points = 2, .silver = 3, .value = 4, .nickname = ""}, {.userId = 5, .nickname = ""}});
   ASSERT_EQ(ranking.size(), kRankingEntries.End(2));
   EXPECT_EQ(WordAt(ranking, 4), 2);
   EXPECT_EQ(WordAt(ranking, 24 + 12), 4);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,6 @@ namespace {
 
 using paneltest::G;
 using paneltest::SideFixture;
-
-std::vector<uint8_t> Body(size_t n, std::initializer_list<std::pair<size_t, int32_t>> ints) {
-  std::vector<uint8_t> b(n, 0);
-  for (const auto& [at, v] : ints) std::memcpy(b.data() + at, &v, 4);
-  return b;
-}
 
 std::vector<std::string> CallsSince(const std::vector<std::string>& calls, size_t from) {
   return std::vector<std::string>(calls.begin() + static_cast<long>(from), calls.end());
@@ -152,7 +145,8 @@ TEST_F(SideFixture, ServerTextsKeepTheirLinksAndClicksStayGuarded) {
   const ChatMessageNotice line{.type = kChatSystemText, .text = "<url=http://news.example/>\r\n"};
   panel->OnEvent(PlayerChatRelay::Make(panel->GetId(), &chat));
   panel->OnEvent(ChatMessageRelay::Make(panel->GetId(), &line));
-  const LotteryNotice state{.text = "<url=http://draw.example/>\r\n"}, update{.text = "<url=http://draw2.example/>\r\n"};
+  const LotteryNotice state{.prizeText = "", .text = "<url=http://draw.example/>\r\n"},
+      update{.prizeText = "", .text = "<url=http://draw2.example/>\r\n"};
   panel->OnEvent(LotteryStateRelay::Make(panel->GetId(), &state));
   panel->OnEvent(LotteryUpdateRelay::Make(panel->GetId(), &update));
   const ServerTextNotice error{.text = "<url=C:\\Windows\\x.exe>"};

@@ -219,13 +219,14 @@ TEST_F(SideFixture, EveryEventGoesToItsOperation) {
   // The notices come decoded by the sink.
   const SilverNotice silver{.amount = 103};
   const PrizeNotice prize{.amount = 108};
-  const LotteryNotice state{.roundsPerDraw = 103}, update{.roundsPerDraw = 102}, result{.drawsPerDay = 107};
-  const PlayerChatNotice chat{.senderId = 100};
-  const ChatMessageNotice line{.type = 102};
-  const AmuletSkillNotice amulet{.points = {109}};
-  const LotteryBroadcastNotice broadcast{.kind = 104};
+  const LotteryNotice state{.roundsPerDraw = 103, .prizeText = "", .text = ""},
+      update{.roundsPerDraw = 102, .prizeText = "", .text = ""}, result{.drawsPerDay = 107, .prizeText = "", .text = ""};
+  const PlayerChatNotice chat{.senderId = 100, .text = ""};
+  const ChatMessageNotice line{.type = 102, .text = ""};
+  const AmuletSkillNotice amulet{.userIds = {}, .points = {109}};
+  const LotteryBroadcastNotice broadcast{.kind = 104, .sender = "", .message = ""};
   const ServerTextNotice error{.text = "notice"};
-  const TaskAwardNotice award{.status = 108};
+  const TaskAwardNotice award{.text = "", .status = 108};
   const auto at = [](const auto& r) { return reinterpret_cast<intptr_t>(&r); };
   const intptr_t silverAt = at(silver), prizeAt = at(prize);
   static const char kText[] = "hello";

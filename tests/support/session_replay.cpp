@@ -128,7 +128,9 @@ void ExpectReplayShowsLive(const LiveRound& round, int32_t ownChair, const std::
         std::find(round.fromReplies.begin(), round.fromReplies.end(), static_cast<size_t>(i)) != round.fromReplies.end();
     // A record made from a reply is fed when the notification after it
     // came: the reply came a moment before it.
-    if (!fromReply) ASSERT_LT(k, live.size()) << "record " << i << " was never seen live";
+    if (!fromReply) {
+      ASSERT_LT(k, live.size()) << "record " << i << " was never seen live";
+    }
     if (k < live.size()) {
       rig.Step(static_cast<uint32_t>(live[k].atMs - lastLive));
       lastLive = live[k].atMs;

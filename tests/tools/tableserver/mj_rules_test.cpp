@@ -188,7 +188,9 @@ TEST(TableWall, GivesEveryTileOnceTheTurnedUpOneOnlyAtTheHeadThenNothing) {
     const bool tail = i % 3 == 0;
     const WallDraw d = tail ? wall.DrawTail() : wall.DrawHead();
     ASSERT_NE(d.tile, kNoTile) << i;
-    if (tail) EXPECT_NE(d.index, wall.FlippedIndex());
+    if (tail) {
+      EXPECT_NE(d.index, wall.FlippedIndex());
+    }
     take(d);
   }
   if (wall.Left() > 0) {

@@ -73,8 +73,9 @@ TEST(TableServerLifecycle, ManyDroppedConnectionsLeaveNoDescriptorsOrThreadsBehi
     const auto until = Clock::now() + std::chrono::seconds(10);
     while (server->Connections() < i + 1 && Clock::now() < until) std::this_thread::yield();
     ASSERT_EQ(server->Connections(), i + 1);
-    if (i % 1000 == 999)
+    if (i % 1000 == 999) {
       ASSERT_TRUE(testenv::WaitUntil([&] { return server->LiveConnections() < 100; })) << i;
+    }
   }
   ASSERT_TRUE(testenv::WaitUntil([&] { return server->Connections() == kConnections; }));
   ASSERT_TRUE(testenv::WaitUntil([&] { return server->LiveConnections() == 0; }));
