@@ -172,7 +172,7 @@ uint32_t CGameFrameWnd::StartStatsTimer(int seconds) {
   KillWindowTimer(kTimerStats);
   uint32_t period = seconds == kStatsSeconds ? statsPeriod_ : static_cast<uint32_t>(seconds) * 1000u;
   SetWindowTimer(kTimerStats, period);
-  return IsTimerRunning(kTimerStats) ? kTimerStats : 0;
+  return IsTimerRunning(kTimerStats) ? uint32_t{kTimerStats} : 0u;
 }
 
 intptr_t CGameFrameWnd::WindowProc(uint32_t message, intptr_t wparam, intptr_t lparam) {

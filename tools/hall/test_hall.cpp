@@ -168,7 +168,7 @@ std::vector<uint8_t> BuildMatchStartData(const HallScript& s) {
   start.room.assign(room.bytes, room.bytes + sizeof(room.bytes));
   start.table.assign(t.bytes, t.bytes + sizeof(t.bytes));
   start.player = table_layout::WritePlayerRecord(MakePlayer(s.userId, 0, "player" + std::to_string(s.userId), s.tableNumber));
-  start.info = table_layout::kMatchInfo.Write({.title = "match"});
+  start.info = table_layout::kMatchInfo.Write({.title = "match", .awardPage = ""});
   std::vector<uint8_t> out = table_layout::kMatchStart.Write(start);
   out.resize(s.cutStartData < out.size() ? out.size() - s.cutStartData : 0);
   return out;
