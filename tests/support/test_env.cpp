@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <thread>
 
 extern char** environ;
@@ -22,7 +22,20 @@ extern char** environ;
 namespace testenv {
 namespace {
 std::string g_home;
+
+// The port the table server names in its "listening" line, once the line is
+// whole; 0 before.
+uint16_t ListeningPort(const std::string& out) {
+  const std::string head = "tableserver: listening on 127.0.0.1:";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return 0;
+  const size_t from = at + head.size(), end = out.find('\n', from);
+  if (end == std::string::npos) return 0;
+  uint16_t port = 0;
+  const auto [stop, error] = std::from_chars(out.data() + from, out.data() + end, port);
+  return error == std::errc() && stop == out.data() + end ? port : 0;
 }
+}  // namespace
 
 const std::string& HomeDir() {
   if (g_home.empty()) {
@@ -87,13 +100,10 @@ TableServerProcess::TableServerProcess(const std::string& program, const std::ve
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return;
   pid_ = pid;
-  const std::regex listening("tableserver: listening on 127\\.0\\.0\\.1:([0-9]+)\n");
   WaitUntil(
       [&] {
-        std::smatch m;
-        const std::string out = ReadFile(outPath_);
-        if (std::regex_search(out, m, listening)) {
-          port_ = static_cast<uint16_t>(std::stoi(m[1].str()));
+        if (const uint16_t port = ListeningPort(ReadFile(outPath_))) {
+          port_ = port;
           return true;
         }
         if (waitpid(pid_, nullptr, WNOHANG) != pid_) return false;
