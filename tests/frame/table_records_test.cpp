@@ -35,8 +35,9 @@ struct StartData {
     std::memset(&t, 0, sizeof(t));
     PutWord(t, 8, static_cast<int32_t>(players.size()));
     PutWord(t, 12, static_cast<int32_t>(spectators.size()));
-    std::vector<uint8_t> out(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + sizeof(r));
-    out.insert(out.end(), t.bytes, t.bytes + sizeof(t.bytes));
+    std::vector<uint8_t> out(sizeof(r) + sizeof(t.bytes));
+    std::memcpy(out.data(), &r, sizeof(r));
+    std::memcpy(out.data() + sizeof(r), t.bytes, sizeof(t.bytes));
     for (const auto& p : players) out.insert(out.end(), reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + 320);
     for (const auto& p : spectators) out.insert(out.end(), reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + 320);
     std::vector<uint8_t> text(360, 0);
