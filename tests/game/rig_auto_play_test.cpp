@@ -25,13 +25,6 @@ using apprig::RigOptions;
 
 constexpr int32_t kOwnChair = 1;
 
-RigOptions FourPlayersWithEcho() {
-  RigOptions o = rigtable::FourPlayers();
-  // The server passes every relay on to the whole table.
-  o.serverScript = "reply 229510 10 echo=229500\n";
-  return o;
-}
-
 int32_t WordAt(const tsv::Bytes& b, size_t at) {
   int32_t v = 0;
   if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
@@ -44,14 +37,10 @@ tsv::Bytes RelayBody(int32_t sender, int32_t subId, int32_t chair) {
   return tsv::Bytes(reinterpret_cast<const char*>(words), sizeof words);
 }
 
-bool Marked(MjGame& table, int32_t chair) {
-  MjPlayerBoard* b = table.GetBoard(table.ChairToView(chair));
-  return b && b->GetStatusBadge() && b->GetStatusBadge()->IsVisible() &&
-         std::string(b->GetBadgeImage()) == "animation_AutoPlay";
-}
+bool Marked(MjGame& table, int32_t chair) { return rigtable::Badge(table, chair) == "animation_AutoPlay"; }
 
 TEST(RigAutoPlay, TheButtonsRelayComesBackAndSwitchesTheSeat) {
-  AppRig rig(FourPlayersWithEcho());
+  AppRig rig(rigtable::FourPlayersWithEcho());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
   // A round in play, the skill panel in.
@@ -99,7 +88,7 @@ TEST(RigAutoPlay, TheButtonsRelayComesBackAndSwitchesTheSeat) {
 }
 
 TEST(RigAutoPlay, WhenTheOwnTimeRunsOutTheSeatGoesIntoAutoPlay) {
-  AppRig rig(FourPlayersWithEcho());
+  AppRig rig(rigtable::FourPlayersWithEcho());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
   table.GetGameInfo()->SetStatus(kMjStatusPlaying | kMjStatusWaitingThrow);

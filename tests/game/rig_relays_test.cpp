@@ -26,20 +26,6 @@ constexpr int32_t kOwnChair = 1;
 constexpr int32_t kNorthChair = 3;
 constexpr int32_t kNorthUser = 1004;
 
-RigOptions FourPlayersWithEcho() {
-  RigOptions o = rigtable::FourPlayers();
-  // The server passes every relay on to the whole table.
-  o.serverScript = "reply 229510 10 echo=229500\n";
-  return o;
-}
-
-// The badge a board shows ("" when none).
-std::string Badge(MjGame& table, int32_t chair) {
-  MjPlayerBoard* b = table.GetBoard(table.ChairToView(chair));
-  if (!b || !b->GetStatusBadge() || !b->GetStatusBadge()->IsVisible()) return "";
-  return b->GetBadgeImage();
-}
-
 // The relay request's header and its chair word, read through their layouts.
 RelayChairWord ChairWordOf(const tsv::Bytes& body, MjRelayHeader& header) {
   RelayChairWord word;
@@ -51,7 +37,7 @@ RelayChairWord ChairWordOf(const tsv::Bytes& body, MjRelayHeader& header) {
 }
 
 TEST(RigRelays, APlayerBackAndAnAutoPlayRelayComeBackFromTheServerAndChangeTheBoards) {
-  AppRig rig(FourPlayersWithEcho());
+  AppRig rig(rigtable::FourPlayersWithEcho());
   ASSERT_NO_FATAL_FAILURE(rig.Start());
   MjGame& table = *rig.Table();
   table.GetGameInfo()->SetStatus(kMjStatusPlaying);
@@ -59,7 +45,7 @@ TEST(RigRelays, APlayerBackAndAnAutoPlayRelayComeBackFromTheServerAndChangeTheBo
 
   // 北风 goes offline: the server's notice marks the board.
   ASSERT_TRUE(rig.Deliver(MJ_NOTIFY_PLAYER_OFFLINE, tsv::Bytes(reinterpret_cast<const char*>(&kNorthUser), 4)));
-  ASSERT_TRUE(rig.WaitUntil([&] { return Badge(table, kNorthChair) == "animation_Offline"; })) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return rigtable::Badge(table, kNorthChair) == "animation_Offline"; })) << rig.Log();
   EXPECT_NE(rig.ChatText().find("北风掉线了!"), std::string::npos) << rig.ChatText();
   rig.Frames(5);
   ASSERT_TRUE(rig.Screenshot("rig_relay_offline_1366x768.png"));
@@ -75,7 +61,7 @@ TEST(RigRelays, APlayerBackAndAnAutoPlayRelayComeBackFromTheServerAndChangeTheBo
   EXPECT_EQ(ChairWordOf(rig.LastRequest(MJ_REQ_RELAY)->body, sent).chair, kNorthChair);
   EXPECT_EQ(sent.subId, MJ_RELAY_PLAYER_BACK);
   EXPECT_EQ(sent.length, 4);
-  ASSERT_TRUE(rig.WaitUntil([&] { return Badge(table, kNorthChair).empty(); })) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return rigtable::Badge(table, kNorthChair).empty(); })) << rig.Log();
   EXPECT_EQ(table.GetBoard(table.ChairToView(kNorthChair))->IsOffline(), 0);
   EXPECT_NE(rig.ChatText().find("北风重新回到了游戏!"), std::string::npos) << rig.ChatText();
 
@@ -89,9 +75,9 @@ TEST(RigRelays, APlayerBackAndAnAutoPlayRelayComeBackFromTheServerAndChangeTheBo
   EXPECT_EQ(ChairWordOf(rig.LastRequest(MJ_REQ_RELAY)->body, sent).chair, kOwnChair);
   EXPECT_EQ(sent.subId, MJ_RELAY_AUTO_PLAY_ON);
   EXPECT_EQ(sent.userId, rig.Script().userId);
-  ASSERT_TRUE(rig.WaitUntil([&] { return Badge(table, kOwnChair) == "animation_AutoPlay"; })) << rig.Log();
+  ASSERT_TRUE(rig.WaitUntil([&] { return rigtable::Badge(table, kOwnChair) == "animation_AutoPlay"; })) << rig.Log();
   EXPECT_EQ(table.IsAutoPlayOn(), 1);
-  EXPECT_TRUE(Badge(table, kNorthChair).empty());
+  EXPECT_TRUE(rigtable::Badge(table, kNorthChair).empty());
   rig.Frames(5);
   ASSERT_TRUE(rig.Screenshot("rig_relay_back_and_auto_play_1366x768.png"));
 }

@@ -1,13 +1,13 @@
 #pragma once
 // What the table's tests through the real program share: the seatings they
 // start from (a full table with the own player at chair 1, the same table
-// watched by the own user, two seats with the own player at chair 0), a
+// with every relay echoed, the same table watched by the own user, two seats with the own player at chair 0), a
 // scripted round started from the start button as far as its deal, the
 // round the own seat wins on the banker's discard and its Hu button, a
 // table notice delivered by its script name, a spectator's look-on
 // request, the start of the table record of a round in play, the safe
 // box's standing answers, the advert page's ranking refresh link, and the
-// newest engine object of a kind.
+// newest engine object of a kind, and the badge on a chair's board.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,6 +56,21 @@ inline apprig::RigOptions FourPlayers(int width, int height) {
 
 // The full table watched by the own user as a spectator (看客, 100 taels)
 // of chair 1, whose seat 南风 is user 1005.
+// The full table, with the server passing every relay on to the whole
+// table.
+inline apprig::RigOptions FourPlayersWithEcho() {
+  apprig::RigOptions o = FourPlayers();
+  o.serverScript = "reply 229510 10 echo=229500\n";
+  return o;
+}
+
+// The badge a chair's board shows ("" when none).
+inline std::string Badge(MjGame& table, int32_t chair) {
+  MjPlayerBoard* b = table.GetBoard(table.ChairToView(chair));
+  if (!b || !b->GetStatusBadge() || !b->GetStatusBadge()->IsVisible()) return "";
+  return b->GetBadgeImage();
+}
+
 inline apprig::RigOptions FourPlayersWatched() {
   apprig::RigOptions o = FourPlayers();
   o.hall.lookOn = 1;
